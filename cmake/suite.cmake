@@ -1,0 +1,54 @@
+# suite_library(<target> SOURCES ... [DEPS ...])
+# One static library per source folder; the repository root is the include root, so headers are
+# included as "platform/runtime/value.h".
+function(suite_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# suite_test(<target> LABEL <folder> SOURCES ... [DEPS ...])
+# One GoogleTest binary per tested folder, labelled with the folder so `ctest -L data` runs it.
+# Widgets run on the offscreen platform; tests find their fixtures and the tools through the
+# environment.
+function(suite_test target)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${ARG_LABEL}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Every library target of the suite that exists, lowest layer first; tools, benchmarks and
+# fuzz targets link what they need from it.
+function(suite_existing_libraries out)
+    set(result "")
+    foreach(t platform_runtime platform_os platform_dbf platform_gui common data data_tables
+              startup)
+        if(TARGET ${t})
+            list(APPEND result ${t})
+        endif()
+    endforeach()
+    list(REVERSE result)
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# One executable per .cpp file of a folder, named after the file.
+function(suite_programs_from_folder)
+    cmake_parse_arguments(ARG "" "" "EXTRA_LIBS;EXCLUDE" ${ARGN})
+    suite_existing_libraries(libs)
+    file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(src IN LISTS programs)
+        get_filename_component(name ${src} NAME_WE)
+        if(name IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
+        add_executable(${name} ${src})
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PRIVATE ${libs} ${ARG_EXTRA_LIBS})
+    endforeach()
+endfunction()

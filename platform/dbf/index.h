@@ -1,0 +1,100 @@
+#pragma once
+// The interface between a table's work area and its index files (FoxPro CDX, dBASE IV MDX).
+// The work area evaluates key and FOR expressions and hands the index encoded key bytes and
+// record numbers; the index keeps the keys in order and walks them. Key bytes are compared
+// with memcmp over the tag's key length, so every encoding below is order-preserving.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbf {
+
+class IndexError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TagInfo {
+    std::string name;         // upper case, at most 10 characters
+    std::string keyExpr;      // as stored in the file
+    std::string forExpr;      // "" when the tag has no FOR condition
+    bool descending = false;
+    char keyType = 'C';       // 'C', 'N', 'D' (what the key expression yields)
+    int keyLength = 0;        // bytes of an encoded key
+};
+
+// One entry of a tag: its encoded key and record number.
+struct IndexEntry {
+    std::string key;
+    uint32_t recNo = 0;
+};
+
+// One order (tag). A tag keeps a current position; the navigation calls move it and return the
+// record number there, 0 when they run off either end. Entries with equal keys are ordered by
+// record number. Descending tags walk their keys from the highest; first() is then the highest.
+class IndexTag {
+public:
+    virtual ~IndexTag() = default;
+    virtual const TagInfo& info() const = 0;
+
+    virtual uint32_t first() = 0;
+    virtual uint32_t last() = 0;
+    virtual uint32_t next() = 0;
+    virtual uint32_t prev() = 0;
+    // Positions at the first entry whose key begins with `key` (a shorter key is a partial
+    // key) and returns its record number; 0 when none, the position then being the first entry
+    // after where it would be (soft seek reads it with current()).
+    virtual uint32_t seek(std::string_view key) = 0;
+    // Positions at the entry (key, recNo) exactly; false when the tag does not hold it.
+    virtual bool locate(std::string_view key, uint32_t recNo) = 0;
+    // The entry at the position; recNo 0 at either end.
+    virtual IndexEntry current() const = 0;
+
+    // 1-based rank of the current entry and the number of entries (key number / key count).
+    virtual uint64_t keyNo() = 0;
+    virtual uint64_t keyCount() = 0;
+    // Positions at the n-th entry (1-based); returns its record number, 0 when out of range.
+    virtual uint32_t gotoKeyNo(uint64_t n) = 0;
+
+    // Maintenance. REQUIRES: key.size() == info().keyLength.
+    virtual void insert(std::string_view key, uint32_t recNo) = 0;
+    virtual void remove(std::string_view key, uint32_t recNo) = 0;
+};
+
+// An index file holding one or more tags.
+class IndexFile {
+public:
+    virtual ~IndexFile() = default;
+    virtual const std::filesystem::path& path() const = 0;
+    virtual bool readOnly() const = 0;
+    virtual std::vector<IndexTag*> tags() = 0;
+    // Adds a tag built from `entries` (unsorted; the index sorts them). Replaces a tag of the
+    // same name. REQUIRES: !readOnly().
+    virtual IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) = 0;
+    virtual void removeTag(std::string_view name) = 0;
+    // Writes cached pages; the work area calls it on commit and close.
+    virtual void flush() = 0;
+};
+
+// Key encodings, order-preserving under memcmp.
+// Character keys: blank-padded or cut to the key length.
+std::string encodeCharKey(std::string_view text, int keyLength);
+// Numeric keys of a CDX: the 8-byte big-endian double with the sign bit flipped for positives
+// and every bit flipped for negatives.
+std::string encodeCdxNumber(double n);
+// Date keys of a CDX: the Julian day number as an encoded number (empty date: 0).
+std::string encodeCdxDate(int32_t julian);
+
+// Opens the structural index of a table: the .cdx of the same base name, or the production
+// .mdx when the table's header says it has one. nullptr when there is none. Throws IndexError
+// naming the file when it is damaged or of a variant this engine cannot read.
+std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
+                                               bool productionMdx, bool readOnly);
+// Creates an empty structural .cdx for a table, replacing any existing one.
+std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table);
+
+}  // namespace dbf
