@@ -21,4 +21,7 @@ std::string ansiToOem(std::string_view ansi);
 // OEM -> ANSI (OemToChar): CP850 -> CP1252, same length.
 std::string oemToAnsi(std::string_view oem);
 
+// Added: one CP850 byte as a Unicode code point.
+char32_t oemToUnicode(unsigned char c);
+
 }  // namespace rt::cp

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/settings.h"
+
 namespace rt {
 
 class Date {
-public:
+  public:
     // The empty date ("  /  /    "), which sorts before every real date.
     constexpr Date() = default;
     // REQUIRES: nothing; an impossible y/m/d (30 Feb, month 13, year 0) gives the empty date.
@@ -32,7 +34,7 @@ public:
 
     friend constexpr auto operator<=>(Date a, Date b) = default;
 
-private:
+  private:
     constexpr explicit Date(int32_t julian) : julian_(julian) {}
     int32_t julian_ = 0;
 };
@@ -48,5 +50,16 @@ Date stod(std::string_view s);
 std::string dtoc(Date d);
 // Reads the current date format; two-digit years go through the epoch setting. Invalid: empty.
 Date ctod(std::string_view s);
+
+// Added: the same with an explicit format instead of the settings (century only matters to
+// dtoc; ctod reads two- or four-digit years either way).
+std::string dtoc(Date d, DateFormat format, bool century);
+Date ctod(std::string_view s, DateFormat format);
+// Added: the full year of a year written with `digits` digits: two digits or fewer go through
+// the epoch setting (epoch 1950: 49 -> 2049, 50 -> 1950); more digits are taken as written.
+int expandYear(int year, int digits = 2);
+// Added: the date format as SET("DATEFORMAT") shows it ("DD/MM/YY", "MM/DD/YYYY", "YY.MM.DD").
+std::string dateFormatString();
+std::string dateFormatString(DateFormat format, bool century);
 
 }  // namespace rt

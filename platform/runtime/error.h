@@ -14,22 +14,22 @@ inline constexpr int kOsFileNotFound = 2;
 inline constexpr int kOsAccessDenied = 5;
 
 struct ErrorInfo {
-    int genCode = 0;               // generic code of the run time
+    int genCode = 0;  // generic code of the run time
     Severity severity = Severity::Error;
     std::string description;
-    std::string operation;         // function or method that failed
+    std::string operation;  // function or method that failed
     std::string fileName;
-    int osCode = 0;                // 32 = sharing violation
+    int osCode = 0;  // 32 = sharing violation
     bool canDefault = false;
     bool canRetry = false;
 };
 
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     explicit RuntimeError(ErrorInfo info);
     const ErrorInfo& info() const { return info_; }
 
-private:
+  private:
     ErrorInfo info_;
 };
 

@@ -11,7 +11,11 @@ namespace rt {
 
 // STR(n, width, decimals). width < 0: 10 (+ decimals + 1 when decimals > 0); decimals < 0: the
 // decimals setting for floats, 0 for integers. Right-aligned; asterisks when it does not fit.
+// A width given without decimals rounds to an integer (STR(3.7, 5) = "    4"), as the original.
 std::string str(double n, int width = -1, int decimals = -1);
+// Added: STR of a Value, telling integers (no decimals by default) from floats (the decimals
+// setting); a non-numeric value gives "".
+std::string str(const Value& v, int width = -1, int decimals = -1);
 // STRZERO: STR padded on the left with zeros (the sign stays in front).
 std::string strZero(double n, int width, int decimals = 0);
 // VAL: the leading number of the text, "." as decimal point whatever the settings; 0 if none.
@@ -38,8 +42,8 @@ std::string right(std::string_view s, int64_t n);
 size_t at(std::string_view needle, std::string_view haystack);
 size_t rat(std::string_view needle, std::string_view haystack);
 // STRTRAN: replace every occurrence (count < 0) or the first count from the start-th.
-std::string strTran(std::string_view s, std::string_view from, std::string_view to,
-                    int start = 1, int count = -1);
+std::string strTran(std::string_view s, std::string_view from, std::string_view to, int start = 1,
+                    int count = -1);
 std::string replicate(std::string_view s, size_t n);
 std::string space(size_t n);
 bool isDigit(char c);

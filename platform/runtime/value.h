@@ -21,7 +21,7 @@ using Array = std::vector<Value>;
 
 // Base of objects a Value can hold (windows, tables, services reached dynamically).
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     virtual std::string className() const = 0;
 };
@@ -36,7 +36,7 @@ using CodeBlock = std::function<Value(std::span<const Value>)>;
 enum class Type { Nil, Logical, Integer, Float, Date, String, Array, Object, Symbol, CodeBlock };
 
 class Value {
-public:
+  public:
     Value() = default;
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
@@ -101,7 +101,7 @@ public:
     // Identity of arrays and objects (the same shared storage).
     bool sameReference(const Value& other) const;
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, Date, std::string, std::shared_ptr<Array>,
                  std::shared_ptr<Object>, Symbol, std::shared_ptr<CodeBlock>>
         v_;
