@@ -3,6 +3,9 @@
 # included as "platform/runtime/value.h".
 function(suite_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        return()  # a folder whose first sources are still being written
+    endif()
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -13,6 +16,17 @@ endfunction()
 # Widgets run on the offscreen platform; tests find their fixtures and the tools through the
 # environment.
 function(suite_test target)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "tests/support/")
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
+    foreach(dep IN LISTS ARG_DEPS)
+        if(NOT TARGET ${dep})
+            message(STATUS "${target} waits for ${dep}")
+            return()
+        endif()
+    endforeach()
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,86 @@
+#include "platform/gui/error_handler.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/settings.h"
+
+namespace gui {
+
+namespace {
+
+std::filesystem::path& logPath() {
+    static std::filesystem::path path = "error.log";
+    return path;
+}
+
+const char* severityName(rt::Severity s) {
+    switch (s) {
+        case rt::Severity::Warning:
+            return "Warning";
+        case rt::Severity::Error:
+            return "Error";
+        case rt::Severity::Catastrophic:
+            return "Catastrophic";
+    }
+    return "Error";
+}
+
+}  // namespace
+
+void setErrorLogPath(std::filesystem::path path) {
+    logPath() = std::move(path);
+}
+
+const std::filesystem::path& errorLogPath() {
+    return logPath();
+}
+
+std::string errorReport(const rt::ErrorInfo& info) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));
+    std::string report = std::string("Error ") + stamp + "\r\n";
+    auto line = [&report](const char* label, const std::string& value) {
+        if (!value.empty()) report += std::string(label) + ": " + value + "\r\n";
+    };
+    line("Description", info.description);
+    line("Operation", info.operation);
+    line("File", info.fileName);
+    if (info.genCode != 0) line("Code", std::to_string(info.genCode));
+    if (info.osCode != 0) line("OS code", std::to_string(info.osCode));
+    line("Severity", severityName(info.severity));
+    report += "\r\n";
+    return report;
+}
+
+void handleUnhandledError(QWidget* owner, const rt::ErrorInfo& info) {
+    if (rt::settings().errorLog) {
+        std::ofstream log(logPath(), std::ios::binary | std::ios::app);
+        log << errorReport(info);
+    }
+    std::string text = info.description;
+    if (!info.operation.empty()) text += "\n" + info.operation;
+    if (!info.fileName.empty()) text += "\n" + info.fileName;
+    dialogs().messageBox(owner, BoxKind::Error, "Error", text);
+}
+
+void handleUnhandledException(QWidget* owner, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const rt::RuntimeError& e) {
+        handleUnhandledError(owner, e.info());
+    } catch (const std::exception& e) {
+        rt::ErrorInfo info;
+        info.description = e.what();
+        handleUnhandledError(owner, info);
+    } catch (...) {
+        rt::ErrorInfo info;
+        info.description = "Unknown error";
+        handleUnhandledError(owner, info);
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,38 @@
+#pragma once
+// The run time's standard handler for errors that no routine handled: an error box over the
+// active window, and a report appended to the error log while the log is switched on
+// (rt::settings().errorLog). Every event handler and START run their work through guard().
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/runtime/error.h"
+
+class QWidget;
+
+namespace gui {
+
+void setErrorLogPath(std::filesystem::path path);
+const std::filesystem::path& errorLogPath();
+
+// The report block appended to the log for one error (CP1252, CR LF line ends).
+std::string errorReport(const rt::ErrorInfo& info);
+
+// Shows the error and logs it.
+void handleUnhandledError(QWidget* owner, const rt::ErrorInfo& info);
+// The same for any exception: RuntimeError keeps its fields, others become a description.
+void handleUnhandledException(QWidget* owner, std::exception_ptr error);
+
+// Runs work; an exception escaping it goes to the standard handler. Returns false then.
+template <typename Work>
+bool guard(QWidget* owner, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (...) {
+        handleUnhandledException(owner, std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,102 @@
+#include "platform/gui/resource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "platform/gui/dialog_units.h"
+#include "platform/gui/text.h"
+#include "platform/runtime/strings.h"
+
+namespace gui {
+
+namespace {
+
+QWidget* createControl(const ControlResource& c, QWidget* parent) {
+    const QString caption = toQt(c.caption);
+    switch (c.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(caption, parent);
+            button->setFlat(c.style & kFlat);
+            button->setDefault(c.style & kDefault);
+            return button;
+        }
+        case ControlKind::FixedText: {
+            auto* label = new QLabel(caption, parent);
+            Qt::Alignment align = Qt::AlignVCenter;
+            align |= (c.style & kCentred) ? Qt::AlignHCenter
+                     : (c.style & kRight) ? Qt::AlignRight
+                                          : Qt::AlignLeft;
+            label->setAlignment(align);
+            if (c.style & (kStaticEdge | kClientEdge)) {
+                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                label->setLineWidth((c.style & kClientEdge) ? 2 : 1);
+            }
+            return label;
+        }
+        case ControlKind::Edit:
+            return new QLineEdit(caption, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+        case ControlKind::GroupBox:
+            return new QGroupBox(caption, parent);
+        case ControlKind::ComboBox:
+            return new QComboBox(parent);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setTextVisible(false);
+            return bar;
+        }
+    }
+    return new QWidget(parent);
+}
+
+void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<ColorRef> back) {
+    if (!text && !back) return;
+    QPalette palette = widget->palette();
+    if (text) {
+        palette.setColor(QPalette::WindowText, toQColor(*text));
+        palette.setColor(QPalette::ButtonText, toQColor(*text));
+    }
+    if (back) {
+        palette.setColor(QPalette::Window, toQColor(*back));
+        palette.setColor(QPalette::Button, toQColor(*back));
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResource& resource) {
+    const QFont dialogFont = makeFont(resource.font);
+    const BaseUnits units = baseUnits(dialogFont);
+    window->setObjectName(toQt(rt::upper(resource.name)));
+    window->setWindowTitle(toQt(resource.caption));
+    window->setFont(dialogFont);
+    const QRect frame =
+        dialogUnitsToPixels(resource.x, resource.y, resource.width, resource.height, units);
+    window->setFixedSize(frame.size());
+    applyColours(window, std::nullopt, resource.backColor);
+
+    std::map<std::string, QWidget*> controls;
+    for (const ControlResource& c : resource.controls) {
+        QWidget* control = createControl(c, window);
+        const std::string name = rt::upper(c.name);
+        control->setObjectName(toQt(name));
+        control->setGeometry(dialogUnitsToPixels(c.x, c.y, c.width, c.height, units));
+        control->setFont(c.font ? makeFont(*c.font) : dialogFont);
+        control->setFocusPolicy((c.style & kTabStop) ? Qt::StrongFocus : control->focusPolicy());
+        applyColours(control, c.textColor, c.backColor);
+        controls[name] = control;
+    }
+    return controls;
+}
+
+}  // namespace gui

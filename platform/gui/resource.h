@@ -1,0 +1,58 @@
+#pragma once
+// Dialog resources as tables: the window and its controls, in dialog units, with their fonts
+// and colours. buildDialog() lays a resource out on a widget so every window of the suite keeps
+// the geometry its resource gives.
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/colors.h"
+#include "platform/gui/font_map.h"
+
+namespace gui {
+
+enum class ControlKind { PushButton, FixedText, Edit, CheckBox, GroupBox, ProgressBar, ComboBox };
+
+// Style bits a resource can ask for.
+enum Style : uint32_t {
+    kCentred = 1u << 0,
+    kRight = 1u << 1,
+    kStaticEdge = 1u << 2,  // thin sunken frame
+    kClientEdge = 1u << 3,  // deep sunken frame
+    kFlat = 1u << 4,
+    kTabStop = 1u << 5,
+    kDefault = 1u << 6,  // default push button
+};
+
+struct ControlResource {
+    int id = 0;
+    ControlKind kind = ControlKind::FixedText;
+    std::string name;     // the control's name; upper case is what translation looks up
+    std::string caption;  // CP1252
+    int x = 0, y = 0, width = 0, height = 0;  // dialog units
+    uint32_t style = 0;
+    std::optional<FontSpec> font;
+    std::optional<ColorRef> textColor;
+    std::optional<ColorRef> backColor;
+};
+
+struct DialogResource {
+    std::string name;     // the window's name (its translation section), e.g. "VMENSESPERA"
+    std::string caption;  // CP1252
+    int x = 0, y = 0, width = 0, height = 0;  // dialog units
+    FontSpec font;
+    bool titleBar = true;
+    bool systemMenu = true;
+    std::optional<ColorRef> backColor;
+    std::vector<ControlResource> controls;
+};
+
+// Creates the resource's controls as children of `window`, sizes and titles the window, and
+// returns the controls by their upper-case names (also their objectName).
+std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResource& resource);
+
+}  // namespace gui

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gui/colors.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/gui/dialog_units.h"
+#include "platform/gui/error_handler.h"
+#include "platform/gui/font_map.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/text.h"
+#include "platform/runtime/settings.h"
+
+namespace {
+
+TEST(GuiText, EveryAnsiByteRoundTripsThroughQt) {
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all.push_back(static_cast<char>(c));
+    EXPECT_EQ(gui::fromQt(gui::toQt(all)), all);
+    EXPECT_EQ(gui::toQt("\x80"), QString(QChar(0x20AC)));
+    EXPECT_EQ(gui::toQt("\xB7"), QString(QChar(0x00B7)));
+    EXPECT_EQ(gui::fromQt(QString(QChar(0x4E2D))), "?");
+}
+
+TEST(GuiColors, ColorRefKeepsRedInTheLowestByte) {
+    EXPECT_EQ(gui::rgb(115, 115, 115), 0x737373u);
+    EXPECT_EQ(gui::rgb(0, 106, 147), 0x936A00u);
+    const QColor c = gui::toQColor(gui::rgb(1, 2, 3));
+    EXPECT_EQ(c.red(), 1);
+    EXPECT_EQ(c.green(), 2);
+    EXPECT_EQ(c.blue(), 3);
+    EXPECT_EQ(gui::fromQColor(c), gui::rgb(1, 2, 3));
+    EXPECT_EQ(gui::predefinedColor(7), gui::rgb(255, 255, 255));
+}
+
+TEST(GuiFonts, WindowsFacesMapToInstalledOnes) {
+    struct Case {
+        const char* windows;
+        const char* installed;
+    } cases[] = {{"MS Shell Dlg", "Liberation Sans"},
+                 {"Microsoft Sans Serif", "Liberation Sans"},
+                 {"arial", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"DejaVu Sans", "DejaVu Sans"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::substituteFace(c.windows), c.installed) << c.windows;
+}
+
+TEST(GuiDialogUnits, MulDivRoundsHalfAwayFromZero) {
+    EXPECT_EQ(gui::mulDiv(1, 100, 200), 1);
+    EXPECT_EQ(gui::mulDiv(3, 100, 200), 2);
+    EXPECT_EQ(gui::mulDiv(-3, 100, 200), -2);
+    EXPECT_EQ(gui::mulDiv(150, 100, 200), 75);
+    EXPECT_EQ(gui::mulDiv(5, 6, 0), -1);
+}
+
+TEST(GuiResource, ControlsAreLaidOutInPixelsOfTheDialogFont) {
+    gui::DialogResource r;
+    r.name = "vPrueba";
+    r.caption = "Prueba";
+    r.width = 349, r.height = 123;
+    r.controls = {{100,
+                   gui::ControlKind::PushButton,
+                   "Importar",
+                   "IMPORTAR ",
+                   12,
+                   89,
+                   321,
+                   13,
+                   gui::kFlat | gui::kTabStop,
+                   {},
+                   {},
+                   {}},
+                  {102, gui::ControlKind::FixedText, "FixedText1", "Fichero", 12, 30, 321, 12,
+                   gui::kCentred, gui::FontSpec{"Microsoft Sans Serif", 10, true},
+                   gui::rgb(255, 255, 255), gui::rgb(60, 60, 60)}};
+    QDialog dialog;
+    auto controls = gui::buildDialog(&dialog, r);
+
+    QFont font("Liberation Sans");
+    font.setPointSize(8);
+    QFontMetrics m(font);
+    const int bx =
+        (m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    const int by = m.height();
+    auto px = [](int du, int base, int div) { return (du * base + div / 2) / div; };
+
+    EXPECT_EQ(dialog.objectName(), "VPRUEBA");
+    EXPECT_EQ(dialog.size(), QSize(px(349, bx, 4), px(123, by, 8)));
+    QWidget* button = controls.at("IMPORTAR");
+    EXPECT_EQ(button->objectName(), "IMPORTAR");
+    EXPECT_EQ(button->geometry(),
+              QRect(px(12, bx, 4), px(89, by, 8), px(321, bx, 4), px(13, by, 8)));
+    EXPECT_TRUE(static_cast<QPushButton*>(button)->isFlat());
+    auto* label = static_cast<QLabel*>(controls.at("FIXEDTEXT1"));
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->font().pointSize(), 10);
+    EXPECT_EQ(label->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(60, 60, 60));
+}
+
+TEST(GuiDialogService, ScriptedAnswersAreTakenInOrderAndRecorded) {
+    gui::ScriptedDialogs script;
+    script.answerBox(gui::Button::Yes);
+    script.answerFile("/tmp/contact1.dbf");
+    EXPECT_EQ(gui::dialogs().messageBox(nullptr, gui::BoxKind::Question, "T", "Q?"),
+              gui::Button::Yes);
+    EXPECT_EQ(gui::dialogs().messageBox(nullptr, gui::BoxKind::Question, "T", "Again?"),
+              gui::Button::Closed);
+    EXPECT_EQ(gui::dialogs().chooseFile(nullptr, {}), "/tmp/contact1.dbf");
+    EXPECT_EQ(gui::dialogs().chooseFile(nullptr, {}), "");
+    ASSERT_EQ(script.calls().size(), 4u);
+    EXPECT_EQ(script.calls()[1].text, "Again?");
+}
+
+TEST(GuiErrorHandler, UnhandledErrorIsShownAndAppendedToTheLog) {
+    const auto log = std::filesystem::temp_directory_path() / "gui_error_handler_test.log";
+    std::filesystem::remove(log);
+    gui::setErrorLogPath(log);
+    rt::settings().errorLog = true;
+    gui::ScriptedDialogs script;
+
+    rt::ErrorInfo info;
+    info.description = "Error de apertura";
+    info.fileName = "Clientes.dbf";
+    info.osCode = 32;
+    EXPECT_FALSE(gui::guard(nullptr, [&] { throw rt::RuntimeError(info); }));
+    EXPECT_FALSE(gui::guard(nullptr, [] { throw std::runtime_error("otro"); }));
+    EXPECT_TRUE(gui::guard(nullptr, [] {}));
+
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Description: Error de apertura\r\n"), std::string::npos);
+    EXPECT_NE(text.str().find("File: Clientes.dbf\r\n"), std::string::npos);
+    EXPECT_NE(text.str().find("OS code: 32\r\n"), std::string::npos);
+    EXPECT_NE(text.str().find("Description: otro\r\n"), std::string::npos);
+    ASSERT_EQ(script.calls().size(), 2u);
+    EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
+    rt::resetSettings();
+    std::filesystem::remove(log);
+}
+
+}  // namespace
