@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/runtime/settings.h"
 
@@ -26,10 +27,7 @@ double round(double n, int decimals) {
     return r;
 }
 
-namespace {
-
-// Digits of |n| rounded to `decimals`, with "." as decimal point and a leading "-" if negative.
-std::string plainNumber(double n, int decimals) {
+std::string fixedText(double n, int decimals) {
     if (!std::isfinite(n)) return std::string();
     if (decimals < 0) decimals = 0;
     if (decimals > 30) decimals = 30;
@@ -41,6 +39,8 @@ std::string plainNumber(double n, int decimals) {
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }
+
+namespace {
 
 bool looksInteger(double n) {
     return std::isfinite(n) && n == std::trunc(n) && std::fabs(n) < 1e18;
@@ -54,11 +54,19 @@ std::string strImpl(double n, bool integer, int width, int decimals) {
     if (decimals < 0) decimals = width >= 0 ? 0 : (integer ? 0 : settings().decimals);
     if (width < 0) width = defaultWidth(n) + (decimals > 0 ? decimals + 1 : 0);
     if (width == 0) width = 10;  // STR(n, 0) behaves as the default integer width
-    if (width > 0 && decimals > 0 && decimals >= width - 1) decimals = width > 2 ? width - 2 : 0;
     if (!std::isfinite(n)) return std::string(static_cast<size_t>(width), '*');
-    std::string s = plainNumber(n, decimals);
-    if (s.size() > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
-    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    std::string s = fixedText(n, decimals);
+    const auto w = static_cast<size_t>(width);
+    if (s.size() > w) {
+        // A leading zero gives way before the number overflows: STR(0.5, 3, 2) = ".50".
+        const size_t zero = s[0] == '-' ? 1 : 0;
+        if (s.size() == w + 1 && s.compare(zero, 2, "0.") == 0)
+            s.erase(zero, 1);
+        else
+            return std::string(w, '*');
+    }
+    if (decimals > 0) s[s.find('.')] = settings().decimalSep;
+    return std::string(w - s.size(), ' ') + s;
 }
 
 }  // namespace
@@ -369,6 +377,25 @@ bool empty(const Value& v) {
             return false;
     }
     return false;
+}
+
+std::string shortestText(double n) {
+    if (!std::isfinite(n)) return std::string();
+    std::string s;
+    for (int d = 0; d <= 15; ++d) {
+        s = fixedText(n, d);
+        if (std::strtod(s.c_str(), nullptr) == n) break;
+    }
+    const size_t point = s.find('.');
+    if (point != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+        else
+            s[point] = settings().decimalSep;
+    }
+    return s;
 }
 
 std::string asText(const Value& v) {

@@ -11,11 +11,20 @@ namespace rt {
 
 // STR(n, width, decimals). width < 0: 10 (+ decimals + 1 when decimals > 0); decimals < 0: the
 // decimals setting for floats, 0 for integers. Right-aligned; asterisks when it does not fit.
+// Decimals are written with the decimal separator of the settings. A leading zero is dropped
+// rather than overflow (STR(0.5, 3, 2) = ".50").
 // A width given without decimals rounds to an integer (STR(3.7, 5) = "    4"), as the original.
 std::string str(double n, int width = -1, int decimals = -1);
 // Added: STR of a Value, telling integers (no decimals by default) from floats (the decimals
 // setting); a non-numeric value gives "".
 std::string str(const Value& v, int width = -1, int decimals = -1);
+// Added: |n| rounded half away from zero to `decimals` places in plain form: "-" when negative,
+// "." as decimal point whatever the settings, no blanks, no thousands ("-1234.50"). "-0.00" is
+// written "0.00".
+std::string fixedText(double n, int decimals);
+// Added: the shortest text of a number (as the run time writes a float in messages): no blanks,
+// no trailing zero decimals, the decimal separator of the settings ("12.5", "3", "0.1").
+std::string shortestText(double n);
 // STRZERO: STR padded on the left with zeros (the sign stays in front).
 std::string strZero(double n, int width, int decimals = 0);
 // VAL: the leading number of the text, "." as decimal point whatever the settings; 0 if none.
