@@ -1,0 +1,206 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace os {
+
+namespace {
+
+bool matchFrom(std::string_view pattern, std::string_view name) {
+    // Iterative glob with one backtracking point per "*".
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || rt::upperChar(pattern[p]) == rt::upperChar(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string percentEncode(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool matchesWildcard(std::string_view pattern, std::string_view name) {
+    if (pattern == "*" || pattern == "*.*") return true;
+    if (matchFrom(pattern, name)) return true;
+    // "name.*" also matches a name without any extension, as on the suite's home system.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        return matchFrom(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+std::vector<DirEntry> listDirectory(std::string_view windowsPattern, ListOptions options) {
+    std::vector<DirEntry> result;
+    size_t cut = windowsPattern.find_last_of("\\/");
+    std::string_view folderPart, namePattern;
+    if (cut != std::string_view::npos) {
+        folderPart = windowsPattern.substr(0, cut + 1);
+        namePattern = windowsPattern.substr(cut + 1);
+    } else if (windowsPattern.size() >= 2 && windowsPattern[1] == ':') {
+        folderPart = windowsPattern.substr(0, 2);
+        namePattern = windowsPattern.substr(2);
+    } else {
+        namePattern = windowsPattern;
+    }
+    if (namePattern.empty()) return result;
+    fs::path folder = folderPart.empty() ? fs::path(".") : resolve(folderPart);
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return result;
+    for (const auto& entry : it) {
+        DirEntry e;
+        e.name = rt::cp::utf8ToAnsi(entry.path().filename().string());
+        if (e.name == "." || e.name == "..") continue;
+        e.isHidden = e.name[0] == '.';
+        if (e.isHidden && !options.hidden) continue;
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0) continue;
+        e.isFolder = S_ISDIR(st.st_mode);
+        if (e.isFolder && !options.folders) continue;
+        if (!matchesWildcard(namePattern, e.name)) continue;
+        e.path = entry.path();
+        e.size = e.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+        e.modified = st.st_mtime;
+        e.isReadOnly = (st.st_mode & S_IWUSR) == 0;
+        result.push_back(std::move(e));
+    }
+    std::sort(result.begin(), result.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return result;
+}
+
+int createExclusive(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+bool isReadOnly(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return true;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+bool makeWritable(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    return ::chmod(file.c_str(), st.st_mode | S_IWUSR) == 0;
+}
+
+fs::path trashFolder() {
+    fs::path data = specialFolder(SpecialFolder::LocalAppData);
+    return data.empty() ? data : data / "Trash";
+}
+
+bool moveToTrash(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return false;
+    fs::path source = fs::absolute(file, ec).lexically_normal();
+    if (ec || !source.has_filename()) return false;
+    fs::path trash = trashFolder();
+    if (trash.empty()) return false;
+    fs::create_directories(trash / "files", ec);
+    fs::create_directories(trash / "info", ec);
+    const std::string base = source.filename().string();
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        std::string name = attempt == 1 ? base : base + "." + std::to_string(attempt);
+        fs::path info = trash / "info" / (name + ".trashinfo");
+        fs::path target = trash / "files" / name;
+        // The info file is created exclusively first: it is what reserves the name.
+        int fd = ::open(info.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            ::close(fd);
+            fs::remove(info, ec);
+            continue;
+        }
+        char stamp[32];
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+        bool written = writeAll(fd, "[Trash Info]\nPath=" + percentEncode(source.string()) +
+                                        "\nDeletionDate=" + stamp + "\n");
+        written = ::close(fd) == 0 && written;
+        if (written) {
+            fs::rename(source, target, ec);
+            if (ec == std::errc::cross_device_link) {
+                // Another file system: copy into the home trash, then remove the original.
+                ec.clear();
+                fs::copy(source, target,
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+                if (ec) {
+                    std::error_code ignored;
+                    fs::remove_all(target, ignored);
+                } else {
+                    // The copy in the trash stays even when part of the original cannot go:
+                    // nothing is lost, and the failure is still reported.
+                    fs::remove_all(source, ec);
+                    if (ec) return false;
+                }
+            }
+            if (!ec) return true;
+        }
+        fs::remove(info, ec);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace os

@@ -1,0 +1,51 @@
+#pragma once
+// File-system services the suite's file routines stand on: directory listings with Windows
+// wildcards, exclusive creation, the read-only attribute and the user's trash.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+struct DirEntry {
+    std::string name;            // CP1252, as the folder holds it (no folder part)
+    std::filesystem::path path;  // native
+    uint64_t size = 0;
+    std::time_t modified = 0;  // local time of the last change
+    bool isFolder = false;
+    bool isHidden = false;  // names starting with "." are this system's hidden files
+    bool isReadOnly = false;
+};
+
+struct ListOptions {
+    bool folders = false;  // also folders ("D"); "." and ".." are never listed
+    bool hidden = false;   // also hidden entries ("H")
+};
+
+// The entries matching a Windows-form pattern ("tmp\*.dbf", "Comun\PARAM.DBF"): the folder
+// part is found whatever its case, the last component may hold "*" and "?" and matches
+// ignoring case ("*.*" matches every name, with or without a point). Sorted by name.
+std::vector<DirEntry> listDirectory(std::string_view windowsPattern, ListOptions options = {});
+
+// True when `name` matches the Windows wildcard `pattern`, ignoring case.
+bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// Creates an empty file only when nothing of that name exists (O_EXCL), so two processes never
+// both get it. Returns 0 on success, else the errno value (EEXIST when the name is taken).
+int createExclusive(const std::filesystem::path& file);
+
+// Read-only here means the owner may not write. A missing file counts as read-only.
+bool isReadOnly(const std::filesystem::path& file);
+// Gives the owner write permission back; true on success.
+bool makeWritable(const std::filesystem::path& file);
+
+// The user's trash folder ($XDG_DATA_HOME/Trash, ~/.local/share/Trash).
+std::filesystem::path trashFolder();
+// Moves a file or folder to the user's trash (files/ and info/*.trashinfo as the freedesktop
+// trash keeps them), so it can be restored. True on success.
+bool moveToTrash(const std::filesystem::path& file);
+
+}  // namespace os

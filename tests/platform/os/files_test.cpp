@@ -1,0 +1,140 @@
+#include "platform/os/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "os_test_support.h"
+#include "platform/os/paths.h"
+
+namespace fs = std::filesystem;
+using ostest::readFile;
+using ostest::ScratchFolder;
+using ostest::writeFile;
+
+namespace {
+
+std::vector<std::string> names(const std::vector<os::DirEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.name);
+    return out;
+}
+
+TEST(Wildcards, MatchLikeTheSuitesHomeSystem) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.*", "SINPUNTO", true},     {"*.dbf", "T_1.DBF", true}, {"*.dbf", "T_1.DBFX", false},
+        {"T?_*.*", "T0_12.dbf", true}, {"T_1.*", "T_1", true},     {"T_1.*", "T_12", false},
+        {"*.cdx", "a.dbf", false},     {"a*b*c", "aXbYbZc", true}, {"PARAM.DBF", "Param.dbf", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(ListDirectory, SelectsFoldersAndHiddenEntriesOnRequest) {
+    ScratchFolder scratch;
+    writeFile(scratch.path() / "B.DBF", "12345");
+    writeFile(scratch.path() / "a.dbf", "");
+    writeFile(scratch.path() / ".oculto.dbf", "");
+    writeFile(scratch.path() / "c.cdx", "");
+    fs::create_directory(scratch.path() / "Sub.dbf");
+    std::string folder = os::toWindows(scratch.path()) + "\\";
+
+    EXPECT_EQ(names(os::listDirectory(folder + "*.DBF")),
+              (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    EXPECT_EQ(names(os::listDirectory(folder + "*.dbf", {.folders = true, .hidden = true})),
+              (std::vector<std::string>{".oculto.dbf", "B.DBF", "Sub.dbf", "a.dbf"}));
+    auto one = os::listDirectory(folder + "b.dbf");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].size, 5u);
+    EXPECT_FALSE(one[0].isFolder);
+    EXPECT_TRUE(os::listDirectory(folder + "nada\\*.*").empty());
+}
+
+TEST(CreateExclusive, SecondCreationOfTheSameNameFails) {
+    ScratchFolder scratch;
+    fs::path f = scratch.path() / "T_1.DBF";
+    EXPECT_EQ(os::createExclusive(f), 0);
+    EXPECT_EQ(os::createExclusive(f), EEXIST);
+    EXPECT_NE(os::createExclusive(scratch.path() / "no" / "x"), 0);
+}
+
+TEST(CreateExclusive, ConcurrentProcessesNeverGetTheSameName) {
+    ScratchFolder scratch;
+    constexpr int kProcesses = 4, kNames = 50;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            // Each child takes the first free numbered names and records which it got.
+            std::string got;
+            int taken = 0;
+            for (int n = 1; taken < kNames; ++n) {
+                if (os::createExclusive(scratch.path() / ("T_" + std::to_string(n))) == 0) {
+                    got += std::to_string(n) + "\n";
+                    ++taken;
+                }
+            }
+            writeFile(scratch.path() / ("got" + std::to_string(p)), got);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    std::set<std::string> all;
+    size_t count = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::istringstream in(readFile(scratch.path() / ("got" + std::to_string(p))));
+        for (std::string line; std::getline(in, line); ++count)
+            all.insert(line);
+    }
+    EXPECT_EQ(count, size_t{kProcesses * kNames});
+    EXPECT_EQ(all.size(), count);
+}
+
+TEST(ReadOnly, IsTheMissingOwnerWriteBit) {
+    ScratchFolder scratch;
+    fs::path f = scratch.path() / "x";
+    EXPECT_TRUE(os::isReadOnly(f));  // missing
+    writeFile(f, "x");
+    EXPECT_FALSE(os::isReadOnly(f));
+    fs::permissions(f, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_TRUE(os::isReadOnly(f));
+    EXPECT_TRUE(os::makeWritable(f));
+    EXPECT_FALSE(os::isReadOnly(f));
+}
+
+TEST(Trash, KeepsTheFileAndWhereItCameFrom) {
+    ScratchFolder scratch;
+    ostest::EnvGuard data("XDG_DATA_HOME", (scratch.path() / "data").c_str());
+    fs::path f = scratch.path() / "mi fichero.txt";
+    writeFile(f, "uno");
+    ASSERT_TRUE(os::moveToTrash(f));
+    writeFile(f, "dos");
+    ASSERT_TRUE(os::moveToTrash(f));
+    EXPECT_FALSE(fs::exists(f));
+
+    fs::path trash = scratch.path() / "data" / "Trash";
+    EXPECT_EQ(readFile(trash / "files" / "mi fichero.txt"), "uno");
+    EXPECT_EQ(readFile(trash / "files" / "mi fichero.txt.2"), "dos");
+    std::string info = readFile(trash / "info" / "mi fichero.txt.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u);
+    EXPECT_NE(info.find("mi%20fichero.txt\n"), std::string::npos);
+    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
+
+    fs::create_directories(scratch.path() / "carpeta" / "sub");
+    EXPECT_TRUE(os::moveToTrash(scratch.path() / "carpeta"));
+    EXPECT_TRUE(fs::is_directory(trash / "files" / "carpeta" / "sub"));
+    EXPECT_FALSE(os::moveToTrash(scratch.path() / "no existe"));
+}
+
+}  // namespace
