@@ -1,0 +1,236 @@
+#include "startup/clll.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace startup {
+namespace {
+
+class ClllTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("clll_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void write(const std::string& name, std::initializer_list<std::string> lines) {
+        std::ofstream out(folder_ / name, std::ios::binary);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The suite hands the service its folders in Windows form.
+    std::string folder() const { return folder_.string() + "\\"; }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ClllTest, MainFileIsReadFirstAndOnce) {
+    // "a.trd" lists before "trad.trd" but must still override it.
+    write("trad.trd", {"[COMUN]", "ACEPTAR=Aceptar", "+CONTADOR=1"});
+    write("a.trd", {"[COMUN]", "ACEPTAR=Accept"});
+    write("B.TRD", {"[COMUN]", "CANCELAR=Cancel"});
+    write("notas.txt", {"[COMUN]", "OTRO=x"});
+    const CLLL lll(folder());
+    EXPECT_EQ(lll.ZC("ACEPTAR"), "Accept");
+    EXPECT_EQ(lll.ZC("CONTADOR"), "1");
+    EXPECT_EQ(lll.ZC("CANCELAR"), "Cancel");
+    EXPECT_EQ(lll.ZC("OTRO"), "");
+}
+
+TEST_F(ClllTest, MissingFolderGivesEmptyTexts) {
+    const CLLL lll(folder() + "absent\\");
+    EXPECT_TRUE(lll.LIBLOQUES().empty());
+    EXPECT_EQ(lll.G("ACEPTAR"), "");
+    EXPECT_EQ(lll.TC("GENERAL", "ACEPTAR"), "");
+}
+
+// Each letter accessor reads its own section.
+TEST_F(ClllTest, LetterAccessorsReadTheirSections) {
+    using Plain = std::string (CLLL::*)(std::string_view) const;
+    const std::vector<std::pair<Plain, std::string>> accessors = {
+        {&CLLL::E, "EMPRESAS"},    {&CLLL::B, "BANCOS"},     {&CLLL::ZE, "ETIQUETAS"},
+        {&CLLL::ZF, "FORM"},       {&CLLL::ZC, "COMUN"},     {&CLLL::XE, "EDICION"},
+        {&CLLL::C, "CUENTAS"},     {&CLLL::X, "EXTRAS"},     {&CLLL::T, "TESORERIA"},
+        {&CLLL::V, "VTOS"},        {&CLLL::MN, "MENUS"},     {&CLLL::A, "ALBARANES"},
+        {&CLLL::AR, "ARTICULOS"},  {&CLLL::F, "FACTURAS"},   {&CLLL::M, "CONTABILIDAD"},
+        {&CLLL::G, "GENERAL"},     {&CLLL::IM, "IMPRESION"}, {&CLLL::YF, "FECHAS"},
+        {&CLLL::YR, "VREGISTROS"}, {&CLLL::YA, "AVISOS"},    {&CLLL::YB, "BANDAS"},
+        {&CLLL::YZ, "ZIP"},        {&CLLL::YD, "FICHEROS"},  {&CLLL::YV, "VARIOS"}};
+    {
+        std::ofstream out(folder_ / "trad.trd", std::ios::binary);
+        for (const auto& [accessor, section] : accessors)
+            out << "[" << section << "]\r\nK=" << section << "\r\n";
+    }
+    const CLLL lll(folder());
+    for (const auto& [accessor, section] : accessors) {
+        EXPECT_EQ((lll.*accessor)("K"), section);
+        EXPECT_EQ((lll.*accessor)("ABSENT"), "") << section;
+    }
+}
+
+TEST_F(ClllTest, PlaceholdersAreReplacedOneAfterTheOther) {
+    write("trad.trd", {"[FORM]", "NUEVA_HOJA=Nueva hoja %1", "[FACTURAS]", "PAR=%1 y %2",
+                       "[FECHAS]", "TRES=%3-%2-%1"});
+    const CLLL lll(folder());
+    EXPECT_EQ(lll.ZF1("NUEVA_HOJA", "3"), "Nueva hoja 3");
+    EXPECT_EQ(lll.ZF("NUEVA_HOJA"), "Nueva hoja %1");
+    EXPECT_EQ(lll.F2("PAR", "%2", "x"), "x y x") << "arguments are not escaped";
+    EXPECT_EQ(lll.F1("PAR", "a"), "a y %2") << "a placeholder without argument stays";
+    EXPECT_EQ(lll.YF3("TRES", "1", "2", "3"), "3-2-1");
+    EXPECT_EQ(lll.TC2("FACTURAS", "PAR", "a", "b"), "a y b");
+    EXPECT_EQ(lll.F2("ABSENT", "a", "b"), "");
+}
+
+TEST_F(ClllTest, ChoicesFollowTheFlag) {
+    write("trad.trd", {"[AVISOS]",
+                       "QUEDAN=Queda{?1|n|} %1 d\xed"
+                       "a{?1|s|}",
+                       "[ETIQUETAS]", "UNO={?1|uno|otro}"});
+    const CLLL lll(folder());
+    EXPECT_EQ(lll.YA1INT("QUEDAN", "5", true),
+              "Quedan 5 d\xed"
+              "as");
+    EXPECT_EQ(lll.YA1INT("QUEDAN", "1", false),
+              "Queda 1 d\xed"
+              "a");
+    EXPECT_EQ(lll.ZEINT("UNO", true), "uno");
+    EXPECT_EQ(lll.TCINT("ETIQUETAS", "UNO", false), "otro");
+}
+
+TEST(ClllChoice, MalformedChoicesStopTheResolution) {
+    struct Case {
+        const char* text;
+        bool first;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{?1|a|b}", true, "a"},        {"{?1|a|b}", false, "b"},
+        {"x{?1||y}z", true, "xz"},      {"{?1|a|b} {?1|c|d}", false, "b d"},
+        {"{?1|a}", true, "{?1|a}"},     {"{?1|a|b|c}", true, "{?1|a|b|c}"},
+        {"{?1|a|b", true, "{?1|a|b"},   {"{?1|a|b} {?1|a} {?1|c|d}", true, "a {?1|a} {?1|c|d}"},
+        {"{?2|a|b}", true, "{?2|a|b}"}, {"", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CLLL::_TINT(c.text, c.first), c.expected) << c.text;
+}
+
+TEST_F(ClllTest, SectionNamesAreCaseSensitive) {
+    write("trad.trd", {"[FACTURAS]", "K=v"});
+    const CLLL lll(folder());
+    EXPECT_EQ(lll.TC("FACTURAS", "K"), "v");
+    EXPECT_EQ(lll.TC("facturas", "K"), "");
+    EXPECT_EQ(lll.TC("FACTURAS", "k"), "");
+}
+
+TEST_F(ClllTest, SectionsAddedLaterAreReachedOnlyByName) {
+    write("trad.trd", {"[COMUN]", "K=v"});
+    CLLL lll(folder());
+    std::filesystem::remove(folder_ / "trad.trd");
+    write("mas.trd", {"[GENERAL]", "ACEPTAR=Aceptar"});
+    lll.LEE(folder(), true);
+    EXPECT_EQ(lll.G("ACEPTAR"), "") << "letter accessors keep the sections cached at start";
+    EXPECT_EQ(lll.TC("GENERAL", "ACEPTAR"), "Aceptar");
+    lll._PREPARA();
+    EXPECT_EQ(lll.G("ACEPTAR"), "Aceptar");
+}
+
+TEST_F(ClllTest, OverlayReadChangesOnlyExistingTexts) {
+    write("trad.trd", {"[COMUN]", "K=v", "L=w"});
+    CLLL lll(folder());
+    std::filesystem::remove(folder_ / "trad.trd");
+    write("otro.trd", {"[COMUN]", "K=nuevo", "+L=2", "N=n", "[NUEVA]", "X=x"});
+    lll.LEE(folder(), false);
+    EXPECT_EQ(lll.ZC("K"), "nuevo");
+    EXPECT_EQ(lll.ZC("L"), "w2");
+    EXPECT_EQ(lll.ZC("N"), "");
+    EXPECT_EQ(lll._DAMEBLOQUE("NUEVA"), nullptr);
+}
+
+TEST_F(ClllTest, SavesSectionsAsText) {
+    write("trad.trd", {"[COMUN]", "ACEPTAR=Aceptar", "CANCELAR=Cancelar"});
+    const CLLL lll(folder());
+    lll.GRABAFICHERO((folder_ / "salida.txt").string());
+    EXPECT_EQ(read("salida.txt"), "[COMUN]\r\nACEPTAR=Aceptar\r\nCANCELAR=Cancelar\r\n");
+}
+
+TEST_F(ClllTest, AccessorsReachedByName) {
+    write("trad.trd", {"[FORM]", "H=Hoja %1 de %2", "[AVISOS]",
+                       "Q=%1 d\xed"
+                       "a{?1|s|}",
+                       "[FICHEROS]", "E=Error en %1"});
+    const CLLL lll(folder());
+    struct Case {
+        const char* name;
+        std::vector<rt::Value> args;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"ZF2", {"H", 1, 2}, "Hoja 1 de 2"},
+        {"ZF1", {"H", "3"}, "Hoja 3 de %2"},
+        {"TC1", {"FICHEROS", "E", "x.dbf"}, "Error en x.dbf"},
+        {"YD1", {"E"}, "Error en "},
+        {"YA1INT",
+         {"Q", 2, true},
+         "2 d\xed"
+         "as"},
+        {"TC1INT",
+         {"AVISOS", "Q", 1, false},
+         "1 d\xed"
+         "a"},
+        {"G", {"H"}, ""},
+        {"W", {"H"}, std::nullopt},
+        {"zf", {"H"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lll.callByName(c.name, c.args), c.expected) << c.name;
+}
+
+TEST_F(ClllTest, WindowTextsComeFromTheWindowsSection) {
+    write("trad.trd", {"[VJBUSCAR]", "V_TITULO=Buscar", "[VFICHA]", "TT_BUSCAR=Busca un registro",
+                       "ACEPTAR=&Aceptar", "TT_ACEPTAR=Graba"});
+    const CLLL lll(folder());
+    const std::vector<std::string> controls = {"Buscar", "ACEPTAR", "OTRO"};
+
+    const auto search = lll.windowTexts("VJBUSCAR", controls);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->title, "Buscar");
+    for (const auto& control : search->controls) {
+        EXPECT_FALSE(control.caption);
+        EXPECT_FALSE(control.tooltip);
+    }
+
+    const auto card = lll.windowTexts("VFICHA", controls);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->title);
+    ASSERT_EQ(card->controls.size(), 3u);
+    EXPECT_FALSE(card->controls[0].caption) << "a tooltip alone keeps the caption";
+    EXPECT_EQ(card->controls[0].tooltip, "Busca un registro");
+    EXPECT_EQ(card->controls[1].caption, "&Aceptar");
+    EXPECT_EQ(card->controls[1].tooltip, "Graba");
+    EXPECT_FALSE(card->controls[2].caption);
+
+    EXPECT_FALSE(lll.windowTexts("VOTRA", controls));
+}
+
+TEST_F(ClllTest, ServesTheCommonRoutinesAsTheirTranslator) {
+    write("trad.trd", {"[FECHAS]", "MES1=Enero"});
+    CLLL lll(folder());
+    common::installTranslator(&lll);
+    EXPECT_EQ(common::translator().text("FECHAS", "MES1"), "Enero");
+    EXPECT_EQ(common::translator().text("FECHAS", "MES13"), "");
+    common::installTranslator(nullptr);
+}
+
+}  // namespace
+}  // namespace startup
