@@ -257,6 +257,7 @@ bool isAlpha(char c) {
     if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return true;
     switch (u) {
         case 0x83:  // ƒ
+        case 0x88:  // modifier letter circumflex, a letter to Unicode
         case 0x8A:
         case 0x8C:
         case 0x8E:
@@ -407,7 +408,7 @@ std::string asText(const Value& v) {
         case Type::Integer:
             return std::to_string(v.asInt());
         case Type::Float:
-            return allTrim(str(v));
+            return shortestText(v.asNumber());
         case Type::Date:
             return dtoc(v.asDate());
         case Type::String:
