@@ -43,6 +43,12 @@ class Value {
     Value(int i) : v_(int64_t{i}) {}
     Value(unsigned i) : v_(int64_t{i}) {}
     Value(int64_t i) : v_(i) {}
+#if defined(__LP64__)  // int64_t is long here; long long and the unsigned widths stay apart
+    // Added: the other integer widths (sizes, counts) without an ambiguous conversion.
+    Value(long long i) : v_(static_cast<int64_t>(i)) {}
+    Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
+    Value(unsigned long long i) : v_(static_cast<int64_t>(i)) {}
+#endif
     Value(double d) : v_(d) {}
     Value(Date d) : v_(d) {}
     Value(std::string s) : v_(std::move(s)) {}
@@ -58,20 +64,42 @@ class Value {
     static Value array(std::initializer_list<Value> elements);
     static Value arrayOf(Array elements);
 
-    Type type() const { return static_cast<Type>(v_.index()); }
+    Type type() const {
+        return static_cast<Type>(v_.index());
+    }
     // The type letter of VALTYPE(): U L N N D C A O C B (symbols report "C" as their name).
     char typeLetter() const;
 
-    bool isNil() const { return type() == Type::Nil; }
-    bool isLogical() const { return type() == Type::Logical; }
-    bool isNumeric() const { return type() == Type::Integer || type() == Type::Float; }
-    bool isInteger() const { return type() == Type::Integer; }
-    bool isDate() const { return type() == Type::Date; }
-    bool isString() const { return type() == Type::String; }
-    bool isArray() const { return type() == Type::Array; }
-    bool isObject() const { return type() == Type::Object; }
-    bool isSymbol() const { return type() == Type::Symbol; }
-    bool isCodeBlock() const { return type() == Type::CodeBlock; }
+    bool isNil() const {
+        return type() == Type::Nil;
+    }
+    bool isLogical() const {
+        return type() == Type::Logical;
+    }
+    bool isNumeric() const {
+        return type() == Type::Integer || type() == Type::Float;
+    }
+    bool isInteger() const {
+        return type() == Type::Integer;
+    }
+    bool isDate() const {
+        return type() == Type::Date;
+    }
+    bool isString() const {
+        return type() == Type::String;
+    }
+    bool isArray() const {
+        return type() == Type::Array;
+    }
+    bool isObject() const {
+        return type() == Type::Object;
+    }
+    bool isSymbol() const {
+        return type() == Type::Symbol;
+    }
+    bool isCodeBlock() const {
+        return type() == Type::CodeBlock;
+    }
 
     // Typed reads; a value of another type gives the blank of the asked type (.F., 0, empty
     // date, ""), never an exception.

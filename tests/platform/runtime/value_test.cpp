@@ -88,6 +88,8 @@ TEST_F(ValueTest, TypedReadsOfAnotherTypeGiveBlanks) {
     EXPECT_EQ(Value(7).asNumber(), 7.0);
     EXPECT_EQ(Value("abc").len(), 3u);
     EXPECT_EQ(Value(5).len(), 0u);
+    EXPECT_EQ(Value(std::string("abcd").size()).asInt(), 4);  // a size is an integer value
+    EXPECT_TRUE(Value(size_t{4}).isInteger());
 }
 
 TEST_F(ValueTest, TypeLetters) {
