@@ -1,41 +1,19 @@
 #include "startup/clll.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
 namespace startup {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The service is given folders in the suite's Windows form ("...\bin\").
-// TODO: go through platform/os path mapping once it exists.
-fs::path nativeFolder(const std::string& folder) {
-    std::string s = folder;
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return fs::path(s.empty() ? "." : s);
-}
-
-// The translation files of a folder, sorted by name so the reading order is fixed; the
-// extension compares without regard to case, as the suite's file system does.
-std::vector<fs::path> translationFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        if (rt::upper(it->path().extension().string()) == ".TRD") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool isMainFile(const fs::path& p) {
-    return rt::upper(p.filename().string()) == "TRAD.TRD";
+// "trad.trd" holds the base texts, whatever the case of its name.
+bool isMainFile(const os::DirEntry& e) {
+    return os::sameName(e.name, "trad.trd");
 }
 
 // Where an accessor reached by name takes its section from.
@@ -58,12 +36,13 @@ CLLL::CLLL(const std::string& cFolder) {
 }
 
 void CLLL::LEE(const std::string& cFolder, bool lAdd) {
-    const std::vector<fs::path> files = translationFiles(nativeFolder(cFolder));
-    // "trad.trd" holds the base texts; every other file is read after it so it can override.
+    // Listed by name, so the reading order after "trad.trd" is fixed; every other file is read
+    // after it so that it can override the base texts.
+    const std::vector<os::DirEntry> files = os::listDirectory(cFolder + "*.trd");
     if (auto main = std::find_if(files.begin(), files.end(), isMainFile); main != files.end())
-        _LEEFICHERO(main->string(), lAdd);
-    for (const fs::path& file : files)
-        if (!isMainFile(file)) _LEEFICHERO(file.string(), lAdd);
+        _LEEFICHERO(cFolder + main->name, lAdd);
+    for (const os::DirEntry& file : files)
+        if (!file.isFolder && !isMainFile(file)) _LEEFICHERO(cFolder + file.name, lAdd);
 }
 
 void CLLL::_PREPARA() {
@@ -76,7 +55,7 @@ void CLLL::_PREPARA() {
 }
 
 void CLLL::GRABAFICHERO(const std::string& cFile) const {
-    std::ofstream out(cFile, std::ios::binary | std::ios::trunc);
+    std::ofstream out(os::resolve(cFile), std::ios::binary | std::ios::trunc);
     if (!out) return;
     for (const auto& section : LIBLOQUES())
         out << section->TEXTO();
@@ -421,24 +400,12 @@ std::optional<std::string> CLLL::callByName(std::string_view name,
     return text;
 }
 
-std::optional<WindowTexts> CLLL::windowTexts(std::string_view windowName,
-                                             std::span<const std::string> controlNames) const {
-    const CLLL_BLOQUE* section = _DAMEBLOQUE(windowName);
-    if (!section) return std::nullopt;
-    // Stored values are never blank, so any value found is one to apply.
-    auto found = [&](const std::string& key) -> std::optional<std::string> {
-        const std::string& v = section->V(key);
-        if (v.empty()) return std::nullopt;
-        return v;
-    };
-    WindowTexts texts;
-    texts.controls.reserve(controlNames.size());
-    for (const std::string& name : controlNames) {
-        const std::string key = rt::upper(name);
-        texts.controls.push_back({found(key), found("TT_" + key)});
-    }
-    texts.title = found("V_TITULO");
-    return texts;
+bool CLLL::hasSection(std::string_view section) const {
+    return _DAMEBLOQUE(section) != nullptr;
+}
+
+std::string CLLL::value(std::string_view section, std::string_view key) const {
+    return TC(section, key);
 }
 
 std::string CLLL::text(std::string_view section, std::string_view key) {

@@ -12,21 +12,11 @@
 #include "common/services.h"
 #include "platform/runtime/value.h"
 #include "startup/translation_file.h"
+#include "startup/window_translation.h"
 
 namespace startup {
 
-// What a window's own section says about the window: for each control asked about, the
-// caption and the tooltip to put on it (absent when the section has no text), and the title.
-struct WindowTexts {
-    struct Control {
-        std::optional<std::string> caption;
-        std::optional<std::string> tooltip;
-    };
-    std::vector<Control> controls;  // in the order of the names asked about
-    std::optional<std::string> title;
-};
-
-class CLLL : public CLLL_BASE, public common::Translator {
+class CLLL : public CLLL_BASE, public common::Translator, public SectionSource {
   public:
     // Reads every translation file of cFolder (a folder path ending in a backslash or slash)
     // in add mode and caches the most used sections.
@@ -127,11 +117,10 @@ class CLLL : public CLLL_BASE, public common::Translator {
     std::optional<std::string> callByName(std::string_view name,
                                           std::span<const rt::Value> args) const;
 
-    // The texts a window's section holds for it: each control's caption under its name in
-    // capitals, its tooltip under "TT_" + that name, the title under "V_TITULO". nullopt when
-    // no section carries the window's name, so the window keeps the texts it was built with.
-    std::optional<WindowTexts> windowTexts(std::string_view windowName,
-                                           std::span<const std::string> controlNames) const;
+    // SectionSource, for the window translation: whether a section of that exact name exists,
+    // and a key's value in it as TC.
+    bool hasSection(std::string_view section) const override;
+    std::string value(std::string_view section, std::string_view key) const override;
 
     // common::Translator: the text of a key in a named section, as TC.
     std::string text(std::string_view section, std::string_view key) override;

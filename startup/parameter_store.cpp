@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/dialog_result.h"
 #include "platform/runtime/strings.h"
 
 namespace startup {
@@ -158,6 +159,13 @@ std::string BASEPARAMETROS::LEERCLAVEETIQUETA(std::string_view key) const {
     const std::string value = VALORCOMANDO(key);
     const size_t dot = value.find(kMiddleDot);
     return dot == std::string::npos ? "Etiqueta " + rt::subStr(key, 3) : value.substr(0, dot);
+}
+
+bool BASEPARAMETROS::BUSCARCLAVEETIQUETA(std::string_view cLabel) const {
+    std::optional<std::string> value = findLabelValue(cLabel);
+    if (!value) return false;
+    GR_DATOS = rt::Value::array({rt::Value(std::move(*value))});
+    return true;
 }
 
 std::optional<std::string> BASEPARAMETROS::findLabelValue(std::string_view cLabel) const {

@@ -103,6 +103,9 @@ class BASEPARAMETROS {
     // The value part of the first label entry whose label, upper-cased, is cLabel (passed in
     // upper case); nullopt when none is.
     std::optional<std::string> findLabelValue(std::string_view cLabel) const;
+    // findLabelValue for dialogs: on success GR_DATOS becomes {the value part} and the answer
+    // is true; otherwise GR_DATOS is left alone.
+    bool BUSCARCLAVEETIQUETA(std::string_view cLabel) const;
 
     // The key of label entry n (1..99): the prefix and n in two digits.
     std::string labelKey(int n) const;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/value.h"
 
@@ -141,9 +142,9 @@ Line parseLine(std::string_view raw) {
 
 }  // namespace trd
 
-std::vector<std::string> readTextLines(const std::string& nativePath) {
+std::vector<std::string> readTextLines(std::string_view cFile) {
     std::vector<std::string> lines;
-    std::ifstream in(nativePath, std::ios::binary);
+    std::ifstream in(os::resolve(cFile), std::ios::binary);
     if (!in) return lines;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     size_t start = 0;

@@ -76,7 +76,8 @@ Line parseLine(std::string_view line);
 
 }  // namespace trd
 
-// The lines of a text file without their line ends; an unreadable file has no lines.
-std::vector<std::string> readTextLines(const std::string& nativePath);
+// The lines of a text file (a path in the suite's form) without their line ends; a missing or
+// unreadable file has no lines.
+std::vector<std::string> readTextLines(std::string_view cFile);
 
 }  // namespace startup

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/arrays.h"
 #include "platform/runtime/strings.h"
 
 namespace startup::placement {
@@ -13,7 +14,7 @@ int halfDown(int n) {
     return n >= 0 ? n / 2 : -((-n + 1) / 2);
 }
 
-constexpr char kMiddleDot = '\xB7';
+constexpr std::string_view kMiddleDot = "\xB7";
 
 }  // namespace
 
@@ -57,11 +58,10 @@ WindowPosition centreOverOwner(const WindowPosition& owner, int width, int heigh
 }
 
 std::optional<WindowPosition> placeShell(const StoredOrigin& stored, std::string_view sizeText) {
-    const size_t dot = sizeText.find(kMiddleDot);
-    if (dot == std::string_view::npos) return std::nullopt;
-    const std::string_view rest = sizeText.substr(dot + 1);
-    const int width = static_cast<int>(rt::val(sizeText.substr(0, dot)));
-    const int height = static_cast<int>(rt::val(rest.substr(0, rest.find(kMiddleDot))));
+    const std::vector<std::string> pieces = ADIVPALABRAS(sizeText, kMiddleDot);
+    if (pieces.size() < 2) return std::nullopt;
+    const int width = static_cast<int>(rt::val(pieces[0]));
+    const int height = static_cast<int>(rt::val(pieces[1]));
     if (width <= 0 || height <= 0) return std::nullopt;
     return WindowPosition{stored.x, stored.y, width, height};
 }

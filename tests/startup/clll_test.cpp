@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include <QPushButton>
+#include <QWidget>
 
 namespace startup {
 namespace {
@@ -196,31 +200,42 @@ TEST_F(ClllTest, AccessorsReachedByName) {
         EXPECT_EQ(lll.callByName(c.name, c.args), c.expected) << c.name;
 }
 
-TEST_F(ClllTest, WindowTextsComeFromTheWindowsSection) {
+TEST_F(ClllTest, TranslatesWindowsFromTheirSections) {
     write("trad.trd", {"[VJBUSCAR]", "V_TITULO=Buscar", "[VFICHA]", "TT_BUSCAR=Busca un registro",
                        "ACEPTAR=&Aceptar", "TT_ACEPTAR=Graba"});
     const CLLL lll(folder());
-    const std::vector<std::string> controls = {"Buscar", "ACEPTAR", "OTRO"};
+    auto makeWindow = [](const char* name) {
+        auto window = std::make_unique<QWidget>();
+        window->setObjectName(name);
+        window->setWindowTitle("resource");
+        for (const char* control : {"Buscar", "ACEPTAR"}) {
+            auto* button = new QPushButton("built in", window.get());
+            button->setObjectName(control);
+        }
+        return window;
+    };
+    auto caption = [](QWidget* w, const char* name) {
+        return w->findChild<QPushButton*>(name)->text().toStdString();
+    };
+    auto tip = [](QWidget* w, const char* name) {
+        return w->findChild<QPushButton*>(name)->toolTip().toStdString();
+    };
 
-    const auto search = lll.windowTexts("VJBUSCAR", controls);
-    ASSERT_TRUE(search);
-    EXPECT_EQ(search->title, "Buscar");
-    for (const auto& control : search->controls) {
-        EXPECT_FALSE(control.caption);
-        EXPECT_FALSE(control.tooltip);
-    }
+    const auto search = makeWindow("VJBUSCAR");
+    translateWindow(search.get(), lll);
+    EXPECT_EQ(search->windowTitle().toStdString(), "Buscar");
+    EXPECT_EQ(caption(search.get(), "Buscar"), "built in");
+    EXPECT_EQ(caption(search.get(), "ACEPTAR"), "built in");
 
-    const auto card = lll.windowTexts("VFICHA", controls);
-    ASSERT_TRUE(card);
-    EXPECT_FALSE(card->title);
-    ASSERT_EQ(card->controls.size(), 3u);
-    EXPECT_FALSE(card->controls[0].caption) << "a tooltip alone keeps the caption";
-    EXPECT_EQ(card->controls[0].tooltip, "Busca un registro");
-    EXPECT_EQ(card->controls[1].caption, "&Aceptar");
-    EXPECT_EQ(card->controls[1].tooltip, "Graba");
-    EXPECT_FALSE(card->controls[2].caption);
+    const auto card = makeWindow("VFICHA");
+    translateWindow(card.get(), lll);
+    EXPECT_EQ(card->windowTitle().toStdString(), "resource");
+    EXPECT_EQ(caption(card.get(), "Buscar"), "built in") << "a tooltip alone keeps the caption";
+    EXPECT_EQ(tip(card.get(), "Buscar"), "Busca un registro");
+    EXPECT_EQ(caption(card.get(), "ACEPTAR"), "&Aceptar");
+    EXPECT_EQ(tip(card.get(), "ACEPTAR"), "Graba");
 
-    EXPECT_FALSE(lll.windowTexts("VOTRA", controls));
+    EXPECT_FALSE(lll.hasSection("vficha"));
 }
 
 TEST_F(ClllTest, ServesTheCommonRoutinesAsTheirTranslator) {

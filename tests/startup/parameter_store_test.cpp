@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dialog_result.h"
+#include "common/services.h"
+
 namespace startup {
 namespace {
 
@@ -244,6 +247,20 @@ TEST_F(ParameterStoreTest, FindLabelValueMatchesTheWholeLabel) {
     EXPECT_EQ(store.findLabelValue("ZON"), std::nullopt);
     EXPECT_EQ(store.findLabelValue("SIN PUNTO"), std::nullopt);
     EXPECT_EQ(store.findLabelValue("Zona"), std::nullopt) << "callers pass the label upper-cased";
+}
+
+TEST_F(ParameterStoreTest, LabelSearchLeavesTheValueInTheDialogResult) {
+    common::resetCommonGlobals();
+    store.ESCRIBIRCOMANDO("_E04",
+                          "Zona Norte\xb7"
+                          "1");
+    GR_LIMPIA();
+    EXPECT_FALSE(store.BUSCARCLAVEETIQUETA("ZONA"));
+    EXPECT_FALSE(GR_CONDATOS());
+    ASSERT_TRUE(store.BUSCARCLAVEETIQUETA("ZONA NORTE"));
+    ASSERT_EQ(GR_DATOS.len(), 1u);
+    EXPECT_EQ(GR_DATOS[1].asString(), "1");
+    common::resetCommonGlobals();
 }
 
 }  // namespace
