@@ -1,11 +1,132 @@
 #include "platform/dbf/index.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/mdx_file.h"
+
 namespace dbf {
 
-std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path&, bool, bool) {
-    return nullptr;
+std::string encodeCharKey(std::string_view text, int keyLength) {
+    std::string k(text.substr(0, size_t(std::max(keyLength, 0))));
+    k.resize(size_t(std::max(keyLength, 0)), ' ');
+    return k;
 }
 
-std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path&) { return nullptr; }
+std::string encodeCdxNumber(double n) {
+    if (n == 0) n = 0;  // -0 sorts with +0
+    uint64_t bits = std::bit_cast<uint64_t>(n);
+    bits = (bits >> 63) ? ~bits : (bits | (uint64_t(1) << 63));
+    std::string k(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        k[size_t(i)] = char(uint8_t(bits >> (56 - 8 * i)));
+    return k;
+}
+
+std::string encodeCdxDate(int32_t julian) {
+    return encodeCdxNumber(double(julian));
+}
+
+std::string encodeMdxNumber(double n) {
+    return mdx::encodeBcd(n);
+}
+
+std::string encodeMdxDate(int32_t julian) {
+    uint64_t bits = std::bit_cast<uint64_t>(double(julian));
+    std::string k(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        k[size_t(i)] = char(uint8_t(bits >> (8 * i)));
+    return k;
+}
+
+namespace {
+
+std::filesystem::path withExtension(const std::filesystem::path& table, const char* lower,
+                                    const char* upper) {
+    std::filesystem::path p = table;
+    p.replace_extension(lower);
+    if (std::filesystem::exists(p)) return p;
+    std::filesystem::path q = table;
+    q.replace_extension(upper);
+    if (std::filesystem::exists(q)) return q;
+    return p;
+}
+
+// The type letters of a table's fields by name, from its header; empty when unreadable.
+std::vector<std::pair<std::string, char>> fieldTypes(const std::filesystem::path& table) {
+    std::vector<std::pair<std::string, char>> out;
+    std::ifstream in(table, std::ios::binary);
+    char head[32];
+    if (!in.read(head, 32)) return out;
+    for (int i = 0; i < 1024; ++i) {
+        char d[32];
+        if (!in.read(d, 1) || d[0] == '\r') break;
+        if (!in.read(d + 1, 31)) break;
+        std::string name(d, strnlen(d, 11));
+        out.emplace_back(name, d[11]);
+    }
+    return out;
+}
+
+std::string upperTrimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return u;
+}
+
+KeyTypeOf guessFromFields(const std::filesystem::path& table) {
+    auto fields = fieldTypes(table);
+    return [fields](const TagInfo& info) {
+        const std::string expr = upperTrimmed(info.keyExpr);
+        for (const auto& [name, type] : fields) {
+            if (upperTrimmed(name) != expr) continue;
+            if (type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B') return 'N';
+            if (type == 'D') return 'D';
+        }
+        return 'C';
+    };
+}
+
+bool hasExtension(const std::filesystem::path& p, const char* ext) {
+    return upperTrimmed(p.extension().string()) == ext;
+}
+
+}  // namespace
+
+std::unique_ptr<IndexFile> openIndexFile(const std::filesystem::path& file, bool readOnly,
+                                         const KeyTypeOf& keyTypeOf) {
+    if (hasExtension(file, ".MDX")) return mdx::File::open(file);
+    return cdx::File::open(file, readOnly, keyTypeOf);
+}
+
+std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
+                                               bool productionMdx, bool readOnly,
+                                               const KeyTypeOf& keyTypeOf) {
+    if (productionMdx) {
+        std::filesystem::path mdx = withExtension(table, ".mdx", ".MDX");
+        if (!std::filesystem::exists(mdx))
+            throw IndexError(mdx.string() + ": production index missing");
+        return mdx::File::open(mdx);
+    }
+    std::filesystem::path cdx = withExtension(table, ".cdx", ".CDX");
+    if (!std::filesystem::exists(cdx)) return nullptr;
+    return cdx::File::open(cdx, readOnly, keyTypeOf ? keyTypeOf : guessFromFields(table));
+}
+
+std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table) {
+    std::filesystem::path cdx = table;
+    cdx.replace_extension(hasExtension(table, ".DBF") && table.extension() == ".DBF" ? ".CDX"
+                                                                                     : ".cdx");
+    return cdx::File::create(cdx);
+}
 
 }  // namespace dbf

@@ -1,10 +1,12 @@
 #pragma once
 // The interface between a table's work area and its index files (FoxPro CDX, dBASE IV MDX).
 // The work area evaluates key and FOR expressions and hands the index encoded key bytes and
-// record numbers; the index keeps the keys in order and walks them. Key bytes are compared
-// with memcmp over the tag's key length, so every encoding below is order-preserving.
+// record numbers; the index keeps the keys in order and walks them. CDX key bytes are compared
+// with memcmp over the tag's key length, so every CDX encoding below is order-preserving. MDX
+// numeric and date keys are compared by the value they encode.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,17 +16,17 @@
 namespace dbf {
 
 class IndexError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 struct TagInfo {
-    std::string name;         // upper case, at most 10 characters
-    std::string keyExpr;      // as stored in the file
-    std::string forExpr;      // "" when the tag has no FOR condition
+    std::string name;     // upper case, at most 10 characters
+    std::string keyExpr;  // as stored in the file
+    std::string forExpr;  // "" when the tag has no FOR condition
     bool descending = false;
-    char keyType = 'C';       // 'C', 'N', 'D' (what the key expression yields)
-    int keyLength = 0;        // bytes of an encoded key
+    char keyType = 'C';  // 'C', 'N', 'D' (what the key expression yields)
+    int keyLength = 0;   // bytes of an encoded key
 };
 
 // One entry of a tag: its encoded key and record number.
@@ -35,9 +37,13 @@ struct IndexEntry {
 
 // One order (tag). A tag keeps a current position; the navigation calls move it and return the
 // record number there, 0 when they run off either end. Entries with equal keys are ordered by
-// record number. Descending tags walk their keys from the highest; first() is then the highest.
+// record number. Descending tags walk their keys from the highest; first() is then the highest
+// and the whole walk is reversed (equal keys come by falling record number). A CDX stores a
+// descending tag's keys in ascending order and only flags the tag, as FoxPro does, so a reader
+// that walks the pages lists them lowest first. seek(), keyNo() and gotoKeyNo() follow the
+// walk order.
 class IndexTag {
-public:
+  public:
     virtual ~IndexTag() = default;
     virtual const TagInfo& info() const = 0;
 
@@ -60,17 +66,20 @@ public:
     // Positions at the n-th entry (1-based); returns its record number, 0 when out of range.
     virtual uint32_t gotoKeyNo(uint64_t n) = 0;
 
-    // Maintenance. REQUIRES: key.size() == info().keyLength.
+    // Maintenance. REQUIRES: key.size() == info().keyLength. Inserting an entry the tag already
+    // holds, or removing one it does not hold, changes nothing. Both throw IndexError on a
+    // read-only file.
     virtual void insert(std::string_view key, uint32_t recNo) = 0;
     virtual void remove(std::string_view key, uint32_t recNo) = 0;
 };
 
 // An index file holding one or more tags.
 class IndexFile {
-public:
+  public:
     virtual ~IndexFile() = default;
     virtual const std::filesystem::path& path() const = 0;
     virtual bool readOnly() const = 0;
+    // The tags in the order they were created (order number = position + 1).
     virtual std::vector<IndexTag*> tags() = 0;
     // Adds a tag built from `entries` (unsorted; the index sorts them). Replaces a tag of the
     // same name. REQUIRES: !readOnly().
@@ -88,12 +97,27 @@ std::string encodeCharKey(std::string_view text, int keyLength);
 std::string encodeCdxNumber(double n);
 // Date keys of a CDX: the Julian day number as an encoded number (empty date: 0).
 std::string encodeCdxDate(int32_t julian);
+// Numeric keys of a dBASE IV MDX: the 12-byte BCD number (seek with this form).
+std::string encodeMdxNumber(double n);
+// Date keys of an MDX: the Julian day number as an 8-byte little-endian double.
+std::string encodeMdxDate(int32_t julian);
+
+// What a tag's key expression yields ('C', 'N' or 'D'). A CDX does not record it, yet its
+// leaves compress trailing blanks of character keys and trailing zero bytes of the others, so
+// the reader must know it. The work area, which evaluates key expressions, answers it.
+using KeyTypeOf = std::function<char(const TagInfo&)>;
 
 // Opens the structural index of a table: the .cdx of the same base name, or the production
-// .mdx when the table's header says it has one. nullptr when there is none. Throws IndexError
-// naming the file when it is damaged or of a variant this engine cannot read.
+// .mdx when the table's header says it has one (an MDX opens read-only). nullptr when there is
+// none. Throws IndexError naming the file when it is damaged or of a variant this engine cannot
+// read. Without `keyTypeOf`, a CDX tag whose key expression is a bare numeric or date field of
+// the table is taken as 'N' or 'D', any other as 'C'.
 std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
-                                               bool productionMdx, bool readOnly);
+                                               bool productionMdx, bool readOnly,
+                                               const KeyTypeOf& keyTypeOf = {});
+// Opens an index file by its own name (.cdx or .mdx).
+std::unique_ptr<IndexFile> openIndexFile(const std::filesystem::path& file, bool readOnly,
+                                         const KeyTypeOf& keyTypeOf = {});
 // Creates an empty structural .cdx for a table, replacing any existing one.
 std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table);
 

@@ -1,0 +1,148 @@
+#pragma once
+// A FoxPro compact compound index file (.cdx), read and written. The file's first two pages
+// hold the tag directory, itself a compact index of tag names whose record numbers are the
+// offsets of the tag headers. Nodes are decoded once into a page cache and written back by
+// flush().
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/cdx_node.h"
+#include "platform/dbf/index.h"
+
+namespace dbf::cdx {
+
+class File;
+
+class Tag final : public IndexTag {
+  public:
+    Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<uint8_t> rawHeader);
+
+    const TagInfo& info() const override { return info_; }
+    uint32_t first() override;
+    uint32_t last() override;
+    uint32_t next() override;
+    uint32_t prev() override;
+    uint32_t seek(std::string_view key) override;
+    bool locate(std::string_view key, uint32_t recNo) override;
+    IndexEntry current() const override;
+    uint64_t keyNo() override;
+    uint64_t keyCount() override;
+    uint32_t gotoKeyNo(uint64_t n) override;
+    void insert(std::string_view key, uint32_t recNo) override;
+    void remove(std::string_view key, uint32_t recNo) override;
+
+    uint32_t headerOffset() const { return header_; }
+    uint8_t filler() const { return filler_; }
+    // Every entry in storage order (the tag directory is read this way).
+    std::vector<IndexEntry> entries();
+
+  private:
+    friend class File;
+    enum class At { Entry, BeforeFirst, AfterLast };  // in storage order
+    struct Target;
+    struct Step {
+        uint32_t node;
+        size_t index;
+    };
+
+    Node& node(uint32_t offset);
+    Node& leftmostLeaf();
+    // Descends to the first entry not below `t`; fills `path` with the interior steps. With
+    // `clampLast`, a target above every entry lands after the last entry of the last leaf.
+    std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
+    // Positions at the first entry not below `t` in storage order (AfterLast when none).
+    void lowerBound(const Target& t);
+    bool skipEmptyForward();
+    bool skipEmptyBackward();
+    void stepForward();
+    void stepBackward();
+    void revalidate();
+    void remember();
+    uint32_t here() const;
+    uint32_t walkNext();
+    uint32_t walkPrev();
+    uint64_t storageRank();
+    bool storageGoto(uint64_t rank);
+
+    void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
+    void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
+    uint32_t split(Node& n, bool atEnd);
+    bool fits(const Node& n) const;
+    bool setSeparator(Node& parent, size_t i, const Node& child);
+    void unlink(Node& n);
+    void collapseRoot();
+    void setRoot(uint32_t offset);
+    void checkKeySize(std::string_view key) const;
+    void freeTree();
+
+    File& file_;
+    uint32_t header_;
+    TagInfo info_;
+    uint8_t filler_;
+    uint32_t root_;
+    std::vector<uint8_t> rawHeader_;
+    bool headerDirty_ = false;
+
+    At at_ = At::BeforeFirst;
+    uint32_t leaf_ = kNoPage;
+    size_t index_ = 0;
+    std::string curKey_;
+    uint32_t curRec_ = 0;
+    uint64_t changes_ = 0;
+    uint64_t seenChanges_ = 0;
+    int64_t count_ = -1;
+};
+
+class File final : public IndexFile {
+  public:
+    static std::unique_ptr<File> open(const std::filesystem::path& path, bool readOnly,
+                                      const KeyTypeOf& keyTypeOf);
+    static std::unique_ptr<File> create(const std::filesystem::path& path);
+    ~File() override;
+
+    const std::filesystem::path& path() const override { return path_; }
+    bool readOnly() const override { return readOnly_; }
+    std::vector<IndexTag*> tags() override;
+    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
+    void removeTag(std::string_view name) override;
+    void flush() override;
+
+    // For the tags.
+    Node& node(uint32_t offset, const Tag& tag);
+    Node& newNode(bool leaf, const Tag& tag);
+    void markDirty(Node& n);
+    void freePage(uint32_t offset);
+    uint32_t pageCount() const { return end_ / kPageSize; }
+    void requireWritable() const;
+    [[noreturn]] void damaged(const std::string& what) const;
+
+  private:
+    File(std::filesystem::path path, int fd, bool readOnly);
+    uint32_t allocPage();
+    uint32_t allocHeader();
+    void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
+    void writeAt(uint64_t offset, const uint8_t* buf, size_t size) const;
+    void loadFreeList(uint32_t head);
+    std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
+                                 const KeyTypeOf& keyTypeOf);
+    void buildTree(Tag& tag, std::vector<IndexEntry>& entries);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool readOnly_;
+    uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
+    std::vector<uint32_t> free_;  // free pages, head last
+    bool freeDirty_ = false;
+    std::unordered_map<uint32_t, Node> cache_;
+    std::vector<uint32_t> dirty_;
+    std::unique_ptr<Tag> directory_;
+    std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order
+    uint32_t version_ = 0;
+    bool changed_ = false;
+};
+
+}  // namespace dbf::cdx

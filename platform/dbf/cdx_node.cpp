@@ -1,0 +1,207 @@
+#include "platform/dbf/cdx_node.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace dbf::cdx {
+
+using namespace bytes;
+
+void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
+    keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
+    recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
+    if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
+}
+
+void Node::eraseAt(size_t i) {
+    auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
+    keys.erase(at, at + keyLength);
+    recs.erase(recs.begin() + std::ptrdiff_t(i));
+    if (!leaf) children.erase(children.begin() + std::ptrdiff_t(i));
+}
+
+void Node::moveTail(size_t from, Node& to) {
+    auto k = keys.begin() + std::ptrdiff_t(from * size_t(keyLength));
+    to.keys.insert(to.keys.end(), k, keys.end());
+    keys.erase(k, keys.end());
+    to.recs.insert(to.recs.end(), recs.begin() + std::ptrdiff_t(from), recs.end());
+    recs.erase(recs.begin() + std::ptrdiff_t(from), recs.end());
+    if (!leaf) {
+        to.children.insert(to.children.end(), children.begin() + std::ptrdiff_t(from),
+                           children.end());
+        children.erase(children.begin() + std::ptrdiff_t(from), children.end());
+    }
+}
+
+LeafLayout leafLayout(int keyLength, uint32_t maxRec) {
+    LeafLayout l;
+    for (int n = keyLength; n; n >>= 1)
+        ++l.countBits;
+    l.entryBytes = 3;
+    l.recBits = 24 - 2 * l.countBits;
+    while (l.recBits < 32 && (uint64_t(maxRec) >> l.recBits) != 0) {
+        ++l.entryBytes;
+        l.recBits += 8;
+    }
+    return l;
+}
+
+int trailingCount(const uint8_t* key, int keyLength, uint8_t filler) {
+    int t = 0;
+    while (t < keyLength && key[keyLength - 1 - t] == filler)
+        ++t;
+    return t;
+}
+
+int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail,
+                   int keyLength) {
+    int limit = keyLength - std::max(prevTrail, trail);
+    int d = 0;
+    while (d < limit && prev[d] == key[d])
+        ++d;
+    return d;
+}
+
+int leafBytes(const Node& node, size_t begin, size_t end) {
+    const uint8_t filler = node.filler;
+    if (begin >= end) return 0;
+    const int len = node.keyLength;
+    uint32_t maxRec = *std::max_element(node.recs.begin() + std::ptrdiff_t(begin),
+                                        node.recs.begin() + std::ptrdiff_t(end));
+    int total = int(end - begin) * leafLayout(len, maxRec).entryBytes;
+    int prevTrail = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const uint8_t* k = node.key(i);
+        int trail = trailingCount(k, len, filler);
+        int dup = i == begin ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len);
+        total += len - dup - trail;
+        prevTrail = trail;
+    }
+    return total;
+}
+
+namespace {
+
+std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_t count,
+                       Node& out) {
+    const int entryBytes = page[kLeafEntryBytes];
+    const int recBits = page[kLeafRecBits];
+    const int dupBits = page[kLeafDupBits];
+    const int trailBits = page[kLeafTrailBits];
+    if (entryBytes < 1 || entryBytes > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 ||
+        recBits + dupBits + trailBits > entryBytes * 8)
+        return "bad leaf entry layout";
+    if (count * size_t(entryBytes) > size_t(kLeafSpace)) return "key count over the page";
+    const uint32_t recMask = le32(page + kLeafRecMask);
+    const uint32_t dupMask = page[kLeafDupMask];
+    const uint32_t trailMask = page[kLeafTrailMask];
+    out.keys.resize(count * size_t(keyLength));
+    out.recs.resize(count);
+    size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
+    const size_t entriesEnd = kLeafEntries + count * size_t(entryBytes);
+    uint8_t* prev = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = page + kLeafEntries + i * size_t(entryBytes);
+        uint64_t v = 0;
+        for (int b = entryBytes - 1; b >= 0; --b)
+            v = (v << 8) | e[b];
+        uint32_t rec = uint32_t(v) & recMask;
+        int dup = i == 0 ? 0 : int((v >> recBits) & dupMask);
+        int trail = int((v >> (recBits + dupBits)) & trailMask);
+        if (dup + trail > keyLength) return "bad compressed key";
+        size_t stored = size_t(keyLength - dup - trail);
+        if (keyEnd < entriesEnd + stored) return "keys overlap the entries";
+        keyEnd -= stored;
+        uint8_t* k = out.keys.data() + i * size_t(keyLength);
+        if (dup) std::memcpy(k, prev, size_t(dup));
+        std::memcpy(k + dup, page + keyEnd, stored);
+        std::memset(k + dup + stored, filler, size_t(trail));
+        out.recs[i] = rec;
+        prev = k;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint8_t filler,
+                       Node& out) {
+    const uint16_t attr = le16(page + kNodeAttr);
+    if (attr > 3) return "bad node type";
+    out.offset = offset;
+    out.leaf = (attr & kAttrLeaf) != 0;
+    out.root = (attr & kAttrRoot) != 0;
+    out.dirty = false;
+    out.left = le32(page + kNodeLeft);
+    out.right = le32(page + kNodeRight);
+    out.keyLength = keyLength;
+    out.filler = filler;
+    out.keys.clear();
+    out.recs.clear();
+    out.children.clear();
+    const size_t count = le16(page + kNodeCount);
+    if (out.leaf) return decodeLeaf(page, keyLength, filler, count, out);
+    if (count == 0 || count > interiorCapacity(keyLength)) return "key count over the page";
+    const size_t step = size_t(keyLength) + 8;
+    out.keys.resize(count * size_t(keyLength));
+    out.recs.resize(count);
+    out.children.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = page + kIntEntries + i * step;
+        std::memcpy(out.keys.data() + i * size_t(keyLength), e, size_t(keyLength));
+        out.recs[i] = be32(e + keyLength);
+        out.children[i] = be32(e + keyLength + 4);
+    }
+    return "";
+}
+
+void encodeNode(const Node& node, uint8_t* page) {
+    const uint8_t filler = node.filler;
+    std::memset(page, 0, kPageSize);
+    const int len = node.keyLength;
+    putLe16(page + kNodeAttr, uint16_t((node.leaf ? kAttrLeaf : 0) | (node.root ? kAttrRoot : 0)));
+    putLe16(page + kNodeCount, uint16_t(node.count()));
+    putLe32(page + kNodeLeft, node.left);
+    putLe32(page + kNodeRight, node.right);
+    if (!node.leaf) {
+        uint8_t* e = page + kIntEntries;
+        for (size_t i = 0; i < node.count(); ++i, e += len + 8) {
+            std::memcpy(e, node.key(i), size_t(len));
+            putBe32(e + len, node.recs[i]);
+            putBe32(e + len + 4, node.children[i]);
+        }
+        return;
+    }
+    uint32_t maxRec = node.recs.empty() ? 0 : *std::max_element(node.recs.begin(), node.recs.end());
+    const LeafLayout l = leafLayout(len, maxRec);
+    const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
+    const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
+    putLe32(page + kLeafRecMask, recMask);
+    page[kLeafDupMask] = countMask;
+    page[kLeafTrailMask] = countMask;
+    page[kLeafRecBits] = uint8_t(l.recBits);
+    page[kLeafDupBits] = uint8_t(l.countBits);
+    page[kLeafTrailBits] = uint8_t(l.countBits);
+    page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+    size_t keyEnd = kPageSize;
+    int prevTrail = 0;
+    for (size_t i = 0; i < node.count(); ++i) {
+        const uint8_t* k = node.key(i);
+        int trail = trailingCount(k, len, filler);
+        int dup = i == 0 ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len);
+        size_t stored = size_t(len - dup - trail);
+        keyEnd -= stored;
+        std::memcpy(page + keyEnd, k + dup, stored);
+        uint64_t v = uint64_t(node.recs[i]) | (uint64_t(dup) << l.recBits) |
+                     (uint64_t(trail) << (l.recBits + l.countBits));
+        uint8_t* e = page + kLeafEntries + i * size_t(l.entryBytes);
+        for (int b = 0; b < l.entryBytes; ++b)
+            e[b] = uint8_t(v >> (8 * b));
+        prevTrail = trail;
+    }
+    const size_t used = kLeafEntries + node.count() * size_t(l.entryBytes);
+    putLe16(page + kLeafFree, uint16_t(keyEnd - used));
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,63 @@
+#pragma once
+// One decoded node of a compact index: a leaf (bit-packed entries, keys compressed at both
+// ends) or an interior node (full keys with record numbers and child offsets). Nodes are kept
+// decoded in the file's page cache and encoded again only when written back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_format.h"
+
+namespace dbf::cdx {
+
+struct Node {
+    uint32_t offset = 0;
+    bool leaf = true;
+    bool root = false;
+    bool dirty = false;
+    uint32_t left = kNoPage;
+    uint32_t right = kNoPage;
+    int keyLength = 0;
+    uint8_t filler = ' ';        // trailing byte compressed in leaves: blank, or zero for numbers
+    std::vector<uint8_t> keys;   // count() keys of keyLength bytes each
+    std::vector<uint32_t> recs;  // record number of each key
+    std::vector<uint32_t> children;  // interior nodes: child offset of each key
+
+    size_t count() const { return recs.size(); }
+    const uint8_t* key(size_t i) const { return keys.data() + i * size_t(keyLength); }
+    void insertAt(size_t i, const uint8_t* key, uint32_t rec, uint32_t child = 0);
+    void eraseAt(size_t i);
+    // Moves entries [from, count()) to the end of `to`.
+    void moveTail(size_t from, Node& to);
+};
+
+// Bytes of one leaf entry's record number / duplicate count / trailing count, and the bit
+// widths, for a key length and the highest record number the leaf holds.
+struct LeafLayout {
+    int entryBytes = 3;
+    int recBits = 0;
+    int countBits = 0;  // both the duplicate and the trailing count
+};
+LeafLayout leafLayout(int keyLength, uint32_t maxRec);
+
+// Trailing filler bytes of a key (blanks for character keys, zeros otherwise).
+int trailingCount(const uint8_t* key, int keyLength, uint8_t filler);
+// Leading bytes a key shares with the previous key of the leaf, as the format stores them:
+// never reaching into either key's trailing filler.
+int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail,
+                   int keyLength);
+
+// Bytes the entries [begin, end) of a leaf take in the 488-byte entry area.
+int leafBytes(const Node& node, size_t begin, size_t end);
+// Entries an interior node holds at most.
+inline size_t interiorCapacity(int keyLength) {
+    return size_t(kIntSpace / (keyLength + 8));
+}
+
+// Decodes a 512-byte page. Returns "" or what is wrong with the page.
+std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint8_t filler,
+                       Node& out);
+// REQUIRES: the node fits its page (leafBytes() <= kLeafSpace, or interiorCapacity()).
+void encodeNode(const Node& node, uint8_t* page);
+
+}  // namespace dbf::cdx

@@ -1,0 +1,443 @@
+#include "platform/dbf/mdx_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dbf/cdx_format.h"
+
+namespace dbf::mdx {
+
+using namespace bytes;
+
+namespace {
+
+constexpr int kBcdLength = 12;
+constexpr int kBcdBias = 52;  // added to the count of digits before the decimal point
+
+struct Bcd {
+    int sign = 0;  // -1, 0, 1
+    int exponent = 0;
+    const uint8_t* digits = nullptr;  // 10 bytes, two digits a byte, high nibble first
+};
+
+Bcd decodeBcd(const uint8_t* k) {
+    Bcd b;
+    b.digits = k + 2;
+    bool zero = true;
+    for (int i = 0; i < 10; ++i)
+        zero = zero && k[2 + i] == 0;
+    if (zero) return b;
+    b.sign = (k[1] & 0x80) ? -1 : 1;
+    b.exponent = int(k[0]) - kBcdBias;
+    return b;
+}
+
+double leDouble(const uint8_t* k) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | k[i];
+    return std::bit_cast<double>(bits);
+}
+
+std::string cString(const uint8_t* p, size_t max) {
+    size_t n = 0;
+    while (n < max && p[n] != 0)
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+}  // namespace
+
+std::string encodeBcd(double n) {
+    std::string out(kBcdLength, '\0');
+    out[0] = char(kBcdBias);
+    out[1] = 0x01;
+    if (!std::isfinite(n) || n == 0) return out;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(n), std::chars_format::fixed);
+    std::string text(buf, r.ptr);
+    const size_t point = text.find('.');
+    std::string digits =
+        point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
+    int exponent = int(point == std::string::npos ? text.size() : point);
+    size_t lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    digits.erase(0, lead);
+    exponent -= int(lead);
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty()) return out;
+    if (digits.size() > 20) digits.resize(20);
+    exponent = std::clamp(exponent, -kBcdBias, 255 - kBcdBias);
+    out[0] = char(uint8_t(exponent + kBcdBias));
+    out[1] = char(uint8_t((digits.size() << 2) | 0x01 | (n < 0 ? 0x80 : 0)));
+    for (size_t i = 0; i < digits.size(); ++i) {
+        uint8_t d = uint8_t(digits[i] - '0');
+        out[2 + i / 2] = char(uint8_t(out[2 + i / 2]) | (i % 2 ? d : uint8_t(d << 4)));
+    }
+    return out;
+}
+
+int compareKeys(char keyType, const uint8_t* a, const uint8_t* b, size_t n) {
+    if (keyType == 'N') {
+        Bcd x = decodeBcd(a), y = decodeBcd(b);
+        if (x.sign != y.sign) return x.sign < y.sign ? -1 : 1;
+        if (x.sign == 0) return 0;
+        int c = x.exponent != y.exponent ? (x.exponent < y.exponent ? -1 : 1)
+                                         : std::memcmp(x.digits, y.digits, 10);
+        c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return x.sign < 0 ? -c : c;
+    }
+    if (keyType == 'D') {
+        double x = leDouble(a), y = leDouble(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    int c = std::memcmp(a, b, n);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tag
+
+Tag::Tag(File& file, TagInfo info, Layout layout)
+    : file_(file), info_(std::move(info)), layout_(layout) {}
+
+void Tag::readOnlyError() const {
+    throw IndexError(file_.path().string() + ": an MDX index is read only here");
+}
+void Tag::insert(std::string_view, uint32_t) {
+    readOnlyError();
+}
+void Tag::remove(std::string_view, uint32_t) {
+    readOnlyError();
+}
+
+const Tag::Node& Tag::node(uint32_t page) {
+    auto it = cache_.find(page);
+    if (it != cache_.end()) return it->second;
+    std::vector<uint8_t> block;
+    file_.readBlock(page, block);
+    const size_t item = size_t(layout_.itemLength);
+    const size_t len = size_t(layout_.keyLength);
+    const size_t count = le32(block.data());
+    if (count > (block.size() - 12) / item)
+        file_.damaged("tag " + info_.name + ", page " + std::to_string(page) +
+                      ": key count over the block");
+    Node n;
+    n.count = count;
+    n.leaf = le32(block.data() + 8 + count * item) == 0;
+    n.keys.resize(count * len);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(n.keys.data() + i * len, block.data() + 8 + i * item + 4, len);
+    const size_t pointers = n.leaf ? count : count + 1;
+    n.pointers.resize(pointers);
+    for (size_t i = 0; i < pointers; ++i)
+        n.pointers[i] = le32(block.data() + 8 + i * item);
+    return cache_.emplace(page, std::move(n)).first->second;
+}
+
+int Tag::compare(const uint8_t* entry, const uint8_t* key, size_t n) const {
+    int c = compareKeys(info_.keyType, entry, key, n);
+    return info_.descending ? -c : c;
+}
+
+uint32_t Tag::here() const {
+    if (path_.empty()) return 0;
+    auto it = cache_.find(path_.back().page);
+    return it->second.pointers[path_.back().index];
+}
+
+IndexEntry Tag::current() const {
+    if (path_.empty()) return {};
+    const Node& n = cache_.find(path_.back().page)->second;
+    const size_t i = path_.back().index;
+    return {std::string(reinterpret_cast<const char*>(n.key(i, layout_.keyLength)),
+                        size_t(layout_.keyLength)),
+            n.pointers[i]};
+}
+
+// Moves to the next (or previous) entry; with `stepFirst` false it first tries the entry the
+// path already points at, going down to a leaf. Empty leaves are passed over.
+bool Tag::advance(bool forward, bool stepFirst) {
+    const uint64_t limit = 2 * uint64_t(file_.pageCount()) + 2;
+    for (uint64_t guard = 0; guard <= limit; ++guard) {
+        if (stepFirst) {
+            while (!path_.empty()) {
+                Step& s = path_.back();
+                const Node& n = node(s.page);
+                const size_t positions = n.leaf ? n.count : n.count + 1;
+                if (forward ? s.index + 1 < positions : (s.index > 0 && s.index <= positions)) {
+                    forward ? ++s.index : --s.index;
+                    break;
+                }
+                path_.pop_back();
+            }
+            if (path_.empty()) {
+                atEnd_ = forward;
+                return false;
+            }
+        }
+        stepFirst = true;
+        for (;;) {
+            const Step s = path_.back();
+            const Node& n = node(s.page);
+            if (n.leaf) break;
+            if (path_.size() >= size_t(kMaxTreeDepth))
+                file_.damaged("tag " + info_.name + ": tree too deep");
+            const uint32_t child = n.pointers[s.index];
+            const Node& c = node(child);
+            size_t index = 0;
+            if (!forward) index = c.leaf ? (c.count ? c.count - 1 : 0) : c.count;
+            path_.push_back({child, index});
+        }
+        if (path_.back().index < node(path_.back().page).count) return true;
+    }
+    file_.damaged("tag " + info_.name + ": walk does not end");
+}
+
+uint32_t Tag::first() {
+    path_.assign(1, {layout_.root, 0});
+    advance(true, false);
+    return here();
+}
+
+uint32_t Tag::last() {
+    const Node& root = node(layout_.root);
+    path_.assign(1, {layout_.root, root.leaf ? (root.count ? root.count - 1 : 0) : root.count});
+    advance(false, false);
+    return here();
+}
+
+uint32_t Tag::next() {
+    if (path_.empty()) return atEnd_ ? 0 : first();
+    advance(true, true);
+    return here();
+}
+
+uint32_t Tag::prev() {
+    if (path_.empty()) return atEnd_ ? last() : 0;
+    advance(false, true);
+    return here();
+}
+
+void Tag::lowerBound(const uint8_t* key, size_t n, bool after) {
+    path_.clear();
+    uint32_t page = layout_.root;
+    const int len = layout_.keyLength;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        const Node& nd = node(page);
+        size_t i = 0;
+        while (i < nd.count) {
+            int c = compare(nd.key(i, len), key, n);
+            if (after ? c > 0 : c >= 0) break;
+            ++i;
+        }
+        path_.push_back({page, i});
+        if (nd.leaf) break;
+        page = nd.pointers[i];
+    }
+    if (path_.back().index >= node(path_.back().page).count) advance(true, true);
+}
+
+uint32_t Tag::seek(std::string_view key) {
+    size_t n = std::min(key.size(), size_t(layout_.keyLength));
+    if (info_.keyType != 'C' && n < size_t(layout_.keyLength)) {
+        path_.clear();
+        atEnd_ = true;
+        return 0;
+    }
+    if (n == 0) return first();
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    lowerBound(k, n, false);
+    if (path_.empty()) return 0;
+    const Node& leaf = node(path_.back().page);
+    if (compare(leaf.key(path_.back().index, layout_.keyLength), k, n) != 0) return 0;
+    return here();
+}
+
+bool Tag::locate(std::string_view key, uint32_t recNo) {
+    if (key.size() != size_t(layout_.keyLength)) return false;
+    if (seek(key) == 0) return false;
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    for (uint64_t guard = 0; !path_.empty() && guard <= keyCount(); ++guard) {
+        const Node& leaf = node(path_.back().page);
+        if (compare(leaf.key(path_.back().index, layout_.keyLength), k, key.size()) != 0)
+            return false;
+        if (here() == recNo) return true;
+        advance(true, true);
+    }
+    return false;
+}
+
+uint64_t Tag::subtreeCount(uint32_t page, int depth) {
+    if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+    auto it = counts_.find(page);
+    if (it != counts_.end()) return it->second;
+    const Node& n = node(page);
+    uint64_t total = n.count;
+    if (!n.leaf) {
+        total = 0;
+        const std::vector<uint32_t> children = n.pointers;
+        for (uint32_t child : children)
+            total += subtreeCount(child, depth + 1);
+    }
+    if (++visits_ > file_.pageCount()) file_.damaged("tag " + info_.name + ": pages shared");
+    counts_[page] = total;
+    return total;
+}
+
+uint64_t Tag::keyCount() {
+    return subtreeCount(layout_.root, 0);
+}
+
+uint64_t Tag::keyNo() {
+    if (path_.empty()) return 0;
+    uint64_t rank = 0;
+    for (size_t level = 0; level + 1 < path_.size(); ++level) {
+        const std::vector<uint32_t> children = node(path_[level].page).pointers;
+        for (size_t i = 0; i < path_[level].index; ++i)
+            rank += subtreeCount(children[i], int(level) + 1);
+    }
+    return rank + path_.back().index + 1;
+}
+
+uint32_t Tag::gotoKeyNo(uint64_t n) {
+    path_.clear();
+    atEnd_ = true;
+    if (n < 1 || n > keyCount()) return 0;
+    uint32_t page = layout_.root;
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        const Node& nd = node(page);
+        if (nd.leaf) {
+            path_.push_back({page, size_t(n - 1)});
+            return here();
+        }
+        const std::vector<uint32_t> children = nd.pointers;
+        size_t i = 0;
+        for (; i < children.size(); ++i) {
+            uint64_t c = subtreeCount(children[i], depth + 1);
+            if (n <= c) break;
+            n -= c;
+        }
+        if (i == children.size()) file_.damaged("tag " + info_.name + ": counts disagree");
+        path_.push_back({page, i});
+        page = children[i];
+    }
+    file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+File::File(std::filesystem::path path, int fd, uint64_t size)
+    : path_(std::move(path)), fd_(fd), size_(size) {}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void File::damaged(const std::string& what) const {
+    throw IndexError(path_.string() + ": damaged MDX index: " + what);
+}
+
+void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
+    if (offset + size > size_) damaged("reference past the end of the file");
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, buf + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) damaged("cannot read at " + std::to_string(offset));
+        done += size_t(n);
+    }
+}
+
+void File::readBlock(uint32_t page, std::vector<uint8_t>& out) const {
+    if (page < kHeaderBytes / kPageSize) damaged("bad page pointer " + std::to_string(page));
+    out.resize(blockBytes_);
+    readAt(uint64_t(page) * kPageSize, out.data(), out.size());
+}
+
+std::vector<IndexTag*> File::tags() {
+    std::vector<IndexTag*> out;
+    for (auto& t : tags_)
+        out.push_back(t.get());
+    return out;
+}
+
+IndexTag* File::createTag(const TagInfo&, std::vector<IndexEntry>) {
+    throw IndexError(path_.string() + ": an MDX index is read only here");
+}
+
+void File::removeTag(std::string_view) {
+    throw IndexError(path_.string() + ": an MDX index is read only here");
+}
+
+std::unique_ptr<File> File::open(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw IndexError(path.string() + ": cannot open index: " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        throw IndexError(path.string() + ": cannot read its size");
+    }
+    std::unique_ptr<File> f(new File(path, fd, uint64_t(st.st_size)));
+    if (f->size_ < uint64_t(kHeaderBytes)) f->damaged("shorter than its header");
+    std::vector<uint8_t> h(kHeaderBytes);
+    f->readAt(0, h.data(), h.size());
+    auto variant = [&](const std::string& what) {
+        throw IndexError(path.string() + ": unknown MDX variant: " + what);
+    };
+    if (h[0] != 2) variant("version " + std::to_string(h[0]));
+    const uint32_t blockPages = le16(h.data() + 20);
+    const uint32_t blockBytes = le16(h.data() + 22);
+    if (blockPages < 1 || blockPages > 32 || blockBytes != blockPages * kPageSize)
+        variant("block size " + std::to_string(blockPages) + "/" + std::to_string(blockBytes));
+    f->blockBytes_ = blockBytes;
+    if (h[26] != kTagEntrySize) variant("tag entries of " + std::to_string(h[26]) + " bytes");
+    const int used = le16(h.data() + 28);
+    if (used > kMaxTags) f->damaged(std::to_string(used) + " tags");
+    for (int i = 0; i < used; ++i) {
+        const uint8_t* e = h.data() + kTagTable + i * kTagEntrySize;
+        const uint32_t headerPage = le32(e);
+        TagInfo info;
+        info.name = cString(e + 4, 11);
+        if (headerPage < kHeaderBytes / kPageSize)
+            f->damaged("tag " + info.name + ": bad header page");
+        uint8_t th[1024];
+        f->readAt(uint64_t(headerPage) * kPageSize, th, sizeof th);
+        Tag::Layout layout;
+        layout.root = le32(th);
+        info.keyType = char(th[9]);
+        info.descending = (th[8] & 0x08) != 0;
+        layout.keyLength = le16(th + 12);
+        layout.itemLength = le16(th + 18);
+        info.keyLength = layout.keyLength;
+        info.keyExpr = cString(th + 24, 221);
+        if (th[245]) info.forExpr = cString(th + 762, sizeof th - 762);
+        const bool typeOk =
+            (info.keyType == 'C' && layout.keyLength >= 1 && layout.keyLength <= 240) ||
+            (info.keyType == 'N' && layout.keyLength == 12) ||
+            (info.keyType == 'D' && layout.keyLength == 8);
+        if (!typeOk)
+            variant("tag " + info.name + ": key type '" + std::string(1, info.keyType) + "' of " +
+                    std::to_string(layout.keyLength) + " bytes");
+        if (layout.itemLength < layout.keyLength + 4 ||
+            uint32_t(layout.itemLength) + 12 > blockBytes)
+            f->damaged("tag " + info.name + ": key items of " + std::to_string(layout.itemLength) +
+                       " bytes");
+        f->tags_.push_back(std::make_unique<Tag>(*f, std::move(info), layout));
+    }
+    return f;
+}
+
+}  // namespace dbf::mdx

@@ -1,0 +1,265 @@
+// Behaviour of our CDX index: encodings, bulk build, navigation, seeks, maintenance against a
+// model, descending tags, tag replacement and reopening.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/index.h"
+#include "tests/platform/dbf/mdx_fixture.h"
+
+namespace dbf {
+namespace {
+
+using testing::ScratchDir;
+using Entry = std::pair<std::string, uint32_t>;
+
+std::vector<Entry> walk(IndexTag& tag) {
+    std::vector<Entry> out;
+    for (uint32_t r = tag.first(); r != 0; r = tag.next())
+        out.emplace_back(tag.current().key, r);
+    return out;
+}
+
+std::vector<Entry> walkBack(IndexTag& tag) {
+    std::vector<Entry> out;
+    for (uint32_t r = tag.last(); r != 0; r = tag.prev())
+        out.emplace_back(tag.current().key, r);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::string randomWord(std::mt19937& rng, int maxLen) {
+    std::uniform_int_distribution<int> len(0, maxLen), ch('A', 'F');
+    std::string s(size_t(len(rng)), ' ');
+    for (char& c : s)
+        c = char(ch(rng));
+    return s;
+}
+
+TagInfo charTag(const std::string& name, int len, bool descending = false) {
+    TagInfo t;
+    t.name = name;
+    t.keyExpr = "UPPER(" + name + ")";
+    t.keyLength = len;
+    t.keyType = 'C';
+    t.descending = descending;
+    return t;
+}
+
+TEST(CdxKeys, NumberEncodingKeepsOrder) {
+    const std::vector<double> values{-1e300, -12345.5, -1, -0.25, -1e-300, 0,
+                                     1e-300, 0.25,     1,  2,     12345.5, 1e300};
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_LT(encodeCdxNumber(values[i - 1]), encodeCdxNumber(values[i])) << values[i];
+    EXPECT_EQ(encodeCdxNumber(-0.0), encodeCdxNumber(0.0));
+    EXPECT_EQ(encodeCdxNumber(1.0), std::string("\xBF\xF0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(encodeCdxNumber(-1.0), std::string("\x40\x0F\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+    EXPECT_EQ(encodeCdxDate(2451545), encodeCdxNumber(2451545.0));
+    EXPECT_EQ(encodeCharKey("AB", 4), "AB  ");
+    EXPECT_EQ(encodeCharKey("ABCDEF", 4), "ABCD");
+}
+
+class CdxTest : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+    std::filesystem::path table = dir / "clientes.dbf";
+};
+
+TEST_F(CdxTest, BulkBuildWalksInKeyThenRecordOrderAfterReopen) {
+    std::mt19937 rng(7);
+    std::vector<IndexEntry> entries;
+    std::vector<Entry> model;
+    for (uint32_t r = 1; r <= 20000; ++r) {
+        std::string k = encodeCharKey(randomWord(rng, 6), 12);  // many duplicates and blanks
+        entries.push_back({k, r});
+        model.emplace_back(k, r);
+    }
+    std::sort(model.begin(), model.end());
+    {
+        auto file = createStructuralIndex(table);
+        ASSERT_TRUE(file);
+        file->createTag(charTag("NOMBRE", 12), entries);
+    }
+    auto file = openStructuralIndex(table, false, false);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->tags().size(), 1u);
+    IndexTag& tag = *file->tags()[0];
+    EXPECT_EQ(tag.info().name, "NOMBRE");
+    EXPECT_EQ(tag.info().keyExpr, "UPPER(NOMBRE)");
+    EXPECT_EQ(walk(tag), model);
+    EXPECT_EQ(walkBack(tag), model);
+    EXPECT_EQ(tag.keyCount(), model.size());
+    for (uint64_t n : {1ull, 2ull, 777ull, 19999ull, 20000ull}) {
+        ASSERT_EQ(tag.gotoKeyNo(n), model[n - 1].second);
+        EXPECT_EQ(tag.keyNo(), n);
+    }
+    EXPECT_EQ(tag.gotoKeyNo(20001), 0u);
+}
+
+TEST_F(CdxTest, SeekFindsFirstKeyBeginningWithThePartialKey) {
+    auto file = createStructuralIndex(table);
+    std::vector<IndexEntry> entries;
+    const std::vector<std::string> codes{"4300001", "4300003", "4290009", "4310000",
+                                         "430",     "5720001", "4300003"};
+    for (size_t i = 0; i < codes.size(); ++i)
+        entries.push_back({encodeCharKey(codes[i], 12), uint32_t(i + 1)});
+    IndexTag& tag = *file->createTag(charTag("CUENTA", 12), entries);
+    EXPECT_EQ(tag.seek("430"), 5u);  // "430" alone sorts first
+    EXPECT_EQ(tag.next(), 1u);
+    EXPECT_EQ(tag.seek("4300003"), 2u);  // equal keys: lowest record first
+    EXPECT_EQ(tag.next(), 7u);
+    EXPECT_EQ(tag.seek(encodeCharKey("4300003", 12)), 2u);
+    // Not found: soft position on the next key.
+    EXPECT_EQ(tag.seek("4305"), 0u);
+    EXPECT_EQ(tag.current().recNo, 4u);
+    EXPECT_EQ(tag.seek("9"), 0u);
+    EXPECT_EQ(tag.current().recNo, 0u);
+    EXPECT_TRUE(tag.locate(encodeCharKey("4300003", 12), 7));
+    EXPECT_FALSE(tag.locate(encodeCharKey("4300003", 12), 6));
+}
+
+TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
+    std::mt19937 rng(11);
+    std::set<Entry> model;
+    std::vector<Entry> live;
+    auto file = createStructuralIndex(table);
+    file->createTag(charTag("NOMBRE", 20), {});
+    const uint64_t emptySize = std::filesystem::file_size(file->path());
+    for (int round = 0; round < 3; ++round) {
+        IndexTag* tag = file->tags()[0];
+        for (int op = 0; op < 15000; ++op) {
+            if (live.empty() || rng() % 3 != 0) {
+                Entry e{encodeCharKey(randomWord(rng, 12), 20), uint32_t(rng() % 5000 + 1)};
+                tag->insert(e.first, e.second);
+                if (model.insert(e).second) live.push_back(e);
+            } else {
+                size_t i = rng() % live.size();
+                tag->remove(live[i].first, live[i].second);
+                model.erase(live[i]);
+                live[i] = live.back();
+                live.pop_back();
+            }
+        }
+        const std::vector<Entry> expected(model.begin(), model.end());
+        ASSERT_EQ(walk(*tag), expected) << "round " << round;
+        ASSERT_EQ(tag->keyCount(), expected.size());
+        file->flush();
+        file = openStructuralIndex(table, false, false);
+        ASSERT_EQ(walk(*file->tags()[0]), expected) << "reopened, round " << round;
+    }
+    // Emptying the tag frees its pages; filling it again reuses them.
+    IndexTag* tag = file->tags()[0];
+    for (const Entry& e : live)
+        tag->remove(e.first, e.second);
+    EXPECT_EQ(tag->first(), 0u);
+    EXPECT_EQ(tag->keyCount(), 0u);
+    file->flush();
+    const uint64_t fullSize = std::filesystem::file_size(file->path());
+    for (const Entry& e : live)
+        tag->insert(e.first, e.second);
+    file->flush();
+    EXPECT_EQ(std::filesystem::file_size(file->path()), fullSize);
+    EXPECT_GT(fullSize, emptySize);
+}
+
+TEST_F(CdxTest, NumericTagOrdersNegativeNumbersFirst) {
+    auto file = createStructuralIndex(table);
+    TagInfo info;
+    info.name = "IMPORTE";
+    info.keyExpr = "IMPORTE";
+    info.keyType = 'N';
+    info.keyLength = 8;
+    const std::vector<double> values{3.5, -2, 0, -1000.25, 1e6, -0.5, 2};
+    std::vector<IndexEntry> entries;
+    for (size_t i = 0; i < values.size(); ++i)
+        entries.push_back({encodeCdxNumber(values[i]), uint32_t(i + 1)});
+    IndexTag& tag = *file->createTag(info, entries);
+    std::vector<uint32_t> order;
+    for (uint32_t r = tag.first(); r; r = tag.next())
+        order.push_back(r);
+    EXPECT_EQ(order, (std::vector<uint32_t>{4, 2, 6, 3, 7, 1, 5}));
+    EXPECT_EQ(tag.seek(encodeCdxNumber(2)), 7u);
+    tag.insert(encodeCdxNumber(-5), 8);
+    EXPECT_EQ(tag.gotoKeyNo(2), 8u);
+}
+
+TEST_F(CdxTest, DescendingTagWalksFromTheHighestKey) {
+    auto file = createStructuralIndex(table);
+    std::vector<IndexEntry> entries;
+    const std::vector<std::string> names{"B", "A", "C", "B", "D"};
+    for (size_t i = 0; i < names.size(); ++i)
+        entries.push_back({encodeCharKey(names[i], 4), uint32_t(i + 1)});
+    IndexTag& tag = *file->createTag(charTag("CLIENTE", 4, true), entries);
+    const std::vector<Entry> expected{
+        {"D   ", 5}, {"C   ", 3}, {"B   ", 4}, {"B   ", 1}, {"A   ", 2}};
+    EXPECT_EQ(walk(tag), expected);
+    EXPECT_EQ(walkBack(tag), expected);
+    EXPECT_EQ(tag.seek("B"), 4u);
+    EXPECT_EQ(tag.keyNo(), 3u);
+    EXPECT_EQ(tag.seek("BB"), 0u);  // soft: the next key in walk order
+    EXPECT_EQ(tag.current().recNo, 4u);
+    EXPECT_EQ(tag.gotoKeyNo(1), 5u);
+    tag.insert(encodeCharKey("E", 4), 6);
+    EXPECT_EQ(tag.first(), 6u);
+    EXPECT_TRUE(file->tags()[0]->info().descending);
+}
+
+TEST_F(CdxTest, TagsKeepCreationOrderAndAReplacedTagTakesItsNewDefinition) {
+    auto file = createStructuralIndex(table);
+    for (const char* name : {"ZETA", "ALFA", "MEDIO"})
+        file->createTag(charTag(name, 10), {{encodeCharKey(name, 10), 1}});
+    TagInfo replaced = charTag("ALFA", 30);
+    replaced.forExpr = "!DELETED()";
+    file->createTag(replaced, {{encodeCharKey("X", 30), 9}});
+    file->removeTag("medio");
+    file.reset();
+    auto reopened = openStructuralIndex(table, false, true);
+    ASSERT_TRUE(reopened->readOnly());
+    auto tags = reopened->tags();
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0]->info().name, "ZETA");
+    EXPECT_EQ(tags[1]->info().name, "ALFA");
+    EXPECT_EQ(tags[1]->info().keyLength, 30);
+    EXPECT_EQ(tags[1]->info().forExpr, "!DELETED()");
+    EXPECT_EQ(tags[1]->first(), 9u);
+    EXPECT_THROW(tags[0]->insert(encodeCharKey("Q", 10), 2), IndexError);
+}
+
+TEST_F(CdxTest, LongKeysSplitAndMergeAcrossManyPages) {
+    for (int len : {133, 240}) {
+        auto file = createStructuralIndex(table);
+        IndexTag* tag = file->createTag(charTag("LARGO", len), {});
+        std::set<Entry> model;
+        std::mt19937 rng{uint32_t(len)};
+        for (uint32_t r = 1; r <= 3000; ++r) {
+            std::string k = encodeCharKey(
+                randomWord(rng, 3) + std::string(size_t(len / 2), 'x') + randomWord(rng, 5), len);
+            tag->insert(k, r);
+            model.insert({k, r});
+        }
+        for (uint32_t r = 1; r <= 3000; r += 2) {
+            auto it = std::find_if(model.begin(), model.end(),
+                                   [r](const Entry& e) { return e.second == r; });
+            tag->remove(it->first, it->second);
+            model.erase(it);
+        }
+        file->flush();
+        file = openStructuralIndex(table, false, false);
+        EXPECT_EQ(walk(*file->tags()[0]), std::vector<Entry>(model.begin(), model.end())) << len;
+    }
+}
+
+TEST_F(CdxTest, WrongKeyLengthIsRefused) {
+    auto file = createStructuralIndex(table);
+    IndexTag* tag = file->createTag(charTag("NOMBRE", 10), {});
+    EXPECT_THROW(tag->insert("short", 1), IndexError);
+    EXPECT_THROW(file->createTag(charTag("OTRO", 10), {{"short", 1}}), IndexError);
+    EXPECT_THROW(file->createTag(charTag("DEMASIADOLARGO", 10), {}), IndexError);
+}
+
+}  // namespace
+}  // namespace dbf
