@@ -112,8 +112,6 @@ size_t scanNumber(std::string_view s, double& value, int& decimals) {
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
         negative = s[i] == '-';
         ++i;
-        while (i < s.size() && s[i] == ' ')
-            ++i;
     }
     std::string text;
     bool any = false;

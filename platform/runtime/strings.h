@@ -43,7 +43,8 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 char upperChar(char c);
 char lowerChar(char c);
-// SUBSTR(s, start, len): start 1-based; start <= 0 counts from the end as the run time does.
+// SUBSTR(s, start, len): start 1-based; start < 0 counts from the end as the run time does and
+// 0 is the first character; len < 0 (the default) runs to the end.
 std::string subStr(std::string_view s, int64_t start, int64_t len = -1);
 std::string left(std::string_view s, int64_t n);
 std::string right(std::string_view s, int64_t n);
@@ -69,6 +70,13 @@ double round(double n, int decimals);
 // rely on. "@" functions (@!, @E, @Z, @R, @B, @C, @X, @(, @D, @K ...) followed by a blank and a
 // template of one character per position (9 # . , ! A N X L Y and literals). Numbers overflowing
 // the template show asterisks.
+// Numbers: "." and "," of the template show the decimal and thousands separators of the
+// settings, "@E" always European ones ("1.234,50"); "$" and "*" fill leading blanks; "@Z" blanks
+// a zero, "@B" left-aligns, "@(" and "@)" put a negative number in brackets, "@X" writes " DB"
+// after it instead of the sign, "@C" " CR" after a positive one; "@D" lays the digits out in
+// the date format. Texts: one character per template position, "!" upper-cases, literals stand
+// in for characters unless "@R" inserts them. Dates: the date format ("@E" day/month/year).
+// Logicals: "T"/"F", "Y"/"N" at "Y" positions. Other values give "".
 std::string transform(const Value& v, std::string_view picture);
 
 }  // namespace rt
