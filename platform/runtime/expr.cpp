@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/date.h"
@@ -85,7 +87,7 @@ struct Expression::Node {
         RecNo,
         Sqrt,
         Exp,
-        Log,
+        Log
     };
 
     Op op = Op::Literal;
@@ -196,37 +198,13 @@ const char* kindName(char kind) {
 // ---------------------------------------------------------------------------------------------
 // Lexer
 
-enum class Tok {
-    End,
-    Name,
-    Number,
-    String,
-    Logical,
-    LParen,
-    RParen,
-    Comma,
-    Arrow,
-    Plus,
-    Minus,
-    Star,
-    Slash,
-    Percent,
-    Power,
-    Eq,
-    ExactEq,
-    Ne,
-    Lt,
-    Le,
-    Gt,
-    Ge,
-    Dollar,
-    And,
-    Or,
-    Not,
-};
+// Operators are read straight into the node operation they build (a leading "-" is Sub,
+// "!" and ".NOT." are Not).
+enum class Tok { End, Name, Number, String, Logical, LParen, RParen, Comma, Arrow, Operator };
 
 struct Token {
     Tok kind = Tok::End;
+    Op op = Op::Literal;  // of an Operator
     size_t pos = 0;
     std::string_view text;  // as written
     std::string value;      // string literal contents
@@ -268,6 +246,11 @@ class Compiler {
         t.pos = pos;
         t.text = text_.substr(pos, len);
         tokens_.push_back(std::move(t));
+    }
+
+    void addOperator(Op op, size_t pos, size_t len) {
+        add(Tok::Operator, pos, len);
+        tokens_.back().op = op;
     }
 
     void tokenize() {
@@ -341,11 +324,11 @@ class Compiler {
             add(Tok::Logical, i, len);
             tokens_.back().literal = Value(word == "T" || word == "Y");
         } else if (word == "AND") {
-            add(Tok::And, i, len);
+            addOperator(Op::And, i, len);
         } else if (word == "OR") {
-            add(Tok::Or, i, len);
+            addOperator(Op::Or, i, len);
         } else if (word == "NOT") {
-            add(Tok::Not, i, len);
+            addOperator(Op::Not, i, len);
         } else {
             fail(i, "unknown operator '." + word + ".'");
         }
@@ -353,57 +336,34 @@ class Compiler {
     }
 
     void lexOperator(size_t& i) {
-        const char c = text_[i];
-        const char d = i + 1 < text_.size() ? text_[i + 1] : '\0';
-        auto two = [&](Tok kind) {
-            add(kind, i, 2);
-            i += 2;
+        // Two-character symbols first, so "<=" is not read as "<" then "=".
+        static constexpr std::pair<std::string_view, Tok> kPunctuation[] = {
+            {"->", Tok::Arrow}, {"(", Tok::LParen}, {")", Tok::RParen}, {",", Tok::Comma}};
+        static constexpr std::pair<std::string_view, Op> kOperators[] = {
+            {"**", Op::Pow},     {"==", Op::ExactEq}, {"!=", Op::Ne}, {"<>", Op::Ne},
+            {"<=", Op::Le},      {">=", Op::Ge},      {"+", Op::Add}, {"-", Op::Sub},
+            {"*", Op::Mul},      {"^", Op::Pow},      {"/", Op::Div}, {"%", Op::Mod},
+            {"$", Op::Contains}, {"#", Op::Ne},       {"=", Op::Eq},  {"!", Op::Not},
+            {"<", Op::Lt},       {">", Op::Gt},
         };
-        auto one = [&](Tok kind) {
-            add(kind, i, 1);
-            i += 1;
-        };
-        switch (c) {
-            case '(':
-                return one(Tok::LParen);
-            case ')':
-                return one(Tok::RParen);
-            case ',':
-                return one(Tok::Comma);
-            case '+':
-                return one(Tok::Plus);
-            case '-':
-                return d == '>' ? two(Tok::Arrow) : one(Tok::Minus);
-            case '*':
-                return d == '*' ? two(Tok::Power) : one(Tok::Star);
-            case '^':
-                return one(Tok::Power);
-            case '/':
-                return one(Tok::Slash);
-            case '%':
-                return one(Tok::Percent);
-            case '$':
-                return one(Tok::Dollar);
-            case '#':
-                return one(Tok::Ne);
-            case '=':
-                return d == '=' ? two(Tok::ExactEq) : one(Tok::Eq);
-            case '!':
-                return d == '=' ? two(Tok::Ne) : one(Tok::Not);
-            case '<':
-                if (d == '>') return two(Tok::Ne);
-                return d == '=' ? two(Tok::Le) : one(Tok::Lt);
-            case '>':
-                return d == '=' ? two(Tok::Ge) : one(Tok::Gt);
-            case '&':
-                fail(i, "macro substitution (&) is not allowed");
-            case ':':
-                if (d == '=') fail(i, "assignment is not allowed");
-                break;
-            default:
-                break;
+        const std::string_view rest = text_.substr(i);
+        for (const auto& [symbol, kind] : kPunctuation) {
+            if (rest.starts_with(symbol)) {
+                add(kind, i, symbol.size());
+                i += symbol.size();
+                return;
+            }
         }
-        fail(i, "unexpected character '" + std::string(1, c) + "'");
+        for (const auto& [symbol, op] : kOperators) {
+            if (rest.starts_with(symbol)) {
+                addOperator(op, i, symbol.size());
+                i += symbol.size();
+                return;
+            }
+        }
+        if (rest.starts_with("&")) fail(i, "macro substitution (&) is not allowed");
+        if (rest.starts_with(":=")) fail(i, "assignment is not allowed");
+        fail(i, "unexpected character '" + std::string(1, rest[0]) + "'");
     }
 
     // -----------------------------------------------------------------------------------------
@@ -412,6 +372,14 @@ class Compiler {
 
     const Token& peek() const { return tokens_[pos_]; }
     const Token& take() { return tokens_[pos_++]; }
+    // The operation of the next token when it is one of ops.
+    std::optional<Op> peekOp(std::initializer_list<Op> ops) const {
+        if (peek().kind != Tok::Operator) return std::nullopt;
+        for (Op op : ops) {
+            if (peek().op == op) return op;
+        }
+        return std::nullopt;
+    }
     bool accept(Tok kind) {
         if (peek().kind != kind) return false;
         ++pos_;
@@ -443,32 +411,23 @@ class Compiler {
         }
     }
 
-    NodePtr parseOr() {
-        NodePtr left = parseAnd();
-        while (peek().kind == Tok::Or) {
-            const Token& op = take();
-            NodePtr right = parseAnd();
-            requireLogical(op, *left);
-            requireLogical(op, *right);
-            left = binary(Op::Or, {'L', 1, 0}, std::move(left), std::move(right));
+    // .OR. and .AND.: left-associative chains of logicals over the next tighter level.
+    NodePtr parseLogical(Op op, NodePtr (Compiler::*operand)()) {
+        NodePtr left = (this->*operand)();
+        while (peekOp({op})) {
+            const Token& tok = take();
+            NodePtr right = (this->*operand)();
+            requireLogical(tok, *left);
+            requireLogical(tok, *right);
+            left = binary(op, {'L', 1, 0}, std::move(left), std::move(right));
         }
         return left;
     }
-
-    NodePtr parseAnd() {
-        NodePtr left = parseNot();
-        while (peek().kind == Tok::And) {
-            const Token& op = take();
-            NodePtr right = parseNot();
-            requireLogical(op, *left);
-            requireLogical(op, *right);
-            left = binary(Op::And, {'L', 1, 0}, std::move(left), std::move(right));
-        }
-        return left;
-    }
+    NodePtr parseOr() { return parseLogical(Op::Or, &Compiler::parseAnd); }
+    NodePtr parseAnd() { return parseLogical(Op::And, &Compiler::parseNot); }
 
     NodePtr parseNot() {
-        if (peek().kind != Tok::Not) return parseComparison();
+        if (!peekOp({Op::Not})) return parseComparison();
         const Token& op = take();
         NodePtr operand = parseNot();
         requireLogical(op, *operand);
@@ -483,44 +442,17 @@ class Compiler {
 
     NodePtr parseComparison() {
         NodePtr left = parseAdditive();
-        for (;;) {
-            Op op;
-            switch (peek().kind) {
-                case Tok::Eq:
-                    op = Op::Eq;
-                    break;
-                case Tok::ExactEq:
-                    op = Op::ExactEq;
-                    break;
-                case Tok::Ne:
-                    op = Op::Ne;
-                    break;
-                case Tok::Lt:
-                    op = Op::Lt;
-                    break;
-                case Tok::Le:
-                    op = Op::Le;
-                    break;
-                case Tok::Gt:
-                    op = Op::Gt;
-                    break;
-                case Tok::Ge:
-                    op = Op::Ge;
-                    break;
-                case Tok::Dollar:
-                    op = Op::Contains;
-                    break;
-                default:
-                    return left;
-            }
+        while (const std::optional<Op> op = peekOp(
+                   {Op::Eq, Op::ExactEq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge, Op::Contains})) {
             const Token& tok = take();
             NodePtr right = parseAdditive();
             const char a = left->type.type;
             const char b = right->type.type;
-            const bool ok = op == Op::Contains ? isText(a) && isText(b) : comparable(a, b);
+            const bool ok = *op == Op::Contains ? isText(a) && isText(b) : comparable(a, b);
             if (!ok) mismatch(tok, *left, *right);
-            left = binary(op, {'L', 1, 0}, std::move(left), std::move(right));
+            left = binary(*op, {'L', 1, 0}, std::move(left), std::move(right));
         }
+        return left;
     }
 
     static TypeInfo numericSum(const TypeInfo& a, const TypeInfo& b) {
@@ -529,9 +461,9 @@ class Compiler {
 
     NodePtr parseAdditive() {
         NodePtr left = parseMultiplicative();
-        while (peek().kind == Tok::Plus || peek().kind == Tok::Minus) {
+        while (peekOp({Op::Add, Op::Sub})) {
             const Token& tok = take();
-            const bool plus = tok.kind == Tok::Plus;
+            const bool plus = tok.op == Op::Add;
             NodePtr right = parseMultiplicative();
             const TypeInfo a = left->type;
             const TypeInfo b = right->type;
@@ -558,33 +490,20 @@ class Compiler {
 
     NodePtr parseMultiplicative() {
         NodePtr left = parsePower();
-        for (;;) {
-            Op op;
-            switch (peek().kind) {
-                case Tok::Star:
-                    op = Op::Mul;
-                    break;
-                case Tok::Slash:
-                    op = Op::Div;
-                    break;
-                case Tok::Percent:
-                    op = Op::Mod;
-                    break;
-                default:
-                    return left;
-            }
+        while (const std::optional<Op> op = peekOp({Op::Mul, Op::Div, Op::Mod})) {
             const Token& tok = take();
             NodePtr right = parsePower();
             if (left->type.type != 'N' || right->type.type != 'N') mismatch(tok, *left, *right);
             TypeInfo type = numericSum(left->type, right->type);
-            if (op == Op::Mul) type.decimals = left->type.decimals + right->type.decimals;
-            left = binary(op, type, std::move(left), std::move(right));
+            if (*op == Op::Mul) type.decimals = left->type.decimals + right->type.decimals;
+            left = binary(*op, type, std::move(left), std::move(right));
         }
+        return left;
     }
 
     NodePtr parsePower() {
         NodePtr left = parseUnary();
-        while (peek().kind == Tok::Power) {
+        while (peekOp({Op::Pow})) {
             const Token& tok = take();
             NodePtr right = parseUnary();
             if (left->type.type != 'N' || right->type.type != 'N') mismatch(tok, *left, *right);
@@ -595,14 +514,14 @@ class Compiler {
     }
 
     NodePtr parseUnary() {
-        if (peek().kind != Tok::Minus && peek().kind != Tok::Plus) return parsePrimary();
+        if (!peekOp({Op::Add, Op::Sub})) return parsePrimary();
         const Token& tok = take();
         NodePtr operand = parseUnary();
         if (operand->type.type != 'N') {
             fail(tok.pos, "'" + std::string(tok.text) + "' needs a number, not a " +
                               kindName(operand->type.type));
         }
-        if (tok.kind == Tok::Plus) return operand;
+        if (tok.op == Op::Add) return operand;
         // A negative literal stays a constant, so constant arguments (SUBSTR(s,-3)) stay visible.
         if (operand->op == Op::Literal) {
             const Value& v = operand->constant;
@@ -887,12 +806,18 @@ void appendText(const Node& n, const Scope& s, std::string& out) {
             out.append(blanks, ' ');
             return;
         }
-        default: {
-            const Value v = evalNode(n, s);
-            out += v.asString();
-            return;
-        }
+        case Op::Call:
+            if (n.fn == Fn::Iif) {
+                const bool first = evalNode(*n.args[0], s).asLogical();
+                appendText(*n.args[first ? 1 : 2], s, out);
+                return;
+            }
+            break;
+        default:
+            break;
     }
+    const Value v = evalNode(n, s);
+    out += v.asString();
 }
 
 bool fitsInt(double d) {
@@ -960,7 +885,7 @@ size_t lengthArg(const Value& v, const char* function) {
 }
 
 Value call(const Node& n, const Scope& s) {
-    Value t0, t1, t2;
+    Value t0;
     auto arg = [&](size_t i, Value& tmp) -> const Value& { return evalRef(*n.args[i], s, tmp); };
     switch (n.fn) {
         case Fn::Upper:
@@ -976,11 +901,13 @@ Value call(const Node& n, const Scope& s) {
         case Fn::Stod:
             return Value(rt::stod(arg(0, t0).asString()));
         case Fn::Str: {
+            Value t1, t2;
             const int width = n.args.size() > 1 ? static_cast<int>(arg(1, t1).asInt()) : -1;
             const int decimals = n.args.size() > 2 ? static_cast<int>(arg(2, t2).asInt()) : -1;
             return Value(rt::str(arg(0, t0), width, decimals));
         }
         case Fn::StrZero: {
+            Value t1, t2;
             const int width = static_cast<int>(arg(1, t1).asInt());
             const int decimals = n.args.size() > 2 ? static_cast<int>(arg(2, t2).asInt()) : 0;
             return Value(rt::strZero(arg(0, t0).asNumber(), width, decimals));
@@ -1000,15 +927,20 @@ Value call(const Node& n, const Scope& s) {
         case Fn::Empty:
             return Value(rt::empty(arg(0, t0)));
         case Fn::SubStr: {
+            Value t1, t2;
             const std::string& text = arg(0, t0).asString();
             const int64_t start = arg(1, t1).asInt();
             const int64_t len = n.args.size() > 2 ? std::max<int64_t>(0, arg(2, t2).asInt()) : -1;
             return Value(rt::subStr(text, start, len));
         }
-        case Fn::Left:
+        case Fn::Left: {
+            Value t1;
             return Value(rt::left(arg(0, t0).asString(), arg(1, t1).asInt()));
-        case Fn::Right:
+        }
+        case Fn::Right: {
+            Value t1;
             return Value(rt::right(arg(0, t0).asString(), arg(1, t1).asInt()));
+        }
         case Fn::RTrim:
             return Value(rt::rTrim(arg(0, t0).asString()));
         case Fn::LTrim:
@@ -1017,6 +949,7 @@ Value call(const Node& n, const Scope& s) {
             return Value(rt::allTrim(arg(0, t0).asString()));
         case Fn::PadR:
         case Fn::PadL: {
+            Value t1, t2;
             const std::string& text = arg(0, t0).asString();
             const size_t len = lengthArg(arg(1, t1), n.fn == Fn::PadR ? "PADR" : "PADL");
             char fill = ' ';
@@ -1040,19 +973,22 @@ Value call(const Node& n, const Scope& s) {
         case Fn::Int:
             return numberOf(std::trunc(arg(0, t0).asNumber()), true);
         case Fn::Round: {
+            Value t1;
             const int decimals = static_cast<int>(arg(1, t1).asInt());
             return numberOf(rt::round(arg(0, t0).asNumber(), decimals), decimals <= 0);
         }
         case Fn::Max:
         case Fn::Min: {
+            Value t1;
             const Value& a = arg(0, t0);
             const Value& b = arg(1, t1);
             const bool aLess = rt::lessThan(a, b);
             return (n.fn == Fn::Max) == aLess ? b : a;
         }
+        // dBASE's MOD: the result takes the divisor's sign, and a zero divisor gives the
+        // dividend back.
         case Fn::Mod: {
-            // dBASE's MOD: the result takes the divisor's sign, and a zero divisor gives the
-            // dividend back.
+            Value t1;
             const Value& a = arg(0, t0);
             const Value& b = arg(1, t1);
             if (b.asNumber() == 0) return a;
@@ -1064,12 +1000,15 @@ Value call(const Node& n, const Scope& s) {
         }
         case Fn::Len:
             return Value(static_cast<int64_t>(arg(0, t0).asString().size()));
-        case Fn::At:
+        case Fn::At: {
+            Value t1;
             return Value(
                 static_cast<int64_t>(rt::at(arg(0, t0).asString(), arg(1, t1).asString())));
+        }
         case Fn::Space:
             return Value(rt::space(lengthArg(arg(0, t0), "SPACE")));
         case Fn::Replicate: {
+            Value t1;
             const std::string& text = arg(0, t0).asString();
             const int64_t times = std::max<int64_t>(0, arg(1, t1).asInt());
             if (!text.empty()) {
@@ -1101,7 +1040,6 @@ Value call(const Node& n, const Scope& s) {
 }
 
 Value evalNode(const Node& n, const Scope& s) {
-    Value t0, t1;
     switch (n.op) {
         case Op::Literal:
             return n.constant;
@@ -1119,8 +1057,10 @@ Value evalNode(const Node& n, const Scope& s) {
         case Op::Mul:
         case Op::Div:
         case Op::Mod:
-        case Op::Pow:
+        case Op::Pow: {
+            Value t0, t1;
             return arithmetic(n.op, evalRef(*n.args[0], s, t0), evalRef(*n.args[1], s, t1));
+        }
         case Op::Concat:
         case Op::ConcatMove: {
             std::string out;
@@ -1130,11 +1070,13 @@ Value evalNode(const Node& n, const Scope& s) {
         }
         case Op::DateAdd:
         case Op::DateSub: {
+            Value t0, t1;
             const rt::Date d = evalRef(*n.args[0], s, t0).asDate();
             const int64_t days = evalRef(*n.args[1], s, t1).asInt();
             return Value(d.addDays(n.op == Op::DateAdd ? days : -days));
         }
         case Op::DateDiff: {
+            Value t0, t1;
             const rt::Date a = evalRef(*n.args[0], s, t0).asDate();
             const rt::Date b = evalRef(*n.args[1], s, t1).asDate();
             return Value(int64_t{a.julian()} - b.julian());
@@ -1147,6 +1089,7 @@ Value evalNode(const Node& n, const Scope& s) {
         case Op::Gt:
         case Op::Ge:
         case Op::Contains: {
+            Value t0, t1;
             const Value& a = evalRef(*n.args[0], s, t0);
             const Value& b = evalRef(*n.args[1], s, t1);
             switch (n.op) {

@@ -14,7 +14,7 @@
 namespace rt::expr {
 
 class ExprError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,7 +28,7 @@ struct TypeInfo {
 // What names in an expression can refer to. Field names are matched without regard to case;
 // an optional alias prefix ("CLIENTES->NOMBRE") is ignored.
 class Scope {
-public:
+  public:
     virtual ~Scope() = default;
     // Field number (0-based) of a field name, or nothing.
     virtual std::optional<int> fieldIndex(std::string_view name) const = 0;
@@ -45,7 +45,7 @@ enum class FunctionSet {
 };
 
 class Expression {
-public:
+  public:
     // Parses text. Throws ExprError on bad syntax, unknown names or functions.
     static Expression compile(std::string_view text, const Scope& scope,
                               FunctionSet functions = FunctionSet::Table);
@@ -56,13 +56,16 @@ public:
     // Evaluates against the scope's current values. A type error at run time (a string added
     // to a date) throws ExprError.
     Value eval(const Scope& scope) const;
-    // The result type and width, inferred without evaluating (index key length).
+    // The result type and width, inferred without evaluating (index key length). A text's width
+    // is what its key reserves: fields at their declared width, also through UPPER and the trim
+    // functions (so eval() may return a shorter text, which the index pads); a width that
+    // depends on the data is that of a blank record.
     TypeInfo resultType() const { return type_; }
     const std::string& text() const { return text_; }
 
     struct Node;
 
-private:
+  private:
     Expression();
     std::string text_;
     TypeInfo type_;
@@ -71,7 +74,7 @@ private:
 
 // A scope without fields, for formulas and constant expressions.
 class EmptyScope : public Scope {
-public:
+  public:
     std::optional<int> fieldIndex(std::string_view) const override { return std::nullopt; }
     TypeInfo fieldType(int) const override { return {}; }
     Value fieldValue(int) const override { return {}; }
