@@ -1,0 +1,131 @@
+// Damaged CDX files are refused with an error naming the file, never a crash or a walk that
+// does not end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/dbf/index.h"
+#include "tests/platform/dbf/mdx_fixture.h"
+
+namespace dbf {
+namespace {
+
+using testing::ScratchDir;
+
+enum class Base { File, TagHeader, Root, FirstLeaf };
+
+struct CdxDamage {
+    const char* what;
+    Base base;
+    size_t offset;
+    std::string bytes;  // empty: cut the file there
+    const char* message;
+};
+
+uint32_t le32(const std::string& d, size_t at) {
+    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+           uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
+}
+uint32_t be32(const std::string& d, size_t at) {
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 |
+           uint32_t(uint8_t(d[at + 2])) << 8 | uint32_t(uint8_t(d[at + 3]));
+}
+
+// Stand-ins for bytes that depend on the file: the root's offset (big-endian, as interior
+// nodes store children) and the first leaf's own offset (little-endian, as sibling pointers).
+const std::string kRootOffset = "<root>";
+const std::string kLeafOffset = "<leaf>";
+
+class CdxDamageTest : public ::testing::TestWithParam<CdxDamage> {};
+
+TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
+    ScratchDir dir;
+    const auto table = dir / "cuentas.dbf";
+    constexpr int kLen = 12;
+    {
+        auto file = createStructuralIndex(table);
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= 3000; ++r)
+            entries.push_back({encodeCharKey("430" + std::to_string(r * 17 % 3001), kLen), r});
+        TagInfo info{"CUENTA", "CUENTA", "", false, 'C', kLen};
+        file->createTag(info, entries);
+    }
+    const auto cdx = dir / "cuentas.cdx";
+    std::ifstream in(cdx, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // The directory takes pages 0-2, so the only tag's header follows at 1536.
+    const size_t header = 1536;
+    const size_t root = le32(data, header);
+    const size_t firstLeaf = be32(data, root + 12 + kLen + 4);
+    const CdxDamage& d = GetParam();
+    size_t at = d.offset;
+    switch (d.base) {
+        case Base::File:
+            break;
+        case Base::TagHeader:
+            at += header;
+            break;
+        case Base::Root:
+            at += root;
+            break;
+        case Base::FirstLeaf:
+            at += firstLeaf;
+            break;
+    }
+    std::string bytes = d.bytes;
+    if (bytes == kRootOffset)
+        bytes = {char(root >> 24), char(root >> 16), char(root >> 8), char(root)};
+    if (bytes == kLeafOffset)
+        bytes = {char(firstLeaf), char(firstLeaf >> 8), char(firstLeaf >> 16),
+                 char(firstLeaf >> 24)};
+    if (bytes.empty())
+        data.resize(at);
+    else
+        data.replace(at, bytes.size(), bytes);
+    std::ofstream(cdx, std::ios::binary | std::ios::trunc) << data;
+    try {
+        auto file = openStructuralIndex(table, false, true);
+        for (IndexTag* t : file->tags()) {
+            for (uint32_t r = t->first(), n = 0; r && n < 100000; r = t->next(), ++n) {
+            }
+            for (uint32_t r = t->last(), n = 0; r && n < 100000; r = t->prev(), ++n) {
+            }
+            t->keyCount();
+            t->seek("4305");
+        }
+        FAIL() << d.what << ": no error";
+    } catch (const IndexError& e) {
+        EXPECT_NE(std::string(e.what()).find("cuentas.cdx"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CdxDamageTest,
+    ::testing::Values(
+        CdxDamage{"not compound", Base::File, 14, "\x20", "not a compact compound index"},
+        CdxDamage{"shorter than the header", Base::File, 700, "", "shorter than its header"},
+        CdxDamage{"directory root beyond the end", Base::File, 0, std::string("\0\0\xFF\0", 4),
+                  "bad page pointer"},
+        CdxDamage{"key length zero", Base::TagHeader, 12, std::string("\0\0", 2), "key length 0"},
+        CdxDamage{"key length over 240", Base::TagHeader, 12, std::string("\x2C\x01", 2),
+                  "key length 300"},
+        CdxDamage{"tag root in the header", Base::TagHeader, 0, std::string("\0\0\0\0", 4),
+                  "bad page pointer"},
+        CdxDamage{"child is its parent", Base::Root, 28, kRootOffset, "tree too deep"},
+        CdxDamage{"leaf count over the page", Base::FirstLeaf, 2, "\xFF\x7F",
+                  "key count over the page"},
+        CdxDamage{"leaf entry layout", Base::FirstLeaf, 23, "\x09", "bad leaf entry layout"},
+        CdxDamage{"leaf chain loops", Base::FirstLeaf, 8, kLeafOffset, "out of order"},
+        CdxDamage{"bad node type", Base::FirstLeaf, 0, "\x07", "bad node type"},
+        CdxDamage{"truncated tree", Base::Root, 0, "", "bad page pointer"}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+}  // namespace
+}  // namespace dbf
