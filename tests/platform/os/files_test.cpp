@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <set>
-#include <sstream>
 
 #include "os_test_support.h"
 #include "platform/os/paths.h"
 
 namespace fs = std::filesystem;
-using ostest::readFile;
 using ostest::ScratchFolder;
-using ostest::writeFile;
 
 namespace {
 
@@ -41,10 +35,10 @@ TEST(Wildcards, MatchLikeTheSuitesHomeSystem) {
 
 TEST(ListDirectory, SelectsFoldersAndHiddenEntriesOnRequest) {
     ScratchFolder scratch;
-    writeFile(scratch.path() / "B.DBF", "12345");
-    writeFile(scratch.path() / "a.dbf", "");
-    writeFile(scratch.path() / ".oculto.dbf", "");
-    writeFile(scratch.path() / "c.cdx", "");
+    scratch.write("B.DBF", "12345");
+    scratch.write("a.dbf", "");
+    scratch.write(".oculto.dbf", "");
+    scratch.write("c.cdx", "");
     fs::create_directory(scratch.path() / "Sub.dbf");
     std::string folder = os::toWindows(scratch.path()) + "\\";
 
@@ -70,42 +64,26 @@ TEST(CreateExclusive, SecondCreationOfTheSameNameFails) {
 TEST(CreateExclusive, ConcurrentProcessesNeverGetTheSameName) {
     ScratchFolder scratch;
     constexpr int kProcesses = 4, kNames = 50;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            // Each child takes the first free numbered names and records which it got.
-            std::string got;
-            int taken = 0;
-            for (int n = 1; taken < kNames; ++n) {
-                if (os::createExclusive(scratch.path() / ("T_" + std::to_string(n))) == 0) {
-                    got += std::to_string(n) + "\n";
-                    ++taken;
-                }
+    auto lines = ostest::linesFromChildren(scratch, kProcesses, [&](int) {
+        // Each child takes the first free numbered names and records which it got.
+        std::string got;
+        for (int n = 1, taken = 0; taken < kNames; ++n) {
+            if (os::createExclusive(scratch.path() / ("T_" + std::to_string(n))) == 0) {
+                got += std::to_string(n) + "\n";
+                ++taken;
             }
-            writeFile(scratch.path() / ("got" + std::to_string(p)), got);
-            ::_exit(0);
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children)
-        ::waitpid(pid, nullptr, 0);
-    std::set<std::string> all;
-    size_t count = 0;
-    for (int p = 0; p < kProcesses; ++p) {
-        std::istringstream in(readFile(scratch.path() / ("got" + std::to_string(p))));
-        for (std::string line; std::getline(in, line); ++count)
-            all.insert(line);
-    }
-    EXPECT_EQ(count, size_t{kProcesses * kNames});
-    EXPECT_EQ(all.size(), count);
+        return got;
+    });
+    EXPECT_EQ(lines.size(), size_t{kProcesses * kNames});
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
 }
 
 TEST(ReadOnly, IsTheMissingOwnerWriteBit) {
     ScratchFolder scratch;
     fs::path f = scratch.path() / "x";
     EXPECT_TRUE(os::isReadOnly(f));  // missing
-    writeFile(f, "x");
+    scratch.write(f.filename(), "x");
     EXPECT_FALSE(os::isReadOnly(f));
     fs::permissions(f, fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_TRUE(os::isReadOnly(f));
@@ -117,16 +95,17 @@ TEST(Trash, KeepsTheFileAndWhereItCameFrom) {
     ScratchFolder scratch;
     ostest::EnvGuard data("XDG_DATA_HOME", (scratch.path() / "data").c_str());
     fs::path f = scratch.path() / "mi fichero.txt";
-    writeFile(f, "uno");
+    scratch.write(f.filename(), "uno");
     ASSERT_TRUE(os::moveToTrash(f));
-    writeFile(f, "dos");
+    scratch.write(f.filename(), "dos");
     ASSERT_TRUE(os::moveToTrash(f));
     EXPECT_FALSE(fs::exists(f));
 
     fs::path trash = scratch.path() / "data" / "Trash";
-    EXPECT_EQ(readFile(trash / "files" / "mi fichero.txt"), "uno");
-    EXPECT_EQ(readFile(trash / "files" / "mi fichero.txt.2"), "dos");
-    std::string info = readFile(trash / "info" / "mi fichero.txt.trashinfo");
+    EXPECT_EQ(scratch.read(fs::path("data") / "Trash" / "files" / "mi fichero.txt"), "uno");
+    EXPECT_EQ(scratch.read(fs::path("data") / "Trash" / "files" / "mi fichero.txt.2"), "dos");
+    std::string info =
+        scratch.read(fs::path("data") / "Trash" / "info" / "mi fichero.txt.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u);
     EXPECT_NE(info.find("mi%20fichero.txt\n"), std::string::npos);
     EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);

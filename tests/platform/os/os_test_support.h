@@ -1,27 +1,57 @@
 #pragma once
-// A scratch folder per test, removed afterwards, and a small file writer.
-#include <gtest/gtest.h>
+// Test helpers for code that touches files: a scratch folder per test, removed afterwards and
+// known both natively and in the Windows form the suite's routines take; an environment
+// variable set for one test.
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/os/paths.h"
 
 namespace ostest {
 
 class ScratchFolder {
   public:
     ScratchFolder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ostest-XXXXXX").string();
+        std::string templ = (std::filesystem::temp_directory_path() / "suite-XXXXXX").string();
         path_ = ::mkdtemp(templ.data());
     }
     ~ScratchFolder() {
+        // Tests leave read-only files and folders behind on purpose.
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
     const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& native() const { return path_; }
+    // The folder in Windows form, ending in a backslash.
+    std::string windows() const { return os::toWindows(path_) + "\\"; }
+
+    // Writes `bytes` to a file below the folder, creating its folders; returns its path.
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                const std::string& bytes) const {
+        std::filesystem::path p = path_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string read(const std::filesystem::path& relative) const {
+        std::ifstream in(path_ / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
   private:
     std::filesystem::path path_;
@@ -43,20 +73,37 @@ class EnvGuard {
         else
             ::unsetenv(name_.c_str());
     }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
 
   private:
     std::string name_, old_;
     bool had_ = false;
 };
 
-inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Runs `work` in `processes` child processes at once (child number as argument) and gives back
+// every line the children produced, in no particular order. The scratch folder carries the
+// results back.
+inline std::vector<std::string> linesFromChildren(const ScratchFolder& scratch, int processes,
+                                                  const std::function<std::string(int)>& work) {
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            scratch.write("child" + std::to_string(p), work(p));
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    std::vector<std::string> lines;
+    for (int p = 0; p < processes; ++p) {
+        std::istringstream in(scratch.read("child" + std::to_string(p)));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace ostest

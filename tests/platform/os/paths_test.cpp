@@ -6,7 +6,6 @@
 
 namespace fs = std::filesystem;
 using ostest::ScratchFolder;
-using ostest::writeFile;
 
 namespace {
 
@@ -69,8 +68,8 @@ TEST_F(PathsTest, DriveRootComesFromTheEnvironmentWhenNotSet) {
 
 TEST_F(PathsTest, ResolveFindsExistingNamesWhateverTheirCase) {
     fs::path root = scratch.path();
-    writeFile(root / "Comun" / "PARAM.DBF", "x");
-    writeFile(root / "Comun" / "Video" / "\xC3\x91u.txt", "y");  // "Ñu.txt"
+    scratch.write(fs::path("Comun") / "PARAM.DBF", "x");
+    scratch.write(fs::path("Comun") / "Video" / "\xC3\x91u.txt", "y");  // "Ñu.txt"
     std::string base = os::toWindows(root) + "\\";
     EXPECT_EQ(os::resolve(base + "comun\\Param.dbf"), root / "Comun" / "PARAM.DBF");
     EXPECT_EQ(os::resolve(base + "COMUN\\VIDEO\\\xF1U.TXT"),
@@ -81,8 +80,8 @@ TEST_F(PathsTest, ResolveFindsExistingNamesWhateverTheirCase) {
 
 TEST_F(PathsTest, ResolvePrefersTheExactNameAndCreatesTheDriveFolder) {
     fs::path root = scratch.path();
-    writeFile(root / "Param.dbf", "exact");
-    writeFile(root / "PARAM.DBF", "other");
+    scratch.write("Param.dbf", "exact");
+    scratch.write("PARAM.DBF", "other");
     std::string base = os::toWindows(root) + "\\";
     EXPECT_EQ(os::resolve(base + "Param.dbf"), root / "Param.dbf");
     EXPECT_EQ(os::resolve(base + "param.DBF"), root / "PARAM.DBF");  // smallest name wins
@@ -102,8 +101,8 @@ TEST_F(PathsTest, SpecialFoldersFollowXdgSettings) {
     ostest::EnvGuard h("HOME", home.c_str());
     ostest::EnvGuard c("XDG_CONFIG_HOME", nullptr);
     ostest::EnvGuard d("XDG_DATA_HOME", nullptr);
-    writeFile(home / ".config" / "user-dirs.dirs",
-              "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    scratch.write(fs::path("home") / ".config" / "user-dirs.dirs",
+                  "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
     EXPECT_EQ(os::specialFolder(os::SpecialFolder::Documents), home / "Documentos");
     EXPECT_EQ(os::specialFolder(os::SpecialFolder::Desktop), home / "Desktop");
     EXPECT_EQ(os::specialFolder(os::SpecialFolder::AppData), home / ".config");

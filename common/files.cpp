@@ -1,0 +1,353 @@
+#include "common/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "common/file_names.h"
+#include "common/services.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
+
+namespace fs = std::filesystem;
+
+std::string GTMP;
+int32_t GNUMTEMPORALBASE = 0;
+int32_t GNUMTEMPORAL = 0;
+int32_t gTempUserNumber = 0;
+
+namespace {
+
+const common::ResetRegistration resetFiles([] {
+    GTMP.clear();
+    GNUMTEMPORALBASE = 0;
+    GNUMTEMPORAL = 0;
+    gTempUserNumber = 0;
+});
+
+bool entryExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string withBackslash(std::string_view dir) {
+    std::string d(dir);
+    if (d.empty() || d.back() != '\\') d += '\\';
+    return d;
+}
+
+// First free name prefix + counter + "." + ext, the counter going up from its last value.
+std::string freeName(const std::string& prefix, int32_t& counter, std::string_view ext) {
+    for (;;) {
+        std::string name = prefix + std::to_string(++counter) + "." + std::string(ext);
+        fs::path native = os::resolve(name);
+        int error = os::createExclusive(native);
+        if (error == 0) return name;
+        if (error != EEXIST && !entryExists(native)) return name;
+    }
+}
+
+bool copyFile(std::string_view from, std::string_view to) {
+    std::error_code ec;
+    fs::copy_file(os::resolve(from), os::resolve(to), fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool deleteNative(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(p, ec))) return false;
+    return fs::remove(p, ec) && !ec;
+}
+
+enum class TreeAction { Delete, Recycle, Unprotect };
+
+// Walks cDir's files and folders (hidden ones too) as the tree routines do: folders whose
+// names begin with "." are left alone; links are treated as files, never followed, so nothing
+// outside the tree is touched. Returns whether every file was handled.
+bool walkTree(std::string_view dir, TreeAction action) {
+    bool allDone = true;
+    const std::string folder = std::string(dir) + "\\";
+    for (const os::DirEntry& e :
+         os::listDirectory(folder + "*.*", {.folders = true, .hidden = true})) {
+        const std::string path = folder + e.name;
+        std::error_code ec;
+        bool isLink = fs::is_symlink(fs::symlink_status(e.path, ec));
+        if (e.isFolder && !isLink) {
+            if (e.name[0] == '.') {
+                allDone = false;
+                continue;
+            }
+            bool done = walkTree(path, action);
+            if (action == TreeAction::Delete) done = fs::remove(e.path, ec) && done;
+            if (action == TreeAction::Recycle) done = FERASEWIN(path) && done;
+            allDone = done && allDone;
+            continue;
+        }
+        switch (action) {
+            case TreeAction::Delete:
+                allDone = BORRAFICHERO(path) && allDone;
+                break;
+            case TreeAction::Recycle:
+                allDone = BORRAFICHEROWIN(path) && allDone;
+                break;
+            case TreeAction::Unprotect:
+                if (!isLink) allDone = QUITAATRIBUTOS(path) && allDone;
+                break;
+        }
+    }
+    return allDone;
+}
+
+std::string withoutTrailingBackslash(std::string_view dir) {
+    std::string d(dir);
+    if (!d.empty() && d.back() == '\\') d.pop_back();
+    return d;
+}
+
+uint32_t readLe32(const unsigned char* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+std::string FICHEROTEMPORALBASE(std::string_view cDir, std::string_view cExt) {
+    return freeName(withBackslash(cDir) + "T_", GNUMTEMPORALBASE, cExt);
+}
+
+std::string FICHTEMPORAL(std::string_view cExt) {
+    return freeName(GTMP + "T" + std::to_string(gTempUserNumber) + "_", GNUMTEMPORAL, cExt);
+}
+
+std::string DBFTEMPORAL() {
+    return FICHTEMPORAL("dbf");
+}
+
+bool BORRAFICHERO(std::string_view cFile) {
+    fs::path p = os::resolve(cFile);
+    if (deleteNative(p)) return true;
+    return os::makeWritable(p) && deleteNative(p);
+}
+
+bool QUITAATRIBUTOS(std::string_view cFile) {
+    return os::makeWritable(os::resolve(cFile));
+}
+
+int64_t TAMFICHERO(std::string_view cFile) {
+    std::vector<os::DirEntry> entries = os::listDirectory(cFile);
+    return entries.size() == 1 ? static_cast<int64_t>(entries[0].size) : -1;
+}
+
+bool COPIAFICHERO(std::string_view cFrom, std::string_view cTo) {
+    return ERRORHANDLER(
+        [&] {
+            int64_t size = TAMFICHERO(cFrom);
+            bool copied = size != 0 && copyFile(cFrom, cTo);
+            if (!copied) {
+                QUITAATRIBUTOS(cTo);
+                copied = copyFile(cFrom, cTo);
+            }
+            return copied && TAMFICHERO(cTo) == size;
+        },
+        [](const rt::ErrorInfo&) { return false; });
+}
+
+bool SHCOPY(std::string_view cFrom, std::string_view cTo) {
+    std::error_code ec;
+    fs::path target = os::resolve(cTo);
+    if (CNOMFICHERO(cFrom).find_first_of("*?") != std::string::npos) {
+        std::vector<os::DirEntry> files = os::listDirectory(cFrom, {.hidden = true});
+        if (files.empty()) return false;
+        fs::create_directories(target, ec);
+        bool all = true;
+        for (const os::DirEntry& f : files) {
+            fs::copy_file(f.path, target / f.path.filename(), fs::copy_options::overwrite_existing,
+                          ec);
+            all = all && !ec;
+        }
+        return all;
+    }
+    fs::path source = os::resolve(cFrom);
+    if (!entryExists(source)) return false;
+    if (fs::is_directory(target, ec)) target /= source.filename();
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (fs::is_directory(source, ec)) {
+        fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
+    } else {
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    }
+    return !ec;
+}
+
+bool SHRENAME(std::string_view cFrom, std::string_view cTo) {
+    std::error_code ec;
+    fs::path source = os::resolve(cFrom);
+    if (!entryExists(source)) return false;
+    // The new name exactly as written (a rename may only change the case of the name)...
+    fs::path target = os::resolve(FILEPATH(cTo)) / os::toNative(CNOMFICHERO(cTo));
+    // ...but another file that answers to that name is never replaced.
+    fs::path existing = os::resolve(cTo);
+    if (entryExists(existing) && !fs::equivalent(existing, source, ec)) return false;
+    fs::rename(source, target, ec);
+    return !ec;
+}
+
+bool FERASEWIN(std::string_view cPath) {
+    return os::moveToTrash(os::resolve(cPath));
+}
+
+bool BORRAFICHEROWIN(std::string_view cFile) {
+    if (FERASEWIN(cFile)) return true;
+    return QUITAATRIBUTOS(cFile) && FERASEWIN(cFile);
+}
+
+bool BORRADIREXT(std::string_view cDir, std::string_view cExt) {
+    const std::string folder = withBackslash(cDir);
+    bool all = true;
+    for (const os::DirEntry& e :
+         os::listDirectory(folder + "*." + std::string(cExt), {.hidden = true}))
+        all = BORRAFICHERO(folder + e.name) && all;
+    return all;
+}
+
+bool BORRADIRECTORIO(std::string_view cDir) {
+    walkTree(cDir, TreeAction::Delete);
+    std::error_code ec;
+    fs::path folder = os::resolve(cDir);
+    fs::remove(folder, ec);
+    return !entryExists(folder);
+}
+
+bool BORRADIRECTORIOWIN(std::string_view cDir) {
+    walkTree(cDir, TreeAction::Recycle);
+    return FERASEWIN(cDir);
+}
+
+bool QUITAPROTECCIONDIR(std::string_view cDir) {
+    return walkTree(cDir, TreeAction::Unprotect);
+}
+
+bool EXISTEDIRECTORIO(std::string_view cDir) {
+    std::string dir = withoutTrailingBackslash(cDir);
+    if (dir.empty()) return false;
+    std::error_code ec;
+    return fs::is_directory(os::resolve(dir), ec);
+}
+
+bool HAZDIRECTORIO(std::string_view cDir) {
+    std::error_code ec;
+    return fs::create_directory(os::resolve(withoutTrailingBackslash(cDir)), ec);
+}
+
+bool ESSOLOLECTURA(std::string_view cFile) {
+    return os::isReadOnly(os::resolve(cFile));
+}
+
+std::string GETSPECIALFOLDER(int nFolder) {
+    using os::SpecialFolder;
+    std::optional<SpecialFolder> folder;
+    switch (nFolder) {
+        case CSIDL_DESKTOP:
+        case CSIDL_DESKTOPDIRECTORY:
+            folder = SpecialFolder::Desktop;
+            break;
+        case CSIDL_PERSONAL:
+            folder = SpecialFolder::Documents;
+            break;
+        case CSIDL_MYMUSIC:
+            folder = SpecialFolder::Music;
+            break;
+        case CSIDL_MYVIDEO:
+            folder = SpecialFolder::Videos;
+            break;
+        case CSIDL_FONTS:
+            folder = SpecialFolder::Fonts;
+            break;
+        case CSIDL_TEMPLATES:
+            folder = SpecialFolder::Templates;
+            break;
+        case CSIDL_APPDATA:
+            folder = SpecialFolder::AppData;
+            break;
+        case CSIDL_LOCAL_APPDATA:
+            folder = SpecialFolder::LocalAppData;
+            break;
+        case CSIDL_MYPICTURES:
+            folder = SpecialFolder::Pictures;
+            break;
+        case CSIDL_PROFILE:
+            folder = SpecialFolder::Home;
+            break;
+    }
+    if (!folder) return {};
+    fs::path native = os::specialFolder(*folder);
+    return native.empty() ? std::string() : rt::left(os::toWindows(native), 260);
+}
+
+DATOSFICHERO::DATOSFICHERO(std::string_view cFile) {
+    LEE(cFile);
+}
+
+void DATOSFICHERO::LEE(std::string_view cFile) {
+    FECHA = rt::Date();
+    SIZE = 0;
+    EXISTE = false;
+    HORA.clear();
+    EXTENSION.clear();
+    NOMBRE.clear();
+    NOMBRESIN.clear();
+    DIRECTORIO.clear();
+    if (cFile.empty()) return;
+    std::vector<os::DirEntry> entries = os::listDirectory(cFile);
+    if (entries.size() != 1) return;
+    const os::DirEntry& e = entries[0];
+    EXISTE = true;
+    std::tm local{};
+    localtime_r(&e.modified, &local);
+    FECHA = rt::Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    HORA = time;
+    SIZE = static_cast<uint32_t>(e.size);
+    NOMBRE = e.name;
+    size_t dot = NOMBRE.rfind('.');
+    EXTENSION = dot == std::string::npos ? std::string() : rt::upper(NOMBRE.substr(dot + 1));
+    NOMBRESIN = NOMBRE.substr(0, dot);
+    DIRECTORIO = FILEPATH(cFile);
+}
+
+double PROPORCIONBMP(std::string_view cFile) {
+    std::ifstream in(os::resolve(rt::allTrim(cFile)), std::ios::binary);
+    if (!in) return 0;
+    unsigned char header[14];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' ||
+        header[1] != 'M')
+        return 0;
+    // Only the first 12 bytes of the information header matter; a pixel offset that leaves
+    // fewer, or a file that ends before them, is not a picture that can be measured.
+    uint32_t pixelOffset = readLe32(header + 10);
+    if (pixelOffset < sizeof header + 12) return 0;
+    unsigned char info[12];
+    if (!in.read(reinterpret_cast<char*>(info), sizeof info)) return 0;
+    auto width = static_cast<int32_t>(readLe32(info + 4));
+    auto height = static_cast<int32_t>(readLe32(info + 8));
+    return height > 0 ? static_cast<double>(width) / height : 0.0;
+}
+
+rt::ErrorInfo errorInfoOf(const std::exception& e) {
+    rt::ErrorInfo info;
+    info.description = e.what();
+    if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&e)) {
+        // The callers test the codes of the suite's home system.
+        const int error = fsError->code().value();
+        info.osCode = error == ENOENT                     ? rt::kOsFileNotFound
+                      : error == EACCES || error == EPERM ? rt::kOsAccessDenied
+                                                          : error;
+        info.fileName = fsError->path1().string();
+    }
+    return info;
+}
