@@ -63,6 +63,11 @@ namespace {
 constexpr char kMiddleDot = '\xB7';
 constexpr int kLabelCount = 99;
 
+// Blank values are empty entries: they are dropped at the next save anyway.
+bool isEmptyEntry(const std::string& value) {
+    return rt::empty(rt::Value(value));
+}
+
 }  // namespace
 
 BASEPARAMETROS::BASEPARAMETROS(int nFichero, std::string cPrefijo,
@@ -72,13 +77,18 @@ BASEPARAMETROS::BASEPARAMETROS(int nFichero, std::string cPrefijo,
 bool BASEPARAMETROS::LEERCOMANDOS() {
     ACOMANDOS_.clear();
     std::optional<std::vector<ParameterRecord>> records = source_->readRecords();
+    unreadableLayout_ = !records;
     if (!records) return false;
     ACOMANDOS_ = parameter_records::decode(*records);
     return true;
 }
 
-void BASEPARAMETROS::GRABARCOMANDOS() {
+bool BASEPARAMETROS::GRABARCOMANDOS() {
+    // A table this store could not read is left for the suite's update program: rewriting it
+    // from the empty list would destroy every setting it holds.
+    if (unreadableLayout_) return false;
     source_->writeRecords(parameter_records::encodeAll(ACOMANDOS_));
+    return true;
 }
 
 const parameter_records::Entry* BASEPARAMETROS::find(std::string_view upperKey) const {
@@ -127,7 +137,7 @@ std::vector<ParameterLabel> BASEPARAMETROS::ETIQUETAS() {
     for (int n = 1; n <= kLabelCount; ++n) {
         const std::string key = labelKey(n);
         const std::string value = VALORCOMANDO(key);
-        if (value.empty()) continue;
+        if (isEmptyEntry(value)) continue;
         const size_t dot = value.find(kMiddleDot);
         std::string label =
             dot == std::string::npos ? "Etiqueta " + std::to_string(n) : value.substr(0, dot);
@@ -172,7 +182,7 @@ std::optional<std::string> BASEPARAMETROS::findLabelValue(std::string_view cLabe
     const size_t n = cLabel.size();
     for (int i = 1; i <= kLabelCount; ++i) {
         const std::string value = VALORCOMANDO(labelKey(i));
-        if (value.empty()) continue;
+        if (isEmptyEntry(value)) continue;
         if (value.size() > n && value[n] == kMiddleDot && rt::upper(value.substr(0, n)) == cLabel)
             return value.substr(n + 1);
     }

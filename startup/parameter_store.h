@@ -51,7 +51,8 @@ class ParameterRecordSource {
     // read (the implementation leaves whatever marker its table calls for).
     virtual std::optional<std::vector<ParameterRecord>> readRecords() = 0;
     // Replaces the whole content of the table with the records, in order. REQUIRES of
-    // implementations: an interrupted save leaves the old content, never an emptied table.
+    // implementations: the table is obtained for exclusive, writable use even when the company
+    // is open read-only, and an interrupted save leaves the old content, never an emptied table.
     virtual void writeRecords(const std::vector<ParameterRecord>& records) = 0;
 };
 
@@ -74,8 +75,10 @@ class BASEPARAMETROS {
     // Loads the table into the list, which is emptied first. False, with an empty list, when
     // the table has a layout the store cannot read.
     bool LEERCOMANDOS();
-    // Rewrites the table from the list; entries with empty values write nothing.
-    void GRABARCOMANDOS();
+    // Rewrites the table from the list; entries with empty values write nothing. Refused
+    // (false) while the last load found a layout the store cannot read, so that table keeps
+    // its settings.
+    bool GRABARCOMANDOS();
 
     // The value stored under the upper-cased key, or "".
     std::string VALORCOMANDO(std::string_view key) const;
@@ -124,6 +127,7 @@ class BASEPARAMETROS {
     std::string CPREFIJO_;
     int NFICHERO_ = 0;
     std::shared_ptr<ParameterRecordSource> source_;
+    bool unreadableLayout_ = false;
 };
 
 }  // namespace startup

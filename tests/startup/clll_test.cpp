@@ -4,40 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <QPushButton>
 #include <QWidget>
 
+#include "tests/startup/trd_test_folder.h"
+
 namespace startup {
 namespace {
 
-class ClllTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("clll_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    void write(const std::string& name, std::initializer_list<std::string> lines) {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    // The suite hands the service its folders in Windows form.
-    std::string folder() const { return folder_.string() + "\\"; }
-
-    std::filesystem::path folder_;
-};
+class ClllTest : public TrdFolderTest {};
 
 TEST_F(ClllTest, MainFileIsReadFirstAndOnce) {
     // "a.trd" lists before "trad.trd" but must still override it.

@@ -10,6 +10,8 @@ namespace {
 
 using parameter_records::Entry;
 
+const std::string kDot = "\xb7";  // the middle dot that joins label and value
+
 // Holds records as a dBASE table does: fields padded to their widths, longer text cut.
 class TableLikeSource : public ParameterRecordSource {
   public:
@@ -112,7 +114,7 @@ TEST_F(ParameterStoreTest, KeysOfOtherProgramsSurviveReadAndSave) {
     table->add("OTRO_PROGRAMA", std::string(64, 'o'), true);
     table->add("OTRO_PROGRAMA", "fin", false);
     table->add("DIGITOS_CUENTA", "9", false);
-    table->add("_E05", "Zona\xb7Norte", false);
+    table->add("_E05", "Zona" + kDot + "Norte", false);
     const std::vector<ParameterRecord> before = table->records;
     ASSERT_TRUE(store.LEERCOMANDOS());
     store.GRABARCOMANDOS();
@@ -153,6 +155,21 @@ TEST_F(ParameterStoreTest, OldLayoutGivesAnEmptyStore) {
     EXPECT_FALSE(store.LEERCOMANDOS());
     EXPECT_TRUE(store.ACOMANDOS().empty());
     EXPECT_EQ(store.VALORCOMANDO("K"), "");
+}
+
+TEST_F(ParameterStoreTest, TableOfUnreadableLayoutIsNotOverwritten) {
+    table->add("VIEJO", "dato", false);
+    table->oldLayout = true;
+    ASSERT_FALSE(store.LEERCOMANDOS());
+    store.ESCRIBIRCOMANDO("K", "v");
+    EXPECT_FALSE(store.GRABARCOMANDOS());
+    EXPECT_EQ(table->saves, 0);
+
+    table->oldLayout = false;  // converted meanwhile by the update program
+    ASSERT_TRUE(store.LEERCOMANDOS());
+    store.ESCRIBIRCOMANDO("K", "v");
+    EXPECT_TRUE(store.GRABARCOMANDOS());
+    EXPECT_EQ(table->records.size(), 2u);
 }
 
 TEST_F(ParameterStoreTest, KeysAreUpperCase) {
@@ -196,16 +213,12 @@ TEST_F(ParameterStoreTest, YesNoFlags) {
 }
 
 TEST_F(ParameterStoreTest, Labels) {
-    store.ESCRIBIRCOMANDO("_E02", "Zona\xb7Norte");
+    store.ESCRIBIRCOMANDO("_E02", "Zona" + kDot + "Norte");
     store.ESCRIBIRCOMANDO("_E05", "sin punto");
-    store.ESCRIBIRCOMANDO("_E07",
-                          "Ruta\xb7"
-                          "A\xb7"
-                          "B");
-    store.ESCRIBIRCOMANDO("_E99",
-                          "\xb7vac\xed"
-                          "a");
-    store.ESCRIBIRCOMANDO("_G03", "otro prefijo\xb7x");
+    store.ESCRIBIRCOMANDO("_E07", "Ruta" + kDot + "A" + kDot + "B");
+    store.ESCRIBIRCOMANDO("_E10", "   ");
+    store.ESCRIBIRCOMANDO("_E99", kDot + "vac\xed" + "a");
+    store.ESCRIBIRCOMANDO("_G03", "otro prefijo" + kDot + "x");
 
     const std::vector<ParameterLabel> expected = {
         {"Zona", "_E02"}, {"Etiqueta 5", "_E05"}, {"Ruta", "_E07"}, {"", "_E99"}};
@@ -216,16 +229,14 @@ TEST_F(ParameterStoreTest, Labels) {
 
     const std::vector<std::string> all = store.TODASETIQUETAS();
     ASSERT_EQ(all.size(), 99u);
-    EXPECT_EQ(all[1], "Zona\xb7Norte");
+    EXPECT_EQ(all[1], "Zona" + kDot + "Norte");
     EXPECT_EQ(all[0], "");
     EXPECT_EQ(all[2], "") << "other prefixes are not this store's labels";
     EXPECT_EQ(store.AULTIMASETIQUETAS().len(), 99u);
 
     EXPECT_EQ(store.LEERETIQUETA("_E02"), "Norte");
     EXPECT_EQ(store.LEERETIQUETA("_E05"), "sin punto");
-    EXPECT_EQ(store.LEERETIQUETA("_E07"),
-              "A\xb7"
-              "B");
+    EXPECT_EQ(store.LEERETIQUETA("_E07"), "A" + kDot + "B");
     EXPECT_EQ(store.LEERCLAVEETIQUETA("_E07"), "Ruta");
     EXPECT_EQ(store.LEERCLAVEETIQUETA("_E05"), "Etiqueta 05");
     EXPECT_EQ(store.LEERCLAVEETIQUETA("_E50"), "Etiqueta 50");
@@ -233,16 +244,9 @@ TEST_F(ParameterStoreTest, Labels) {
 
 TEST_F(ParameterStoreTest, FindLabelValueMatchesTheWholeLabel) {
     store.ESCRIBIRCOMANDO("_E03", "sin punto");
-    store.ESCRIBIRCOMANDO("_E04",
-                          "Zona Norte\xb7"
-                          "1");
-    store.ESCRIBIRCOMANDO("_E08",
-                          "Zona\xb7"
-                          "2\xb7"
-                          "3");
-    EXPECT_EQ(store.findLabelValue("ZONA"),
-              "2\xb7"
-              "3");
+    store.ESCRIBIRCOMANDO("_E04", "Zona Norte" + kDot + "1");
+    store.ESCRIBIRCOMANDO("_E08", "Zona" + kDot + "2" + kDot + "3");
+    EXPECT_EQ(store.findLabelValue("ZONA"), "2" + kDot + "3");
     EXPECT_EQ(store.findLabelValue("ZONA NORTE"), "1");
     EXPECT_EQ(store.findLabelValue("ZON"), std::nullopt);
     EXPECT_EQ(store.findLabelValue("SIN PUNTO"), std::nullopt);
@@ -251,9 +255,7 @@ TEST_F(ParameterStoreTest, FindLabelValueMatchesTheWholeLabel) {
 
 TEST_F(ParameterStoreTest, LabelSearchLeavesTheValueInTheDialogResult) {
     common::resetCommonGlobals();
-    store.ESCRIBIRCOMANDO("_E04",
-                          "Zona Norte\xb7"
-                          "1");
+    store.ESCRIBIRCOMANDO("_E04", "Zona Norte" + kDot + "1");
     GR_LIMPIA();
     EXPECT_FALSE(store.BUSCARCLAVEETIQUETA("ZONA"));
     EXPECT_FALSE(GR_CONDATOS());

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
+
+#include "tests/startup/trd_test_folder.h"
 
 namespace startup {
 namespace {
@@ -93,31 +94,7 @@ TEST(TranslationSection, KeysKeepTheOrderOfFirstAddition) {
     EXPECT_EQ(s.TEXTO(), "[COMUN]\r\nA=3\r\nB=2\r\n");
 }
 
-// Writes translation files into a fresh folder of its own.
-class TranslationFolder : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("trd_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    // Lines joined with CR LF, as the suite writes them.
-    std::string write(const std::string& name, std::initializer_list<std::string> lines) {
-        const std::string path = (folder_ / name).string();
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        return path;
-    }
-    std::string folder() const { return folder_.string() + "/"; }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    std::filesystem::path folder_;
-};
+class TranslationFolder : public TrdFolderTest {};
 
 TEST_F(TranslationFolder, ReadsSectionsEntriesAndAppends) {
     const std::string file = write(
