@@ -96,6 +96,7 @@ struct Expression::Node {
     // the declared widths and constants alone.
     TypeInfo type;
     int field = -1;
+    int depth = 1;  // levels of the subtree
     Value constant;
     std::vector<std::unique_ptr<Node>> args;
 };
@@ -110,6 +111,12 @@ using NodePtr = std::unique_ptr<Node>;
 // The run time's longest string; a larger SPACE/REPLICATE/PAD is refused rather than letting
 // an expression read from a file allocate without bound.
 constexpr int64_t kMaxString = 65535;
+
+// Parsing and evaluation recurse, so nesting is bounded: a pathological text (thousands of
+// parentheses, a chain of thousands of "+") is refused instead of exhausting the stack. Real
+// keys, filters and formulas stay far below both.
+constexpr int kMaxNesting = 256;     // parentheses, calls, signs and .NOT.s inside each other
+constexpr int kMaxTreeDepth = 1000;  // levels of the compiled tree, long operator chains included
 
 bool isText(char t) {
     return t == 'C' || t == 'M';
@@ -392,12 +399,35 @@ class Compiler {
         node->type = type;
         return node;
     }
-    static NodePtr binary(Op op, TypeInfo type, NodePtr a, NodePtr b) {
+    void attach(const Token& at, Node& node, NodePtr child) {
+        node.depth = std::max(node.depth, child->depth + 1);
+        if (node.depth > kMaxTreeDepth)
+            fail(at.pos, "expression is too complex (more than " + std::to_string(kMaxTreeDepth) +
+                             " levels of operators)");
+        node.args.push_back(std::move(child));
+    }
+    NodePtr binary(const Token& at, Op op, TypeInfo type, NodePtr a, NodePtr b) {
         NodePtr node = make(op, type);
-        node->args.push_back(std::move(a));
-        node->args.push_back(std::move(b));
+        attach(at, *node, std::move(a));
+        attach(at, *node, std::move(b));
         return node;
     }
+
+    // Counts one level of recursive parsing for as long as it lives.
+    class Nesting {
+      public:
+        Nesting(Compiler& compiler, const Token& at) : compiler_(compiler) {
+            if (++compiler_.nesting_ > kMaxNesting)
+                compiler_.fail(at.pos, "expression is nested too deeply (more than " +
+                                           std::to_string(kMaxNesting) + " levels)");
+        }
+        ~Nesting() { --compiler_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+      private:
+        Compiler& compiler_;
+    };
 
     [[noreturn]] void mismatch(const Token& op, const Node& a, const Node& b) const {
         fail(op.pos, "cannot apply '" + std::string(op.text) + "' to a " + kindName(a.type.type) +
@@ -419,20 +449,24 @@ class Compiler {
             NodePtr right = (this->*operand)();
             requireLogical(tok, *left);
             requireLogical(tok, *right);
-            left = binary(op, {'L', 1, 0}, std::move(left), std::move(right));
+            left = binary(tok, op, {'L', 1, 0}, std::move(left), std::move(right));
         }
         return left;
     }
-    NodePtr parseOr() { return parseLogical(Op::Or, &Compiler::parseAnd); }
+    NodePtr parseOr() {
+        const Nesting level(*this, peek());
+        return parseLogical(Op::Or, &Compiler::parseAnd);
+    }
     NodePtr parseAnd() { return parseLogical(Op::And, &Compiler::parseNot); }
 
     NodePtr parseNot() {
         if (!peekOp({Op::Not})) return parseComparison();
         const Token& op = take();
+        const Nesting level(*this, op);
         NodePtr operand = parseNot();
         requireLogical(op, *operand);
         NodePtr node = make(Op::Not, {'L', 1, 0});
-        node->args.push_back(std::move(operand));
+        attach(op, *node, std::move(operand));
         return node;
     }
 
@@ -450,7 +484,7 @@ class Compiler {
             const char b = right->type.type;
             const bool ok = *op == Op::Contains ? isText(a) && isText(b) : comparable(a, b);
             if (!ok) mismatch(tok, *left, *right);
-            left = binary(*op, {'L', 1, 0}, std::move(left), std::move(right));
+            left = binary(tok, *op, {'L', 1, 0}, std::move(left), std::move(right));
         }
         return left;
     }
@@ -468,19 +502,19 @@ class Compiler {
             const TypeInfo a = left->type;
             const TypeInfo b = right->type;
             if (a.type == 'N' && b.type == 'N') {
-                left = binary(plus ? Op::Add : Op::Sub, numericSum(a, b), std::move(left),
+                left = binary(tok, plus ? Op::Add : Op::Sub, numericSum(a, b), std::move(left),
                               std::move(right));
             } else if (isText(a.type) && isText(b.type)) {
                 const int width = a.length >= 0 && b.length >= 0 ? a.length + b.length : -1;
-                left = binary(plus ? Op::Concat : Op::ConcatMove, {'C', width, 0}, std::move(left),
-                              std::move(right));
+                left = binary(tok, plus ? Op::Concat : Op::ConcatMove, {'C', width, 0},
+                              std::move(left), std::move(right));
             } else if (a.type == 'D' && b.type == 'N') {
-                left = binary(plus ? Op::DateAdd : Op::DateSub, {'D', 8, 0}, std::move(left),
+                left = binary(tok, plus ? Op::DateAdd : Op::DateSub, {'D', 8, 0}, std::move(left),
                               std::move(right));
             } else if (plus && a.type == 'N' && b.type == 'D') {
-                left = binary(Op::DateAdd, {'D', 8, 0}, std::move(right), std::move(left));
+                left = binary(tok, Op::DateAdd, {'D', 8, 0}, std::move(right), std::move(left));
             } else if (!plus && a.type == 'D' && b.type == 'D') {
-                left = binary(Op::DateDiff, {'N', 10, 0}, std::move(left), std::move(right));
+                left = binary(tok, Op::DateDiff, {'N', 10, 0}, std::move(left), std::move(right));
             } else {
                 mismatch(tok, *left, *right);
             }
@@ -496,7 +530,7 @@ class Compiler {
             if (left->type.type != 'N' || right->type.type != 'N') mismatch(tok, *left, *right);
             TypeInfo type = numericSum(left->type, right->type);
             if (*op == Op::Mul) type.decimals = left->type.decimals + right->type.decimals;
-            left = binary(*op, type, std::move(left), std::move(right));
+            left = binary(tok, *op, type, std::move(left), std::move(right));
         }
         return left;
     }
@@ -508,7 +542,7 @@ class Compiler {
             NodePtr right = parseUnary();
             if (left->type.type != 'N' || right->type.type != 'N') mismatch(tok, *left, *right);
             const TypeInfo type = numericSum(left->type, right->type);
-            left = binary(Op::Pow, type, std::move(left), std::move(right));
+            left = binary(tok, Op::Pow, type, std::move(left), std::move(right));
         }
         return left;
     }
@@ -516,6 +550,7 @@ class Compiler {
     NodePtr parseUnary() {
         if (!peekOp({Op::Add, Op::Sub})) return parsePrimary();
         const Token& tok = take();
+        const Nesting level(*this, tok);
         NodePtr operand = parseUnary();
         if (operand->type.type != 'N') {
             fail(tok.pos, "'" + std::string(tok.text) + "' needs a number, not a " +
@@ -530,7 +565,7 @@ class Compiler {
         }
         const TypeInfo type = operand->type;
         NodePtr node = make(Op::Neg, type);
-        node->args.push_back(std::move(operand));
+        attach(tok, *node, std::move(operand));
         return node;
     }
 
@@ -619,7 +654,7 @@ class Compiler {
         node->fn = def->fn;
         if (!accept(Tok::RParen)) {
             do {
-                node->args.push_back(parseOr());
+                attach(nameTok, *node, parseOr());
             } while (accept(Tok::Comma));
             if (!accept(Tok::RParen)) {
                 fail(peek().pos, peek().kind == Tok::End ? "missing ')'"
@@ -773,6 +808,7 @@ class Compiler {
     FunctionSet set_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int nesting_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -386,6 +386,26 @@ TEST_F(ExprTest, BadExpressionsAreRefusedWithAClearMessage) {
     }
 }
 
+TEST_F(ExprTest, PathologicalNestingIsRefusedNotACrash) {
+    auto repeat = [](std::string_view piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string deepParens = repeat("(", 100000) + "1" + repeat(")", 100000);
+    const std::string longChain = "1" + repeat("+1", 100000);
+    const std::string manyNots = repeat(".NOT.", 100000) + ".T.";
+    const std::string manySigns = repeat("-", 100000) + "1";
+    for (const std::string& text : {deepParens, longChain, manyNots, manySigns}) {
+        EXPECT_THROW(Expression::compile(text, scope), ExprError) << text.substr(0, 20);
+    }
+    // Reasonable sizes still work.
+    EXPECT_EQ(eval(repeat("(", 50) + "1" + repeat(")", 50)).asInt(), 1);
+    EXPECT_EQ(eval("0" + repeat("+1", 500)).asInt(), 500);
+    EXPECT_EQ(eval(repeat("UPPER(", 40) + "CLAVE" + repeat(")", 40)).asString(), "FAC");
+}
+
 TEST_F(ExprTest, ErrorNamesTheColumnAndTheExpression) {
     try {
         Expression::compile("TIPO+FOO(1)", scope);
