@@ -42,7 +42,7 @@ void CLLL::LEE(const std::string& cFolder, bool lAdd) {
     if (auto main = std::find_if(files.begin(), files.end(), isMainFile); main != files.end())
         _LEEFICHERO(cFolder + main->name, lAdd);
     for (const os::DirEntry& file : files)
-        if (!file.isFolder && !isMainFile(file)) _LEEFICHERO(cFolder + file.name, lAdd);
+        if (!isMainFile(file)) _LEEFICHERO(cFolder + file.name, lAdd);
 }
 
 void CLLL::_PREPARA() {
