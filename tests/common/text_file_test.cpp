@@ -1,0 +1,141 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/runtime/strings.h"
+#include "tests/platform/os/os_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using ostest::ScratchFolder;
+constexpr size_t kBlock = MDTEXTFILE::kBufferSize;
+
+// Every line a reading loop gets, the way the suite reads its files.
+Lines readAll(const std::string& file) {
+    MDTEXTFILE f(file);
+    Lines lines;
+    for (int guard = 0; !f.EOF_() && guard < 100000; ++guard)
+        lines.push_back(f.READLN());
+    return lines;
+}
+
+class TextFile : public ::testing::Test {
+  protected:
+    std::string file(const std::string& name, const std::string& bytes) {
+        scratch.write(name, bytes);
+        return scratch.windows() + name;
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(TextFile, ReadsLinesUpToTheEnd) {
+    const std::string a(kBlock - 1, 'a'), b(kBlock, 'b'), c(3 * kBlock + 5, 'c');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"two ended lines", "uno\r\ndos\r\n", {"uno", "dos", ""}},
+        {"last line unended", "uno\r\ndos", {"uno", "dos"}},
+        {"empty file", "", {}},
+        {"empty line between", "uno\r\n\r\ntres", {"uno", "", "tres"}},
+        {"lone CR and LF are characters", "a\rb\nc\r\nd", {"a\rb\nc", "d"}},
+        {"CR LF split over blocks", a + "\r\nsiguiente\r\n", {a, "siguiente", ""}},
+        {"unended line across blocks",
+         std::string(kBlock - 3, 'x') + "\r\n" + b,
+         {std::string(kBlock - 3, 'x'), b}},
+        {"line longer than a block", c + "\r\nfin", {c, "fin"}},
+        {"size a multiple of the block",
+         std::string(kBlock - 2, 'z') + "\r\n",
+         {std::string(kBlock - 2, 'z')}},
+        {"block ending in a lone CR",
+         std::string(kBlock - 1, 'r') + "\r",
+         {std::string(kBlock - 1, 'r') + "\r"}},
+        {"file ending in a lone CR", "uno\r", {"uno\r"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readAll(file("f.txt", c.bytes)), c.lines) << c.what;
+}
+
+TEST_F(TextFile, EndIsReportedWithTheLastLine) {
+    MDTEXTFILE f(file("f.txt", "uno\r\ndos"));
+    EXPECT_TRUE(f.READY());
+    EXPECT_EQ(f.READLN(), "uno");
+    EXPECT_FALSE(f.EOF_());
+    EXPECT_EQ(f.READLN(), "dos");
+    EXPECT_TRUE(f.EOF_());
+    EXPECT_FALSE(f.READY());
+    EXPECT_EQ(f.READLN(), "");
+    f.RESET();
+    EXPECT_EQ(f.READLN(), "uno");
+}
+
+TEST_F(TextFile, MissingAndEmptyFilesAreAtTheirEnd) {
+    MDTEXTFILE missing(scratch.windows() + "no existe.txt");
+    EXPECT_TRUE(missing.EOF_());
+    EXPECT_EQ(missing.READLN(), "");
+    EXPECT_FALSE(missing.WRITELN("x"));
+    MDTEXTFILE empty(file("vacio.txt", ""));
+    EXPECT_TRUE(empty.EOF_());
+    EXPECT_FALSE(empty.OPEN());  // already open
+}
+
+TEST_F(TextFile, OpenOfAReadOnlyFileFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    std::string name = file("ro.txt", "x\r\n");
+    fs::permissions(scratch.native() / "ro.txt", fs::perms::owner_write, fs::perm_options::remove);
+    MDTEXTFILE f(name);
+    EXPECT_TRUE(f.EOF_());
+    EXPECT_FALSE(f.READY());
+}
+
+TEST_F(TextFile, WritesCrLfLinesAndAppendsAnotherFile) {
+    {
+        MDTEXTFILE out("  " + scratch.windows() + "Salida.txt ", true);
+        EXPECT_EQ(out.FILENAME(), rt::upper(scratch.windows() + "Salida.txt"));
+        EXPECT_TRUE(out.WRITELN("uno"));
+        EXPECT_TRUE(out.WRITE("do"));
+        EXPECT_TRUE(out.WRITELN("s"));
+        EXPECT_TRUE(out.EOF_());
+        std::string source = file("fuente.txt", "tres\r\ncuatro\r\n");
+        EXPECT_TRUE(out.APPENDFILE(source));
+        EXPECT_FALSE(out.APPENDFILE(scratch.windows() + "no existe.txt"));
+        out.CLOSE();
+        EXPECT_FALSE(out.WRITE("x"));
+    }
+    EXPECT_EQ(scratch.read("Salida.txt"), "uno\r\ndos\r\ntres\r\ncuatro\r\n\r\n");
+}
+
+struct MemoCase {
+    std::string text;
+    std::string sep;
+    Lines pieces;
+};
+
+TEST(MiraMemo, IndexesThePieces) {
+    const MemoCase cases[] = {
+        {"a\r\n\r\nb", "", {"a", "", "b"}},
+        {"a\r\n", "", {"a"}},
+        {"uno;dos;", ";", {"uno", "dos"}},
+        {"sin separador", ";", {"sin separador"}},
+        {"", ";", {}},
+        {"a\r\nb", "   ", {"a", "b"}},
+        {";a", ";", {"", "a"}},
+    };
+    for (const auto& c : cases) {
+        MIRAMEMO memo(c.text, c.sep);
+        Lines pieces;
+        for (size_t i = 1; i <= memo.ELEMENTOS(); ++i)
+            pieces.push_back(memo.ELEMENTO(i));
+        EXPECT_EQ(pieces, c.pieces) << c.text;
+        EXPECT_EQ(memo.ELEMENTO(0), "");
+        EXPECT_EQ(memo.ELEMENTO(memo.ELEMENTOS() + 1), "");
+    }
+}
+
+}  // namespace
