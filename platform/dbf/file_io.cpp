@@ -1,0 +1,222 @@
+#include "platform/dbf/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/runtime/error.h"
+
+namespace dbf {
+
+namespace fs = std::filesystem;
+
+void raise(int genCode, const std::string& description, const std::string& operation,
+           const fs::path& file, int osCode) {
+    rt::ErrorInfo info;
+    info.genCode = genCode;
+    info.severity = rt::Severity::Error;
+    info.description = description;
+    info.operation = operation;
+    info.fileName = file.string();
+    info.osCode = osCode;
+    info.canRetry = osCode == rt::kOsSharingViolation || osCode == kOsLockViolation;
+    throw rt::RuntimeError(std::move(info));
+}
+
+int osCodeOf(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return rt::kOsFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return rt::kOsAccessDenied;
+        case EWOULDBLOCK:
+            return rt::kOsSharingViolation;
+        default:
+            return err;
+    }
+}
+
+File::File(const fs::path& path, Mode mode, const std::string& operation) : path_(path) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR;
+            writable_ = true;
+            break;
+        case Mode::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            writable_ = true;
+            break;
+    }
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ < 0) {
+        int err = errno;
+        raise(mode == Mode::Create ? kGenCreate : kGenOpen,
+              std::string(mode == Mode::Create ? "cannot create " : "cannot open ") +
+                  path.string() + ": " + std::strerror(err),
+              operation, path, osCodeOf(err));
+    }
+}
+
+File File::adopt(int fd, fs::path path) {
+    File f;
+    f.fd_ = fd;
+    f.path_ = std::move(path);
+    int fl = ::fcntl(fd, F_GETFL);
+    f.writable_ = fl >= 0 && (fl & O_ACCMODE) != O_RDONLY;
+    return f;
+}
+
+File::File(File&& o) noexcept : fd_(o.fd_), writable_(o.writable_), path_(std::move(o.path_)) {
+    o.fd_ = -1;
+}
+
+File& File::operator=(File&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        writable_ = o.writable_;
+        path_ = std::move(o.path_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+void File::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+uint64_t File::size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+size_t File::readAt(uint64_t offset, char* out, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            raise(kGenRead, "read error: " + std::string(std::strerror(err)), "READ", path_,
+                  osCodeOf(err));
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+void File::writeAt(uint64_t offset, const char* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            raise(kGenWrite, "write error: " + std::string(std::strerror(err)), "WRITE", path_,
+                  osCodeOf(err));
+        }
+        done += static_cast<size_t>(r);
+    }
+}
+
+void File::truncate(uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        int err = errno;
+        raise(kGenWrite, "cannot truncate: " + std::string(std::strerror(err)), "WRITE", path_,
+              osCodeOf(err));
+    }
+}
+
+void File::renameTo(const fs::path& to) {
+    if (::rename(path_.c_str(), to.c_str()) != 0) {
+        int err = errno;
+        raise(kGenWrite,
+              "cannot rename " + path_.string() + " to " + to.string() + ": " + std::strerror(err),
+              "RENAME", to, osCodeOf(err));
+    }
+    path_ = to;
+}
+
+void File::sync() {
+    ::fdatasync(fd_);
+}
+
+bool File::lockShare(bool exclusive) {
+    while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool File::lockRange(uint64_t offset, uint64_t length, bool wait) {
+    struct flock fl {};
+    fl.l_type = writable_ ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    while (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+void File::unlockRange(uint64_t offset, uint64_t length) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+fs::path siblingPath(const fs::path& table, std::string_view ext) {
+    std::string lower(ext), upper(ext);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string tableExt = table.extension().string();
+    bool upperCase = tableExt.size() > 1 && std::isupper(static_cast<unsigned char>(tableExt[1]));
+    fs::path preferred = fs::path(table).replace_extension(upperCase ? upper : lower);
+    fs::path other = fs::path(table).replace_extension(upperCase ? lower : upper);
+    std::error_code ec;
+    if (fs::exists(preferred, ec)) return preferred;
+    if (fs::exists(other, ec)) return other;
+    // Mixed case ("Clientes.Fpt"): look through the folder.
+    fs::path dir = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    std::string stem = table.stem().string();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        fs::path p = entry.path();
+        if (strcasecmp(p.stem().c_str(), stem.c_str()) != 0) continue;
+        std::string e = p.extension().string();
+        if (e.size() == ext.size() + 1 &&
+            strncasecmp(e.c_str() + 1, lower.c_str(), ext.size()) == 0) {
+            return p;
+        }
+    }
+    return preferred;
+}
+
+}  // namespace dbf

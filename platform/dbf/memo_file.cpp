@@ -1,0 +1,266 @@
+#include "platform/dbf/memo_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbf {
+
+namespace {
+
+constexpr size_t kTailFlushSize = 1 << 20;
+constexpr char kDbt4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
+
+uint32_t be32(const char* p) {
+    auto b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
+}
+uint32_t le32(const char* p) {
+    auto b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+void putBe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>(v >> (24 - 8 * i));
+}
+void putLe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>(v >> (8 * i));
+}
+
+}  // namespace
+
+MemoFile MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize) {
+    MemoFile m;
+    m.file_ = File(path, File::Mode::Create, "CREATE");
+    m.kind_ = kind;
+    m.blockSize_ = kind == MemoKind::Fpt ? blockSize : kDbtBlockSize;
+    m.nextFree_ = (kMemoHeaderSize + m.blockSize_ - 1) / m.blockSize_;
+    std::string header(kMemoHeaderSize, '\0');
+    m.file_.writeAt(0, header.data(), header.size());
+    m.writeHeader();
+    return m;
+}
+
+MemoFile MemoFile::open(const std::filesystem::path& path, MemoKind kind, bool readOnly) {
+    return fromFile(File(path, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite, "OPEN"),
+                    kind);
+}
+
+MemoFile MemoFile::fromFile(File file, MemoKind kind) {
+    MemoFile m;
+    m.file_ = std::move(file);
+    m.kind_ = kind;
+    m.readHeader();
+    return m;
+}
+
+void MemoFile::close() {
+    tail_.clear();
+    file_.close();
+}
+
+void MemoFile::readHeader() {
+    char h[24] = {};
+    size_t got = file_.readAt(0, h, sizeof h);
+    uint32_t size = 0;
+    uint32_t next = 0;
+    if (kind_ == MemoKind::Fpt) {
+        next = be32(h);
+        size = static_cast<uint32_t>(static_cast<unsigned char>(h[6]) << 8 |
+                                     static_cast<unsigned char>(h[7]));
+        if (size == 0 || got < 8) size = kFptDefaultBlockSize;
+    } else {
+        next = le32(h);
+        size = kDbtBlockSize;
+        if (kind_ == MemoKind::Dbt4 && got >= 22) {
+            uint32_t s = static_cast<unsigned char>(h[20]) |
+                         static_cast<uint32_t>(static_cast<unsigned char>(h[21])) << 8;
+            if (s >= 64 && s % 64 == 0) size = s;
+        }
+    }
+    blockSize_ = size;
+    // Never hand out a block that already holds data, whatever the header says.
+    uint64_t used = (fileSize() + blockSize_ - 1) / blockSize_;
+    uint64_t first = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
+    nextFree_ = static_cast<uint32_t>(std::max<uint64_t>({next, used, first}));
+}
+
+void MemoFile::writeHeader() {
+    char h[24] = {};
+    file_.readAt(0, h, sizeof h);
+    if (kind_ == MemoKind::Fpt) {
+        putBe32(h, nextFree_);
+        h[6] = static_cast<char>(blockSize_ >> 8);
+        h[7] = static_cast<char>(blockSize_);
+    } else {
+        putLe32(h, nextFree_);
+        if (kind_ == MemoKind::Dbt3) h[16] = 0x03;
+        h[20] = static_cast<char>(blockSize_);
+        h[21] = static_cast<char>(blockSize_ >> 8);
+    }
+    file_.writeAt(0, h, sizeof h);
+    headerDirty_ = false;
+}
+
+uint64_t MemoFile::fileSize() const {
+    return std::max<uint64_t>(file_.size(),
+                              tail_.empty() ? 0 : uint64_t{tailBlock_} * blockSize_ + tail_.size());
+}
+
+size_t MemoFile::readBytes(uint64_t offset, char* out, size_t n) const {
+    size_t got = file_.readAt(offset, out, n);
+    if (!tail_.empty()) {
+        uint64_t tailStart = uint64_t{tailBlock_} * blockSize_;
+        uint64_t end = offset + n;
+        if (end > tailStart && offset < tailStart + tail_.size()) {
+            uint64_t from = std::max(offset, tailStart);
+            uint64_t to = std::min<uint64_t>(end, tailStart + tail_.size());
+            std::memcpy(out + (from - offset), tail_.data() + (from - tailStart), to - from);
+            got = std::max<size_t>(got, static_cast<size_t>(to - offset));
+        }
+    }
+    return got;
+}
+
+std::string MemoFile::read(uint32_t block) const {
+    if (block == 0 || !file_.isOpen()) return {};
+    const uint64_t offset = uint64_t{block} * blockSize_;
+    const uint64_t size = fileSize();
+    if (offset < kMemoHeaderSize || offset >= size) return {};
+    const uint64_t available = size - offset;
+    char h[8] = {};
+    if (kind_ == MemoKind::Fpt || kind_ == MemoKind::Dbt4) {
+        if (readBytes(offset, h, 8) == 8) {
+            uint64_t len = 0;
+            bool typed = false;
+            if (kind_ == MemoKind::Fpt) {
+                len = be32(h + 4);
+                typed = true;
+            } else if (std::memcmp(h, kDbt4Signature, 4) == 0) {
+                len = le32(h + 4);
+                len = len >= 8 ? len - 8 : 0;  // the stored length counts its own 8 bytes
+                typed = true;
+            }
+            if (typed) {
+                len = std::min<uint64_t>(len, available - 8);
+                std::string out(static_cast<size_t>(len), '\0');
+                out.resize(readBytes(offset + 8, out.data(), out.size()));
+                return out;
+            }
+        }
+    }
+    // dBASE III: the text runs to the first 0x1A (older writers end with one, newer with two).
+    std::string out;
+    char chunk[kDbtBlockSize];
+    for (uint64_t at = offset; at < size;) {
+        size_t n = readBytes(at, chunk, sizeof chunk);
+        if (n == 0) break;
+        const char* end = static_cast<const char*>(std::memchr(chunk, 0x1A, n));
+        if (end) {
+            out.append(chunk, static_cast<size_t>(end - chunk));
+            break;
+        }
+        out.append(chunk, n);
+        at += n;
+    }
+    return out;
+}
+
+uint32_t MemoFile::blocksUsed(uint32_t block) const {
+    if (block == 0) return 0;
+    const uint64_t offset = uint64_t{block} * blockSize_;
+    if (offset < kMemoHeaderSize || offset >= fileSize()) return 0;
+    uint64_t bytes = 0;
+    if (kind_ == MemoKind::Dbt3) {
+        bytes = read(block).size() + 2;
+    } else {
+        char h[8] = {};
+        if (readBytes(offset, h, 8) != 8) return 0;
+        if (kind_ == MemoKind::Fpt) {
+            bytes = uint64_t{be32(h + 4)} + 8;
+        } else {
+            if (std::memcmp(h, kDbt4Signature, 4) != 0) return 0;
+            bytes = le32(h + 4);
+        }
+    }
+    return static_cast<uint32_t>((bytes + blockSize_ - 1) / blockSize_);
+}
+
+std::string MemoFile::encode(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size() + 8 + blockSize_);
+    char h[8];
+    switch (kind_) {
+        case MemoKind::Fpt:
+            putBe32(h, kFptTypeText);
+            putBe32(h + 4, static_cast<uint32_t>(text.size()));
+            out.append(h, 8);
+            out.append(text);
+            break;
+        case MemoKind::Dbt4:
+            std::memcpy(h, kDbt4Signature, 4);
+            putLe32(h + 4, static_cast<uint32_t>(text.size() + 8));
+            out.append(h, 8);
+            out.append(text);
+            break;
+        default:
+            out.append(text);
+            out.append("\x1A\x1A");
+            break;
+    }
+    out.resize((out.size() + blockSize_ - 1) / blockSize_ * blockSize_, '\0');
+    return out;
+}
+
+void MemoFile::writeBytes(uint64_t offset, const std::string& bytes) {
+    if (!tail_.empty()) {
+        uint64_t tailStart = uint64_t{tailBlock_} * blockSize_;
+        if (offset >= tailStart && offset + bytes.size() <= tailStart + tail_.size()) {
+            std::memcpy(tail_.data() + (offset - tailStart), bytes.data(), bytes.size());
+            return;
+        }
+    }
+    file_.writeAt(offset, bytes.data(), bytes.size());
+}
+
+uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
+    if (text.empty()) return 0;
+    if (text.size() > 0x7FFFFFF0u) {
+        raise(kGenDataWidth, "memo text too long", "FIELDPUT", file_.path());
+    }
+    if (shared_) readHeader();
+    std::string bytes = encode(text);
+    const auto blocks = static_cast<uint32_t>(bytes.size() / blockSize_);
+    if (oldBlock != 0 && blocksUsed(oldBlock) >= blocks) {
+        writeBytes(uint64_t{oldBlock} * blockSize_, bytes);
+        return oldBlock;
+    }
+    const uint32_t block = nextFree_;
+    if (uint64_t{block} + blocks > 0xFFFFFFFFull / blockSize_) {
+        raise(kGenWrite, "memo file full", "FIELDPUT", file_.path());
+    }
+    nextFree_ += blocks;
+    headerDirty_ = true;
+    if (shared_) {
+        file_.writeAt(uint64_t{block} * blockSize_, bytes.data(), bytes.size());
+        writeHeader();
+        return block;
+    }
+    if (!tail_.empty() && tailBlock_ + tail_.size() / blockSize_ != block) flush();
+    if (tail_.empty()) tailBlock_ = block;
+    tail_.append(bytes);
+    if (tail_.size() >= kTailFlushSize) flush();
+    return block;
+}
+
+void MemoFile::flush() {
+    if (!file_.isOpen()) return;
+    if (!tail_.empty()) {
+        std::string pending;
+        pending.swap(tail_);
+        file_.writeAt(uint64_t{tailBlock_} * blockSize_, pending.data(), pending.size());
+    }
+    if (headerDirty_) writeHeader();
+}
+
+}  // namespace dbf

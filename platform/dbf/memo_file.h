@@ -1,0 +1,73 @@
+#pragma once
+// Memo files: FoxPro .fpt (big-endian header, any block size, typed blocks), dBASE III .dbt
+// (512-byte blocks, text ended by 0x1A 0x1A) and dBASE IV .dbt (blocks opening with
+// FF FF 08 00 and a length). A record's memo field holds the number of the memo's first block.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/format.h"
+
+namespace dbf {
+
+inline constexpr uint32_t kFptDefaultBlockSize = 64;
+inline constexpr uint32_t kMemoHeaderSize = 512;
+inline constexpr uint32_t kDbtBlockSize = 512;
+inline constexpr uint32_t kFptTypeText = 1;
+
+class MemoFile {
+  public:
+    MemoFile() = default;
+    // An empty memo file of the kind, replacing any file of that name.
+    static MemoFile create(const std::filesystem::path& path, MemoKind kind,
+                           uint32_t blockSize = kFptDefaultBlockSize);
+    // Opens an existing memo file; a damaged header is read tolerantly (block size 0 or absurd
+    // falls back to the kind's default). Throws rt::RuntimeError when the file cannot be opened.
+    static MemoFile open(const std::filesystem::path& path, MemoKind kind, bool readOnly);
+    // Reads a memo file from an open descriptor (fuzzing, tests).
+    static MemoFile fromFile(File file, MemoKind kind);
+
+    bool isOpen() const { return file_.isOpen(); }
+    MemoKind kind() const { return kind_; }
+    uint32_t blockSize() const { return blockSize_; }
+    const std::filesystem::path& path() const { return file_.path(); }
+
+    // The memo at a block; "" for block 0 or a block outside the file. Never reads past the
+    // file's end.
+    std::string read(uint32_t block) const;
+    // Stores text and returns its first block (0 for empty text). Reuses the blocks of
+    // oldBlock when the new text fits in them, else appends.
+    uint32_t write(uint32_t oldBlock, std::string_view text);
+    // Writes pending blocks and the header.
+    void flush();
+    // Shared tables: other processes append too, so each write re-reads the header and writes
+    // it back at once. REQUIRES: the caller holds the table's append lock around write().
+    void setShared(bool shared) { shared_ = shared; }
+    void close();
+    // Renames the file on disk, keeping it open.
+    void renameTo(const std::filesystem::path& to) { file_.renameTo(to); }
+
+  private:
+    uint64_t fileSize() const;
+    size_t readBytes(uint64_t offset, char* out, size_t n) const;
+    void writeBytes(uint64_t offset, const std::string& bytes);
+    void readHeader();
+    void writeHeader();
+    // Blocks a stored memo occupies; 0 when the block holds no readable memo.
+    uint32_t blocksUsed(uint32_t block) const;
+    std::string encode(std::string_view text) const;
+
+    File file_;
+    MemoKind kind_ = MemoKind::None;
+    uint32_t blockSize_ = kFptDefaultBlockSize;
+    uint32_t nextFree_ = 0;
+    bool shared_ = false;
+    bool headerDirty_ = false;
+    // Appended blocks not yet written: they start at block tailBlock_.
+    std::string tail_;
+    uint32_t tailBlock_ = 0;
+};
+
+}  // namespace dbf

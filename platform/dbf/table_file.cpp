@@ -1,0 +1,204 @@
+#include "platform/dbf/table_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/runtime/date.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr size_t kWindowBytes = 256 * 1024;
+constexpr size_t kPendingFlushBytes = 1 << 20;
+constexpr uint64_t kLockBase = 0x7FFFFFFE;
+
+}  // namespace
+
+File TableFile::createFile(const std::filesystem::path& path, const TableHeader& header) {
+    File f(path, File::Mode::Create, "CREATE");
+    TableHeader h = header;
+    rt::Date today = rt::Date::today();
+    h.year = today.year();
+    h.month = today.month();
+    h.day = today.day();
+    std::string bytes = serializeHeader(h);
+    bytes.push_back(static_cast<char>(kEndOfFile));
+    f.writeAt(0, bytes.data(), bytes.size());
+    return f;
+}
+
+TableFile::TableFile(File file, bool shared) : file_(std::move(file)), shared_(shared) {
+    const uint64_t size = file_.size();
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, 65536 + kHeaderSize)), '\0');
+    bytes.resize(file_.readAt(0, bytes.data(), bytes.size()));
+    try {
+        header_ = parseHeader(bytes);
+    } catch (const FormatError& e) {
+        raise(kGenCorruption,
+              file_.path().filename().string() + ": not a valid table (" + e.what() + ")", "OPEN",
+              file_.path());
+    }
+    fixedHeader_ = bytes.substr(0, kHeaderSize);
+    count_ = diskCount_ = countFromFile(header_.recordCount);
+}
+
+// The header's count is written after the records it counts, so a crash between the two
+// leaves complete records beyond the count: they were written whole and are kept, as long as
+// each opens with a valid deleted flag. A count beyond the file's end (a cut-off file) is
+// lowered to the complete records there are.
+uint32_t TableFile::countFromFile(uint32_t headerCount) {
+    const uint64_t size = file_.size();
+    const uint64_t data = size > header_.headerLength ? size - header_.headerLength : 0;
+    const uint64_t complete = std::min<uint64_t>(data / header_.recordLength, 0xFFFFFFFEu);
+    if (headerCount >= complete) return static_cast<uint32_t>(complete);
+    uint32_t count = headerCount;
+    std::string chunk;
+    while (count < complete) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(
+            complete - count, std::max<size_t>(1, kWindowBytes / recordLength())));
+        chunk.resize(n * recordLength());
+        file_.readAt(recordOffset(count + 1), chunk.data(), chunk.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            char flag = chunk[i * recordLength()];
+            if (flag != kLiveFlag && flag != kDeletedFlag) return count;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void TableFile::refreshCount() {
+    if (!shared_) return;
+    char c[4];
+    if (file_.readAt(4, c, 4) != 4) return;
+    uint32_t headerCount = static_cast<uint32_t>(static_cast<unsigned char>(c[0])) |
+                           static_cast<uint32_t>(static_cast<unsigned char>(c[1])) << 8 |
+                           static_cast<uint32_t>(static_cast<unsigned char>(c[2])) << 16 |
+                           static_cast<uint32_t>(static_cast<unsigned char>(c[3])) << 24;
+    const uint64_t size = file_.size();
+    const uint64_t data = size > header_.headerLength ? size - header_.headerLength : 0;
+    count_ = diskCount_ =
+        static_cast<uint32_t>(std::min<uint64_t>(headerCount, data / header_.recordLength));
+    windowCount_ = 0;
+}
+
+void TableFile::readRecord(uint32_t recNo, char* out) {
+    const size_t len = recordLength();
+    if (recNo > diskCount_) {
+        std::memcpy(out, pending_.data() + (recNo - diskCount_ - 1) * len, len);
+        return;
+    }
+    if (shared_) {
+        size_t got = file_.readAt(recordOffset(recNo), out, len);
+        std::memset(out + got, ' ', len - got);
+        return;
+    }
+    if (recNo < windowFirst_ || recNo >= windowFirst_ + windowCount_) {
+        const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / len));
+        uint32_t first = recNo;
+        // Walking backwards: keep the records before this one in the window.
+        if (windowCount_ > 0 && recNo + 1 == windowFirst_)
+            first = recNo >= per ? recNo - per + 1 : 1;
+        const uint32_t n = std::min(per, diskCount_ - first + 1);
+        window_.resize(size_t{n} * len);
+        size_t got = file_.readAt(recordOffset(first), window_.data(), window_.size());
+        std::memset(window_.data() + got, ' ', window_.size() - got);
+        windowFirst_ = first;
+        windowCount_ = n;
+    }
+    std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+}
+
+void TableFile::writeRecord(uint32_t recNo, const char* record) {
+    const size_t len = recordLength();
+    markChanged();
+    if (recNo > diskCount_) {
+        std::memcpy(pending_.data() + (recNo - diskCount_ - 1) * len, record, len);
+        return;
+    }
+    file_.writeAt(recordOffset(recNo), record, len);
+    if (recNo >= windowFirst_ && recNo < windowFirst_ + windowCount_) {
+        std::memcpy(window_.data() + size_t{recNo - windowFirst_} * len, record, len);
+    }
+}
+
+uint32_t TableFile::appendRecord(const char* record) {
+    if (count_ >= 0xFFFFFFFEu) raise(kGenWrite, "table full", "APPEND", file_.path());
+    markChanged();
+    if (shared_) {
+        refreshCount();
+        const uint32_t recNo = count_ + 1;
+        std::string bytes(record, recordLength());
+        bytes.push_back(static_cast<char>(kEndOfFile));
+        file_.writeAt(recordOffset(recNo), bytes.data(), bytes.size());
+        count_ = diskCount_ = recNo;
+        writeHeaderFields();
+        return recNo;
+    }
+    pending_.append(record, recordLength());
+    ++count_;
+    if (pending_.size() >= kPendingFlushBytes) writePending();
+    return count_;
+}
+
+void TableFile::writePending() {
+    if (pending_.empty()) return;
+    pending_.push_back(static_cast<char>(kEndOfFile));
+    file_.writeAt(recordOffset(diskCount_ + 1), pending_.data(), pending_.size());
+    diskCount_ = count_;
+    pending_.clear();
+}
+
+void TableFile::markChanged() {
+    if (headerDirty_) return;
+    headerDirty_ = true;
+    rt::Date today = rt::Date::today();
+    fixedHeader_[1] = static_cast<char>(std::clamp(today.year() - 1900, 0, 255));
+    fixedHeader_[2] = static_cast<char>(today.month());
+    fixedHeader_[3] = static_cast<char>(today.day());
+}
+
+void TableFile::setFlags(uint8_t flags) {
+    header_.flags = flags;
+    fixedHeader_[28] = static_cast<char>(flags);
+    markChanged();
+}
+
+void TableFile::writeHeaderFields() {
+    for (int i = 0; i < 4; ++i)
+        fixedHeader_[4 + i] = static_cast<char>(count_ >> (8 * i));
+    header_.recordCount = count_;
+    file_.writeAt(0, fixedHeader_.data(), kHeaderSize);
+    headerDirty_ = false;
+}
+
+void TableFile::flush() {
+    if (!file_.isOpen()) return;
+    writePending();
+    if (!headerDirty_) return;
+    if (shared_) {
+        // Others may have appended since: write their count, not a stale one.
+        lockAppend();
+        refreshCount();
+        writeHeaderFields();
+        unlockAppend();
+        return;
+    }
+    writeHeaderFields();
+}
+
+bool TableFile::lockAppend() {
+    return file_.lockRange(kLockBase, 1, true);
+}
+void TableFile::unlockAppend() {
+    file_.unlockRange(kLockBase, 1);
+}
+bool TableFile::lockRecord(uint32_t recNo) {
+    return file_.lockRange(kLockBase - recNo, 1);
+}
+void TableFile::unlockRecord(uint32_t recNo) {
+    file_.unlockRange(kLockBase - recNo, 1);
+}
+
+}  // namespace dbf

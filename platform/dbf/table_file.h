@@ -1,0 +1,77 @@
+#pragma once
+// The records of a .dbf file: header, reads through a window of neighbouring records,
+// appends gathered in memory and written in large pieces, and the header's record count and
+// date written on flush, after the records they count.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/format.h"
+
+namespace dbf {
+
+class TableFile {
+  public:
+    TableFile() = default;
+    // Writes a new empty table (header and end-of-file byte), replacing any file of that name.
+    // Returns the open file, for the caller to lock before anyone else can.
+    static File createFile(const std::filesystem::path& path, const TableHeader& header);
+    // Reads the header of an open file. Throws rt::RuntimeError (kGenCorruption) naming the
+    // file when it is not a table this engine reads. `shared`: other processes may write, so
+    // no record stays cached between calls and appends go to the file at once.
+    TableFile(File file, bool shared);
+
+    const TableHeader& header() const { return header_; }
+    const File& file() const { return file_; }
+    File& file() { return file_; }
+    bool shared() const { return shared_; }
+    uint32_t recordCount() const { return count_; }
+    size_t recordLength() const { return header_.recordLength; }
+
+    // Shared tables: takes the record count others may have changed from the header.
+    void refreshCount();
+    // REQUIRES: 1 <= recNo <= recordCount(); out holds recordLength() bytes. A record cut
+    // short by the end of the file reads as blanks past the end.
+    void readRecord(uint32_t recNo, char* out);
+    void writeRecord(uint32_t recNo, const char* record);
+    // Adds a record after the last; returns its number. Shared tables: the caller holds the
+    // append lock.
+    uint32_t appendRecord(const char* record);
+    // Writes gathered records, then the header's count and date when anything changed.
+    void flush();
+    // Sets header byte 28 (structural index flag), written on the next flush.
+    void setFlags(uint8_t flags);
+    void sync() { file_.sync(); }
+
+    // The lock that serialises appends and header writes between processes.
+    bool lockAppend();
+    void unlockAppend();
+    // Byte-range record locks at FoxPro's offsets (counted down from 0x7FFFFFFE).
+    bool lockRecord(uint32_t recNo);
+    void unlockRecord(uint32_t recNo);
+
+  private:
+    uint64_t recordOffset(uint32_t recNo) const {
+        return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
+    }
+    uint32_t countFromFile(uint32_t headerCount);
+    void writePending();
+    void writeHeaderFields();
+    void markChanged();
+
+    File file_;
+    TableHeader header_;
+    std::string fixedHeader_;  // the file's own first 32 bytes, patched on write
+    bool shared_ = false;
+    uint32_t count_ = 0;
+    uint32_t diskCount_ = 0;  // records that are in the file
+    std::string pending_;     // records diskCount_+1 .. count_
+    std::string window_;      // records windowFirst_ .. windowFirst_ + windowCount_ - 1
+    uint32_t windowFirst_ = 0;
+    uint32_t windowCount_ = 0;
+    bool headerDirty_ = false;
+};
+
+}  // namespace dbf

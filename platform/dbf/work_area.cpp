@@ -1,0 +1,1213 @@
+#include "platform/dbf/work_area.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/runtime/error.h"
+#include "platform/runtime/settings.h"
+
+namespace dbf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kGenArgument = 1;
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+}
+
+// "ALIAS->FIELD" and "FIELD" both name FIELD.
+std::string_view stripAlias(std::string_view name) {
+    size_t arrow = name.find("->");
+    return arrow == std::string_view::npos ? name : name.substr(arrow + 2);
+}
+
+fs::path withTableExtension(const fs::path& p) {
+    if (p.has_extension()) return p;
+    fs::path withExt = siblingPath(p.string() + ".x", "dbf");
+    return withExt;
+}
+
+}  // namespace
+
+struct WorkArea::Order {
+    IndexTag* tag = nullptr;
+    TagInfo info;
+    std::unique_ptr<rt::expr::Expression> key;
+    std::unique_ptr<rt::expr::Expression> cond;
+    std::string error;  // why the key or condition does not compile
+};
+
+struct WorkArea::Position {
+    uint32_t recNo = 0;
+    bool eof = true;
+    bool bof = true;
+};
+
+WorkArea::WorkArea() = default;
+
+WorkArea::~WorkArea() {
+    try {
+        close();
+    } catch (...) {
+        // A destructor cannot report; close() before destruction to see write errors.
+    }
+}
+
+void WorkArea::create(const fs::path& path, const std::vector<FieldDef>& structure) {
+    const fs::path p = withTableExtension(path);
+    TableHeader h;
+    try {
+        h = makeHeader(structure);
+    } catch (const FormatError& e) {
+        raise(kGenCreate, p.filename().string() + ": " + e.what(), "CREATE", p);
+    }
+    File f = TableFile::createFile(p, h);
+    if (h.memoKind() == MemoKind::Fpt) MemoFile::create(siblingPath(p, "fpt"), MemoKind::Fpt);
+}
+
+void WorkArea::open(const fs::path& path, std::optional<bool> shared, bool readOnly) {
+    close();
+    const fs::path p = withTableExtension(path);
+    File f(p, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite, "OPEN");
+    const bool share = shared.value_or(!rt::settings().exclusive);
+    if (!f.lockShare(!share)) {
+        raise(kGenOpen, p.filename().string() + " is in use by another", "OPEN", p,
+              rt::kOsSharingViolation);
+    }
+    path_ = p;
+    shared_ = share;
+    readOnly_ = readOnly;
+    try {
+        openFiles(std::move(f));
+    } catch (...) {
+        table_.reset();
+        memo_.close();
+        index_.reset();
+        throw;
+    }
+    goTop();
+}
+
+void WorkArea::openFiles(File file) {
+    table_ = std::make_unique<TableFile>(std::move(file), shared_);
+    const TableHeader& h = table_->header();
+    fieldByName_.clear();
+    blankRecord_.assign(h.recordLength, ' ');
+    for (size_t i = 0; i < h.fields.size(); ++i) {
+        fieldByName_.emplace(h.fields[i].def.name, static_cast<int>(i));
+        encodeField(h.fields[i], rt::Value(), blankRecord_.data() + h.fields[i].offset);
+    }
+    record_ = blankRecord_;
+    const MemoKind kind = h.memoKind();
+    if (kind != MemoKind::None) {
+        memo_ = MemoFile::open(siblingPath(path_, kind == MemoKind::Fpt ? "fpt" : "dbt"), kind,
+                               readOnly_);
+        memo_.setShared(shared_);
+    }
+    try {
+        index_ = openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_);
+    } catch (const IndexError& e) {
+        raise(kGenCorruption, e.what(), "OPEN", path_);
+    }
+    loadOrders();
+    active_ = orders_.empty() ? 0 : 1;
+}
+
+void WorkArea::close() {
+    if (!table_) return;
+    struct Reset {
+        WorkArea* w;
+        ~Reset() {
+            w->locks_.clear();
+            w->index_.reset();
+            w->orders_.clear();
+            w->memo_.close();
+            w->table_.reset();
+            w->filter_.reset();
+            w->filterText_.clear();
+            w->scopeTop_ = rt::Value();
+            w->scopeBottom_ = rt::Value();
+            w->active_ = 0;
+            w->dirty_ = false;
+            w->recNo_ = 0;
+            w->eof_ = w->bof_ = true;
+            w->found_ = false;
+        }
+    } reset{this};
+    flushRecord();
+    for (uint32_t r : locks_)
+        table_->unlockRecord(r);
+    if (!readOnly_) {
+        memo_.flush();
+        table_->flush();
+        if (index_) index_->flush();
+    }
+}
+
+std::string WorkArea::alias() const {
+    return upperAscii(path_.stem().string());
+}
+
+bool WorkArea::isAnsi() const {
+    requireOpen("INFO");
+    return isAnsiCodePageMark(table_->header().codePage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Structure and fields
+
+void WorkArea::requireOpen(const char* operation) const {
+    if (!table_) raise(kGenArgument, "no table is open", operation, path_);
+}
+
+void WorkArea::requireWritable(const char* operation) const {
+    requireOpen(operation);
+    if (readOnly_) {
+        raise(kGenReadOnly, path_.filename().string() + " is open read-only", operation, path_);
+    }
+}
+
+void WorkArea::requireExclusive(const char* operation) const {
+    requireWritable(operation);
+    if (shared_) {
+        raise(kGenShared, path_.filename().string() + " must be open exclusively", operation,
+              path_);
+    }
+}
+
+std::vector<FieldDef> WorkArea::dbStruct() const {
+    std::vector<FieldDef> out;
+    if (!table_) return out;
+    for (const FieldLayout& f : table_->header().fields)
+        out.push_back(f.def);
+    return out;
+}
+
+int WorkArea::fCount() const {
+    return table_ ? static_cast<int>(table_->header().fields.size()) : 0;
+}
+
+std::optional<int> WorkArea::fieldIndex(std::string_view name) const {
+    auto it = fieldByName_.find(upperAscii(stripAlias(name)));
+    if (it == fieldByName_.end()) return std::nullopt;
+    return it->second;
+}
+
+int WorkArea::fieldPos(std::string_view name) const {
+    auto i = fieldIndex(name);
+    return i ? *i + 1 : 0;
+}
+
+std::string WorkArea::fieldName(int pos) const {
+    if (pos < 1 || pos > fCount()) return {};
+    return table_->header().fields[static_cast<size_t>(pos - 1)].def.name;
+}
+
+const FieldLayout& WorkArea::field(int pos, const char* operation) const {
+    requireOpen(operation);
+    if (pos < 1 || pos > fCount()) {
+        raise(kGenArgument, "no field number " + std::to_string(pos), operation, path_);
+    }
+    return table_->header().fields[static_cast<size_t>(pos - 1)];
+}
+
+std::string_view WorkArea::fieldBytes(const FieldLayout& f) const {
+    return std::string_view(record_).substr(f.offset, static_cast<size_t>(f.def.length));
+}
+
+rt::Value WorkArea::fieldGet(int pos) const {
+    const FieldLayout& f = field(pos, "FIELDGET");
+    if (isMemoType(f)) {
+        if (eof_ || !memo_.isOpen()) return rt::Value(std::string());
+        return rt::Value(memo_.read(memoBlock(f, fieldBytes(f))));
+    }
+    return decodeField(f, fieldBytes(f));
+}
+
+std::string WorkArea::fieldText(int pos) const {
+    return std::string(fieldBytes(field(pos, "FIELDGET")));
+}
+
+rt::Value WorkArea::fieldGet(std::string_view name) const {
+    int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDGET", path_);
+    return fieldGet(pos);
+}
+
+void WorkArea::fieldPut(int pos, const rt::Value& value) {
+    requireWritable("FIELDPUT");
+    const FieldLayout& f = field(pos, "FIELDPUT");
+    if (eof_) return;
+    if (isMemoType(f)) {
+        if (!value.isNil() && !value.isString()) {
+            raise(kGenDataType, "field " + f.def.name + " takes text", "FIELDPUT", path_);
+        }
+        if (!memo_.isOpen()) raise(kGenWrite, "the table has no memo file", "FIELDPUT", path_);
+        beginChange();
+        char* bytes = record_.data() + f.offset;
+        const uint32_t old = memoBlock(f, fieldBytes(f));
+        if (shared_) table_->lockAppend();
+        uint32_t block = 0;
+        try {
+            block = memo_.write(old, value.isNil() ? std::string_view() : value.asString());
+        } catch (...) {
+            if (shared_) table_->unlockAppend();
+            throw;
+        }
+        if (shared_) table_->unlockAppend();
+        encodeMemoBlock(f, block, bytes);
+        return;
+    }
+    std::string bytes(static_cast<size_t>(f.def.length), ' ');
+    if (!encodeField(f, value, bytes.data())) {
+        raise(kGenDataType,
+              "field " + f.def.name + " of type " + std::string(1, f.def.type) +
+                  " cannot take a value of type " + std::string(1, value.typeLetter()),
+              "FIELDPUT", path_);
+    }
+    beginChange();
+    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+}
+
+void WorkArea::fieldPut(std::string_view name, const rt::Value& value) {
+    int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
+    fieldPut(pos, value);
+}
+
+rt::expr::TypeInfo WorkArea::fieldType(int index) const {
+    if (index < 0 || index >= fCount()) return {};
+    const FieldDef& d = table_->header().fields[static_cast<size_t>(index)].def;
+    char type = d.type;
+    switch (type) {
+        case 'F':
+        case 'I':
+        case 'Y':
+            type = 'N';
+            break;
+        case 'B':
+            type = d.length == 8 ? 'N' : 'M';
+            break;
+        case 'T':
+            type = 'D';
+            break;
+        case 'G':
+        case 'P':
+            type = 'M';
+            break;
+        case 'C':
+        case 'N':
+        case 'D':
+        case 'L':
+        case 'M':
+            break;
+        default:
+            type = 'C';
+    }
+    return {type, d.length, d.decimals};
+}
+
+rt::Value WorkArea::fieldValue(int index) const {
+    return fieldGet(index + 1);
+}
+
+bool WorkArea::deleted() const {
+    return !eof_ && !record_.empty() && record_[0] == kDeletedFlag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positioning
+
+uint32_t WorkArea::lastRec() {
+    requireOpen("LASTREC");
+    if (shared_ && !dirty_) table_->refreshCount();
+    return table_->recordCount();
+}
+
+void WorkArea::load(uint32_t recNo) {
+    if (recNo >= 1 && recNo <= table_->recordCount()) {
+        table_->readRecord(recNo, record_.data());
+        recNo_ = recNo;
+        eof_ = false;
+    } else {
+        loadPhantom();
+    }
+}
+
+void WorkArea::loadPhantom() {
+    record_ = blankRecord_;
+    recNo_ = table_->recordCount() + 1;
+    eof_ = true;
+}
+
+bool WorkArea::evalLogical(const rt::expr::Expression& e) const {
+    try {
+        return e.eval(*this).asLogical();
+    } catch (const rt::expr::ExprError& err) {
+        raise(kGenArgument, "expression " + e.text() + ": " + err.what(), "EVAL", path_);
+    }
+}
+
+bool WorkArea::visibleHere() const {
+    if (eof_) return false;
+    if (rt::settings().deleted && record_[0] == kDeletedFlag) return false;
+    return !filter_ || evalLogical(*filter_);
+}
+
+void WorkArea::afterMove() {
+    if (shared_ && concurrency_ == Concurrency::Stable && !eof_) rlock(recNo_);
+}
+
+WorkArea::Order* WorkArea::activeOrder() const {
+    return active_ > 0 ? orders_[static_cast<size_t>(active_ - 1)].get() : nullptr;
+}
+
+int WorkArea::scopeCompare(std::string_view key) const {
+    const Order* o = activeOrder();
+    if (!o) return 0;
+    const bool desc = o->info.descending;
+    auto cmp = [&](const rt::Value& scope) {
+        std::string s = encodeKey(*o, scope, true);
+        return key.substr(0, s.size()).compare(s);
+    };
+    if (!scopeTop_.isNil()) {
+        int c = cmp(scopeTop_);
+        if (desc ? c > 0 : c < 0) return -1;
+    }
+    if (!scopeBottom_.isNil()) {
+        int c = cmp(scopeBottom_);
+        if (desc ? c < 0 : c > 0) return 1;
+    }
+    return 0;
+}
+
+// Walks a tag from the entry r (its current position) to the first visible record inside
+// the scopes, loading each; 0 when the walk leaves the scopes or the tag.
+uint32_t WorkArea::walkOrdered(IndexTag* tag, uint32_t r, bool forward) {
+    while (r != 0) {
+        int sc = scopeCompare(tag->current().key);
+        if (forward ? sc > 0 : sc < 0) return 0;
+        if (sc == 0) {
+            load(r);
+            if (visibleHere()) {
+                tagSynced_ = true;
+                return r;
+            }
+        }
+        r = forward ? tag->next() : tag->prev();
+    }
+    return 0;
+}
+
+uint32_t WorkArea::firstVisible(bool fromTop) {
+    Order* o = activeOrder();
+    if (!o) {
+        const uint32_t n = table_->recordCount();
+        for (uint32_t i = 0; i < n; ++i) {
+            load(fromTop ? i + 1 : n - i);
+            if (visibleHere()) return recNo_;
+        }
+        return 0;
+    }
+    IndexTag* tag = o->tag;
+    uint32_t r = 0;
+    if (!o->info.descending && fromTop && !scopeTop_.isNil()) {
+        r = tag->seek(encodeKey(*o, scopeTop_, true));
+        if (r == 0) r = tag->current().recNo;
+    } else if (!o->info.descending && !fromTop && !scopeBottom_.isNil()) {
+        std::string k = encodeKey(*o, scopeBottom_, true);
+        k.resize(static_cast<size_t>(o->info.keyLength), '\xFF');
+        tag->seek(k);
+        r = tag->current().recNo != 0 ? tag->prev() : tag->last();
+    } else {
+        r = fromTop ? tag->first() : tag->last();
+    }
+    return walkOrdered(tag, r, fromTop);
+}
+
+// Positions the active tag on the current record; false when the record is not in the tag,
+// the tag then standing on the entry that follows where its key would be.
+bool WorkArea::syncTag() {
+    Order* o = activeOrder();
+    if (tagSynced_ || eof_) return true;
+    std::optional<std::string> key = keyOf(*o, true);
+    if (key && o->tag->locate(*key, recNo_)) {
+        tagSynced_ = true;
+        return true;
+    }
+    if (key) o->tag->seek(*key);
+    return false;
+}
+
+uint32_t WorkArea::stepVisible(bool forward) {
+    Order* o = activeOrder();
+    if (!o) {
+        const uint32_t n = table_->recordCount();
+        for (uint32_t r = forward ? recNo_ + 1 : recNo_ - 1; r >= 1 && r <= n;
+             r = forward ? r + 1 : r - 1) {
+            load(r);
+            if (visibleHere()) return r;
+        }
+        return 0;
+    }
+    IndexTag* tag = o->tag;
+    const bool exact = syncTag();
+    uint32_t r = 0;
+    if (forward) {
+        r = exact ? tag->next() : tag->current().recNo;
+    } else {
+        r = (exact || tag->current().recNo != 0) ? tag->prev() : tag->last();
+    }
+    return walkOrdered(tag, r, forward);
+}
+
+bool WorkArea::goTo(uint32_t recNo) {
+    requireOpen("GOTO");
+    flushRecord();
+    if (shared_ && recNo > table_->recordCount()) table_->refreshCount();
+    load(recNo);
+    bof_ = false;
+    found_ = false;
+    tagSynced_ = false;
+    afterMove();
+    return !eof_;
+}
+
+void WorkArea::goTop() {
+    requireOpen("GOTOP");
+    flushRecord();
+    if (shared_) table_->refreshCount();
+    tagSynced_ = false;
+    found_ = false;
+    const uint32_t r = firstVisible(true);
+    if (r == 0) loadPhantom();
+    bof_ = r == 0;
+    afterMove();
+}
+
+void WorkArea::goBottom() {
+    requireOpen("GOBOTTOM");
+    flushRecord();
+    if (shared_) table_->refreshCount();
+    tagSynced_ = false;
+    found_ = false;
+    const uint32_t r = firstVisible(false);
+    if (r == 0) loadPhantom();
+    bof_ = r == 0;
+    afterMove();
+}
+
+void WorkArea::skip(int64_t n) {
+    requireOpen("SKIP");
+    flushRecord();
+    found_ = false;
+    if (n == 0) {
+        if (!eof_) load(recNo_);
+        afterMove();
+        return;
+    }
+    bof_ = false;
+    if (n > 0) {
+        for (int64_t i = 0; i < n && !eof_; ++i) {
+            if (stepVisible(true) == 0) {
+                if (shared_) table_->refreshCount();
+                loadPhantom();
+                tagSynced_ = false;
+            }
+        }
+        afterMove();
+        return;
+    }
+    int64_t steps = -n;
+    if (eof_) {
+        // From the phantom record one step back is the last visible record.
+        tagSynced_ = false;
+        if (firstVisible(false) == 0) {
+            loadPhantom();
+            bof_ = true;
+            afterMove();
+            return;
+        }
+        --steps;
+    }
+    for (int64_t i = 0; i < steps; ++i) {
+        if (stepVisible(false) == 0) {
+            tagSynced_ = false;
+            if (firstVisible(true) == 0) loadPhantom();
+            bof_ = true;
+            break;
+        }
+    }
+    afterMove();
+}
+
+WorkArea::Position WorkArea::savePosition() const {
+    return {recNo_, eof_, bof_};
+}
+
+void WorkArea::restorePosition(const Position& p) {
+    if (p.eof) {
+        loadPhantom();
+    } else {
+        load(p.recNo);
+    }
+    bof_ = p.bof;
+    tagSynced_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+void WorkArea::beginChange() {
+    if (dirty_) return;
+    oldKeys_.clear();
+    for (auto& o : orders_)
+        oldKeys_.push_back(keyOf(*o, false));
+    dirty_ = true;
+}
+
+void WorkArea::lockForWrite(bool& tookLock) {
+    tookLock = false;
+    if (!shared_ || locks_.count(recNo_)) return;
+    if (!table_->lockRecord(recNo_)) {
+        raise(kGenLock,
+              "record " + std::to_string(recNo_) + " of " + path_.filename().string() +
+                  " is locked by another user",
+              "WRITE", path_, kOsLockViolation);
+    }
+    locks_.insert(recNo_);
+    tookLock = true;
+}
+
+void WorkArea::flushRecord() {
+    if (!dirty_ || !table_) return;
+    dirty_ = false;
+    bool took = false;
+    lockForWrite(took);
+    try {
+        table_->writeRecord(recNo_, record_.data());
+        updateIndexes();
+    } catch (...) {
+        if (took) {
+            table_->unlockRecord(recNo_);
+            locks_.erase(recNo_);
+        }
+        throw;
+    }
+    if (took && concurrency_ == Concurrency::Optimistic) {
+        table_->unlockRecord(recNo_);
+        locks_.erase(recNo_);
+    }
+}
+
+void WorkArea::updateIndexes() {
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        Order& o = *orders_[i];
+        std::optional<std::string> now = keyOf(o, false);
+        const std::optional<std::string>& before = i < oldKeys_.size() ? oldKeys_[i] : now;
+        if (before == now) continue;
+        if (before) o.tag->remove(*before, recNo_);
+        if (now) o.tag->insert(*now, recNo_);
+        tagSynced_ = false;
+    }
+    oldKeys_.clear();
+}
+
+std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
+    if (!o.key) {
+        raise(kGenCorruption, "index tag " + o.info.name + ": " + o.error, "INDEX", path_);
+    }
+    if (!ignoreFor && o.cond && !evalLogical(*o.cond)) return std::nullopt;
+    rt::Value v;
+    try {
+        v = o.key->eval(*this);
+    } catch (const rt::expr::ExprError& err) {
+        raise(kGenArgument, "index tag " + o.info.name + ": " + err.what(), "INDEX", path_);
+    }
+    return encodeKey(o, v, false);
+}
+
+std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial) const {
+    const int len = o.info.keyLength;
+    auto mismatch = [&]() -> std::string {
+        raise(kGenDataType,
+              "key of type " + std::string(1, v.typeLetter()) + " for tag " + o.info.name +
+                  " of type " + std::string(1, o.info.keyType),
+              "SEEK", path_);
+    };
+    switch (o.info.keyType) {
+        case 'N':
+            if (!v.isNumeric()) return mismatch();
+            return encodeCdxNumber(v.asNumber());
+        case 'D':
+            if (!v.isDate()) return mismatch();
+            return encodeCdxDate(v.asDate().julian());
+        default: {
+            std::string text;
+            if (v.isString()) {
+                text = v.asString();
+            } else if (v.isLogical()) {
+                text = v.asLogical() ? "T" : "F";
+            } else {
+                return mismatch();
+            }
+            if (partial) {
+                if (text.size() > static_cast<size_t>(len)) text.resize(static_cast<size_t>(len));
+                return text;
+            }
+            return encodeCharKey(text, len);
+        }
+    }
+}
+
+void WorkArea::append() {
+    requireWritable("APPEND");
+    flushRecord();
+    uint32_t r = 0;
+    if (shared_) {
+        table_->lockAppend();
+        try {
+            r = table_->appendRecord(blankRecord_.data());
+        } catch (...) {
+            table_->unlockAppend();
+            throw;
+        }
+        table_->unlockAppend();
+        // The new record is the caller's: lock it, as the other record locks are given up.
+        unlock();
+        if (table_->lockRecord(r)) locks_.insert(r);
+    } else {
+        r = table_->appendRecord(blankRecord_.data());
+    }
+    record_ = blankRecord_;
+    recNo_ = r;
+    eof_ = bof_ = found_ = false;
+    tagSynced_ = false;
+    oldKeys_.assign(orders_.size(), std::nullopt);
+    dirty_ = true;
+}
+
+void WorkArea::deleteRecord() {
+    requireWritable("DELETE");
+    if (eof_) return;
+    beginChange();
+    record_[0] = kDeletedFlag;
+}
+
+void WorkArea::recall() {
+    requireWritable("RECALL");
+    if (eof_) return;
+    beginChange();
+    record_[0] = kLiveFlag;
+}
+
+void WorkArea::commit() {
+    requireOpen("COMMIT");
+    flushRecord();
+    if (readOnly_) return;
+    memo_.flush();
+    table_->flush();
+    if (index_) index_->flush();
+    table_->sync();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locks
+
+bool WorkArea::isLocked(uint32_t recNo) const {
+    return !shared_ || locks_.count(recNo) != 0;
+}
+
+bool WorkArea::rlock(uint32_t recNo) {
+    requireOpen("RLOCK");
+    if (recNo == 0) recNo = recNo_;
+    if (!shared_) return true;
+    if (recNo < 1 || recNo > table_->recordCount()) return false;
+    flushRecord();
+    for (auto it = locks_.begin(); it != locks_.end();) {
+        if (*it == recNo) {
+            ++it;
+            continue;
+        }
+        table_->unlockRecord(*it);
+        it = locks_.erase(it);
+    }
+    if (locks_.count(recNo)) return true;
+    if (!table_->lockRecord(recNo)) return false;
+    locks_.insert(recNo);
+    return true;
+}
+
+void WorkArea::unlock() {
+    requireOpen("UNLOCK");
+    flushRecord();
+    for (uint32_t r : locks_)
+        table_->unlockRecord(r);
+    locks_.clear();
+}
+
+void WorkArea::setConcurrency(Concurrency mode) {
+    concurrency_ = mode;
+    if (mode == Concurrency::Stable) {
+        afterMove();
+    } else if (table_) {
+        unlock();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orders
+
+void WorkArea::attachIndex(std::unique_ptr<IndexFile> index) {
+    requireOpen("ORDLISTADD");
+    flushRecord();
+    index_ = std::move(index);
+    active_ = 0;
+    loadOrders();
+    setActive(orders_.empty() ? 0 : 1);
+}
+
+void WorkArea::loadOrders() {
+    const std::string activeName = active_ > 0 ? orderName(active_) : std::string();
+    orders_.clear();
+    if (!index_) return;
+    for (IndexTag* tag : index_->tags()) {
+        auto o = std::make_unique<Order>();
+        o->tag = tag;
+        o->info = tag->info();
+        try {
+            o->key = std::make_unique<rt::expr::Expression>(
+                rt::expr::Expression::compile(o->info.keyExpr, *this));
+            if (!o->info.forExpr.empty()) {
+                o->cond = std::make_unique<rt::expr::Expression>(
+                    rt::expr::Expression::compile(o->info.forExpr, *this));
+            }
+        } catch (const rt::expr::ExprError& e) {
+            // The tag can still be walked and searched; only changes to the table need it.
+            o->key.reset();
+            o->error = e.what();
+        }
+        orders_.push_back(std::move(o));
+    }
+    active_ = activeName.empty() ? 0 : orderPos(activeName);
+}
+
+std::string WorkArea::orderName(int order) const {
+    if (order < 1 || order > orderCount()) return {};
+    return orders_[static_cast<size_t>(order - 1)]->info.name;
+}
+
+std::string WorkArea::orderKey(int order) const {
+    if (order < 1 || order > orderCount()) return {};
+    return orders_[static_cast<size_t>(order - 1)]->info.keyExpr;
+}
+
+int WorkArea::orderPos(std::string_view tag) const {
+    const std::string name = upperAscii(tag);
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        if (upperAscii(orders_[i]->info.name) == name) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void WorkArea::setActive(int order) {
+    active_ = order;
+    tagSynced_ = false;
+}
+
+bool WorkArea::setOrder(int order) {
+    requireOpen("SETORDER");
+    if (order < 0 || order > orderCount()) return false;
+    flushRecord();
+    setActive(order);
+    return true;
+}
+
+bool WorkArea::setOrder(std::string_view tag) {
+    const int pos = orderPos(tag);
+    return pos != 0 && setOrder(pos);
+}
+
+void WorkArea::rebuildTag(const TagInfo& info) {
+    Order o;
+    o.info = info;
+    try {
+        o.key = std::make_unique<rt::expr::Expression>(
+            rt::expr::Expression::compile(info.keyExpr, *this));
+        if (!info.forExpr.empty()) {
+            o.cond = std::make_unique<rt::expr::Expression>(
+                rt::expr::Expression::compile(info.forExpr, *this));
+        }
+    } catch (const rt::expr::ExprError& e) {
+        raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
+    }
+    const Position saved = savePosition();
+    std::vector<IndexEntry> entries;
+    const uint32_t n = table_->recordCount();
+    entries.reserve(n);
+    for (uint32_t r = 1; r <= n; ++r) {
+        load(r);
+        std::optional<std::string> key = keyOf(o, false);
+        if (key) entries.push_back({std::move(*key), r});
+    }
+    restorePosition(saved);
+    try {
+        index_->createTag(info, std::move(entries));
+    } catch (const IndexError& e) {
+        raise(kGenWrite, e.what(), "CREATEORDER", path_);
+    }
+}
+
+void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
+                           const std::string& forExpr, bool descending) {
+    requireWritable("CREATEORDER");
+    flushRecord();
+    const std::string name = upperAscii(tag);
+    if (name.empty() || name.size() > static_cast<size_t>(kMaxFieldNameLength)) {
+        raise(kGenArgument, "tag name \"" + tag + "\" must have 1 to 10 characters", "CREATEORDER",
+              path_);
+    }
+    rt::expr::TypeInfo type;
+    try {
+        type = rt::expr::Expression::compile(keyExpr, *this).resultType();
+    } catch (const rt::expr::ExprError& e) {
+        raise(kGenArgument, "tag " + name + ": " + e.what(), "CREATEORDER", path_);
+    }
+    TagInfo info;
+    info.name = name;
+    info.keyExpr = keyExpr;
+    info.forExpr = forExpr;
+    info.descending = descending;
+    switch (type.type) {
+        case 'N':
+        case 'D':
+            info.keyType = type.type;
+            info.keyLength = 8;
+            break;
+        case 'L':
+            info.keyType = 'C';
+            info.keyLength = 1;
+            break;
+        case 'C':
+            info.keyType = 'C';
+            info.keyLength = type.length;
+            break;
+        default:
+            raise(kGenArgument,
+                  "tag " + name + ": a key cannot be of type " + std::string(1, type.type),
+                  "CREATEORDER", path_);
+    }
+    if (info.keyLength < 1 || info.keyLength > 240) {
+        raise(kGenArgument, "tag " + name + ": key length must be 1 to 240", "CREATEORDER", path_);
+    }
+    if (!index_) {
+        index_ = createStructuralIndex(path_);
+        if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
+        table_->setFlags(table_->header().flags | kFlagStructuralIndex);
+    }
+    rebuildTag(info);
+    loadOrders();
+    setActive(orderPos(name));
+    goTop();
+}
+
+void WorkArea::reindex() {
+    requireWritable("REINDEX");
+    flushRecord();
+    std::vector<TagInfo> infos;
+    for (auto& o : orders_)
+        infos.push_back(o->info);
+    for (const TagInfo& info : infos) {
+        rebuildTag(info);
+        loadOrders();
+    }
+    goTop();
+}
+
+bool WorkArea::seek(const rt::Value& key, bool softSeek) {
+    requireOpen("SEEK");
+    flushRecord();
+    Order* o = activeOrder();
+    if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
+    if (shared_) table_->refreshCount();
+    const std::string k = encodeKey(*o, key, true);
+    IndexTag* tag = o->tag;
+    uint32_t r = tag->seek(k);
+    if (r == 0) r = tag->current().recNo;
+    r = walkOrdered(tag, r, true);
+    bof_ = false;
+    found_ = r != 0 && tag->current().key.compare(0, k.size(), k) == 0;
+    if (r == 0 || (!found_ && !softSeek)) {
+        loadPhantom();
+        tagSynced_ = false;
+    }
+    afterMove();
+    return found_;
+}
+
+void WorkArea::setScopeTop(const rt::Value& key) {
+    requireOpen("ORDERSCOPE");
+    scopeTop_ = key;
+}
+
+void WorkArea::setScopeBottom(const rt::Value& key) {
+    requireOpen("ORDERSCOPE");
+    scopeBottom_ = key;
+}
+
+void WorkArea::clearScope() {
+    scopeTop_ = rt::Value();
+    scopeBottom_ = rt::Value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting and key positions
+
+uint64_t WorkArea::count() {
+    requireOpen("COUNT");
+    flushRecord();
+    const Position saved = savePosition();
+    uint64_t n = 0;
+    tagSynced_ = false;
+    for (uint32_t r = firstVisible(true); r != 0; r = stepVisible(true))
+        ++n;
+    restorePosition(saved);
+    return n;
+}
+
+uint64_t WorkArea::keyNo() {
+    requireOpen("KEYNO");
+    flushRecord();
+    if (eof_) return 0;
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    Order* o = activeOrder();
+    if (everyRecord) {
+        if (!o) return recNo_;
+        return syncTag() ? o->tag->keyNo() : 0;
+    }
+    const Position saved = savePosition();
+    uint64_t n = 0;
+    bool hit = false;
+    tagSynced_ = false;
+    for (uint32_t r = firstVisible(true); r != 0; r = stepVisible(true)) {
+        ++n;
+        if (r == saved.recNo) {
+            hit = true;
+            break;
+        }
+    }
+    restorePosition(saved);
+    return hit ? n : 0;
+}
+
+uint64_t WorkArea::keyCount() {
+    requireOpen("KEYCOUNT");
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    if (everyRecord) {
+        flushRecord();
+        Order* o = activeOrder();
+        return o ? o->tag->keyCount() : lastRec();
+    }
+    return count();
+}
+
+bool WorkArea::gotoKeyNo(uint64_t n) {
+    requireOpen("GOTOKEYNO");
+    flushRecord();
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    Order* o = activeOrder();
+    if (everyRecord) {
+        if (!o) return goTo(n > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(n));
+        const uint32_t r = o->tag->gotoKeyNo(n);
+        load(r);
+        tagSynced_ = r != 0;
+        bof_ = found_ = false;
+        afterMove();
+        return !eof_;
+    }
+    if (n == 0) {
+        loadPhantom();
+        return false;
+    }
+    goTop();
+    if (n > 1) skip(static_cast<int64_t>(n - 1));
+    return !eof_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter
+
+void WorkArea::setFilter(std::string_view text) {
+    requireOpen("SETFILTER");
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
+        clearFilter();
+        return;
+    }
+    try {
+        filter_ =
+            std::make_unique<rt::expr::Expression>(rt::expr::Expression::compile(text, *this));
+    } catch (const rt::expr::ExprError& e) {
+        raise(kGenArgument, "filter " + std::string(text) + ": " + e.what(), "SETFILTER", path_);
+    }
+    filterText_ = std::string(text);
+}
+
+void WorkArea::clearFilter() {
+    filter_.reset();
+    filterText_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies and rebuilds
+
+void WorkArea::copyTo(const fs::path& target) {
+    requireOpen("COPYDB");
+    flushRecord();
+    create(target, dbStruct());
+    WorkArea out;
+    out.open(target, false, false);
+    const Position saved = savePosition();
+    tagSynced_ = false;
+    for (uint32_t r = firstVisible(true); r != 0; r = stepVisible(true)) {
+        out.append();
+        for (int i = 1; i <= fCount(); ++i)
+            out.fieldPut(i, fieldGet(i));
+        if (deleted()) out.deleteRecord();
+    }
+    restorePosition(saved);
+    out.close();
+}
+
+uint64_t WorkArea::appendFrom(const fs::path& source) {
+    requireWritable("APPENDDB");
+    flushRecord();
+    WorkArea in;
+    in.open(source, true, true);
+    in.setOrder(0);
+    std::vector<std::pair<int, int>> pairs;  // source field, target field
+    for (int i = 1; i <= in.fCount(); ++i) {
+        const int j = fieldPos(in.fieldName(i));
+        if (j == 0) continue;
+        if (fieldType(j - 1).type == in.fieldType(i - 1).type) pairs.emplace_back(i, j);
+    }
+    uint64_t n = 0;
+    for (in.goTop(); !in.eof(); in.skip()) {
+        append();
+        for (auto [i, j] : pairs)
+            fieldPut(j, in.fieldGet(i));
+        if (in.deleted()) deleteRecord();
+        ++n;
+    }
+    flushRecord();
+    return n;
+}
+
+File WorkArea::newTableBeside(uint32_t count) {
+    const uint16_t headerLength = table_->header().headerLength;
+    std::string header(headerLength, '\0');
+    table_->file().readAt(0, header.data(), header.size());
+    for (int i = 0; i < 4; ++i)
+        header[4 + static_cast<size_t>(i)] = static_cast<char>(count >> (8 * i));
+    const fs::path p = path_.parent_path() / (path_.filename().string() + ".new~");
+    File f(p, File::Mode::Create, "PACK");
+    f.lockShare(true);
+    f.writeAt(0, header.data(), header.size());
+    return f;
+}
+
+// The memo file is replaced first and the table last: until the table is renamed, the old
+// table stays whole and readable with the old pointers only if the memo rename did not happen
+// yet, so both renames follow each other with nothing in between.
+void WorkArea::replaceFiles(File newTable, MemoFile newMemo) {
+    if (newMemo.isOpen()) {
+        const fs::path memoPath = memo_.path();
+        newMemo.flush();
+        newMemo.renameTo(memoPath);
+        memo_ = std::move(newMemo);
+        memo_.setShared(shared_);
+    }
+    newTable.renameTo(path_);
+    table_ = std::make_unique<TableFile>(std::move(newTable), shared_);
+    recNo_ = 0;
+    tagSynced_ = false;
+}
+
+void WorkArea::zap() {
+    requireExclusive("ZAP");
+    flushRecord();
+    memo_.flush();
+    table_->flush();
+    File t = newTableBeside(0);
+    const char eofByte = static_cast<char>(kEndOfFile);
+    t.writeAt(table_->header().headerLength, &eofByte, 1);
+    MemoFile m;
+    if (memo_.isOpen()) {
+        m = MemoFile::create(memo_.path().string() + ".new~", memo_.kind(), memo_.blockSize());
+    }
+    replaceFiles(std::move(t), std::move(m));
+    if (index_) {
+        std::vector<TagInfo> infos;
+        for (auto& o : orders_)
+            infos.push_back(o->info);
+        for (const TagInfo& info : infos)
+            index_->createTag(info, {});
+        loadOrders();
+    }
+    goTop();
+}
+
+void WorkArea::pack() {
+    requireExclusive("PACK");
+    flushRecord();
+    memo_.flush();
+    table_->flush();
+    const TableHeader& h = table_->header();
+    MemoFile m;
+    if (memo_.isOpen()) {
+        m = MemoFile::create(memo_.path().string() + ".new~", memo_.kind(), memo_.blockSize());
+    }
+    File t = newTableBeside(0);
+    const uint32_t n = table_->recordCount();
+    std::string out;
+    uint64_t offset = h.headerLength;
+    uint32_t kept = 0;
+    std::string rec(h.recordLength, ' ');
+    for (uint32_t r = 1; r <= n; ++r) {
+        table_->readRecord(r, rec.data());
+        if (rec[0] == kDeletedFlag) continue;
+        for (const FieldLayout& f : h.fields) {
+            if (!isMemoType(f)) continue;
+            std::string_view bytes(rec.data() + f.offset, static_cast<size_t>(f.def.length));
+            const uint32_t block = m.isOpen() ? m.write(0, memo_.read(memoBlock(f, bytes))) : 0;
+            encodeMemoBlock(f, block, rec.data() + f.offset);
+        }
+        out += rec;
+        ++kept;
+        if (out.size() >= (1u << 20)) {
+            t.writeAt(offset, out.data(), out.size());
+            offset += out.size();
+            out.clear();
+        }
+    }
+    out.push_back(static_cast<char>(kEndOfFile));
+    t.writeAt(offset, out.data(), out.size());
+    char count[4];
+    for (int i = 0; i < 4; ++i)
+        count[i] = static_cast<char>(kept >> (8 * i));
+    t.writeAt(4, count, 4);
+    replaceFiles(std::move(t), std::move(m));
+    if (index_) reindex();
+    goTop();
+}
+
+}  // namespace dbf

@@ -1,0 +1,253 @@
+#pragma once
+// The work area: one open table with its memo file and structural index, a current record,
+// navigation in record or index order, filters, scopes, record locks and the maintenance of
+// every index tag. This is the table server the table layer builds on.
+//
+// Positions follow the xBase rules: past the last visible record the work area stands on the
+// phantom record (number lastRec() + 1, every field blank, eof() true); skipping back before
+// the first visible record leaves it there with bof() true. Changes to the current record are
+// written when the work area moves, commits or closes.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/format.h"
+#include "platform/dbf/index.h"
+#include "platform/dbf/memo_file.h"
+#include "platform/dbf/table_file.h"
+#include "platform/runtime/expr.h"
+#include "platform/runtime/value.h"
+
+namespace dbf {
+
+// How a shared table locks records while it writes them.
+enum class Concurrency {
+    Optimistic = 1,  // a record is locked only while a change to it is written
+    Stable = 2,      // the current record stays locked while the work area stands on it
+};
+
+class WorkArea : public rt::expr::Scope {
+  public:
+    WorkArea();
+    ~WorkArea() override;
+    WorkArea(const WorkArea&) = delete;
+    WorkArea& operator=(const WorkArea&) = delete;
+
+    // Writes a new empty table and, when it has memo fields, its .fpt; replaces existing
+    // files. Throws rt::RuntimeError (kGenCreate) naming the file or the offending field.
+    static void create(const std::filesystem::path& path, const std::vector<FieldDef>& structure);
+
+    // Opens a table ("name" alone gets ".dbf"). shared: nullopt follows the exclusive
+    // setting. Makes the structural index's first tag the order and goes to the top.
+    // Throws rt::RuntimeError: osCode 2 when missing, 32 when another open holds it
+    // exclusively (or holds it at all while exclusive use is asked for), kGenCorruption for a
+    // damaged file.
+    void open(const std::filesystem::path& path, std::optional<bool> shared = std::nullopt,
+              bool readOnly = false);
+    // Writes pending changes and releases the files. Harmless when not open.
+    void close();
+    bool used() const { return table_ != nullptr; }
+    bool shared() const { return shared_; }
+    bool readOnly() const { return readOnly_; }
+    // Base name in upper case ("CLIENTES").
+    std::string alias() const;
+    const std::filesystem::path& fileSpec() const { return path_; }
+    // The file is marked as holding Windows ANSI text (the information query 25).
+    bool isAnsi() const;
+
+    // Structure.
+    std::vector<FieldDef> dbStruct() const;
+    int fCount() const;
+    // 1-based position of a field name (any case, alias prefix ignored); 0 when none.
+    int fieldPos(std::string_view name) const;
+    std::string fieldName(int pos) const;
+
+    // Field values of the current record. Character fields keep their trailing blanks; memos
+    // give their text. At the phantom record every field reads blank.
+    rt::Value fieldGet(int pos) const;
+    rt::Value fieldGet(std::string_view name) const;
+    // Stores a value: text cut to the width, numbers too wide as asterisks, nil as the blank.
+    // Nothing happens at the phantom record. Throws rt::RuntimeError on a value of the wrong
+    // type (kGenDataType), an unknown field, or a read-only table (kGenReadOnly).
+    void fieldPut(int pos, const rt::Value& value);
+    void fieldPut(std::string_view name, const rt::Value& value);
+    // A field's bytes as stored (memo fields: their block number).
+    std::string fieldText(int pos) const;
+
+    // Position.
+    int64_t recNo() const override { return recNo_; }
+    uint32_t lastRec();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool found() const { return found_; }
+    bool deleted() const override;
+    // Goes to a record by number whatever the order, filter and deleted setting; a number out
+    // of range goes to the phantom record. Returns whether it stands on a record.
+    bool goTo(uint32_t recNo);
+    void goTop();
+    void goBottom();
+    // Moves n visible records in the current order; 0 re-reads the current record.
+    void skip(int64_t n = 1);
+
+    // Records.
+    // Adds a blank record and goes to it. Shared tables: the new record is locked.
+    void append();
+    void deleteRecord();
+    void recall();
+    // Writes pending changes, the header and the index to the files.
+    void commit();
+    // Removes every record (exclusive use only). The files are rebuilt beside and replace the
+    // old ones, so an interruption leaves the old table whole.
+    void zap();
+    // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
+    void pack();
+    // Visible records (deleted setting, filter, scopes of the order).
+    uint64_t count();
+    // Writes the visible records, in the current order, to a new table of this structure.
+    void copyTo(const std::filesystem::path& target);
+    // Appends the records of another table, field by field where names and types match.
+    // Returns how many were appended.
+    uint64_t appendFrom(const std::filesystem::path& source);
+
+    // Locks (shared tables; exclusive ones hold everything already).
+    // Locks a record (0: the current one), releasing the other record locks first.
+    bool rlock(uint32_t recNo = 0);
+    // Releases every record lock.
+    void unlock();
+    bool isLocked(uint32_t recNo) const;
+    void setConcurrency(Concurrency mode);
+    Concurrency concurrency() const { return concurrency_; }
+
+    // Orders. 0 is record order; 1..orderCount() the tags of the structural index.
+    int indexOrd() const { return active_; }
+    int orderCount() const { return static_cast<int>(orders_.size()); }
+    // Tag name of an order; "" for 0 or out of range.
+    std::string orderName(int order) const;
+    std::string orderKey(int order) const;
+    // Order number of a tag name (any case); 0 when none.
+    int orderPos(std::string_view tag) const;
+    // Sets the order; returns false (order left as it is) for a number or tag that does not
+    // exist. The record stays the same.
+    bool setOrder(int order);
+    bool setOrder(std::string_view tag);
+    // Creates (or replaces) a tag in the structural index from every record, deleted ones
+    // too, and makes it the order. forExpr "" for all records. Goes to the top.
+    // Throws rt::RuntimeError for a bad expression or a read-only table.
+    void createOrder(const std::string& tag, const std::string& keyExpr,
+                     const std::string& forExpr = "", bool descending = false);
+    // Rebuilds every tag from the records.
+    void reindex();
+    // Searches the current order for a key (text keys may be partial). found() tells whether
+    // it was there; when not, softSeek stands on the next key, else on the phantom record.
+    // Throws rt::RuntimeError when there is no order.
+    bool seek(const rt::Value& key, bool softSeek = false);
+    // Top and bottom scope of the current order (nil: none); partial text keys allowed.
+    void setScopeTop(const rt::Value& key);
+    void setScopeBottom(const rt::Value& key);
+    const rt::Value& scopeTop() const { return scopeTop_; }
+    const rt::Value& scopeBottom() const { return scopeBottom_; }
+    void clearScope();
+    // Position of the current record among the visible keys of the order (record order: among
+    // visible records), and their number.
+    uint64_t keyNo();
+    uint64_t keyCount();
+    bool gotoKeyNo(uint64_t n);
+
+    // Filter: an expression over the fields; records for which it is not true are hidden.
+    // Throws rt::RuntimeError for an expression that does not compile.
+    void setFilter(std::string_view text);
+    void clearFilter();
+    const std::string& filter() const { return filterText_; }
+
+    // Scope of expressions over this table's fields.
+    std::optional<int> fieldIndex(std::string_view name) const override;
+    rt::expr::TypeInfo fieldType(int index) const override;
+    rt::Value fieldValue(int index) const override;
+
+    // The open index file (nullptr when none), for the index tools.
+    IndexFile* indexFile() const { return index_.get(); }
+    // Uses an index file the caller opened as the table's structural index (tools, tests);
+    // its first tag becomes the order.
+    void attachIndex(std::unique_ptr<IndexFile> index);
+
+  private:
+    struct Order;
+    struct Position;
+
+    void requireOpen(const char* operation) const;
+    void requireWritable(const char* operation) const;
+    void requireExclusive(const char* operation) const;
+    const FieldLayout& field(int pos, const char* operation) const;
+    std::string_view fieldBytes(const FieldLayout& f) const;
+    void openFiles(File file);
+    void loadOrders();
+    void setActive(int order);
+
+    // Loads a record into the buffer, or the phantom one when out of range.
+    void load(uint32_t recNo);
+    void loadPhantom();
+    bool visibleHere() const;
+    void afterMove();
+
+    // Changes of the current record.
+    void beginChange();
+    void flushRecord();
+    void updateIndexes();
+    std::optional<std::string> keyOf(Order& o, bool ignoreFor);
+    std::string encodeKey(const Order& o, const rt::Value& v, bool partial) const;
+    bool evalLogical(const rt::expr::Expression& e) const;
+    // Where a key stands against the scopes in walking order: -1 before, 0 inside, 1 after.
+    int scopeCompare(std::string_view key) const;
+
+    // Navigation helpers.
+    uint32_t firstVisible(bool fromTop);
+    uint32_t stepVisible(bool forward);
+    bool syncTag();
+    uint32_t walkOrdered(IndexTag* tag, uint32_t r, bool forward);
+    Position savePosition() const;
+    void restorePosition(const Position& p);
+    void rebuildTag(const TagInfo& info);
+    // Puts rebuilt files in place of the table's (memo first, table last) and reopens them.
+    void replaceFiles(File newTable, MemoFile newMemo);
+    // Copies the header of the open table into a new file beside it, with a record count.
+    File newTableBeside(uint32_t count);
+    void lockForWrite(bool& tookLock);
+    Order* activeOrder() const;
+
+    std::filesystem::path path_;
+    std::unique_ptr<TableFile> table_;
+    MemoFile memo_;
+    std::unique_ptr<IndexFile> index_;
+    std::vector<std::unique_ptr<Order>> orders_;
+    int active_ = 0;
+    bool shared_ = false;
+    bool readOnly_ = false;
+    Concurrency concurrency_ = Concurrency::Optimistic;
+
+    std::unordered_map<std::string, int> fieldByName_;
+    std::string record_;
+    std::string blankRecord_;
+    uint32_t recNo_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool found_ = false;
+    bool dirty_ = false;
+    bool tagSynced_ = false;
+    // Keys of the record before its pending change, per order (nullopt: not in the tag).
+    std::vector<std::optional<std::string>> oldKeys_;
+
+    std::string filterText_;
+    std::unique_ptr<rt::expr::Expression> filter_;
+    rt::Value scopeTop_;
+    rt::Value scopeBottom_;
+    std::set<uint32_t> locks_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,80 @@
+#pragma once
+// Helpers of the table engine's tests: a scratch folder for tables, raw file access, and the
+// independent readers (Python dbfread, Perl XBase) run as separate programs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/runtime/settings.h"
+
+namespace dbf::testing {
+
+// A fresh folder per test, removed at the end; settings back to their defaults.
+class TableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rt::resetSettings();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dbfXXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        rt::resetSettings();
+    }
+    std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+
+    std::filesystem::path dir_;
+};
+
+inline std::string readBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a shell command, returning its exit status and standard output.
+inline CommandResult run(const std::string& command) {
+    CommandResult r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    r.status = pclose(p);
+    return r;
+}
+
+// Runs a script given on standard input through an interpreter; the script is written to a
+// file first so that quoting never matters.
+inline CommandResult runScript(const std::filesystem::path& dir, const std::string& interpreter,
+                               const std::string& script) {
+    const auto path = dir / "script.txt";
+    writeBytes(path, script);
+    return run(interpreter + " '" + path.string() + "' 2>&1");
+}
+
+inline CommandResult python(const std::filesystem::path& dir, const std::string& script) {
+    return runScript(dir, "/usr/bin/python3", script);
+}
+
+inline CommandResult perl(const std::filesystem::path& dir, const std::string& script) {
+    return runScript(dir, "perl", script);
+}
+
+}  // namespace dbf::testing
