@@ -8,6 +8,7 @@
 #include "common/cipher.h"
 #include "common/services.h"
 #include "tests/common/common_fixture.h"
+#include "tests/platform/os/os_test_support.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ namespace fs = std::filesystem;
 
 class IntegrityTest : public CommonFixture {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        folder =
-            fs::temp_directory_path() /
-            ("integrity_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        CommonFixture::TearDown();
-    }
-
     static void write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -42,10 +29,11 @@ class IntegrityTest : public CommonFixture {
     std::string guarded(const std::string& content) {
         write(folder / "Export.vbs", content);
         write(folder / "Export.con", controlFor(content));
-        return (folder / "Export.vbs").string();
+        return scratch.windows() + "Export.vbs";
     }
 
-    fs::path folder;
+    ostest::ScratchFolder scratch;
+    const fs::path folder = scratch.native();
 };
 
 const std::string kScript = "' builds the export file\r\nSet db = CreateObject(\"x\")\r\n";
@@ -84,7 +72,7 @@ TEST_F(IntegrityTest, RefusesAFileWithOneBitFlipped) {
             std::string file = guarded(kScript);
             std::string changed = kScript;
             changed[byte] = static_cast<char>(changed[byte] ^ (1 << bit));
-            write(file, changed);
+            write(folder / "Export.vbs", changed);
             EXPECT_FALSE(CONTROLFICHERO(file)) << byte << ":" << bit;
         }
     }
