@@ -27,6 +27,7 @@ class MDTEXTFILE {
     void CLOSE();
     // The end flag: no more lines can be read. (EOF itself is the C library's macro.)
     bool EOF_() const { return eof_; }
+    bool isOpen() const { return fd_ >= 0; }
     // A file is open and lines remain.
     bool READY() const { return fd_ >= 0 && !eof_; }
     // The next line without its CR LF; "" at the end. A line runs to the next CR LF or to the
