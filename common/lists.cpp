@@ -1,14 +1,31 @@
 #include "common/lists.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "common/arrays.h"
+#include "common/files.h"
+#include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 
 namespace {
 
 int64_t wholeNumber(std::string_view piece) {
     return static_cast<int64_t>(rt::val(piece));
+}
+
+// The callers treat these lists as plain containers: a failing table operation leaves the
+// list as it is and reads give blanks, as for any position outside the list.
+template <typename F>
+auto guarded(F&& operation) {
+    using Result = decltype(operation());
+    try {
+        return operation();
+    } catch (const rt::RuntimeError&) {
+        if constexpr (!std::is_void_v<Result>) return Result{};
+    }
 }
 
 }  // namespace
@@ -91,6 +108,81 @@ TABLANUMEROS& TABLANUMEROS::NUEVO(double n) {
 double TABLANUMEROS::NUMERO(int64_t nPos) const {
     if (nPos < 1 || nPos > ELEMENTOS()) return 0;
     return DB[static_cast<size_t>(nPos - 1)];
+}
+
+TemporaryTableList::TemporaryTableList(std::string file,
+                                       const std::vector<dbf::FieldDef>& structure)
+    : file_(std::move(file)) {
+    const auto native = os::resolve(file_);
+    dbf::WorkArea::create(native, structure);
+    db_ = std::make_unique<dbf::WorkArea>();
+    db_->open(native, /*shared=*/false);
+}
+
+TemporaryTableList::~TemporaryTableList() {
+    CERRAR();
+}
+
+int64_t TemporaryTableList::ELEMENTOS() {
+    return db_ ? guarded([&] { return static_cast<int64_t>(db_->lastRec()); }) : 0;
+}
+
+void TemporaryTableList::ZAP() {
+    if (db_) guarded([&] { db_->zap(); });
+}
+
+void TemporaryTableList::CERRAR() {
+    if (db_) guarded([&] { db_->close(); });
+    db_.reset();
+}
+
+LISTANUMEROS::LISTANUMEROS(int nLen, int nDec)
+    : TemporaryTableList(FICHEROTEMPORALBASE(GTMP, "DBF"), {{"NUMERO", 'N', nLen, nDec}}) {}
+
+LISTANUMEROS& LISTANUMEROS::NUEVO(double n) {
+    if (db_)
+        guarded([&] {
+            db_->append();
+            db_->fieldPut(1, n);
+        });
+    return *this;
+}
+
+double LISTANUMEROS::NUMERO(int64_t nPos) {
+    if (!db_ || nPos < 1 || nPos > ELEMENTOS()) return 0;
+    return guarded([&] {
+        db_->goTo(static_cast<uint32_t>(nPos));
+        return db_->fieldGet(1).asNumber();
+    });
+}
+
+LISTAORDENADA::LISTAORDENADA(const std::vector<dbf::FieldDef>& aStruct)
+    : TemporaryTableList(DBFTEMPORAL(), aStruct), fields_(static_cast<int>(aStruct.size())) {
+    if (!aStruct.empty()) {
+        const std::string first = rt::rTrim(aStruct.front().name);
+        db_->createOrder(first, first);
+    }
+}
+
+void LISTAORDENADA::NUEVO(const rt::Value& aValues) {
+    if (!db_) return;
+    guarded([&] { db_->append(); });
+    for (int i = 1; i <= fields_ && static_cast<size_t>(i) <= aValues.len(); ++i)
+        guarded([&] { db_->fieldPut(i, aValues[i]); });
+}
+
+void LISTAORDENADA::SUMA(int nField, double nAmount) {
+    if (!db_ || nField < 1 || nField > fields_) return;
+    guarded([&] { db_->fieldPut(nField, db_->fieldGet(nField).asNumber() + nAmount); });
+}
+
+rt::Value LISTAORDENADA::VALOR(int nField) const {
+    if (!db_ || nField < 1 || nField > fields_) return {};
+    return guarded([&] { return db_->fieldGet(nField); });
+}
+
+bool LISTAORDENADA::BUSCA(const rt::Value& xKey) {
+    return db_ && guarded([&] { return db_->seek(xKey); });
 }
 
 void CADBIN64::ACTIVA(int n) {

@@ -3,10 +3,18 @@
 // 1 to 63, and the short codes of registered table numbers.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dbf/format.h"
+#include "platform/runtime/value.h"
+
+namespace dbf {
+class WorkArea;
+}
 
 // One comma-separated piece of a number list.
 struct NumberListItem {
@@ -47,6 +55,64 @@ class TABLANUMEROS {
     void CERRAR() { DB.clear(); }
 
     std::vector<double> DB;
+};
+
+// What the table-backed lists share: a temporary table opened exclusively, closed with the
+// list. Closing leaves the table file for the temporary folder's upkeep.
+class TemporaryTableList {
+  public:
+    virtual ~TemporaryTableList();
+    TemporaryTableList(const TemporaryTableList&) = delete;
+    TemporaryTableList& operator=(const TemporaryTableList&) = delete;
+
+    // Number of rows; 0 once closed.
+    int64_t ELEMENTOS();
+    void ZAP();
+    void CERRAR();
+    // The table's file, in the suite's path form.
+    const std::string& FICHERO() const { return file_; }
+
+  protected:
+    // Creates and opens the table. Throws rt::RuntimeError when it cannot.
+    TemporaryTableList(std::string file, const std::vector<dbf::FieldDef>& structure);
+
+    std::unique_ptr<dbf::WorkArea> db_;
+    std::string file_;
+};
+
+// A list of numbers in insertion order, kept in a temporary table with the one numeric field
+// "NUMERO" (a free "T_" name in GTMP), for lists too long for memory.
+class LISTANUMEROS : public TemporaryTableList {
+  public:
+    // Throws rt::RuntimeError when the table cannot be created.
+    LISTANUMEROS(int nLen, int nDec);
+
+    LISTANUMEROS& NUEVO(double n);
+    // The value at 1-based position nPos; 0 outside the list or once closed.
+    double NUMERO(int64_t nPos);
+};
+
+// Rows of the given structure kept in a temporary table (DBFTEMPORAL), indexed on the first
+// field under a tag of that field's name.
+class LISTAORDENADA : public TemporaryTableList {
+  public:
+    // Throws rt::RuntimeError when the table cannot be created.
+    explicit LISTAORDENADA(const std::vector<dbf::FieldDef>& aStruct);
+
+    // Appends a row, field i taking aValues[i]; the new row becomes current. Missing values,
+    // and values of the wrong type, leave their fields blank.
+    void NUEVO(const rt::Value& aValues);
+    // Adds nAmount to numeric field nField of the current row.
+    void SUMA(int nField, double nAmount);
+    // Field nField of the current row; nil outside the structure or once closed.
+    rt::Value VALOR(int nField) const;
+    // Seeks xKey on the first field; the found row becomes current.
+    bool BUSCA(const rt::Value& xKey);
+    // The table itself, for callers that scan or filter it; nullptr once closed.
+    dbf::WorkArea* DBF() { return db_.get(); }
+
+  private:
+    int fields_ = 0;
 };
 
 // A set of the numbers 1 to 63 as 9 printable characters: character k has the code 32 + the

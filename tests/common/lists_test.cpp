@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/files.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/error.h"
+#include "tests/common/common_fixture.h"
+#include "tests/platform/os/os_test_support.h"
+
 namespace {
 
 using Item = NumberListItem;
@@ -116,6 +124,90 @@ TEST(Cadbin64Test, ShortOrControlCharactersReadAsNoFlags) {
     EXPECT_EQ(set.ALISTA(), std::vector<int>{2});
     set.LEETEXTO("");
     EXPECT_TRUE(set.ALISTA().empty());
+}
+
+class TemporaryListTest : public CommonFixture {
+  protected:
+    void SetUp() override {
+        CommonFixture::SetUp();
+        GTMP = scratch.windows();
+    }
+    ostest::ScratchFolder scratch;
+};
+
+TEST_F(TemporaryListTest, NumberListKeepsInsertionOrderInATemporaryTable) {
+    LISTANUMEROS list(10, 2);
+    EXPECT_EQ(list.FICHERO(), GTMP + "T_1.DBF");
+    list.NUEVO(30.25).NUEVO(-10).NUEVO(20);
+    EXPECT_EQ(list.ELEMENTOS(), 3);
+    EXPECT_DOUBLE_EQ(list.NUMERO(1), 30.25);
+    EXPECT_DOUBLE_EQ(list.NUMERO(2), -10);
+    EXPECT_DOUBLE_EQ(list.NUMERO(3), 20);
+    EXPECT_EQ(list.NUMERO(4), 0);
+    EXPECT_EQ(list.NUMERO(0), 0);
+    list.ZAP();
+    EXPECT_EQ(list.ELEMENTOS(), 0);
+    list.NUEVO(5);
+    EXPECT_DOUBLE_EQ(list.NUMERO(1), 5);
+    list.CERRAR();
+    EXPECT_EQ(list.ELEMENTOS(), 0);
+    EXPECT_EQ(list.NUMERO(1), 0);
+    // Closing leaves the file for the temporary folder's upkeep.
+    EXPECT_TRUE(std::filesystem::exists(scratch.native() / "T_1.DBF"));
+}
+
+TEST_F(TemporaryListTest, EachListGetsItsOwnTable) {
+    LISTANUMEROS first(5, 0);
+    LISTANUMEROS second(5, 0);
+    EXPECT_NE(first.FICHERO(), second.FICHERO());
+    first.NUEVO(1);
+    EXPECT_EQ(second.ELEMENTOS(), 0);
+}
+
+TEST_F(TemporaryListTest, SortedListSeeksOnItsFirstField) {
+    LISTAORDENADA list({{"CUENTA", 'C', 12, 0}, {"IMPORTE", 'N', 14, 2}, {"NOTA", 'C', 10, 0}});
+    list.NUEVO(rt::Value::array({"4300002", 10.5, "b"}));
+    list.NUEVO(rt::Value::array({"4300001", 3.0, "a"}));
+    list.NUEVO(rt::Value::array({"5720000"}));  // missing values stay blank
+    EXPECT_EQ(list.ELEMENTOS(), 3);
+    EXPECT_EQ(list.VALOR(1).asString(), "5720000     ");
+    EXPECT_DOUBLE_EQ(list.VALOR(2).asNumber(), 0);
+
+    ASSERT_TRUE(list.BUSCA("4300002"));
+    EXPECT_DOUBLE_EQ(list.VALOR(2).asNumber(), 10.5);
+    list.SUMA(2, 4.25);
+    EXPECT_DOUBLE_EQ(list.VALOR(2).asNumber(), 14.75);
+    ASSERT_TRUE(list.BUSCA("4300001"));
+    EXPECT_EQ(list.VALOR(3).asString(), "a         ");
+    ASSERT_TRUE(list.BUSCA("4300002"));
+    EXPECT_DOUBLE_EQ(list.VALOR(2).asNumber(), 14.75);
+    EXPECT_FALSE(list.BUSCA("4309999"));
+
+    ASSERT_NE(list.DBF(), nullptr);
+    EXPECT_EQ(list.DBF()->orderName(list.DBF()->indexOrd()), "CUENTA");
+    EXPECT_TRUE(list.VALOR(0).isNil());
+    EXPECT_TRUE(list.VALOR(4).isNil());
+    list.CERRAR();
+    EXPECT_EQ(list.DBF(), nullptr);
+    EXPECT_FALSE(list.BUSCA("4300001"));
+}
+
+TEST_F(TemporaryListTest, NumericKeysAreSoughtAsNumbers) {
+    LISTAORDENADA list({{"NUMERO", 'N', 8, 0}, {"VECES", 'N', 5, 0}});
+    for (int n : {30, 10, 20})
+        list.NUEVO(rt::Value::array({n, 1}));
+    ASSERT_TRUE(list.BUSCA(10));
+    list.SUMA(2, 1);
+    EXPECT_EQ(list.VALOR(2).asInt(), 2);
+    EXPECT_FALSE(list.BUSCA(15));
+    list.ZAP();
+    EXPECT_EQ(list.ELEMENTOS(), 0);
+    EXPECT_FALSE(list.BUSCA(10));
+}
+
+TEST_F(TemporaryListTest, ATableThatCannotBeCreatedIsAnError) {
+    GTMP = scratch.windows() + "missing\\";
+    EXPECT_THROW(LISTANUMEROS(10, 0), rt::RuntimeError);
 }
 
 TEST(ClaveSegunDbfTest, CodesOfRegisteredTables) {
