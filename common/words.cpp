@@ -34,7 +34,8 @@ void AmountSpeller::MIRAGENERO(bool lEuro) {
 
 std::string AmountSpeller::CVALOR(double nValue, bool lEuro) {
     MIRAGENERO(lEuro);
-    if (!(nValue < kFirstUnwritable)) return "";  // also NaN
+    // Zero and negative amounts have no words; the test also refuses NaN and infinities.
+    if (!(nValue > 0 && nValue < kFirstUnwritable)) return "";
     const double whole = std::trunc(nValue);
     const auto integer = static_cast<int64_t>(whole);
     const auto cents = static_cast<int64_t>(rt::round((nValue - whole) * 100, 0));

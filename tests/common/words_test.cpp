@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/numbers.h"
 #include "common/services.h"
 #include "tests/common/common_fixture.h"
@@ -67,6 +69,9 @@ TEST_F(WordsTest, SpanishAmounts) {
         {0.75, false, ""},
         {12.75, false, "Doce pesetas"},
         {1000000000, true, ""},
+        {std::numeric_limits<double>::infinity(), true, ""},
+        {-std::numeric_limits<double>::infinity(), true, ""},
+        {std::numeric_limits<double>::quiet_NaN(), true, ""},
     };
     expectWords(NUMEROENLETRAS, cases);
 }
