@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -130,15 +131,7 @@ std::string MDTEXTFILE::FILENAME() const {
 }
 
 bool MDTEXTFILE::WRITE(std::string_view cText) {
-    if (fd_ < 0) return false;
-    size_t done = 0;
-    while (done < cText.size()) {
-        ssize_t n = ::write(fd_, cText.data() + done, cText.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return fd_ >= 0 && os::writeAll(fd_, cText);
 }
 
 bool MDTEXTFILE::WRITELN(std::string_view cLine) {

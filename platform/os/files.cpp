@@ -58,17 +58,6 @@ std::string percentEncode(const std::string& path) {
     return out;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
@@ -126,6 +115,17 @@ int createExclusive(const fs::path& file) {
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool isReadOnly(const fs::path& file) {

@@ -37,6 +37,10 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 // both get it. Returns 0 on success, else the errno value (EEXIST when the name is taken).
 int createExclusive(const std::filesystem::path& file);
 
+// Writes every byte of `bytes` to the open descriptor, going on after partial writes and
+// interruptions; true when all were written.
+bool writeAll(int fd, std::string_view bytes);
+
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);
 // Gives the owner write permission back; true on success.
