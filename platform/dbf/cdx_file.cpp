@@ -19,6 +19,18 @@ uint8_t fillerFor(char keyType) {
     return keyType == 'C' ? ' ' : 0;
 }
 
+// memcmp, with the first eight bytes compared in one step.
+inline int compareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        return n == 8 ? 0 : std::memcmp(a + 8, b + 8, n - 8);
+    }
+    return std::memcmp(a, b, n);
+}
+
 int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, int len) {
     int c = std::memcmp(a, b, size_t(len));
     if (c != 0) return c;
@@ -78,7 +90,7 @@ struct Tag::Target {
     Mode mode;
     // True when the entry (k, r) comes before the target.
     bool below(const uint8_t* k, uint32_t r) const {
-        int c = std::memcmp(k, key, n);
+        int c = compareBytes(k, key, n);
         switch (mode) {
             case Exact:
                 return c < 0 || (c == 0 && r < rec);
@@ -90,6 +102,11 @@ struct Tag::Target {
         return false;
     }
     size_t firstNotBelow(const Node& node) const {
+        // Fetch the node's keys at once rather than one cache miss per probe.
+        const uint8_t* keys = node.keys.data();
+        for (size_t at = 0; at < node.keys.size(); at += 64)
+            __builtin_prefetch(keys + at);
+        __builtin_prefetch(node.recs.data());
         size_t lo = 0, hi = node.count();
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -413,8 +430,11 @@ void Tag::checkKeySize(std::string_view key) const {
                          std::to_string(info_.keyLength));
 }
 
-bool Tag::fits(const Node& n) const {
-    if (n.leaf) return leafBytes(n, 0, n.count()) <= kLeafSpace;
+bool Tag::fits(Node& n) const {
+    if (n.leaf) {
+        if (n.bytes < 0) n.bytes = leafBytes(n, 0, n.count());
+        return n.bytes <= kLeafSpace;
+    }
     return n.count() <= interiorCapacity(info_.keyLength);
 }
 
@@ -513,7 +533,28 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     Node& leaf = node(leafOff);
     if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
         return;
+    // The leaf's size follows from its size before: the new entry, its neighbour's shared
+    // prefix, and wider entries when the record number needs more bits.
+    int bytes = -1;
+    if (leaf.bytes >= 0) {
+        const int len = info_.keyLength;
+        const uint32_t oldMax =
+            leaf.recs.empty() ? 0 : *std::max_element(leaf.recs.begin(), leaf.recs.end());
+        const LeafLayout before = leafLayout(len, oldMax);
+        const LeafLayout after = leafLayout(len, std::max(oldMax, recNo));
+        const uint8_t* a = i > 0 ? leaf.key(i - 1) : nullptr;
+        const uint8_t* b = i < leaf.count() ? leaf.key(i) : nullptr;
+        auto stored = [&](const uint8_t* prev, const uint8_t* x) {
+            const int tx = trailingCount(x, len, filler_);
+            const int d =
+                prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len) : 0;
+            return len - d - tx;
+        };
+        bytes = leaf.bytes + (after.entryBytes - before.entryBytes) * int(leaf.count()) +
+                after.entryBytes + stored(a, k) + (b ? stored(k, b) - stored(a, b) : 0);
+    }
     leaf.insertAt(i, k, recNo);
+    leaf.bytes = bytes;
     file_.markDirty(leaf);
     ++changes_;
     if (count_ >= 0) ++count_;
@@ -654,11 +695,10 @@ void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) const {
 }
 
 Node& File::node(uint32_t offset, const Tag& tag) {
-    auto it = cache_.find(offset);
-    if (it != cache_.end()) {
-        if (it->second.keyLength != tag.info().keyLength)
+    if (Node* c = cached(offset)) {
+        if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
-        return it->second;
+        return *c;
     }
     if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
         uint64_t(offset) + kPageSize > end_)
@@ -669,7 +709,21 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
-    return cache_.emplace(offset, std::move(n)).first->second;
+    Node& slotNode = slot(offset);
+    slotNode = std::move(n);
+    return slotNode;
+}
+
+Node& File::slot(uint32_t offset) {
+    const size_t page = offset / kPageSize;
+    if (page >= pages_.size()) pages_.resize(std::max(page + 1, pages_.size() * 2));
+    if (!pages_[page]) pages_[page] = std::make_unique<Node>();
+    return *pages_[page];
+}
+
+void File::drop(uint32_t offset) {
+    const size_t page = offset / kPageSize;
+    if (page < pages_.size()) pages_[page].reset();
 }
 
 void File::markDirty(Node& n) {
@@ -705,7 +759,7 @@ uint32_t File::allocHeader() {
 
 Node& File::newNode(bool leaf, const Tag& tag) {
     const uint32_t off = allocPage();
-    Node& n = cache_[off];
+    Node& n = slot(off);
     n = Node{};
     n.offset = off;
     n.leaf = leaf;
@@ -716,7 +770,7 @@ Node& File::newNode(bool leaf, const Tag& tag) {
 }
 
 void File::freePage(uint32_t offset) {
-    cache_.erase(offset);
+    drop(offset);
     free_.push_back(offset);
     freeDirty_ = true;
     changed_ = true;
@@ -835,25 +889,36 @@ std::vector<IndexTag*> File::tags() {
 void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
     const int len = tag.info_.keyLength;
     const uint8_t filler = tag.filler_;
+    // Keys are copied once into one block, and sorted by their first 16 bytes held in the
+    // sort items themselves, so that short keys are never fetched again from scattered strings.
     struct Item {
-        uint64_t head;
+        uint64_t head[2];
         uint32_t rec;
         uint32_t index;
     };
-    std::vector<Item> items(entries.size());
-    const int headLen = std::min(len, 8);
-    for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t n = entries.size();
+    const bool inItem = len <= 16;
+    std::vector<uint8_t> flat(inItem ? 0 : n * size_t(len));
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i) {
         const auto* k = reinterpret_cast<const uint8_t*>(entries[i].key.data());
-        uint64_t h = 0;
-        for (int b = 0; b < 8; ++b)
-            h = (h << 8) | (b < headLen ? k[b] : 0);
-        items[i] = {h, entries[i].recNo, uint32_t(i)};
+        uint8_t head[16] = {};
+        std::memcpy(head, k, size_t(std::min(len, 16)));
+        Item& it = items[i];
+        std::memcpy(it.head, head, 16);
+        it.head[0] = __builtin_bswap64(it.head[0]);
+        it.head[1] = __builtin_bswap64(it.head[1]);
+        it.rec = entries[i].recNo;
+        it.index = uint32_t(i);
+        if (!inItem) std::memcpy(flat.data() + i * size_t(len), k, size_t(len));
     }
+    std::vector<IndexEntry>().swap(entries);
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (len > 8) {
-            int c = std::memcmp(entries[a.index].key.data() + 8, entries[b.index].key.data() + 8,
-                                size_t(len - 8));
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (!inItem) {
+            int c = std::memcmp(flat.data() + size_t(a.index) * size_t(len) + 16,
+                                flat.data() + size_t(b.index) * size_t(len) + 16, size_t(len - 16));
             if (c != 0) return c < 0;
         }
         return a.rec < b.rec;
@@ -865,10 +930,23 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
     int used = 0;
     uint32_t maxRec = 0;
     int prevTrail = 0;
+    uint8_t buffers[2][16];
     const uint8_t* prevKey = nullptr;
     uint32_t prevRec = 0;
-    for (const Item& it : items) {
-        const auto* k = reinterpret_cast<const uint8_t*>(entries[it.index].key.data());
+    for (size_t j = 0; j < n; ++j) {
+        const Item& it = items[j];
+        const uint8_t* k;
+        if (inItem) {
+            uint8_t* b = prevKey == buffers[0] ? buffers[1] : buffers[0];
+            const uint64_t h0 = __builtin_bswap64(it.head[0]), h1 = __builtin_bswap64(it.head[1]);
+            std::memcpy(b, &h0, 8);
+            std::memcpy(b + 8, &h1, 8);
+            k = b;
+        } else {
+            if (j + 8 < n)
+                __builtin_prefetch(flat.data() + size_t(items[j + 8].index) * size_t(len));
+            k = flat.data() + size_t(it.index) * size_t(len);
+        }
         if (prevKey && it.rec == prevRec && std::memcmp(prevKey, k, size_t(len)) == 0) continue;
         const int trail = trailingCount(k, len, filler);
         int dup = leaf && leaf->count() ? duplicateCount(prevKey, prevTrail, k, trail, len) : 0;
@@ -882,7 +960,7 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
             const uint32_t prevOff = level.empty() ? kNoPage : level.back();
             leaf = &newNode(true, tag);
             leaf->left = prevOff;
-            if (prevOff != kNoPage) cache_[prevOff].right = leaf->offset;
+            if (prevOff != kNoPage) cached(prevOff)->right = leaf->offset;
             leaf->keys.reserve(size_t(kLeafSpace) + size_t(len));
             level.push_back(leaf->offset);
             used = 0;
@@ -910,9 +988,9 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
             Node& parent = newNode(false, tag);
             parent.keys.reserve(take * size_t(len));
             parent.left = upper.empty() ? kNoPage : upper.back();
-            if (!upper.empty()) cache_[upper.back()].right = parent.offset;
+            if (!upper.empty()) cached(upper.back())->right = parent.offset;
             for (size_t c = 0; c < take; ++c, ++next) {
-                const Node& child = cache_[level[next]];
+                const Node& child = *cached(level[next]);
                 parent.insertAt(parent.count(), child.key(child.count() - 1), child.recs.back(),
                                 child.offset);
             }
@@ -920,7 +998,7 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
         }
         level.swap(upper);
     }
-    cache_[level.front()].root = true;
+    cached(level.front())->root = true;
     tag.root_ = level.front();
     putLe32(tag.rawHeader_.data() + kHdrRoot, tag.root_);
 }
@@ -985,9 +1063,9 @@ void File::flush() {
         run.clear();
     };
     for (uint32_t off : dirty_) {
-        auto it = cache_.find(off);
-        if (it == cache_.end() || !it->second.dirty) continue;  // freed since
-        Node& n = it->second;
+        Node* cachedNode = cached(off);
+        if (!cachedNode || !cachedNode->dirty) continue;  // freed since
+        Node& n = *cachedNode;
         if (run.empty() || runStart + run.size() != off) {
             writeRun();
             runStart = off;

@@ -71,7 +71,7 @@ class Tag final : public IndexTag {
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
-    bool fits(const Node& n) const;
+    bool fits(Node& n) const;
     bool setSeparator(Node& parent, size_t i, const Node& child);
     void unlink(Node& n);
     void collapseRoot();
@@ -137,7 +137,14 @@ class File final : public IndexFile {
     uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
     std::vector<uint32_t> free_;  // free pages, head last
     bool freeDirty_ = false;
-    std::unordered_map<uint32_t, Node> cache_;
+    // Decoded nodes by page number; a node stays at one address while it is cached.
+    std::vector<std::unique_ptr<Node>> pages_;
+    Node* cached(uint32_t offset) const {
+        size_t page = offset / kPageSize;
+        return page < pages_.size() ? pages_[page].get() : nullptr;
+    }
+    Node& slot(uint32_t offset);
+    void drop(uint32_t offset);
     std::vector<uint32_t> dirty_;
     std::unique_ptr<Tag> directory_;
     std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order

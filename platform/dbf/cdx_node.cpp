@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 namespace dbf::cdx {
 
 using namespace bytes;
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
+    bytes = -1;
     keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
     if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
 }
 
 void Node::eraseAt(size_t i) {
+    bytes = -1;
     auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
     keys.erase(at, at + keyLength);
     recs.erase(recs.begin() + std::ptrdiff_t(i));
@@ -22,6 +25,8 @@ void Node::eraseAt(size_t i) {
 }
 
 void Node::moveTail(size_t from, Node& to) {
+    bytes = -1;
+    to.bytes = -1;
     auto k = keys.begin() + std::ptrdiff_t(from * size_t(keyLength));
     to.keys.insert(to.keys.end(), k, keys.end());
     keys.erase(k, keys.end());
@@ -48,7 +53,14 @@ LeafLayout leafLayout(int keyLength, uint32_t maxRec) {
 }
 
 int trailingCount(const uint8_t* key, int keyLength, uint8_t filler) {
+    const uint64_t pattern = 0x0101010101010101ull * filler;
     int t = 0;
+    while (keyLength - t >= 8) {
+        uint64_t w;
+        std::memcpy(&w, key + keyLength - t - 8, 8);
+        if (w != pattern) break;
+        t += 8;
+    }
     while (t < keyLength && key[keyLength - 1 - t] == filler)
         ++t;
     return t;
@@ -191,6 +203,8 @@ void encodeNode(const Node& node, uint8_t* page) {
         int trail = trailingCount(k, len, filler);
         int dup = i == 0 ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len);
         size_t stored = size_t(len - dup - trail);
+        if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)
+            throw std::logic_error("compact index leaf overfilled");
         keyEnd -= stored;
         std::memcpy(page + keyEnd, k + dup, stored);
         uint64_t v = uint64_t(node.recs[i]) | (uint64_t(dup) << l.recBits) |

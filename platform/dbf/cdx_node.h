@@ -19,6 +19,7 @@ struct Node {
     uint32_t right = kNoPage;
     int keyLength = 0;
     uint8_t filler = ' ';        // trailing byte compressed in leaves: blank, or zero for numbers
+    int bytes = -1;              // leaves: leafBytes() of the whole node when known
     std::vector<uint8_t> keys;   // count() keys of keyLength bytes each
     std::vector<uint32_t> recs;  // record number of each key
     std::vector<uint32_t> children;  // interior nodes: child offset of each key
