@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/file_names.h"
@@ -249,43 +250,25 @@ bool ESSOLOLECTURA(std::string_view cFile) {
 
 std::string GETSPECIALFOLDER(int nFolder) {
     using os::SpecialFolder;
-    std::optional<SpecialFolder> folder;
-    switch (nFolder) {
-        case CSIDL_DESKTOP:
-        case CSIDL_DESKTOPDIRECTORY:
-            folder = SpecialFolder::Desktop;
-            break;
-        case CSIDL_PERSONAL:
-            folder = SpecialFolder::Documents;
-            break;
-        case CSIDL_MYMUSIC:
-            folder = SpecialFolder::Music;
-            break;
-        case CSIDL_MYVIDEO:
-            folder = SpecialFolder::Videos;
-            break;
-        case CSIDL_FONTS:
-            folder = SpecialFolder::Fonts;
-            break;
-        case CSIDL_TEMPLATES:
-            folder = SpecialFolder::Templates;
-            break;
-        case CSIDL_APPDATA:
-            folder = SpecialFolder::AppData;
-            break;
-        case CSIDL_LOCAL_APPDATA:
-            folder = SpecialFolder::LocalAppData;
-            break;
-        case CSIDL_MYPICTURES:
-            folder = SpecialFolder::Pictures;
-            break;
-        case CSIDL_PROFILE:
-            folder = SpecialFolder::Home;
-            break;
+    static constexpr std::pair<int, SpecialFolder> kPlaces[] = {
+        {CSIDL_DESKTOP, SpecialFolder::Desktop},
+        {CSIDL_DESKTOPDIRECTORY, SpecialFolder::Desktop},
+        {CSIDL_PERSONAL, SpecialFolder::Documents},
+        {CSIDL_MYMUSIC, SpecialFolder::Music},
+        {CSIDL_MYVIDEO, SpecialFolder::Videos},
+        {CSIDL_FONTS, SpecialFolder::Fonts},
+        {CSIDL_TEMPLATES, SpecialFolder::Templates},
+        {CSIDL_APPDATA, SpecialFolder::AppData},
+        {CSIDL_LOCAL_APPDATA, SpecialFolder::LocalAppData},
+        {CSIDL_MYPICTURES, SpecialFolder::Pictures},
+        {CSIDL_PROFILE, SpecialFolder::Home},
+    };
+    for (const auto& [csidl, folder] : kPlaces) {
+        if (csidl != nFolder) continue;
+        fs::path native = os::specialFolder(folder);
+        return native.empty() ? std::string() : rt::left(os::toWindows(native), 260);
     }
-    if (!folder) return {};
-    fs::path native = os::specialFolder(*folder);
-    return native.empty() ? std::string() : rt::left(os::toWindows(native), 260);
+    return {};
 }
 
 DATOSFICHERO::DATOSFICHERO(std::string_view cFile) {
