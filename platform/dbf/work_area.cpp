@@ -1,5 +1,7 @@
 #include "platform/dbf/work_area.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -112,7 +114,17 @@ void WorkArea::openFiles(File file) {
         memo_.setShared(shared_);
     }
     try {
-        index_ = openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_);
+        // A CDX does not record its key types; the key expressions tell them.
+        auto keyTypeOf = [this](const TagInfo& info) {
+            try {
+                char t = rt::expr::Expression::compile(info.keyExpr, *this).resultType().type;
+                return t == 'N' || t == 'D' ? t : 'C';
+            } catch (const rt::expr::ExprError&) {
+                return 'C';
+            }
+        };
+        index_ =
+            openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_, keyTypeOf);
     } catch (const IndexError& e) {
         raise(kGenCorruption, e.what(), "OPEN", path_);
     }
@@ -642,13 +654,15 @@ std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial
                   " of type " + std::string(1, o.info.keyType),
               "SEEK", path_);
     };
+    // dBASE IV indexes keep numbers and dates in their own forms.
+    const bool mdx = index_ && strcasecmp(index_->path().extension().c_str(), ".mdx") == 0;
     switch (o.info.keyType) {
         case 'N':
             if (!v.isNumeric()) return mismatch();
-            return encodeCdxNumber(v.asNumber());
+            return mdx ? encodeMdxNumber(v.asNumber()) : encodeCdxNumber(v.asNumber());
         case 'D':
             if (!v.isDate()) return mismatch();
-            return encodeCdxDate(v.asDate().julian());
+            return mdx ? encodeMdxDate(v.asDate().julian()) : encodeCdxDate(v.asDate().julian());
         default: {
             std::string text;
             if (v.isString()) {

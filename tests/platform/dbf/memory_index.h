@@ -11,6 +11,15 @@
 namespace dbf::testing {
 
 class MemoryTag : public IndexTag {
+    struct Order {
+        bool desc;
+        bool operator()(const IndexEntry& a, const IndexEntry& b) const {
+            if (a.key != b.key) return desc ? a.key > b.key : a.key < b.key;
+            return desc ? a.recNo > b.recNo : a.recNo < b.recNo;
+        }
+    };
+    Order order() const { return Order{info_.descending}; }
+
   public:
     explicit MemoryTag(TagInfo info) : info_(std::move(info)) {}
     const TagInfo& info() const override { return info_; }
@@ -61,12 +70,6 @@ class MemoryTag : public IndexTag {
     const std::vector<IndexEntry>& entries() const { return entries_; }
 
   private:
-    auto order() const {
-        return [desc = info_.descending](const IndexEntry& a, const IndexEntry& b) {
-            if (a.key != b.key) return desc ? a.key > b.key : a.key < b.key;
-            return desc ? a.recNo > b.recNo : a.recNo < b.recNo;
-        };
-    }
     uint32_t at(long i) {
         pos_ = std::clamp(i, -1L, static_cast<long>(entries_.size()));
         return current().recNo;

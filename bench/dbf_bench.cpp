@@ -1,0 +1,80 @@
+// Append and scan speed of the table engine: a million records of about 100 bytes with a memo
+// on every tenth, then a full sequential scan reading one field of each record.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/settings.h"
+
+namespace {
+
+constexpr int kRecords = 1000000;
+
+// A scratch folder for the run, removed at exit.
+struct BenchDir {
+    std::filesystem::path path;
+    BenchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dbfbenchXXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::filesystem::path benchTable() {
+    static const BenchDir dir;
+    return dir.path / "BENCH.DBF";
+}
+
+void appendRecords(const std::filesystem::path& p) {
+    dbf::WorkArea::create(p, {{"CODIGO", 'C', 12, 0},
+                              {"NOMBRE", 'C', 50, 0},
+                              {"IMPORTE", 'N', 12, 2},
+                              {"NUMERO", 'N', 7, 0},
+                              {"FECHA", 'D', 8, 0},
+                              {"NOTAS", 'M', 10, 0}});
+    dbf::WorkArea w;
+    w.open(p, false);
+    const rt::Date day = rt::Date::fromYmd(2024, 5, 17);
+    const rt::Value name("Cliente de prueba con un nombre largo");
+    const rt::Value memo("Observaciones\r\nsegunda linea del memo");
+    for (int i = 0; i < kRecords; ++i) {
+        w.append();
+        w.fieldPut(1, rt::Value("430" + std::to_string(i)));
+        w.fieldPut(2, name);
+        w.fieldPut(3, rt::Value(i * 1.25));
+        w.fieldPut(4, rt::Value(i));
+        w.fieldPut(5, rt::Value(day));
+        if (i % 10 == 0) w.fieldPut(6, memo);
+    }
+    w.close();
+}
+
+void BM_Append(benchmark::State& state) {
+    for (auto _ : state)
+        appendRecords(benchTable());
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Scan(benchmark::State& state) {
+    if (!std::filesystem::exists(benchTable())) appendRecords(benchTable());
+    rt::settings().deleted = true;
+    for (auto _ : state) {
+        dbf::WorkArea w;
+        w.open(benchTable(), false, true);
+        int64_t sum = 0;
+        for (w.goTop(); !w.eof(); w.skip())
+            sum += w.fieldGet(4).asInt();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
