@@ -1139,9 +1139,9 @@ File WorkArea::newTableBeside(uint32_t count) {
     return f;
 }
 
-// The memo file is replaced first and the table last: until the table is renamed, the old
-// table stays whole and readable with the old pointers only if the memo rename did not happen
-// yet, so both renames follow each other with nothing in between.
+// The rebuilt files were written whole beside the old ones; each rename replaces one file at
+// once, so an interruption before them leaves the old table and memo untouched. The memo goes
+// first and the table right after it: the table is the file other programs open first.
 void WorkArea::replaceFiles(File newTable, MemoFile newMemo) {
     if (newMemo.isOpen()) {
         const fs::path memoPath = memo_.path();
