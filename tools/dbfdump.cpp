@@ -1,13 +1,19 @@
 // dbfdump FILE: prints a table's structure, one line per field ("NAME TYPE LENGTH DECIMALS"),
 // then its records in file order, one line each, fields joined by "|" as stored, text in
 // UTF-8, memos inline with their line ends shown as "\n", deleted records marked "*".
+//   --tags            lists the structural index's tags instead of the records
+//   --order TAG       prints the records in the order of a tag
+//   --seek TAG KEY    prints the first record whose key in TAG begins with KEY (numbers and
+//                     dates YYYYMMDD for numeric and date tags); exit 1 when there is none
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -16,10 +22,14 @@ namespace {
 
 struct Options {
     std::string file;
+    bool tags = false;
+    std::string order;
+    std::string seekKey;
+    bool seek = false;
 };
 
 void usage(std::ostream& out) {
-    out << "usage: dbfdump FILE\n";
+    out << "usage: dbfdump [--tags | --order TAG | --seek TAG KEY] FILE\n";
 }
 
 // Parses the command line; false (after a message) when it is not understood.
@@ -30,6 +40,18 @@ bool parseArgs(int argc, char** argv, Options& opt) {
         if (a == "-h" || a == "--help") {
             usage(std::cout);
             std::exit(0);
+        }
+        if (a == "--tags") {
+            opt.tags = true;
+            continue;
+        }
+        if ((a == "--order" && i + 1 < args.size()) || (a == "--seek" && i + 2 < args.size())) {
+            opt.order = std::string(args[++i]);
+            if (a == "--seek") {
+                opt.seek = true;
+                opt.seekKey = std::string(args[++i]);
+            }
+            continue;
         }
         if (a.starts_with("--")) {
             std::cerr << "dbfdump: unknown option " << a << "\n";
@@ -93,6 +115,29 @@ void printRecord(const dbf::WorkArea& w, std::ostream& out) {
     out << rt::cp::ansiToUtf8(line) << '\n';
 }
 
+void printTags(const dbf::WorkArea& w, std::ostream& out) {
+    if (!w.indexFile()) return;
+    for (dbf::IndexTag* tag : w.indexFile()->tags()) {
+        const dbf::TagInfo& t = tag->info();
+        out << t.name << ' ' << t.keyType << ' ' << t.keyLength << ' '
+            << (t.descending ? "DESCENDING" : "ASCENDING") << ' ' << tag->keyCount() << " keys|"
+            << t.keyExpr << '|' << t.forExpr << '\n';
+    }
+}
+
+// The key to seek in a tag, as the work area takes it.
+rt::Value seekValue(const dbf::WorkArea& w, const std::string& key) {
+    const dbf::IndexTag* tag = w.indexFile()->tags()[static_cast<size_t>(w.indexOrd() - 1)];
+    switch (tag->info().keyType) {
+        case 'N':
+            return std::stod(key);
+        case 'D':
+            return rt::stod(key);
+        default:
+            return rt::cp::utf8ToAnsi(key);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,13 +147,30 @@ int main(int argc, char** argv) {
         rt::settings().deleted = false;
         dbf::WorkArea w;
         w.open(opt.file, true, true);
-        w.setOrder(0);
+        if (opt.tags) {
+            printTags(w, std::cout);
+            return 0;
+        }
+        if (opt.order.empty()) {
+            w.setOrder(0);
+        } else if (!w.setOrder(std::string_view(opt.order))) {
+            std::cerr << "dbfdump: no tag " << opt.order << "\n";
+            return 2;
+        }
+        if (opt.seek) {
+            if (!w.seek(seekValue(w, opt.seekKey))) return 1;
+            printRecord(w, std::cout);
+            return 0;
+        }
         printStructure(w, std::cout);
         for (w.goTop(); !w.eof(); w.skip())
             printRecord(w, std::cout);
     } catch (const rt::RuntimeError& e) {
         std::cerr << "dbfdump: " << e.info().description << "\n";
         return 1;
+    } catch (const std::exception& e) {  // a key that is not a number or a date
+        std::cerr << "dbfdump: " << e.what() << "\n";
+        return 2;
     }
     return 0;
 }

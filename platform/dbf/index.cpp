@@ -111,21 +111,22 @@ std::unique_ptr<IndexFile> openIndexFile(const std::filesystem::path& file, bool
 std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
                                                bool productionMdx, bool readOnly,
                                                const KeyTypeOf& keyTypeOf) {
-    if (productionMdx) {
-        std::filesystem::path mdx = withExtension(table, ".mdx", ".MDX");
-        if (!std::filesystem::exists(mdx))
-            throw IndexError(mdx.string() + ": production index missing");
-        return mdx::File::open(mdx);
+    // The header flag means "has a production .mdx" to dBASE IV and "has a structural .cdx"
+    // to FoxPro: the file that exists tells which.
+    const std::filesystem::path mdx = withExtension(table, ".mdx", ".MDX");
+    const std::filesystem::path cdx = withExtension(table, ".cdx", ".CDX");
+    if (productionMdx && std::filesystem::exists(mdx)) return mdx::File::open(mdx);
+    if (!std::filesystem::exists(cdx)) {
+        if (productionMdx)
+            throw IndexError(table.string() + ": its structural index (.mdx or .cdx) is missing");
+        return nullptr;
     }
-    std::filesystem::path cdx = withExtension(table, ".cdx", ".CDX");
-    if (!std::filesystem::exists(cdx)) return nullptr;
     return cdx::File::open(cdx, readOnly, keyTypeOf ? keyTypeOf : guessFromFields(table));
 }
 
 std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table) {
     std::filesystem::path cdx = table;
-    cdx.replace_extension(hasExtension(table, ".DBF") && table.extension() == ".DBF" ? ".CDX"
-                                                                                     : ".cdx");
+    cdx.replace_extension(table.extension() == ".DBF" ? ".CDX" : ".cdx");
     return cdx::File::create(cdx);
 }
 

@@ -107,11 +107,12 @@ std::string encodeMdxDate(int32_t julian);
 // the reader must know it. The work area, which evaluates key expressions, answers it.
 using KeyTypeOf = std::function<char(const TagInfo&)>;
 
-// Opens the structural index of a table: the .cdx of the same base name, or the production
-// .mdx when the table's header says it has one (an MDX opens read-only). nullptr when there is
-// none. Throws IndexError naming the file when it is damaged or of a variant this engine cannot
-// read. Without `keyTypeOf`, a CDX tag whose key expression is a bare numeric or date field of
-// the table is taken as 'N' or 'D', any other as 'C'.
+// Opens the structural index of a table: the production .mdx when the table's header flag
+// (byte 28, bit 0) is set and that file exists (an MDX opens read-only), else the .cdx of the
+// same base name (FoxPro sets the same flag for it). nullptr when there is none; IndexError when
+// the flag is set and neither file exists. Throws IndexError naming the file when it is damaged or
+// of a variant this engine cannot read. Without `keyTypeOf`, a CDX tag whose key expression is a
+// bare numeric or date field of the table is taken as 'N' or 'D', any other as 'C'.
 std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
                                                bool productionMdx, bool readOnly,
                                                const KeyTypeOf& keyTypeOf = {});
