@@ -73,6 +73,16 @@ rt::Value decodeNumber(const FieldLayout& f, std::string_view bytes) {
     return rt::Value(d);
 }
 
+// Text cut to the width or padded with blanks.
+bool putText(const rt::Value& v, char* out, size_t len) {
+    if (!v.isString()) return false;
+    const std::string& s = v.asString();
+    const size_t n = std::min(s.size(), len);
+    std::memcpy(out, s.data(), n);
+    std::memset(out + n, ' ', len - n);
+    return true;
+}
+
 }  // namespace
 
 bool isAnsiCodePageMark(uint8_t mark) {
@@ -339,14 +349,8 @@ bool encodeField(const FieldLayout& f, const rt::Value& v, char* out) {
         return true;
     }
     switch (f.def.type) {
-        case 'C': {
-            if (!v.isString()) return false;
-            const std::string& s = v.asString();
-            size_t n = std::min(s.size(), len);
-            std::memcpy(out, s.data(), n);
-            std::memset(out + n, ' ', len - n);
-            return true;
-        }
+        case 'C':
+            return putText(v, out, len);
         case 'N':
         case 'F': {
             if (!v.isNumeric()) return false;
@@ -399,12 +403,7 @@ bool encodeField(const FieldLayout& f, const rt::Value& v, char* out) {
             break;
     }
     // A type this engine does not know: its raw bytes, as fieldGet exposed them.
-    if (!v.isString()) return false;
-    const std::string& s = v.asString();
-    size_t n = std::min(s.size(), len);
-    std::memcpy(out, s.data(), n);
-    std::memset(out + n, ' ', len - n);
-    return true;
+    return putText(v, out, len);
 }
 
 }  // namespace dbf

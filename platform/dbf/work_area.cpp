@@ -493,24 +493,20 @@ bool WorkArea::goTo(uint32_t recNo) {
 }
 
 void WorkArea::goTop() {
-    requireOpen("GOTOP");
-    flushRecord();
-    if (shared_) table_->refreshCount();
-    tagSynced_ = false;
-    found_ = false;
-    const uint32_t r = firstVisible(true);
-    if (r == 0) loadPhantom();
-    bof_ = r == 0;
-    afterMove();
+    goEnd(true, "GOTOP");
 }
 
 void WorkArea::goBottom() {
-    requireOpen("GOBOTTOM");
+    goEnd(false, "GOBOTTOM");
+}
+
+void WorkArea::goEnd(bool top, const char* operation) {
+    requireOpen(operation);
     flushRecord();
     if (shared_) table_->refreshCount();
     tagSynced_ = false;
     found_ = false;
-    const uint32_t r = firstVisible(false);
+    const uint32_t r = firstVisible(top);
     if (r == 0) loadPhantom();
     bof_ = r == 0;
     afterMove();

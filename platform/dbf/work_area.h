@@ -194,6 +194,8 @@ class WorkArea : public rt::expr::Scope {
     void load(uint32_t recNo);
     void loadPhantom();
     bool visibleHere() const;
+    // The first (top) or last visible record; the phantom one, with bof(), when there is none.
+    void goEnd(bool top, const char* operation);
     void afterMove();
 
     // Changes of the current record.

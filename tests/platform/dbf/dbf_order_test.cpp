@@ -209,3 +209,48 @@ TEST_F(OrderTest, PackRebuildsTheTags) {
 
 }  // namespace
 }  // namespace dbf
+
+namespace dbf {
+namespace {
+
+// The same paths over the structural .cdx on disk: the order outlives the work area, the
+// header marks the index, and maintenance reaches the file.
+TEST_F(TableTest, StructuralIndexOnDiskIsOpenedWithTheTable) {
+    auto p = file("CUENTAS.DBF");
+    WorkArea::create(p, {{"CUENTA", 'C', 12, 0}, {"SALDO", 'N', 8, 2}, {"FECHA", 'D', 8, 0}});
+    {
+        WorkArea w;
+        w.open(p);
+        for (int i : {5, 3, 9, 1}) {
+            w.append();
+            w.fieldPut("CUENTA", "430000" + std::to_string(i));
+            w.fieldPut("SALDO", i * 1.5);
+            w.fieldPut("FECHA", rt::Date::fromYmd(2024, 1, i));
+        }
+        w.createOrder("CUENTA", "CUENTA");
+        w.createOrder("SALDO", "SALDO");
+        w.createOrder("FECHA", "DTOS(FECHA)");
+        w.goTo(2);
+        w.fieldPut("CUENTA", "4300007");  // maintenance after the tags exist
+    }
+    EXPECT_EQ(static_cast<uint8_t>(testing::readBytes(p)[28]) & 1, 1);
+    WorkArea w;
+    w.open(p, true, true);
+    ASSERT_EQ(w.orderCount(), 3);
+    EXPECT_EQ(w.indexOrd(), 1);
+    std::vector<std::string> codes;
+    for (w.goTop(); !w.eof(); w.skip())
+        codes.push_back(rt::allTrim(w.fieldGet("CUENTA").asString()));
+    EXPECT_EQ(codes, (std::vector<std::string>{"4300001", "4300005", "4300007", "4300009"}));
+    EXPECT_TRUE(w.seek(rt::Value("4300007")));
+    EXPECT_EQ(w.recNo(), 2);
+    w.setOrder("SALDO");
+    EXPECT_TRUE(w.seek(rt::Value(13.5)));
+    EXPECT_EQ(w.recNo(), 3);
+    w.setOrder("FECHA");
+    EXPECT_TRUE(w.seek(rt::Value("20240105")));
+    EXPECT_EQ(w.recNo(), 1);
+}
+
+}  // namespace
+}  // namespace dbf
