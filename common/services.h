@@ -54,6 +54,31 @@ inline void installCompanyParameters(CompanyParameters* p) {
     detail::installedCompany = p;
 }
 
+// The general parameters (shared by every company) as far as the common routines read and
+// write them.
+class GeneralParameters {
+  public:
+    virtual ~GeneralParameters() = default;
+    // The stored text of the key; "" when absent.
+    virtual std::string VALORCOMANDO(std::string_view key) const = 0;
+    // Stores or replaces the key's text in memory.
+    virtual void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) = 0;
+    // Saves every key to the table at once; false when the table could not be written.
+    virtual bool GRABAR() = 0;
+};
+
+namespace detail {
+inline GeneralParameters* installedGeneral = nullptr;
+}  // namespace detail
+
+// nullptr until start-up has read the general parameters.
+inline GeneralParameters* generalParameters() {
+    return detail::installedGeneral;
+}
+inline void installGeneralParameters(GeneralParameters* p) {
+    detail::installedGeneral = p;
+}
+
 // One reset point for every process-wide value of the common routines. A unit that keeps such
 // values registers how to put them back (a static ResetRegistration); tests call
 // resetCommonGlobals() before each case so no test leaks state into another.
@@ -68,6 +93,7 @@ struct ResetRegistration {
 inline void resetCommonGlobals() {
     installTranslator(nullptr);
     installCompanyParameters(nullptr);
+    installGeneralParameters(nullptr);
     for (ResetHook hook : resetHooks())
         hook();
 }

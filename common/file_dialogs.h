@@ -1,0 +1,31 @@
+#pragma once
+// The suite's one way to ask for a file: the open and save dialogs with a filter list, and the
+// variants for a table file, for a file in a folder remembered in the general parameters and
+// for a picture that must be loadable. Paths come and go in the suite's Windows form.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/dialog_service.h"
+
+class QWidget;
+
+// The chosen path, or "" when the user cancels or the dialog fails. Without filters all files
+// are offered and an empty cFile proposes "*.*"; with filters the first is preselected.
+std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std::string_view cDir,
+                      std::string_view cFile, const std::vector<gui::FileFilter>& aFilters);
+// MDGETFILE with oWindow disabled while the dialog shows and enabled again afterwards.
+std::string CPIDEFICHERO(QWidget* oWindow, std::string_view cTitle, std::string_view cDir,
+                         const std::vector<gui::FileFilter>& aFilters, std::string_view cFile = "",
+                         bool lSave = false);
+// CPIDEFICHERO with the one filter "*.dbf" ("DE_DATOS" of section FICHEROS).
+std::string CPIDEFICHERODBF(QWidget* oWindow, std::string_view cTitle, std::string_view cDir = "",
+                            std::string_view cFile = "", bool lSave = false);
+// CPIDEFICHERO starting in the folder remembered under the general parameter cKey ("C:\" when
+// none); a chosen path's folder is stored under cKey and the parameters are saved at once.
+std::string CPIDEFICHERODIR(QWidget* oOwner, std::string_view cTitle, std::string_view cKey,
+                            const std::vector<gui::FileFilter>& aFilters,
+                            std::string_view cFile = "", bool lSave = false);
+// A picture file that can be loaded; "" when cancelled, and after the error box "NO_SE_ABRE"
+// when the file chosen cannot be read as a picture.
+std::string CPIDEIMAGEN(QWidget* oOwner, std::string_view cTitle, std::string_view cDir = "");

@@ -1,0 +1,153 @@
+#include "common/shell.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QColorDialog>
+#include <QLineEdit>
+
+#include "common/process.h"
+#include "common/services.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
+
+namespace common {
+
+namespace {
+
+const std::string kDefaultSchemaViewer = "c:\\qub\\programa\\ayuda\\esquemas\\bin\\esquemas.exe";
+
+ProgramStarter installedStarter;
+ColorChooser installedColorChooser;
+CalculatorLauncher installedCalculator;
+std::string helpRoot;
+std::string schemaViewer = kDefaultSchemaViewer;
+
+const ResetRegistration resetShell([] {
+    installedStarter = nullptr;
+    installedColorChooser = nullptr;
+    installedCalculator = nullptr;
+    helpRoot.clear();
+    schemaViewer = kDefaultSchemaViewer;
+});
+
+bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    return installedStarter ? installedStarter(program, args) : os::startDetached(program, args);
+}
+
+// "mailto:", "http:", "file:"...: a scheme of two or more letters, so that "c:" stays a drive.
+bool isAddress(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    for (size_t i = 0; i < colon; ++i)
+        if (!rt::isAlpha(text[i]) && text[i] != '+' && text[i] != '-' && text[i] != '.')
+            return false;
+    return true;
+}
+
+bool existsNative(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+}  // namespace
+
+void setProgramStarter(ProgramStarter starter) {
+    installedStarter = std::move(starter);
+}
+void setColorChooser(ColorChooser chooser) {
+    installedColorChooser = std::move(chooser);
+}
+void setCalculatorLauncher(CalculatorLauncher launcher) {
+    installedCalculator = std::move(launcher);
+}
+void setHelpRoot(std::string root) {
+    helpRoot = std::move(root);
+}
+const std::string& schemaViewerPath() {
+    return schemaViewer;
+}
+void setSchemaViewerPath(std::string path) {
+    schemaViewer = std::move(path);
+}
+
+bool DesktopShell::open(std::string_view file) {
+    return EJECUTA(file, "", "open");
+}
+
+}  // namespace common
+
+bool EJECUTA(std::string_view cFile, std::string_view cParams, std::string_view cVerb) {
+    const std::string verb = rt::lower(rt::allTrim(cVerb));
+    if (verb != "" && verb != "open" && verb != "explore") return false;
+    const std::string file = rt::allTrim(cFile);
+    if (file.empty()) return false;
+    static const std::filesystem::path opener = "xdg-open";
+    if (common::isAddress(file)) return common::startProgram(opener, {rt::cp::ansiToUtf8(file)});
+
+    std::filesystem::path target = os::resolve(file);
+    const bool bareName = file.find_first_of("\\/:") == std::string::npos;
+    if (bareName && !common::existsNative(target) && os::isRunnable(rt::cp::ansiToUtf8(file)))
+        target = rt::cp::ansiToUtf8(file);  // a program found through PATH
+    std::error_code ec;
+    if (!std::filesystem::is_directory(target, ec) && os::isRunnable(target)) {
+        std::vector<std::string> args;
+        for (const std::string& a : splitCommandLine(cParams))
+            args.push_back(rt::cp::ansiToUtf8(a));
+        return common::startProgram(target, args);
+    }
+    if (!common::existsNative(target)) return false;
+    return common::startProgram(opener, {target.string()});
+}
+
+bool LANZAAYUDA(std::string_view cTopic, QWidget* oOwner) {
+    const std::string viewer = common::schemaViewerPath();
+    if (!viewer.empty() && common::existsNative(os::resolve(viewer)))
+        EJECUTA(viewer, cTopic, "open");
+    const std::string page = common::helpRoot + "bin\\ayuda\\" + std::string(cTopic) + ".htm";
+    if (!common::existsNative(os::resolve(page))) {
+        SINAYUDA(oOwner);
+        return false;
+    }
+    return EJECUTA(page, "", "open");
+}
+
+void SINAYUDA(QWidget* oOwner) {
+    gui::dialogs().messageBox(oOwner, gui::BoxKind::Information,
+                              common::translator().text("VARIOS", "MENSAJES_INFORMACION"),
+                              common::translator().text("VARIOS", "SIN_AYUDA"));
+}
+
+void LANZACALCULADORA(QWidget*, QLineEdit* oEdit) {
+    if (common::installedCalculator) common::installedCalculator(oEdit);
+}
+
+uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB) {
+    const QColor initial = gui::toQColor(nRGB);
+    std::optional<QColor> chosen;
+    if (common::installedColorChooser) {
+        chosen = common::installedColorChooser(oOwner, initial);
+    } else {
+        QColor c = QColorDialog::getColor(initial, oOwner);
+        if (c.isValid()) chosen = c;
+    }
+    return chosen ? gui::fromQColor(*chosen) : nRGB;
+}
+
+std::array<int, 3> INVRGB(uint32_t nRGB) {
+    const QColor c = gui::toQColor(nRGB);
+    return {c.red(), c.green(), c.blue()};
+}
+
+void SLEPRIMERO(QLineEdit* oEdit) {
+    if (!oEdit) return;
+    oEdit->setFocus(Qt::OtherFocusReason);
+    oEdit->selectAll();
+}
+
+void LIMPIAMEMORIA() {
+    QApplication::processEvents();
+}

@@ -1,0 +1,129 @@
+#include "platform/os/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace os {
+
+namespace {
+
+// Children whose Process was destroyed before they ended; collected whenever another child
+// starts, so they do not linger as zombies.
+std::vector<pid_t>& abandoned() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapAbandoned() {
+    auto& pids = abandoned();
+    std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+int spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          pid_t* pid) {
+    reapAbandoned();
+    const std::string path = program.string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child inherits no descriptor beyond the standard three.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const bool searchPath = path.find('/') == std::string::npos;
+    int rc = searchPath ? ::posix_spawnp(pid, path.c_str(), &actions, nullptr, argv.data(), environ)
+                        : ::posix_spawn(pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
+}  // namespace
+
+Process::~Process() {
+    if (pid_ > 0 && !exitCode_ && ::waitpid(pid_, nullptr, WNOHANG) == 0)
+        abandoned().push_back(pid_);
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)),
+      error_(std::exchange(other.error_, 0)),
+      exitCode_(std::exchange(other.exitCode_, std::nullopt)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        Process old(std::move(*this));
+        pid_ = std::exchange(other.pid_, 0);
+        error_ = std::exchange(other.error_, 0);
+        exitCode_ = std::exchange(other.exitCode_, std::nullopt);
+    }
+    return *this;
+}
+
+bool Process::start(const std::filesystem::path& program,
+                    const std::vector<std::string>& arguments) {
+    pid_t pid = 0;
+    error_ = program.empty() ? ENOENT : spawn(program, arguments, &pid);
+    if (error_ != 0) return false;
+    pid_ = pid;
+    return true;
+}
+
+bool Process::running() {
+    if (pid_ <= 0 || exitCode_) return false;
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (r < 0) {
+        // Someone else reaped it; its code is lost.
+        exitCode_ = -1;
+        return false;
+    }
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+}
+
+bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   int* error) {
+    pid_t pid = 0;
+    int rc = program.empty() ? ENOENT : spawn(program, arguments, &pid);
+    if (error) *error = rc;
+    if (rc != 0) return false;
+    abandoned().push_back(pid);
+    return true;
+}
+
+std::string errorMessage(int error) {
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+bool isRunnable(const std::filesystem::path& program) {
+    auto runnable = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+    };
+    const std::string name = program.string();
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return runnable(program);
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/bin:/bin";
+    while (true) {
+        size_t colon = folders.find(':');
+        std::string_view folder = folders.substr(0, colon);
+        if (runnable(std::filesystem::path(folder.empty() ? "." : folder) / name)) return true;
+        if (colon == std::string_view::npos) return false;
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace os
