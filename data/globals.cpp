@@ -1,0 +1,110 @@
+#include "data/globals.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "common/services.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+
+std::string GRAIZ;
+std::string GCOMUN;
+
+namespace data {
+namespace {
+
+std::string gCompanyPath;
+std::string gCompanyName;
+ReadOnlySources gReadOnly;
+Ui gDefaultUi;
+Ui* gUi = nullptr;
+TerminateHook gTerminate;
+RetryDelay gDelay;
+
+void resetDataGlobals() {
+    GRAIZ.clear();
+    GCOMUN.clear();
+    gCompanyPath.clear();
+    gCompanyName.clear();
+    gReadOnly = {};
+    gUi = nullptr;
+    gTerminate = nullptr;
+    gDelay = nullptr;
+}
+const common::ResetRegistration kReset(resetDataGlobals);
+
+}  // namespace
+
+const std::string& companyPath() {
+    return gCompanyPath;
+}
+void setCompanyPath(std::string path) {
+    gCompanyPath = std::move(path);
+}
+const std::string& companyName() {
+    return gCompanyName;
+}
+void setCompanyName(std::string name) {
+    gCompanyName = std::move(name);
+}
+ReadOnlySources& readOnlySources() {
+    return gReadOnly;
+}
+
+void Ui::MENSAJE(std::string_view text) {
+    gui::dialogs().messageBox(nullptr, gui::BoxKind::Information,
+                              common::translator().text("VARIOS", "MENSAJES_INFORMACION"), text);
+}
+
+void Ui::MUESTRAERROR(std::string_view text) {
+    gui::dialogs().messageBox(nullptr, gui::BoxKind::Error, "Error", text);
+}
+
+Ui& ui() {
+    return gUi ? *gUi : gDefaultUi;
+}
+void installUi(Ui* u) {
+    gUi = u;
+}
+void setTerminateHook(TerminateHook hook) {
+    gTerminate = std::move(hook);
+}
+void setRetryDelay(RetryDelay delay) {
+    gDelay = std::move(delay);
+}
+
+namespace detail {
+
+void terminate(int exitCode) {
+    if (gTerminate)
+        gTerminate(exitCode);
+    else
+        std::exit(exitCode);
+}
+
+void retryDelay(std::chrono::milliseconds ms) {
+    if (gDelay)
+        gDelay(ms);
+    else
+        std::this_thread::sleep_for(ms);
+}
+
+void fail(std::string description, std::string operation, std::string fileName) {
+    rt::ErrorInfo info;
+    info.description = std::move(description);
+    info.operation = std::move(operation);
+    info.fileName = std::move(fileName);
+    throw rt::RuntimeError(std::move(info));
+}
+
+std::string tr(std::string_view section, std::string_view key, std::string_view p1,
+               std::string_view p2) {
+    std::string text = common::translator().text(section, key);
+    if (text.find("%1") != std::string::npos) text = rt::strTran(text, "%1", p1);
+    if (text.find("%2") != std::string::npos) text = rt::strTran(text, "%2", p2);
+    return text;
+}
+
+}  // namespace detail
+}  // namespace data

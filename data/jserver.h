@@ -1,0 +1,206 @@
+#pragma once
+// JSERVER: the table every part of the suite reads and writes through. It wraps one work area
+// and adds the open that survives transient failures, the table's index definitions, a
+// one-level memory of the previous order and record, a read-only mode the class itself
+// enforces, the control file that marks an open table, the change flag LW and blanking
+// deletion with reuse of the blanked records.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/table_protocol.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/value.h"
+
+namespace data {
+
+class HtmlSink;
+
+// One index definition; its position in AINDICES (from 1) is its order number.
+struct IndexDefinition {
+    std::string tag;  // upper case
+    bool ascending = true;
+    std::string key;
+    std::string forCondition;  // "" for every record
+};
+
+class JSERVER : public TableProtocol {
+  public:
+    // Opens cFile: a bare name ("Clientes") opens in the company folder; ".dbf" is added when
+    // the name has no extension; names are found whatever their case. lShare nullopt follows
+    // the exclusive setting. A table another program holds asks whether to retry (No ends the
+    // program); other failures are tried three times a second apart, then thrown
+    // (rt::RuntimeError). xDriver is accepted for callers that name one ("DBFMDX"): the engine
+    // tells the index kind from the file.
+    explicit JSERVER(std::string_view cFile, std::optional<bool> lShare = std::nullopt,
+                     bool lReadOnly = false, std::string_view xDriver = {});
+    ~JSERVER() override;
+    JSERVER(const JSERVER&) = delete;
+    JSERVER& operator=(const JSERVER&) = delete;
+
+    // Erases the control file, then closes. Harmless when closed already.
+    bool CLOSE() override;
+    bool USED() const { return db_.used(); }
+    bool SHARED() const { return db_.shared(); }
+    std::string ALIAS() const;
+    // File name as stored, without folder or extension.
+    std::string NAME() const;
+    // Full path of the table file, Windows form.
+    std::string FILESPEC() const;
+    // Array of {name, type letter, length, decimals}.
+    rt::Value DBSTRUCT() const;
+    int FCOUNT() const;
+    int FIELDPOS(std::string_view name) const;
+    std::string FIELDNAME(int pos) const;
+    // The file is marked as holding ANSI text (information query 25).
+    bool ISANSI() const;
+
+    rt::Value FIELDGET(int pos) const override;
+    rt::Value FIELDGET(std::string_view name) const;
+    // Read-only mode: writes nothing and answers nil; otherwise answers the value.
+    rt::Value FIELDPUT(int pos, const rt::Value& v) override;
+    rt::Value FIELDPUT(std::string_view name, const rt::Value& v);
+
+    int64_t RECNO() const override;
+    bool GOTO(int64_t n) override;
+    bool SKIP(int64_t n = 1) override;
+    bool GOTOP() override;
+    bool GOBOTTOM() override;
+    bool EOF_() const override;
+    bool BOF() const override;
+    bool DELETED() const override;
+    bool FOUND() const;
+    int64_t LASTREC() override;
+    int64_t ORDERKEYNO() override;
+    int64_t ORDERKEYCOUNT() override;
+    bool ORDERKEYGOTO(int64_t n) override;
+    uint64_t COUNT();
+
+    // Read-only mode: false, nothing appended.
+    bool APPEND();
+    bool DELETE();
+    bool RECALL();
+    bool COMMIT();
+    // Both need exclusive use.
+    bool ZAP();
+    bool PACK();
+    // Searches the controlling order; text keys may be partial.
+    bool SEEK(const rt::Value& key, bool softSeek = false);
+
+    bool RLOCK(uint32_t recNo = 0);
+    bool UNLOCK();
+    // 1 optimistic, 2 stable (the current record stays locked).
+    void CONCURRENCYCONTROL(int mode);
+    int CONCURRENCYCONTROL() const;
+
+    int INDEXORD() const override { return db_.indexOrd(); }
+    // By number (0: record order). Remembers the order and record it leaves.
+    int SETORDER(int order) override;
+    // By tag name (any case) among the index definitions; an unknown name shows
+    // "ERROR_NO_ORDEN" and sets the record order.
+    int SETORDER(std::string_view tag);
+    int PONORDEN(int order);
+    JSERVER& POPORDER();
+    JSERVER& POPORDERRECNO();
+    void MARCARI();
+    // REQUIRES: a previous MARCARI.
+    void RECUPERARI();
+
+    // Scopes of the controlling order: 0 top, 1 bottom; nil clears. Returns the previous one.
+    rt::Value ORDERSCOPE(int nScope, const rt::Value& v);
+    // Order information 39 and 40: the top and bottom scope, nil when none.
+    rt::Value SCOPETOP() const { return db_.scopeTop(); }
+    rt::Value SCOPEBOTTOM() const { return db_.scopeBottom(); }
+    bool SETFILTER(std::string_view expression);
+    bool CLEARFILTER();
+    std::string FILTER() const { return db_.filter(); }
+
+    // Copies the visible records to a new table (Windows-form name) / appends another table's
+    // records.
+    bool COPYDB(std::string_view file);
+    uint64_t APPENDDB(std::string_view file);
+    // Windows attached to tables are not notified here; kept for the callers that send it.
+    void SUSPENDNOTIFICATION() {}
+
+    bool SOLOLECTURA() const override { return readOnly_; }
+    void SOLOLECTURA(bool on) { readOnly_ = on; }
+    // Marks the table open: remembers the path and writes "XXX" into it.
+    void FICHCONTROL(std::string_view path);
+    const std::string& CFICHCONTROL() const { return controlFile_; }
+
+    // Deletes the current record after blanking every field, so every tag holds its blank key.
+    JSERVER& BORRAREGISTRO();
+    // Blanks fields nFrom..FCOUNT through FIELDPUT.
+    JSERVER& REGISTROACERO(int nFrom);
+    // Finds the record of a key in the controlling order, deleted ones included, and recalls
+    // it, or appends one. False in read-only mode.
+    bool REGNUEVO(const rt::Value& key);
+
+    bool CREAINDICECDX(std::string_view tag, std::string_view key);
+    // Rebuilds every tag from the index definitions, in order.
+    JSERVER& REINDEXA();
+    // Rebuilds the table without its deleted records and reindexes it. The rows are copied
+    // aside and checked before the table is emptied; the copy is kept if putting them back
+    // fails.
+    JSERVER& REGENERA();
+
+    const std::vector<IndexDefinition>& AINDICES() const { return indices_; }
+    int NINDICES() const { return static_cast<int>(indices_.size()); }
+
+    // The field list of a table class ({name, type, length, decimals} each); nil for a plain
+    // server, which has none.
+    virtual rt::Value LISTACAMPOS() const { return rt::Value(); }
+    // Compares the stored structure with LISTACAMPOS into the report; {cPath + NAME, field
+    // list} when anything was reported, else an empty array.
+    rt::Value COMPRUEBAFD(HtmlSink& oDoc, std::string_view cPath);
+    // Definition lines of the record-array positions, written to the developer log.
+    JSERVER& LOGDEFINES(std::string_view cPrefix);
+    std::vector<std::string> definitionLines(std::string_view cPrefix) const;
+    // Shows the state in a message box.
+    JSERVER& MUESTRAESTADO();
+    std::string stateText() const;
+
+    // Change flag: some field was written through a table-class property since it was cleared.
+    bool LW = false;
+
+    // The work area, for the engine's tools.
+    dbf::WorkArea& area() { return db_; }
+    const dbf::WorkArea& area() const { return db_; }
+    // Lives as long as this server; snapshots hold a weak reference to tell it went.
+    std::weak_ptr<const int> lifeToken() const { return life_; }
+
+    // Commits every open server (the engine's commit of all work areas).
+    static void commitAll();
+    // Commits and closes every open server.
+    static void closeAll();
+
+  protected:
+    void setIndexDefinitions(std::vector<IndexDefinition> defs) { indices_ = std::move(defs); }
+
+  private:
+    void open(std::string_view cFile, std::optional<bool> lShare, bool lReadOnly);
+    int setOrderRemembering(int order);
+
+    dbf::WorkArea db_;
+    std::vector<IndexDefinition> indices_;
+    bool orderSet_ = false;                        // LORDENPUESTO
+    int previousOrder_ = 0;                        // NORDENANTERIOR
+    int64_t previousRecord_ = 0;                   // NREGANTERIOR
+    std::optional<std::pair<int64_t, int>> mark_;  // AMARCARI: record, order
+    std::string controlFile_;                      // CFICHCONTROL
+    bool readOnly_ = false;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+// A free name "T_" + counter + ".DBF" in the temporary folder GTMP.
+std::string DBFTEMPORALBASE();
+// Opens cFile exclusively; nullptr when the open ends in any error (nothing is shown but the
+// sharing question).
+std::unique_ptr<JSERVER> ABREDBFDUDOSO(std::string_view cFile);
+// Native path of a table name as JSERVER opens it.
+std::filesystem::path tablePath(std::string_view cFile);
+
+}  // namespace data

@@ -1,0 +1,115 @@
+#include "data/jtable.h"
+
+#include "common/arrays.h"
+#include "data/globals.h"
+#include "platform/dbf/format.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+
+namespace data {
+namespace {
+
+const TableDef& definitionOf(std::string_view className) {
+    const TableDef* def = findTableByClass(className);
+    if (!def) detail::fail("no table class " + std::string(className), "CREATE");
+    return *def;
+}
+
+std::vector<IndexDefinition> indexDefinitions(const TableDef& def) {
+    std::vector<IndexDefinition> out;
+    for (const TagDef& t : def.tags)
+        out.push_back(
+            {rt::upper(t.tag), !t.descending, std::string(t.key), std::string(t.forCondition)});
+    return out;
+}
+
+}  // namespace
+
+std::string tableFileName(const TableDef& def) {
+    switch (def.location) {
+        case TableLocation::FormatLocation:
+            return DAMEGSITUACION() + std::string(def.file);
+        case TableLocation::Common:
+            return GCOMUN + std::string(def.file);
+        case TableLocation::Company:
+            break;
+    }
+    return std::string(def.file);
+}
+
+JTABLE::JTABLE(const TableDef& def) : JTABLE(def, tableFileName(def)) {}
+
+JTABLE::JTABLE(const TableDef& def, std::string_view file) : JSERVER(file), def_(def) {
+    setIndexDefinitions(indexDefinitions(def));
+}
+
+rt::Value JTABLE::LISTACAMPOS() const {
+    rt::Value out = rt::Value::array();
+    for (const FieldDef& f : def_.fields)
+        out.add(rt::Value::array({f.name, std::string(1, f.type), f.length, f.decimals}));
+    return out;
+}
+
+const FieldDef& JTABLE::fieldDef(std::string_view field) const {
+    const FieldDef* f = def_.field(rt::upper(field));
+    if (!f) {
+        detail::fail(std::string(def_.className) + " has no field " + std::string(field), "FIELD",
+                     FILESPEC());
+    }
+    return *f;
+}
+
+rt::Value JTABLE::get(std::string_view field) const {
+    const FieldDef& f = fieldDef(field);
+    rt::Value v = FIELDGET(f.name);
+    if (def_.isAccountField(f.name)) return rt::left(v.asString(), GDIGITOSCUENTA);
+    return v;
+}
+
+void JTABLE::put(std::string_view field, const rt::Value& value) {
+    const FieldDef& f = fieldDef(field);
+    const rt::Value stored = FIELDGET(f.name);
+    rt::Value toStore = value;
+    if (f.type == 'C' || f.type == 'M') {
+        if (rt::rTrim(rt::asText(value)) == rt::rTrim(stored.asString())) return;
+        if (f.type == 'M' && rt::asText(value).empty()) toStore = " ";
+    } else if (rt::equals(value, stored)) {
+        return;
+    }
+    FIELDPUT(f.name, toStore);
+    if (def_.setsChangeFlag) LW = true;
+}
+
+void createTableFile(const TableDef& def, std::string_view path) {
+    std::vector<dbf::FieldDef> structure;
+    for (const FieldDef& f : def.fields)
+        structure.push_back({std::string(f.name), f.type, f.length, f.decimals});
+    const std::filesystem::path native = tablePath(path);
+    dbf::WorkArea::create(native, structure);
+    if (def.tags.empty()) return;
+    dbf::WorkArea w;
+    w.open(native, false, false);
+    for (const TagDef& t : def.tags)
+        w.createOrder(std::string(t.tag), std::string(t.key), std::string(t.forCondition),
+                      t.descending);
+    w.close();
+}
+
+std::unique_ptr<JTABLE> createTableClass(std::string_view className) {
+    const std::string name = rt::upper(className);
+    if (name == "FCLIENTES") return std::make_unique<FCLIENTES>();
+    if (name == "FCUENTAS") return std::make_unique<FCUENTAS>();
+    if (name == "FPARAMETROS") return std::make_unique<FPARAMETROS>();
+    if (name == "FPARGEN") return std::make_unique<FPARGEN>();
+    if (name == "FEMPRESAS") return std::make_unique<FEMPRESAS>();
+    return std::make_unique<JTABLE>(definitionOf(name));
+}
+
+FCLIENTES::FCLIENTES() : JTABLE(definitionOf("FCLIENTES")) {}
+FCUENTAS::FCUENTAS() : JTABLE(definitionOf("FCUENTAS")) {}
+FPARAMETROS::FPARAMETROS() : JTABLE(definitionOf("FPARAMETROS")) {}
+FPARGEN::FPARGEN() : JTABLE(definitionOf("FPARGEN")) {}
+FEMPRESAS::FEMPRESAS() : JTABLE(definitionOf("FEMPRESAS")) {}
+
+}  // namespace data

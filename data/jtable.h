@@ -1,0 +1,78 @@
+#pragma once
+// The table classes: one generic class driven by a table's declarative definition (file,
+// fields, index definitions, account fields, change-flag rule), and the named classes callers
+// create directly. Fields are read and written by name through get()/put(), which follow the
+// field-property rules: account fields read back cut to GDIGITOSCUENTA characters, and a write
+// stores only a changed value and then sets LW.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/jserver.h"
+#include "data/table_def.h"
+
+namespace data {
+
+class JTABLE : public JSERVER {
+  public:
+    // Opens the definition's file: bare name in the company folder, or under the format
+    // location or the common folder as the definition says.
+    explicit JTABLE(const TableDef& def);
+    // Opens another file of the same layout (a base class that another table class shares).
+    JTABLE(const TableDef& def, std::string_view file);
+
+    const TableDef& definition() const { return def_; }
+    // The class name ("FCLIENTES").
+    std::string className() const { return std::string(def_.className); }
+
+    // A new array of {name, type letter, length, decimals} per field, in file order.
+    rt::Value LISTACAMPOS() const override;
+
+    // Field property read; an unknown field throws rt::RuntimeError.
+    rt::Value get(std::string_view field) const;
+    // Field property write: stores the value only when it differs from the stored one (texts
+    // with trailing blanks removed; an empty memo stores " ") and then sets LW (unless the
+    // class never marks changes). In read-only mode nothing is stored, but LW is still set.
+    void put(std::string_view field, const rt::Value& value);
+
+  private:
+    const FieldDef& fieldDef(std::string_view field) const;
+
+    const TableDef& def_;
+};
+
+// The file name a definition opens, with its folder prefix (format location or GCOMUN).
+std::string tableFileName(const TableDef& def);
+
+// Writes a new empty table for the definition at a Windows-form path (".dbf" added when the
+// name has none): structure, memo file and a compound index with every tag in order. Replaces
+// existing files.
+void createTableFile(const TableDef& def, std::string_view path);
+
+// The table class of that name, opened: the named classes below or the generic class for any
+// other defined table. Throws rt::RuntimeError for a name no definition has.
+std::unique_ptr<JTABLE> createTableClass(std::string_view className);
+
+// Named classes for the callers that create them directly.
+class FCLIENTES : public JTABLE {
+  public:
+    FCLIENTES();
+};
+class FCUENTAS : public JTABLE {
+  public:
+    FCUENTAS();
+};
+class FPARAMETROS : public JTABLE {
+  public:
+    FPARAMETROS();
+};
+class FPARGEN : public JTABLE {
+  public:
+    FPARGEN();
+};
+class FEMPRESAS : public JTABLE {
+  public:
+    FEMPRESAS();
+};
+
+}  // namespace data

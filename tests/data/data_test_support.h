@@ -1,0 +1,131 @@
+#pragma once
+// A scratch installation for the table layer's tests: a root with "Modelos\" holding model
+// tables made from their definitions, a company folder, scripted boxes, a fake start-up UI, a
+// termination hook that throws, and no pause between open attempts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/arrays.h"
+#include "common/files.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jtable.h"
+#include "data/maintenance.h"
+#include "data/servidores.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/settings.h"
+
+namespace data::testing {
+
+struct Terminated {
+    int code;
+};
+
+class FakeUi : public Ui {
+  public:
+    void MENSAJE(std::string_view text) override { messages.emplace_back(text); }
+    void MUESTRAERROR(std::string_view text) override { errors.emplace_back(text); }
+    void MENSESPERAPOSICION(int n) override { lastPosition = n; }
+    void ESCRIBELOG(std::string_view line) override { log.emplace_back(line); }
+    std::vector<std::string> messages, errors, log;
+    int lastPosition = 0;
+};
+
+// Writes what the structure check reports as tagged lines.
+class RecordingHtml : public HtmlSink {
+  public:
+    void ENCABEZADO(std::string_view t, int level) override {
+        lines.push_back("<h" + std::to_string(level) + ">" + std::string(t));
+    }
+    void LISTA(bool open) override { lines.push_back(open ? "<ul>" : "</ul>"); }
+    void LISTAELEM(std::string_view t) override { lines.push_back("<li>" + std::string(t)); }
+    void ROTULO(std::string_view t) override { lines.push_back("<label>" + std::string(t)); }
+    void IDENTAR(bool on) override { lines.push_back(on ? "<indent>" : "</indent>"); }
+    void PARRAFO(std::string_view t) override { lines.push_back("<p>" + std::string(t)); }
+    std::string text() const {
+        std::string s;
+        for (const auto& l : lines)
+            s += l + "\n";
+        return s;
+    }
+    std::vector<std::string> lines;
+};
+
+class DataTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        common::resetCommonGlobals();
+        rt::resetSettings();
+        GDIGITOSCUENTA = 7;
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dataXXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        std::filesystem::create_directories(root_ / "Modelos");
+        std::filesystem::create_directories(root_ / "EMP");
+        std::filesystem::create_directories(root_ / "tmp");
+        std::filesystem::create_directories(root_ / "Comun");
+        GRAIZ = root_.string() + "/";
+        GCOMUN = (root_ / "Comun").string() + "/";
+        GTMP = (root_ / "tmp").string() + "/";
+        setCompanyPath(company());
+        installUi(&ui_);
+        setTerminateHook([](int code) { throw Terminated{code}; });
+        setRetryDelay([this](std::chrono::milliseconds ms) { delays_.push_back(ms.count()); });
+    }
+    void TearDown() override {
+        common::resetCommonGlobals();  // closes the registry
+        JSERVER::closeAll();
+        rt::resetSettings();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    std::string company() const { return (root_ / "EMP").string() + "/"; }
+    std::filesystem::path companyFile(const std::string& name) const {
+        return root_ / "EMP" / name;
+    }
+    // A model of registry table n in "Modelos\".
+    void makeModel(int n) {
+        const TableDef* def = findTableByNumber(n);
+        ASSERT_NE(def, nullptr);
+        createTableFile(*def, GRAIZ + "Modelos\\" + std::string(def->file));
+    }
+    // Table n made straight in the company folder.
+    void makeCompanyTable(int n) {
+        const TableDef* def = findTableByNumber(n);
+        ASSERT_NE(def, nullptr);
+        createTableFile(*def, company() + std::string(def->file));
+    }
+
+    std::filesystem::path root_;
+    FakeUi ui_;
+    gui::ScriptedDialogs dialogs_;
+    std::vector<long> delays_;
+};
+
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+inline CommandResult python(const std::filesystem::path& dir, const std::string& script) {
+    const auto path = dir / "script.py";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
+    CommandResult r;
+    FILE* p = popen(("/usr/bin/python3 '" + path.string() + "' 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    r.status = pclose(p);
+    return r;
+}
+
+}  // namespace data::testing
