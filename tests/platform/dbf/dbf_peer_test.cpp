@@ -18,6 +18,21 @@ using testing::writeBytes;
 
 class PeerTest : public TableTest {
   protected:
+    // Perl XBase's reading of every record of a table: `get` are the arguments after the
+    // record number, `show` what to print of the record's values @r, one line each.
+    std::string perlRecords(const std::filesystem::path& p, const std::string& get,
+                            const std::string& show) {
+        return perl(dir_, "use XBase;\nmy $t = XBase->new('" + p.string() +
+                              "') or die XBase->errstr;\n"
+                              "for my $i (0 .. $t->last_record) {\n"
+                              "  my @r = $t->get_record($i" +
+                              get +
+                              ");\n"
+                              "  print " +
+                              show + ", \"\\n\";\n}\n")
+            .output;
+    }
+
     // A table of ours with one record of every kind of value, a blank one and a deleted one.
     std::filesystem::path ourTable() {
         auto p = file("OURS.DBF");
@@ -69,18 +84,8 @@ TEST_F(PeerTest, DbfreadReadsOurTable) {
 
 TEST_F(PeerTest, PerlXBaseReadsOurTable) {
     auto p = ourTable();
-    auto r = perl(dir_,
-                  "use XBase;\n"
-                  "my $t = XBase->new('" +
-                      p.string() +
-                      "') or die XBase->errstr;\n"
-                      "print $t->version, ' ', $t->last_record + 1, \"\\n\";\n"
-                      "for my $i (0 .. $t->last_record) {\n"
-                      "  my @r = $t->get_record($i);\n"
-                      "  print join('|', map { defined $_ ? $_ : 'U' } @r), \"\\n\";\n"
-                      "}\n");
-    EXPECT_EQ(r.output,
-              "245 3\n"
+    EXPECT_EQ(static_cast<uint8_t>(readBytes(p)[0]), 0xF5);
+    EXPECT_EQ(perlRecords(p, "", "join('|', map { defined $_ ? $_ : 'U' } @r)"),
               "0|Pe\xF1"
               "a|-12.5|U|20231231|1|linea 1\r\nlinea \x80\n"
               "0||U|U|U|U|U\n"
@@ -121,16 +126,8 @@ TEST_F(PeerTest, WeReadAndChangeFoxProTablesPerlWrote) {
         w.fieldPut("NAME", "third");
         w.fieldPut("NOTE", "ours");
     }
-    r = perl(dir_,
-             "use XBase;\n"
-             "my $t = XBase->new('" +
-                 p.string() +
-                 "') or die XBase->errstr;\n"
-                 "for my $i (0 .. $t->last_record) {\n"
-                 "  my @r = $t->get_record($i, 'NAME', 'NOTE');\n"
-                 "  print $r[1], ' ', length($r[2]), \"\\n\";\n"
-                 "}\n");
-    EXPECT_EQ(r.output, "first 6\nsecond 300\nthird 4\n");
+    EXPECT_EQ(perlRecords(p, ", 'NAME', 'NOTE'", "$r[1], ' ', length($r[2])"),
+              "first 6\nsecond 300\nthird 4\n");
 }
 
 TEST_F(PeerTest, WeReadAndChangeDbase3TablesWithDbt) {
@@ -197,16 +194,8 @@ TEST_F(PeerTest, WeReadAndWriteDbase4TablesWithDbt) {
         w.fieldPut("ACCOUNTNO", "A0002");
         w.fieldPut("NOTES", std::string(600, 'n'));
     }
-    auto r = perl(dir_,
-                  "use XBase;\n"
-                  "my $t = XBase->new('" +
-                      p.string() +
-                      "') or die XBase->errstr;\n"
-                      "for my $i (0 .. $t->last_record) {\n"
-                      "  my @r = $t->get_record($i, 'NOTES');\n"
-                      "  print substr($r[1], 0, 5), ' ', length($r[1]), \"\\n\";\n"
-                      "}\n");
-    EXPECT_EQ(r.output, "hello 5\nnnnnn 600\n");
+    EXPECT_EQ(perlRecords(p, ", 'NOTES'", "substr($r[1], 0, 5), ' ', length($r[1])"),
+              "hello 5\nnnnnn 600\n");
 }
 
 TEST_F(PeerTest, DbfdumpPrintsStructureAndRecords) {
