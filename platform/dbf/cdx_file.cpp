@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace dbf::cdx {
@@ -626,7 +627,11 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     file_.markDirty(leaf);
     ++changes_;
     if (count_ >= 0) --count_;
-    fixAfterRemove(path, leafOff);
+    // A leaf written by another program in a tighter layout may still not fit ours.
+    if (leaf.count() > 0 && !fits(leaf))
+        fixAfterInsert(path, leafOff, false);
+    else
+        fixAfterRemove(path, leafOff);
 }
 
 std::vector<IndexEntry> Tag::entries() {
@@ -715,15 +720,14 @@ Node& File::node(uint32_t offset, const Tag& tag) {
 }
 
 Node& File::slot(uint32_t offset) {
-    const size_t page = offset / kPageSize;
-    if (page >= pages_.size()) pages_.resize(std::max(page + 1, pages_.size() * 2));
-    if (!pages_[page]) pages_[page] = std::make_unique<Node>();
-    return *pages_[page];
+    const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
+    if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
+    if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Node[]>(size_t(1) << kChunkBits);
+    return chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
 }
 
 void File::drop(uint32_t offset) {
-    const size_t page = offset / kPageSize;
-    if (page < pages_.size()) pages_[page].reset();
+    if (Node* n = cached(offset)) *n = Node{};
 }
 
 void File::markDirty(Node& n) {
@@ -1071,7 +1075,11 @@ void File::flush() {
             runStart = off;
         }
         run.resize(run.size() + kPageSize);
-        encodeNode(n, run.data() + run.size() - kPageSize);
+        try {
+            encodeNode(n, run.data() + run.size() - kPageSize);
+        } catch (const std::logic_error&) {
+            damaged("page " + std::to_string(off) + " cannot be written back");
+        }
         n.dirty = false;
     }
     writeRun();

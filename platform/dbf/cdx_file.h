@@ -137,11 +137,15 @@ class File final : public IndexFile {
     uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
     std::vector<uint32_t> free_;  // free pages, head last
     bool freeDirty_ = false;
-    // Decoded nodes by page number; a node stays at one address while it is cached.
-    std::vector<std::unique_ptr<Node>> pages_;
+    // Decoded nodes by page number, in chunks so that a node's address follows from its page
+    // without a pointer to fetch; a node with key length 0 is not loaded.
+    static constexpr size_t kChunkBits = 12;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
     Node* cached(uint32_t offset) const {
-        size_t page = offset / kPageSize;
-        return page < pages_.size() ? pages_[page].get() : nullptr;
+        const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
+        if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
+        Node* n = &chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+        return n->keyLength ? n : nullptr;
     }
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);
