@@ -8,6 +8,7 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "platform/dbf/index.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -161,11 +162,18 @@ BASESERVIDORES& BASESERVIDORES::REORDENATODOS(bool lMensaje) {
 
 BASESERVIDORES& SERVIDORES::REORDENATODOS(bool lMensaje) {
     CERRAR();
-    // Only the index files of registered tables: other files of the folder are not ours.
+    // Only the index files of registered tables: other files of the folder are not ours. The
+    // table's header still announces its structural index, so an empty one takes the old one's
+    // place (the engine refuses a table whose announced index is missing); REINDEXA then adds
+    // the tags in definition order.
     for (int n = 1; n <= NUMDBFS(); ++n) {
         if (!registered(n)) continue;
-        for (const os::DirEntry& e : os::listDirectory(companyPath() + NOMFICHERO(n) + ".cdx"))
+        const std::vector<os::DirEntry> old =
+            os::listDirectory(companyPath() + NOMFICHERO(n) + ".cdx");
+        if (old.empty()) continue;
+        for (const os::DirEntry& e : old)
             BORRAFICHERO(os::toWindows(e.path));
+        dbf::createStructuralIndex(tablePath(companyPath() + NOMFICHERO(n)));
     }
     BASESERVIDORES::REORDENATODOS(lMensaje);
     for (const os::DirEntry& e : os::listDirectory(companyPath() + "reindex.dat"))

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 
 namespace data::testing {
 
@@ -109,23 +109,6 @@ class DataTest : public ::testing::Test {
     std::vector<long> delays_;
 };
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-inline CommandResult python(const std::filesystem::path& dir, const std::string& script) {
-    const auto path = dir / "script.py";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
-    CommandResult r;
-    FILE* p = popen(("/usr/bin/python3 '" + path.string() + "' 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    r.status = pclose(p);
-    return r;
-}
+using dbf::testing::python;
 
 }  // namespace data::testing

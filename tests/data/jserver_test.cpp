@@ -230,13 +230,13 @@ TEST_F(JServerTest, WrittenCustomerFileReadsInDbfread) {
         FCLIENTES t;
         addCustomer(t, 1, "ANA", "430000000001");
     }
-    const CommandResult r = python(root_,
-                                   "import dbfread\n"
-                                   "t = dbfread.DBF('" +
-                                       companyFile("Clientes.dbf").string() +
-                                       "', encoding='cp1252')\n"
-                                       "print(','.join(t.field_names))\n"
-                                       "print(list(t)[0]['NOMBRE'])\n");
+    const auto r = python(root_,
+                          "import dbfread\n"
+                          "t = dbfread.DBF('" +
+                              companyFile("Clientes.dbf").string() +
+                              "', encoding='cp1252')\n"
+                              "print(','.join(t.field_names))\n"
+                              "print(list(t)[0]['NOMBRE'])\n");
     ASSERT_EQ(r.status, 0) << r.output;
     std::string expected;
     for (const FieldDef& f : findTableByNumber(2)->fields)
