@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide values of the table layer that start-up sets once, and the services of higher
-// layers that the table layer calls (boxes, the wait window, the developer log, the event pump,
-// ending the program). Start-up installs the real services; tests install fakes and put every
+// layers that the table layer calls (boxes, the wait window, the event pump, ending the
+// program). Start-up installs the real services; tests install fakes and put every
 // value back through common::resetCommonGlobals().
 #include <chrono>
 #include <functional>
@@ -34,7 +34,7 @@ struct ReadOnlySources {
 ReadOnlySources& readOnlySources();
 
 // The windows of the start-up layer that this layer shows. The defaults use gui::dialogs() for
-// the boxes and do nothing for the wait window, the log and the event pump.
+// the boxes and do nothing for the wait window and the event pump.
 class Ui {
   public:
     virtual ~Ui() = default;
@@ -48,8 +48,6 @@ class Ui {
     virtual void MENSESPERATEXTO(std::string_view /*text*/) {}
     virtual void MENSESPERAPOSICION(int /*n*/) {}
     virtual void FINMENSESPERA() {}
-    // The developer log (one line each call).
-    virtual void ESCRIBELOG(std::string_view /*line*/) {}
     // Lets pending window events run.
     virtual void LIMPIAMEMORIA() {}
 };

@@ -15,9 +15,9 @@
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/value.h"
 
-namespace data {
+class DOCHTM;
 
-class HtmlSink;
+namespace data {
 
 // One index definition; its position in AINDICES (from 1) is its order number.
 struct IndexDefinition {
@@ -155,7 +155,7 @@ class JSERVER : public TableProtocol {
     virtual rt::Value LISTACAMPOS() const { return rt::Value(); }
     // Compares the stored structure with LISTACAMPOS into the report; {cPath + NAME, field
     // list} when anything was reported, else an empty array.
-    rt::Value COMPRUEBAFD(HtmlSink& oDoc, std::string_view cPath);
+    rt::Value COMPRUEBAFD(DOCHTM& oDoc, std::string_view cPath);
     // Definition lines of the record-array positions, written to the developer log.
     JSERVER& LOGDEFINES(std::string_view cPrefix);
     std::vector<std::string> definitionLines(std::string_view cPrefix) const;

@@ -1,10 +1,10 @@
 // Diagnostics of one table and the maintenance the registry runs over all its tables.
-#include "data/maintenance.h"
-
 #include <algorithm>
 
 #include "common/arrays.h"
+#include "common/dev_log.h"
 #include "common/files.h"
+#include "common/html_report.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
@@ -35,14 +35,14 @@ std::vector<os::DirEntry> controlFiles() {
 
 }  // namespace
 
-rt::Value JSERVER::COMPRUEBAFD(HtmlSink& oDoc, std::string_view cPath) {
+rt::Value JSERVER::COMPRUEBAFD(DOCHTM& oDoc, std::string_view cPath) {
     const rt::Value s = DBSTRUCT();
     const rt::Value f = LISTACAMPOS();
     const size_t n = std::max(s.len(), f.len());
     bool reported = false;
     const auto report = [&](std::string_view item) {
         if (!reported) {
-            oDoc.ENCABEZADO(detail::tr("FICHEROS", "ERROR_FD_BASE", NAME()), 4);
+            oDoc.ENCABEZADO(4, detail::tr("FICHEROS", "ERROR_FD_BASE", NAME()));
             oDoc.LISTA(true);
             reported = true;
         }
@@ -78,7 +78,7 @@ std::vector<std::string> JSERVER::definitionLines(std::string_view cPrefix) cons
 
 JSERVER& JSERVER::LOGDEFINES(std::string_view cPrefix) {
     for (const std::string& line : definitionLines(cPrefix))
-        ui().ESCRIBELOG(line);
+        ESCRIBELOG(line);
     return *this;
 }
 
@@ -117,7 +117,7 @@ void BASESERVIDORES::BORRAMALCERRADOS() const {
         BORRAFICHERO(os::toWindows(e.path));
 }
 
-rt::Value BASESERVIDORES::COMPRUEBAFDTODOS(HtmlSink& oDoc) {
+rt::Value BASESERVIDORES::COMPRUEBAFDTODOS(DOCHTM& oDoc) {
     const std::string company = rt::rTrim(companyName());
     ui().MENSESPERATOTAL(NUMDBFS());
     ui().MENSESPERAPRINCIPAL(company);

@@ -12,9 +12,9 @@
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 
-namespace data {
+class DOCHTM;
 
-class HtmlSink;
+namespace data {
 
 class BASESERVIDORES {
   public:
@@ -72,7 +72,7 @@ class BASESERVIDORES {
     void BORRAMALCERRADOS() const;
     // Checks every table against its definition into the report (a wait window must be
     // open); the tables that differ, as {path + name, field list} each.
-    rt::Value COMPRUEBAFDTODOS(HtmlSink& oDoc);
+    rt::Value COMPRUEBAFDTODOS(DOCHTM& oDoc);
     // Packs and reindexes every table; lMensaje opens and closes a wait window of its own.
     virtual BASESERVIDORES& REORDENATODOS(bool lMensaje = true);
 

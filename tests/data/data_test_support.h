@@ -16,7 +16,6 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jtable.h"
-#include "data/maintenance.h"
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
@@ -33,29 +32,8 @@ class FakeUi : public Ui {
     void MENSAJE(std::string_view text) override { messages.emplace_back(text); }
     void MUESTRAERROR(std::string_view text) override { errors.emplace_back(text); }
     void MENSESPERAPOSICION(int n) override { lastPosition = n; }
-    void ESCRIBELOG(std::string_view line) override { log.emplace_back(line); }
-    std::vector<std::string> messages, errors, log;
+    std::vector<std::string> messages, errors;
     int lastPosition = 0;
-};
-
-// Writes what the structure check reports as tagged lines.
-class RecordingHtml : public HtmlSink {
-  public:
-    void ENCABEZADO(std::string_view t, int level) override {
-        lines.push_back("<h" + std::to_string(level) + ">" + std::string(t));
-    }
-    void LISTA(bool open) override { lines.push_back(open ? "<ul>" : "</ul>"); }
-    void LISTAELEM(std::string_view t) override { lines.push_back("<li>" + std::string(t)); }
-    void ROTULO(std::string_view t) override { lines.push_back("<label>" + std::string(t)); }
-    void IDENTAR(bool on) override { lines.push_back(on ? "<indent>" : "</indent>"); }
-    void PARRAFO(std::string_view t) override { lines.push_back("<p>" + std::string(t)); }
-    std::string text() const {
-        std::string s;
-        for (const auto& l : lines)
-            s += l + "\n";
-        return s;
-    }
-    std::vector<std::string> lines;
 };
 
 class DataTest : public ::testing::Test {

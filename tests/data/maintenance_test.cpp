@@ -1,7 +1,7 @@
-#include "data/maintenance.h"
-
 #include <gtest/gtest.h>
 
+#include "common/dev_log.h"
+#include "common/html_report.h"
 #include "data_test_support.h"
 #include "platform/os/files.h"
 #include "platform/runtime/strings.h"
@@ -9,7 +9,11 @@
 namespace data::testing {
 namespace {
 
-class MaintenanceTest : public DataTest {};
+class MaintenanceTest : public DataTest {
+  protected:
+    std::string report() const { return (root_ / "check.htm").string(); }
+    std::string readReport() const { return dbf::testing::readBytes(report()); }
+};
 
 TEST_F(MaintenanceTest, StructureCheckReportsAnExtraStoredField) {
     // Clientes written with one field more than its definition.
@@ -20,29 +24,39 @@ TEST_F(MaintenanceTest, StructureCheckReportsAnExtraStoredField) {
     dbf::WorkArea::create(companyFile("Clientes.dbf"), structure);
 
     FCLIENTES t;
-    RecordingHtml html;
-    const rt::Value r = t.COMPRUEBAFD(html, company());
+    rt::Value r;
+    {
+        DOCHTM html(report(), "check");
+        r = t.COMPRUEBAFD(html, company());
+    }
+    const std::string html = readReport();
     ASSERT_EQ(r.len(), 2u);
     EXPECT_EQ(r[1].asString(), company() + "Clientes");
     EXPECT_EQ(r[2].len(), findTableByNumber(2)->fields.size());
     const size_t n = structure.size();
     const std::string item = "<li>\r\n" + rt::str(static_cast<double>(n), 2) + ". " +
-                             "EXTRA      C  3 0" + " - FD : " + std::string(18, ' ');
-    EXPECT_NE(html.text().find(item), std::string::npos) << html.text();
-    EXPECT_EQ(html.lines.front(), "<h4>ERROR_FD_BASE");
-    EXPECT_EQ(html.lines.back(), "</ul>");
+                             "EXTRA      C  3 0" + " - FD : " + std::string(18, ' ') + "</li>";
+    EXPECT_NE(html.find("<h4>ERROR_FD_BASE</h4>\r\n<ul>\r\n" + item + "\r\n</ul>\r\n"),
+              std::string::npos)
+        << html;
 }
 
 TEST_F(MaintenanceTest, MatchingCompanyReportsNoErrors) {
     for (int n = 1; n <= 47; ++n)
         makeCompanyTable(n);
     GSERVIDORES = std::make_unique<SERVIDORES>();
-    RecordingHtml html;
-    const rt::Value r = GSERVIDORES->COMPRUEBAFDTODOS(html);
-    EXPECT_EQ(r.len(), 0u) << html.text();
-    EXPECT_EQ(html.lines,
-              (std::vector<std::string>{"<label>ROTULO_EMPRESA", "<indent>",
-                                        "<p>NO_SE_HAN_PRODUCIDO_ERRORES", "</indent>"}));
+    rt::Value r;
+    {
+        DOCHTM html(report(), "check");
+        r = GSERVIDORES->COMPRUEBAFDTODOS(html);
+    }
+    const std::string html = readReport();
+    EXPECT_EQ(r.len(), 0u) << html;
+    EXPECT_NE(html.find("ROTULO_EMPRESA"), std::string::npos);
+    EXPECT_NE(html.find("<blockquote>\r\n<p>NO_SE_HAN_PRODUCIDO_ERRORES</p>\r\n</blockquote>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<li>"), std::string::npos);
     EXPECT_EQ(ui_.lastPosition, 47);
     EXPECT_FALSE(GSERVIDORES->HAYMALCERRADOS());
 }
@@ -90,12 +104,16 @@ TEST_F(MaintenanceTest, ReorganisationRebuildsOnlyRegisteredIndexesAndPacks) {
 TEST_F(MaintenanceTest, DefinitionLinesAndState) {
     makeCompanyTable(12);
     FPARAMETROS t;
+    const std::string log = (root_ / "dev.log").string();
+    ABRELOG(log);
     t.LOGDEFINES("PAR");
-    EXPECT_EQ(ui_.log, (std::vector<std::string>{
-                           "DEFINE BE_PAR                        :=  4",
-                           "DEFINE BE_PAR_ETIQUETA               :=  2   // C  20 0",
-                           "DEFINE BE_PAR_TEXTO                  :=  3   // C  64 0",
-                           "DEFINE BE_PAR_MAS                    :=  4   // L   1 0", ""}));
+    GLOG.reset();
+    EXPECT_EQ(dbf::testing::readBytes(log),
+              "DEFINE BE_PAR                        :=  4\r\n"
+              "DEFINE BE_PAR_ETIQUETA               :=  2   // C  20 0\r\n"
+              "DEFINE BE_PAR_TEXTO                  :=  3   // C  64 0\r\n"
+              "DEFINE BE_PAR_MAS                    :=  4   // L   1 0\r\n"
+              "\r\n");
     t.MUESTRAESTADO();
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0],
