@@ -1,0 +1,152 @@
+#include "common/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QLineEdit>
+
+#include "common_fixture.h"
+#include "fake_translator.h"
+#include "platform/gui/dialog_service.h"
+#include "tests/platform/os/os_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Started {
+    fs::path program;
+    std::vector<std::string> args;
+    friend bool operator==(const Started&, const Started&) = default;
+    friend void PrintTo(const Started& s, std::ostream* os) {
+        *os << s.program;
+        for (const auto& a : s.args)
+            *os << " [" << a << "]";
+    }
+};
+
+class ShellTest : public CommonFixture {
+  protected:
+    void SetUp() override {
+        CommonFixture::SetUp();
+        common::setProgramStarter(
+            [this](const fs::path& program, const std::vector<std::string>& args) {
+                started.push_back({program, args});
+                return starts;
+            });
+    }
+    fs::path script(const std::string& name) {
+        fs::path p = scratch.write(name, "#!/bin/sh\nexit 0\n");
+        fs::permissions(p, fs::perms::owner_exec, fs::perm_options::add);
+        return p;
+    }
+    ostest::ScratchFolder scratch;
+    std::vector<Started> started;
+    bool starts = true;
+};
+
+TEST_F(ShellTest, DocumentsFoldersAndAddressesGoToTheDesktopOpener) {
+    const fs::path doc = scratch.write("Informe.htm", "<html>");
+    EXPECT_TRUE(EJECUTA(scratch.windows() + "INFORME.HTM", "", "open"));
+    EXPECT_TRUE(EJECUTA(scratch.windows(), "", "explore"));
+    EXPECT_TRUE(EJECUTA("mailto:cliente@example.com?subject=Factura", "", ""));
+    EXPECT_EQ(started,
+              (std::vector<Started>{{"xdg-open", {doc.string()}},
+                                    {"xdg-open", {(scratch.path() / "").string()}},
+                                    {"xdg-open", {"mailto:cliente@example.com?subject=Factura"}}}));
+}
+
+TEST_F(ShellTest, ProgramsRunWithTheirParametersSplit) {
+    const fs::path program = script("generador");
+    EXPECT_TRUE(EJECUTA(os::toWindows(program), "-jar \"C:\\Mis Datos\\firma.jar\"  x", "open"));
+    EXPECT_TRUE(EJECUTA("sh", "   ", "open"));
+    EXPECT_EQ(started, (std::vector<Started>{{program, {"-jar", "C:\\Mis Datos\\firma.jar", "x"}},
+                                             {"sh", {}}}));
+}
+
+TEST_F(ShellTest, FailuresAreReportedNotHidden) {
+    EXPECT_FALSE(EJECUTA(scratch.windows() + "falta.pdf", "", "open"));
+    EXPECT_FALSE(EJECUTA("", "", "open"));
+    EXPECT_FALSE(EJECUTA(scratch.windows(), "", "print"));  // no counterpart here
+    EXPECT_TRUE(started.empty());
+    starts = false;
+    scratch.write("a.txt", "x");
+    EXPECT_FALSE(EJECUTA(scratch.windows() + "a.txt", "", "open"));
+
+    // For real: a program that starts, one that cannot.
+    common::setProgramStarter(nullptr);
+    EXPECT_TRUE(EJECUTA("/bin/sh", "-c \"exit 0\"", "open"));
+    const fs::path unrunnable = script("roto");
+    scratch.write("roto", "#!/no/such/interpreter\n");
+    EXPECT_FALSE(EJECUTA(os::toWindows(unrunnable), "", "open"));
+}
+
+TEST_F(ShellTest, HelpOpensTheTopicPageOrSaysThereIsNone) {
+    FakeTranslator texts;
+    common::installTranslator(&texts);
+    texts.set("VARIOS", "SIN_AYUDA", "Esta ventana no tiene ayuda");
+    gui::ScriptedDialogs dialogs;
+    common::setHelpRoot(scratch.windows());
+    common::setSchemaViewerPath(scratch.windows() + "esquemas.exe");
+
+    EXPECT_FALSE(LANZAAYUDA("Clientes"));
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].text, "Esta ventana no tiene ayuda");
+
+    const fs::path page = scratch.write("bin/ayuda/Clientes.htm", "<html>");
+    EXPECT_TRUE(LANZAAYUDA("Clientes"));
+    EXPECT_EQ(started, (std::vector<Started>{{"xdg-open", {page.string()}}}));
+
+    // With the schema viewer installed it opens first, with the topic.
+    started.clear();
+    const fs::path viewer = script("esquemas.exe");
+    EXPECT_TRUE(LANZAAYUDA("Clientes"));
+    EXPECT_EQ(started,
+              (std::vector<Started>{{viewer, {"Clientes"}}, {"xdg-open", {page.string()}}}));
+    EXPECT_EQ(dialogs.calls().size(), 1u);
+}
+
+TEST_F(ShellTest, SchemaViewerHasItsDefaultPath) {
+    EXPECT_EQ(common::schemaViewerPath(), "c:\\qub\\programa\\ayuda\\esquemas\\bin\\esquemas.exe");
+}
+
+TEST_F(ShellTest, ColourChooserStartsOnTheColourAndKeepsItWhenCancelled) {
+    std::vector<QColor> initial;
+    std::optional<QColor> answer;
+    common::setColorChooser([&](QWidget*, const QColor& c) {
+        initial.push_back(c);
+        return answer;
+    });
+    EXPECT_EQ(CAMBIACOLOR(nullptr, 255), 255u);
+    EXPECT_EQ(initial.at(0), QColor(255, 0, 0));
+    answer = QColor(1, 2, 3);
+    EXPECT_EQ(CAMBIACOLOR(nullptr, 0xAB00FF00), 1u + 256u * 2u + 65536u * 3u);
+    EXPECT_EQ(initial.at(1), QColor(0, 255, 0));
+}
+
+TEST_F(ShellTest, InvRgbIgnoresTheHighestByte) {
+    EXPECT_EQ(INVRGB(0xFF123456), (std::array<int, 3>{0x56, 0x34, 0x12}));
+}
+
+TEST_F(ShellTest, CalculatorHookAndEditSelection) {
+    QLineEdit edit("12,50");
+    LANZACALCULADORA(nullptr, &edit);  // nothing installed: nothing happens
+    std::vector<QLineEdit*> tied;
+    common::setCalculatorLauncher([&](QLineEdit* e) { tied.push_back(e); });
+    LANZACALCULADORA(nullptr, &edit);
+    LANZACALCULADORA(nullptr);
+    EXPECT_EQ(tied, (std::vector<QLineEdit*>{&edit, nullptr}));
+
+    SLEPRIMERO(&edit);
+    EXPECT_EQ(edit.selectedText(), "12,50");
+}
+
+TEST_F(ShellTest, DesktopShellOpensThroughTheSameRoad) {
+    const fs::path doc = scratch.write("r.html", "x");
+    common::DesktopShell shell;
+    EXPECT_TRUE(shell.open(scratch.windows() + "r.html"));
+    EXPECT_EQ(started, (std::vector<Started>{{"xdg-open", {doc.string()}}}));
+}
+
+}  // namespace
