@@ -55,6 +55,8 @@ class JSERVER : public TableProtocol {
     int FCOUNT() const;
     int FIELDPOS(std::string_view name) const;
     std::string FIELDNAME(int pos) const;
+    // The symbol of field n's name.
+    rt::Symbol FIELDSYM(int pos) const { return rt::Symbol{FIELDNAME(pos)}; }
     // The file is marked as holding ANSI text (information query 25).
     bool ISANSI() const;
 
