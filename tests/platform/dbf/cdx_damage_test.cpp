@@ -84,22 +84,9 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
         data.resize(at);
     else
         data.replace(at, bytes.size(), bytes);
-    std::ofstream(cdx, std::ios::binary | std::ios::trunc) << data;
-    try {
-        auto file = openStructuralIndex(table, false, true);
-        for (IndexTag* t : file->tags()) {
-            for (uint32_t r = t->first(), n = 0; r && n < 100000; r = t->next(), ++n) {
-            }
-            for (uint32_t r = t->last(), n = 0; r && n < 100000; r = t->prev(), ++n) {
-            }
-            t->keyCount();
-            t->seek("4305");
-        }
-        FAIL() << d.what << ": no error";
-    } catch (const IndexError& e) {
-        EXPECT_NE(std::string(e.what()).find("cuentas.cdx"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
-    }
+    const std::string error = testing::indexErrorAfterWriting(cdx, data, table, false, "4305");
+    EXPECT_NE(error.find("cuentas.cdx"), std::string::npos) << d.what << ": " << error;
+    EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -213,6 +213,26 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
     }
 }
 
+std::string indexErrorAfterWriting(const std::filesystem::path& file, const std::string& data,
+                                   const std::filesystem::path& table, bool productionMdx,
+                                   const std::string& probe) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+    try {
+        auto index = openStructuralIndex(table, productionMdx, true);
+        for (IndexTag* t : index->tags()) {
+            for (uint32_t r = t->first(), n = 0; r && n < 100000; r = t->next(), ++n) {
+            }
+            for (uint32_t r = t->last(), n = 0; r && n < 100000; r = t->prev(), ++n) {
+            }
+            t->keyCount();
+            t->seek(probe);
+        }
+    } catch (const IndexError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 ScratchDir::ScratchDir() {
     static std::atomic<int> serial{0};
     path_ = std::filesystem::temp_directory_path() /

@@ -217,20 +217,9 @@ TEST_P(MdxDamageTest, IsAClearErrorNamingTheFile) {
         data.resize(at);
     else
         data.replace(at, d.bytes.size(), d.bytes);
-    std::ofstream(mdx, std::ios::binary | std::ios::trunc) << data;
-    try {
-        auto file = openStructuralIndex(dbf, true, true);
-        for (IndexTag* t : file->tags()) {
-            for (uint32_t r = t->first(), n = 0; r && n < 100000; r = t->next(), ++n) {
-            }
-            t->keyCount();
-            t->seek("A5");
-        }
-        FAIL() << d.what << ": no error";
-    } catch (const IndexError& e) {
-        EXPECT_NE(std::string(e.what()).find("contact1.mdx"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
-    }
+    const std::string error = testing::indexErrorAfterWriting(mdx, data, dbf, true, "A5");
+    EXPECT_NE(error.find("contact1.mdx"), std::string::npos) << d.what << ": " << error;
+    EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
