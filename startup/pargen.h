@@ -1,0 +1,165 @@
+#pragma once
+// The general parameters: the settings every company of the installation shares, kept as
+// key/value entries in the common folder's "Pargen" and copied into typed fields. Reading them
+// also applies the century display, the separators, the currencies and the list look.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "startup/network.h"
+#include "startup/parameter_store.h"
+
+class QWidget;
+
+namespace startup {
+
+// A record mark of one kind of document.
+struct Marca {
+    std::string tabla;  // table code ("EMI")
+    std::string letra;  // "A".."X"
+    std::string nombre;
+    uint32_t color = 0;
+    friend bool operator==(const Marca&, const Marca&) = default;
+};
+
+// Another application started from the suite's menu; a free one has both texts empty.
+struct OtraAplicacion {
+    std::string nombre;
+    std::string comando;
+    friend bool operator==(const OtraAplicacion&, const OtraAplicacion&) = default;
+};
+
+// What the warning dialog answers: whether the user cancelled and whether the box "do not show
+// this warning again" was ticked.
+struct AdvierteAnswer {
+    bool cancelled = false;
+    bool dontShowAgain = false;
+};
+// The modal warning dialog of the controls layer; installed by start-up. Until then a warning
+// is not shown and the work goes on.
+using AdvierteDialog =
+    std::function<AdvierteAnswer(QWidget* owner, const std::string& text, bool canCancel)>;
+void installAdvierteDialog(AdvierteDialog dialog);
+
+// The password the general parameters get when their table cannot be read: a setting of the
+// installation, never written in the program. Empty until start-up sets it.
+void setDefaultPargenPassword(std::string password);
+
+class RPARGEN : public BASEPARAMETROS {
+  public:
+    // Over the common folder's "Pargen". Reads nothing.
+    RPARGEN();
+    // Over another record source (tests).
+    explicit RPARGEN(std::shared_ptr<ParameterRecordSource> source);
+
+    // Reads the table, fills every field, the list look and the process-wide values.
+    RPARGEN& LEER();
+    // Writes every field into the store and saves it.
+    RPARGEN& GRABAR();
+    // The colour under the key; the default when it is 0, absent or not a number.
+    uint32_t LEERFONDO(std::string_view key, uint32_t defaultColour) const;
+
+    // Lists kept in the store.
+    void LEERMARCAS();
+    void LEERMARCASTIPO(std::string_view tableCode);
+    void GRABARMARCAS();
+    void LEERDIASIVA();
+    void LEEROTRASAPLICACIONES();
+    void GRABAROTRASAPLICACIONES();
+    void LEERDECLTERCEROS();
+    void GRABARDECLTERCEROS();
+    void LEEUSUARIOS();
+    void GRABAUSUARIOS();
+
+    // Warnings the data windows give; each true when the user chose to cancel.
+    bool ADVIERTEVTOSPAGADOS(QWidget* owner);
+    bool ADVIERTEBANCOSENEXTRAS(QWidget* owner, std::string_view account);
+    bool ADVIERTESTOCKNEGATIVO(QWidget* owner, bool several, std::string_view articles);
+
+    std::string PASS;
+    bool SIGLO = false;
+    std::string DESTINOCS;
+    std::string IMPEXPOR;
+    std::vector<int> DIASIVA;
+    int32_t NTIPOIVA = 0;
+    bool FACTNUEPAGOS = false;
+    bool PREGENTSUCESIVAS = false;
+    bool BUSQRAPCLPR = false;
+    uint16_t FONDORED = 0;
+    uint16_t FONDOGREEN = 0;
+    uint16_t FONDOBLUE = 0;
+    uint32_t FONDODEXTRAS = 0;
+    uint32_t FONDODEMITIDAS = 0;
+    uint32_t FONDODRECIBIDAS = 0;
+    uint32_t FONDODTESORERIA = 0;
+    uint32_t FONDODCOMPENSACION = 0;
+    uint32_t FONDODREMESAS = 0;
+    uint32_t FONDOPUNTEADOS = 0;
+    uint32_t FONDOPTECOBRAR = 0;
+    uint32_t FONDOPTEPAGAR = 0;
+    std::vector<Marca> MARCAS;
+    bool RECNUEFECHA = false;
+    bool ERVENCIMIENTOS = false;
+    std::string MONEDA0;
+    std::string MONEDA2;
+    double CAMBIO02 = 0.0;
+    std::string SIMBOLO0;
+    std::string SIMBOLO2;
+    bool ADVVTOSPAGADOS = false;
+    bool ADVBANCOSENEXTRAS = false;
+    bool ADVSTOCKNEGATIVO = false;
+    int16_t CSDIARIAS = 0;
+    int16_t CSSEMANALES = 0;
+    int16_t CSMENSUALES = 0;
+    int16_t CSANUALES = 0;
+    int16_t RESRAPIDOS = 0;
+    std::string PARAMCONTROL;
+    std::string BANDAS;
+    bool SIBANDAPRINCIPAL = false;
+    bool SIFACTURACION = false;
+    bool SIANALITICA = false;
+    std::vector<OtraAplicacion> OTRASAPLICACIONES;
+    std::vector<std::string> DECLTERCEROS;
+    std::string SIGNODECIMAL;
+    std::string TRADUCCION;
+    bool SITESPLANTINI = false;
+    bool SIEXTPLANTINI = false;
+    bool SIAUTOASIENTO = false;
+    bool SIMINUSCULAS = false;
+    bool SIIAEMITIDAS = false;
+    bool SIIARECIBIDAS = false;
+    bool SIIAEXTRAS = false;
+    bool SIIATESORERIA = false;
+    bool SIIAALBEMI = false;
+    bool SIIAALBREC = false;
+    bool SIIAALBPRE = false;
+    bool SIIAALBPED = false;
+    bool SIIAALBPEDE = false;
+    int32_t NPREFORMATO = 0;
+    int32_t NPREFORMATONV = 0;
+    int32_t NAJUSTEIMPRESIONANCHO = 0;
+    int32_t NAJUSTEIMPRESIONALTO = 0;
+    std::vector<std::shared_ptr<CLUSUARIO>> AUSUARIOS;
+    bool SILOGRED = false;
+    int32_t NREFRESCORED = 0;
+    bool SIMENSCANCELAR = false;
+
+  private:
+    bool warn(QWidget* owner, bool& flag, const std::string& text, bool canCancel);
+    std::string usersText() const;
+    std::string usersReadText_;  // the joined text of the users as read
+};
+
+// The general parameters, made and read by start-up.
+extern std::unique_ptr<RPARGEN> GPARGEN;
+
+// Process-wide values taken from the general parameters.
+extern std::string GIMPEXPOR;  // folder last used for exports
+extern int32_t GAJIMPANCHO;    // width reduction of the printable page, tenths of a millimetre
+extern int32_t GAJIMPALTO;     // height reduction of the printable page
+extern int32_t GREFRESCORED;   // refresh period of list windows, seconds
+
+}  // namespace startup

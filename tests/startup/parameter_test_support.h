@@ -1,0 +1,80 @@
+#pragma once
+// What the parameter tests share: a record source held in memory as a dBASE table would hold
+// it, and a fresh installation folder per test with the parameter folders pointing into it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/services.h"
+#include "platform/runtime/settings.h"
+#include "startup/parameter_store.h"
+#include "startup/parameter_tables.h"
+
+namespace startup {
+
+class MemoryParameterSource : public ParameterRecordSource {
+  public:
+    std::optional<std::vector<ParameterRecord>> readRecords() override { return records; }
+    void writeRecords(const std::vector<ParameterRecord>& written) override {
+        records = written;
+        ++saves;
+    }
+    // Adds an entry as the suite stores it.
+    void set(const std::string& key, const std::string& value) {
+        for (const ParameterRecord& r : parameter_records::encode(key, value))
+            records.push_back(r);
+    }
+    // The stored value of a key, "" when absent.
+    std::string get(const std::string& key) const {
+        for (const auto& [k, v] : parameter_records::decode(records))
+            if (k == key) return v;
+        return {};
+    }
+    bool has(const std::string& key) const {
+        for (const auto& [k, v] : parameter_records::decode(records))
+            if (k == key) return true;
+        return false;
+    }
+
+    std::vector<ParameterRecord> records;
+    int saves = 0;
+};
+
+// Every process-wide value back to its start, before and after each test.
+class CleanGlobalsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        common::resetCommonGlobals();
+        rt::resetSettings();
+    }
+    void TearDown() override {
+        common::resetCommonGlobals();
+        rt::resetSettings();
+    }
+};
+
+// An installation in a fresh folder: root, "Comun\" and the company folder "QUB001\".
+class InstallationTest : public CleanGlobalsTest {
+  protected:
+    void SetUp() override {
+        CleanGlobalsTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() /
+                (std::string("params_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "Comun");
+        std::filesystem::create_directories(root_ / "QUB001");
+        parameterFolders().root = [this] { return root_.string() + "\\"; };
+        parameterFolders().common = [this] { return (root_ / "Comun").string() + "\\"; };
+        parameterFolders().company = [this] { return (root_ / "QUB001").string() + "\\"; };
+    }
+    void TearDown() override {
+        CleanGlobalsTest::TearDown();
+        std::filesystem::remove_all(root_);
+    }
+    std::filesystem::path root_;
+};
+
+}  // namespace startup
