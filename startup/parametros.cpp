@@ -213,10 +213,11 @@ RPARAMETROS& RPARAMETROS::GRABAR(bool lEmpresas) {
     put("FECHA_INICIO", FECHAINICIO.isEmpty() ? std::string() : rt::dtoc(FECHAINICIO));
     put("FECHA_FINAL", FECHAFINAL.isEmpty() ? std::string() : rt::dtoc(FECHAFINAL));
     writeLogical("SOLO_LECTURA", SOLOLECTURA);
-    // A count the table holds and that is still in force is kept as stored, also one above 12
-    // that the suite's other programs use; any other count outside 1..12 falls back to 7.
-    const std::string storedDigits = rt::allTrim(VALORCOMANDO("DIGITOS_CUENTA"));
-    if (storedDigits.empty() || rt::val(storedDigits) != GDIGITOSCUENTA) {
+    // A count above 12 that the table holds and that is still in force belongs to the suite's
+    // other programs, which use longer codes: it is kept. Any other count outside 1..12 falls
+    // back to 7.
+    const double storedDigits = rt::val(rt::allTrim(VALORCOMANDO("DIGITOS_CUENTA")));
+    if (storedDigits <= 12 || storedDigits != GDIGITOSCUENTA) {
         if (GDIGITOSCUENTA == 0 || GDIGITOSCUENTA > 12) GDIGITOSCUENTA = 7;
         put("DIGITOS_CUENTA", GDIGITOSCUENTA == 7 ? std::string() : digits(GDIGITOSCUENTA));
     }
