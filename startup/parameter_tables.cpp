@@ -7,7 +7,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "data/servidores.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
@@ -19,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace startup {
 namespace {
-
-ParameterFolders defaultFolders() {
-    auto current = [] { return std::string(); };
-    return {current, current, current};
-}
-
-const common::ResetRegistration resetFolders([] { parameterFolders() = defaultFolders(); });
 
 [[noreturn]] void refuse(const std::string& description, const fs::path& file) {
     rt::ErrorInfo info;
@@ -76,11 +71,6 @@ void removeQuietly(const TableFiles& files) {
 
 }  // namespace
 
-ParameterFolders& parameterFolders() {
-    static ParameterFolders folders = defaultFolders();
-    return folders;
-}
-
 const std::vector<dbf::FieldDef>& parameterTableStructure() {
     static const std::vector<dbf::FieldDef> structure = {
         {"ETIQUETA", 'C', static_cast<int>(parameter_records::kKeyWidth), 0},
@@ -103,10 +93,10 @@ std::optional<std::vector<ParameterRecord>> ParameterTableFile::readRecords() {
         lastReadPath_ = windowsPath;
         return records;
     }
-    dbf::WorkArea table;
-    table.open(file, std::nullopt, true);
+    data::JSERVER server(os::toWindows(file), std::nullopt, true);
+    dbf::WorkArea& table = server.area();
     if (!layoutReadable(table)) {
-        table.close();
+        server.CLOSE();
         onUnreadableLayout();
         return std::nullopt;
     }
@@ -117,7 +107,7 @@ std::optional<std::vector<ParameterRecord>> ParameterTableFile::readRecords() {
     for (table.goTop(); !table.eof(); table.skip())
         records.push_back({fieldText(table, key), fieldText(table, text),
                            more > 0 && table.fieldGet(more).asLogical()});
-    table.close();
+    server.CLOSE();
     lastReadPath_ = windowsPath;
     return records;
 }
@@ -136,13 +126,13 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
     std::error_code ec;
     const bool existed = fs::exists(file, ec);
     if (existed) {
-        dbf::WorkArea old;
-        old.open(file, false, false);  // exclusive: nobody else may hold it while it is replaced
-        structure = old.dbStruct();
-        if (dbf::IndexFile* index = old.indexFile())
+        // Exclusive: nobody else may hold the table while it is replaced.
+        data::JSERVER old(os::toWindows(file), false, false);
+        structure = old.area().dbStruct();
+        if (dbf::IndexFile* index = old.area().indexFile())
             for (dbf::IndexTag* tag : index->tags())
                 tags.push_back(tag->info());
-        old.close();
+        old.CLOSE();
     } else {
         fs::create_directories(file.parent_path(), ec);
     }
@@ -190,28 +180,26 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
     }
 }
 
-PargenTable::PargenTable()
-    : ParameterTableFile([] { return parameterFolders().common() + "Pargen"; }) {}
+PargenTable::PargenTable() : ParameterTableFile([] { return GCOMUN + "Pargen"; }) {}
 
 bool PargenTable::layoutReadable(const dbf::WorkArea& table) {
     return table.fCount() > 0 && table.fieldName(1) == "ETIQUETA";
 }
 
 void PargenTable::onUnreadableLayout() {
-    std::ofstream marker(os::resolve(parameterFolders().common() + "actualiza.dat"),
-                         std::ios::binary | std::ios::trunc);
+    std::ofstream marker(os::resolve(GCOMUN + "actualiza.dat"), std::ios::binary | std::ios::trunc);
     marker << "XX";
 }
 
 ParamTable::ParamTable(std::function<std::string()> companyFolder)
     : ParameterTableFile([folder = std::move(companyFolder)] {
           std::string path = folder();
-          if (path.empty()) path = parameterFolders().company();
+          if (path.empty()) path = data::companyPath();
           return path + "Param";
       }) {}
 
 void ParamTable::beforeSave() {
-    if (releaseTable) releaseTable();
+    if (data::GSERVIDORES && data::GSERVIDORES->SIABIERTO(12)) data::GSERVIDORES->DBFCIERRA(12);
 }
 
 }  // namespace startup

@@ -20,16 +20,6 @@ class WorkArea;
 
 namespace startup {
 
-// Folders (Windows form, ending in "\") where the parameter tables are looked for. Start-up
-// points them at the installation root, the common folder and the open company's folder;
-// until then all are the current folder.
-struct ParameterFolders {
-    std::function<std::string()> root;
-    std::function<std::string()> common;
-    std::function<std::string()> company;
-};
-ParameterFolders& parameterFolders();
-
 // The structure the suite gives a parameter table.
 const std::vector<dbf::FieldDef>& parameterTableStructure();
 
@@ -66,8 +56,8 @@ class ParameterTableFile : public ParameterRecordSource {
     std::optional<std::string> lastReadPath_;  // set by a successful read
 };
 
-// The general table: "Pargen" in the common folder. A table whose first field is not ETIQUETA
-// has the old layout: "actualiza.dat" of the common folder then holds "XX" for the suite's
+// The general table: "Pargen" in the common folder GCOMUN. A table whose first field is not
+// ETIQUETA has the old layout: "actualiza.dat" of the common folder then holds "XX" for the suite's
 // update program, and the store reads nothing.
 class PargenTable : public ParameterTableFile {
   public:
@@ -83,8 +73,6 @@ class PargenTable : public ParameterTableFile {
 class ParamTable : public ParameterTableFile {
   public:
     explicit ParamTable(std::function<std::string()> companyFolder);
-    // Called before a save, so that a registry holding the table open lets it go.
-    std::function<void()> releaseTable;
 
   protected:
     void beforeSave() override;

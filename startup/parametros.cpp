@@ -5,6 +5,8 @@
 
 #include "common/arrays.h"
 #include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
 #include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
@@ -32,7 +34,7 @@ std::string digits(int64_t n) {
 }  // namespace
 
 std::string companyListPath() {
-    return parameterFolders().common() + "Empresas";
+    return GCOMUN + "Empresas";
 }
 
 RPARAMETROS::RPARAMETROS()
@@ -258,15 +260,16 @@ void withCompanyRow(uint32_t number, bool writable, F f) {
     const std::filesystem::path file = os::resolve(companyListPath() + ".dbf");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    dbf::WorkArea list;
-    list.open(file, writable ? std::nullopt : std::optional<bool>(true), !writable);
+    data::JSERVER server(os::toWindows(file), writable ? std::nullopt : std::optional<bool>(true),
+                         !writable);
+    dbf::WorkArea& list = server.area();
     list.setOrder(0);
     for (list.goTop(); !list.eof(); list.skip())
         if (list.fieldGet("NUMERO").asNumber() == number) {
             f(list);
             break;
         }
-    list.close();
+    server.CLOSE();
 }
 
 }  // namespace

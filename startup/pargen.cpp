@@ -10,6 +10,7 @@
 #include "common/lists.h"
 #include "common/numbers.h"
 #include "common/services.h"
+#include "data/globals.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
@@ -102,10 +103,10 @@ uint32_t RPARGEN::LEERFONDO(std::string_view key, uint32_t defaultColour) const 
 RPARGEN& RPARGEN::LEER() {
     // A read-only table is taken for an installation copied from a CD: every file under the
     // root gets its write permission back before anything is read.
-    const std::filesystem::path table = os::resolve(parameterFolders().common() + "pargen.dbf");
+    const std::filesystem::path table = os::resolve(GCOMUN + "pargen.dbf");
     std::error_code ec;
     if (std::filesystem::exists(table, ec) && os::isReadOnly(table)) {
-        std::string root = parameterFolders().root();
+        std::string root = GRAIZ;
         if (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
         QUITAPROTECCIONDIR(root.empty() ? "." : root);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/services.h"
+#include "data/globals.h"
 #include "platform/runtime/settings.h"
 #include "startup/parameter_store.h"
 #include "startup/parameter_tables.h"
@@ -48,6 +49,8 @@ class CleanGlobalsTest : public ::testing::Test {
     void SetUp() override {
         common::resetCommonGlobals();
         rt::resetSettings();
+        // A damaged table is retried by the table layer; no need to wait between attempts.
+        data::setRetryDelay([](std::chrono::milliseconds) {});
     }
     void TearDown() override {
         common::resetCommonGlobals();
@@ -66,9 +69,9 @@ class InstallationTest : public CleanGlobalsTest {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Comun");
         std::filesystem::create_directories(root_ / "QUB001");
-        parameterFolders().root = [this] { return root_.string() + "\\"; };
-        parameterFolders().common = [this] { return (root_ / "Comun").string() + "\\"; };
-        parameterFolders().company = [this] { return (root_ / "QUB001").string() + "\\"; };
+        GRAIZ = root_.string() + "\\";
+        GCOMUN = (root_ / "Comun").string() + "\\";
+        data::setCompanyPath((root_ / "QUB001").string() + "\\");
     }
     void TearDown() override {
         CleanGlobalsTest::TearDown();
