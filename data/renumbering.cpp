@@ -28,24 +28,30 @@ void eachRow(JSERVER& t, Visit visit) {
         visit();
 }
 
-// The key pieces of the table that a value of the field must fit; most tables have none.
-std::vector<KeyOverflowRisk> keyRisksOf(const JTABLE& t, std::string_view field) {
-    std::vector<KeyOverflowRisk> risks = keyOverflowRisks(t.definition());
-    std::erase_if(risks, [&](const KeyOverflowRisk& r) { return r.field != field; });
-    return risks;
+// What a number written into the field must fit: the field itself, whose width a wider number
+// fills with asterisks, and the key pieces built on it, which would no longer find or sort it.
+// A limit with an empty tag is the field's own.
+std::vector<KeyOverflowRisk> limitsOf(const JTABLE& t, std::string_view field) {
+    std::vector<KeyOverflowRisk> limits = keyOverflowRisks(t.definition());
+    std::erase_if(limits, [&](const KeyOverflowRisk& r) { return r.field != field; });
+    if (const FieldDef* f = t.definition().field(field); f && f->type == 'N') {
+        const int integerWidth = f->decimals > 0 ? f->length - f->decimals - 1 : f->length;
+        limits.push_back({.field = f->name, .keyWidth = integerWidth, .fieldWidth = f->length});
+    }
+    return limits;
 }
 
-const KeyOverflowRisk* misfit(const std::vector<KeyOverflowRisk>& risks, double value) {
-    for (const KeyOverflowRisk& r : risks)
+const KeyOverflowRisk* misfit(const std::vector<KeyOverflowRisk>& limits, double value) {
+    for (const KeyOverflowRisk& r : limits)
         if (!r.fits(value)) return &r;
     return nullptr;
 }
 
-// A number that a key would hold as asterisks: the index would no longer find or sort it.
 std::string overflowText(const std::string& title, double value, const KeyOverflowRisk& r) {
+    const std::string where = r.tag.empty() ? "en el campo" : "en la clave " + std::string(r.tag);
     return title + ": el n\xFAmero " + rt::allTrim(rt::str(value, 20, 0)) + " de " +
-           std::string(r.field) + " no cabe en la clave " + std::string(r.tag) + " (" +
-           std::to_string(r.keyWidth) + " caracteres). No se ha modificado nada.";
+           std::string(r.field) + " no cabe " + where + " (" + std::to_string(r.keyWidth) +
+           " caracteres). No se ha modificado nada.";
 }
 
 int numericField(const JTABLE& t, std::string_view cField, int nField) {
@@ -109,18 +115,19 @@ bool RECREARINTERNOS::PROCESA(int n, std::string_view cFilter) {
         t.SETFILTER(cFilter);
     }
     list_->ZAP();
+    highest_ = 0;
 
-    const std::vector<KeyOverflowRisk> risks = keyRisksOf(t, "NUMERO");
-    if (!risks.empty()) {
-        // The numbers only grow, so the last one tells whether any overflows.
-        int64_t highest = 0;
-        eachRow(t, [&] { highest = nextFree(highest, kept); });
-        if (const KeyOverflowRisk* r = misfit(risks, static_cast<double>(highest))) {
-            t.CLOSE();
-            refuse(overflowText(registry.TITFICHERO(n), static_cast<double>(highest), *r));
-            return false;
-        }
+    // The numbers only grow, so the last one tells whether any overflows.
+    int64_t highest = 0;
+    for (uint64_t rows = t.COUNT(); rows > 0; --rows)
+        highest = nextFree(highest, kept);
+    const std::vector<KeyOverflowRisk> limits = limitsOf(t, "NUMERO");
+    if (const KeyOverflowRisk* r = misfit(limits, static_cast<double>(highest))) {
+        t.CLOSE();
+        refuse(overflowText(registry.TITFICHERO(n), static_cast<double>(highest), *r));
+        return false;
     }
+    highest_ = highest;
 
     bool changed = false;
     int64_t i = 0;
@@ -174,12 +181,15 @@ RECREARINTERNOS& RECREARINTERNOS::correct(int n, std::string_view cField, int nF
         return negated ? -w : w;
     };
 
-    const std::vector<KeyOverflowRisk> risks = keyRisksOf(t, t.FIELDNAME(pos));
-    if (!risks.empty()) {
+    // Only when the highest new number does not fit can some reference overflow; then the
+    // references are looked at before anything is written.
+    const std::vector<KeyOverflowRisk> limits = limitsOf(t, t.FIELDNAME(pos));
+    const double highest = static_cast<double>(negated ? -highest_ : highest_);
+    if (misfit(limits, highest)) {
         std::optional<std::string> why;
         eachRow(t, [&] {
             const std::optional<double> w = newValue();
-            const KeyOverflowRisk* r = w ? misfit(risks, *w) : nullptr;
+            const KeyOverflowRisk* r = w ? misfit(limits, *w) : nullptr;
             if (r && !why) why = overflowText(registry.TITFICHERO(n), *w, *r);
         });
         if (why) {

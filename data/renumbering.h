@@ -7,6 +7,7 @@
 // Calling order: PROCESA on the table to renumber; DEPENDIENTE and DEPENDIENTEMENOS once per
 // dependent table and field; FINAL. Each PROCESA empties and refills the list, so the
 // references to a table are corrected before the next PROCESA.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,13 +29,14 @@ class RECREARINTERNOS {
     // the rows it keeps. Hidden rows (deleted, outside the filter) keep their numbers, and a
     // filtered run passes over the numbers the rows outside the filter keep, so no two live
     // rows end with the same number. True when some number changed. When a new number would
-    // not fit a key of the table, nothing is written, the list stays empty, the error is shown
-    // and refusal() tells it. Throws rt::RuntimeError for a table without a field NUMERO.
+    // not fit the field or a key of the table, nothing is written, the list stays empty, the
+    // error is shown and refusal() tells it. Throws rt::RuntimeError for a table without a
+    // numeric field NUMERO.
     bool PROCESA(int n, std::string_view cFilter = {});
     // In registered table n (rows kept by cFilter when not empty), every positive value of the
     // field that is an old number of the list becomes its new number. Refused as a whole, like
-    // PROCESA, when a new value would not fit a key of that table. Throws rt::RuntimeError for
-    // a field the table does not have or that is not numeric.
+    // PROCESA, when a new value would not fit the field or a key of that table. Throws
+    // rt::RuntimeError for a field the table does not have or that is not numeric.
     RECREARINTERNOS& DEPENDIENTE(int n, std::string_view cField, std::string_view cFilter = {});
     RECREARINTERNOS& DEPENDIENTE(int n, int nField, std::string_view cFilter = {});
     // The same for references stored negated: -old becomes -new; no filter.
@@ -53,6 +55,7 @@ class RECREARINTERNOS {
     void refuse(std::string text);
 
     std::unique_ptr<LISTAORDENADA> list_;
+    int64_t highest_ = 0;  // the highest new number of the list
     std::string refusal_;
 };
 

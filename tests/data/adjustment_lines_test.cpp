@@ -13,6 +13,7 @@
 #include "data/servidores.h"
 #include "data/table_def.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
@@ -311,6 +312,10 @@ TEST_F(AdjustmentLines, WithholdingPercentageAndAmount) {
     a.AGREGAR("6230", 99, "C", false, false, false);
     EXPECT_EQ(a.IRPF(1000, "4751", 15), IrpfResult{});
     EXPECT_EQ(a.IRPFIMPORTE("4751"), 0);
+
+    rt::settings().decimalSep = ',';
+    a.AGREGAR("4751", 150, "C", false, false, false);
+    EXPECT_EQ(a.IRPF(1000, "4751", 15).percentage, "15,00");
 }
 
 TEST_F(AdjustmentLines, WithholdingLineFoundByItsAccountText) {

@@ -217,5 +217,19 @@ TEST_F(Renumbering, ReferenceThatAKeyCannotHoldIsRefusedWhole) {
     EXPECT_EQ(ui_.errors.front(), r.refusal());
 }
 
+// A bank number has three digits: a thousandth bank cannot be numbered 1000.
+TEST_F(Renumbering, NumberThatTheFieldCannotHoldIsRefusedWhole) {
+    add(kBanks, std::vector<Row>(1000, Row{{"NUMERO", 5}}));
+    add(kBankMovements, {{{"BANCO", 5}}});
+    RECREARINTERNOS r;
+    EXPECT_FALSE(r.PROCESA(kBanks));
+    const std::string why = r.refusal();
+    EXPECT_NE(why.find("1000"), std::string::npos) << why;
+    r.DEPENDIENTE(kBankMovements, "BANCO");  // the list is empty: nothing to correct
+    EXPECT_EQ(column(kBanks, "NUMERO"), std::vector<int64_t>(1000, 5));
+    EXPECT_EQ(column(kBankMovements, "BANCO"), (std::vector<int64_t>{5}));
+    EXPECT_EQ(ui_.errors, (std::vector<std::string>{why}));
+}
+
 }  // namespace
 }  // namespace data
