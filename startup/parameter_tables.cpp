@@ -119,13 +119,33 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
         refuse("the parameters were not read from this table; saving would replace them", file);
     beforeSave();
 
+    rewriteTable(
+        file, parameterTableStructure(),
+        [&](dbf::WorkArea& table) {
+            const int key = table.fieldPos("ETIQUETA");
+            const int text = table.fieldPos("TEXTO");
+            const int more = table.fieldPos("MAS");
+            size_t n = 0;
+            for (const ParameterRecord& r : records) {
+                table.append();
+                if (key > 0) table.fieldPut(key, rt::Value(r.ETIQUETA));
+                if (text > 0) table.fieldPut(text, rt::Value(r.TEXTO));
+                if (more > 0) table.fieldPut(more, rt::Value(r.MAS));
+                recordWritten(++n);
+            }
+        },
+        [this] { beforeReplace(); });
+}
+
+void rewriteTable(const fs::path& file, const std::vector<dbf::FieldDef>& structureIfMissing,
+                  const std::function<void(dbf::WorkArea&)>& fill,
+                  const std::function<void()>& beforeReplace) {
     // Structure and index tags of the table in place, so the new one has the same format and
     // keeps the fields other programs of the suite may have added.
-    std::vector<dbf::FieldDef> structure = parameterTableStructure();
+    std::vector<dbf::FieldDef> structure = structureIfMissing;
     std::vector<dbf::TagInfo> tags;
     std::error_code ec;
-    const bool existed = fs::exists(file, ec);
-    if (existed) {
+    if (fs::exists(file, ec)) {
         // Exclusive: nobody else may hold the table while it is replaced.
         data::JSERVER old(os::toWindows(file), false, false);
         structure = old.area().dbStruct();
@@ -142,17 +162,7 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
         dbf::WorkArea::create(fresh.table, structure);
         dbf::WorkArea table;
         table.open(fresh.table, false, false);
-        const int key = table.fieldPos("ETIQUETA");
-        const int text = table.fieldPos("TEXTO");
-        const int more = table.fieldPos("MAS");
-        size_t n = 0;
-        for (const ParameterRecord& r : records) {
-            table.append();
-            if (key > 0) table.fieldPut(key, rt::Value(r.ETIQUETA));
-            if (text > 0) table.fieldPut(text, rt::Value(r.TEXTO));
-            if (more > 0) table.fieldPut(more, rt::Value(r.MAS));
-            recordWritten(++n);
-        }
+        fill(table);
         for (const dbf::TagInfo& tag : tags)
             table.createOrder(tag.name, tag.keyExpr, tag.forExpr, tag.descending);
         table.close();
@@ -160,17 +170,16 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
         syncFile(fresh.table);
         if (fresh.memo) syncFile(*fresh.memo);
         if (fresh.index) syncFile(*fresh.index);
-        beforeReplace();
+        if (beforeReplace) beforeReplace();
 
         // Companions first, the table last: the table's rename is the moment the new content
         // counts, and until then the old table reads as it always did.
         const TableFiles old = filesOf(file);
-        if (fresh.memo)
+        if (fresh.memo) {
+            const bool dbt = rt::lower(fresh.memo->extension().string()) == ".dbt";
             fs::rename(*fresh.memo,
-                       old.memo
-                           ? *old.memo
-                           : dbf::siblingPath(
-                                 file, fresh.memo->extension().string() == ".dbt" ? "dbt" : "fpt"));
+                       old.memo ? *old.memo : dbf::siblingPath(file, dbt ? "dbt" : "fpt"));
+        }
         if (fresh.index)
             fs::rename(*fresh.index, old.index ? *old.index : dbf::siblingPath(file, "cdx"));
         fs::rename(fresh.table, file);

@@ -6,6 +6,7 @@
 // (same structure, same index tags) and put in its place only once it is complete, so a save
 // that fails or is cut off half-way leaves the old parameters readable.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,15 @@ class WorkArea;
 }
 
 namespace startup {
+
+// Replaces a table's content without ever emptying it in place: a table of the same structure
+// and index tags (structureIfMissing when there is no table yet) is created beside it, filled,
+// and renamed over it once complete. The old table is opened exclusively first, so nobody holds
+// it while it is replaced. Whatever fails leaves the old table as it was and is thrown.
+void rewriteTable(const std::filesystem::path& file,
+                  const std::vector<dbf::FieldDef>& structureIfMissing,
+                  const std::function<void(dbf::WorkArea&)>& fill,
+                  const std::function<void()>& beforeReplace = {});
 
 // The structure the suite gives a parameter table.
 const std::vector<dbf::FieldDef>& parameterTableStructure();

@@ -1,0 +1,298 @@
+#include "startup/video.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/arrays.h"
+#include "common/file_names.h"
+#include "common/services.h"
+#include "data/jserver.h"
+#include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "startup/parameter_tables.h"
+
+namespace startup {
+
+std::unique_ptr<DATOSVIDEO> GVIDEO;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDot = "\xB7";
+const std::string kCrLf = "\r\n";
+
+ScreenMetricsSource& metricsSource() {
+    static ScreenMetricsSource source;
+    return source;
+}
+
+const common::ResetRegistration resetVideo([] {
+    GVIDEO.reset();
+    metricsSource() = nullptr;
+});
+
+const std::vector<dbf::FieldDef>& videoStructure() {
+    static const std::vector<dbf::FieldDef> structure = {
+        {"SECUENCIA", 'C', 60, 0}, {"X", 'N', 5, 0},       {"Y", 'N', 5, 0},
+        {"NUMREGS", 'N', 4, 0},    {"CAMPOS", 'M', 10, 0},
+    };
+    return structure;
+}
+
+const std::vector<dbf::FieldDef>& captionStructure() {
+    static const std::vector<dbf::FieldDef> structure = {{"SECUENCIA", 'C', 3, 0},
+                                                         {"CAMPOS", 'M', 10, 0}};
+    return structure;
+}
+
+bool exists(const std::string& windowsPath) {
+    std::error_code ec;
+    return fs::exists(os::resolve(windowsPath), ec);
+}
+
+int32_t numberField(const dbf::WorkArea& t, std::string_view name) {
+    return static_cast<int32_t>(t.fieldGet(name).asNumber());
+}
+
+}  // namespace
+
+void installScreenMetrics(ScreenMetricsSource source) {
+    metricsSource() = std::move(source);
+}
+
+std::string columnWidthText(const std::vector<ColumnWidth>& columns, int tam10x) {
+    std::string text;
+    if (tam10x <= 0) return text;
+    for (const ColumnWidth& c : columns)
+        text += c.field + kDot + std::to_string(10 * c.pixels / tam10x) + "." +
+                std::to_string(10 * c.pixels % tam10x) + kCrLf;
+    return text;
+}
+
+std::optional<int> storedColumnWidth(std::string_view widthText, int tam10x) {
+    const size_t point = widthText.find('.');
+    if (point == std::string_view::npos) return std::nullopt;
+    const int q = static_cast<int>(rt::val(widthText.substr(0, point)));
+    const int r = static_cast<int>(rt::val(widthText.substr(point + 1)));
+    if (q == 0) return std::nullopt;
+    return (q * tam10x + r) / 10;
+}
+
+DATOSVIDEO::DATOSVIDEO(std::string_view cPath) {
+    FICHEROVIDEO = rt::allTrim(cPath) + ".dbf";
+    LEEVIDEO();
+    FICHEROTRAD = FILEPATH(cPath) + "VideoTrad.dbf";
+    TRADLEE();
+    if (metricsSource()) metricsSource()(*this);
+}
+
+// Window sequence.
+
+void DATOSVIDEO::PUSHSECUENCIA(std::string_view code) {
+    VENTANAACTUAL = std::string(code);
+    SECUENCIAACTUAL += rt::padL(code, 3, '0');
+}
+
+void DATOSVIDEO::POPSECUENCIA() {
+    if (SECUENCIAACTUAL.size() > 3) {
+        SECUENCIAACTUAL.resize(SECUENCIAACTUAL.size() - 3);
+        VENTANAACTUAL = SECUENCIAACTUAL.substr(SECUENCIAACTUAL.size() - 3);
+    } else {
+        SECUENCIAACTUAL.clear();
+        VENTANAACTUAL.clear();
+    }
+}
+
+size_t DATOSVIDEO::BUSCASECUENCIA() const {
+    for (size_t i = 0; i < AVIDEO.size(); ++i)
+        if (AVIDEO[i].SECUENCIA == SECUENCIAACTUAL) return i + 1;
+    return 0;
+}
+
+const LayoutRecord* DATOSVIDEO::currentRecord() const {
+    const size_t n = BUSCASECUENCIA();
+    return n ? &AVIDEO[n - 1] : nullptr;
+}
+
+void DATOSVIDEO::AGREGA(const WindowPosition& window, int32_t rowCount, std::string columnText) {
+    CAMBIADO = true;
+    size_t n = BUSCASECUENCIA();
+    if (n == 0) {
+        AVIDEO.emplace_back();
+        AVIDEO.back().SECUENCIA = SECUENCIAACTUAL;
+        n = AVIDEO.size();
+    }
+    LayoutRecord& r = AVIDEO[n - 1];
+    r.X = window.x;
+    r.Y = window.y;
+    r.NUMREGS = rowCount;
+    r.CAMPOS = std::move(columnText);
+}
+
+void DATOSVIDEO::AGREGAVENTANA(const WindowPosition& window) {
+    AGREGA(window, 0, "");
+}
+
+void DATOSVIDEO::AGREGAGRID(const WindowPosition& window, const std::vector<ColumnWidth>& columns,
+                            int32_t rowCount, int tam10x) {
+    AGREGA(window, rowCount, columnWidthText(columns, tam10x));
+}
+
+void DATOSVIDEO::AGREGASHELL(const WindowPosition& window) {
+    AGREGA(window, 0, std::to_string(window.width) + kDot + std::to_string(window.height));
+}
+
+std::vector<std::pair<std::string, std::string>> DATOSVIDEO::LISTACAMPOS() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    const LayoutRecord* r = currentRecord();
+    if (!r) return out;
+    for (const std::string& line : ADIVPALABRAS(r->CAMPOS, kCrLf)) {
+        if (line.empty()) continue;
+        const std::vector<std::string> parts = ADIVPALABRAS(line, kDot);
+        if (parts.size() == 2 && !rt::allTrim(parts[0]).empty() && rt::val(parts[1]) > 0)
+            out.emplace_back(rt::allTrim(parts[0]), parts[1]);
+    }
+    return out;
+}
+
+int32_t DATOSVIDEO::NUMREGS(int32_t nDefault) const {
+    const LayoutRecord* r = currentRecord();
+    return r ? r->NUMREGS : nDefault;
+}
+
+std::optional<StoredOrigin> DATOSVIDEO::storedOrigin() const {
+    const LayoutRecord* r = currentRecord();
+    return r ? std::optional<StoredOrigin>(StoredOrigin{r->X, r->Y}) : std::nullopt;
+}
+
+// The Video table.
+
+void DATOSVIDEO::LEEVIDEO() {
+    if (!exists(FICHEROVIDEO)) {
+        CREAVIDEO();
+        CAMBIADO = false;
+        return;
+    }
+    // Held by another program or damaged: this run remembers nothing and leaves it alone.
+    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROVIDEO);
+    if (!server) return;
+    dbf::WorkArea& t = server->area();
+    const bool ourLayout = t.fieldPos("X") > 0;
+    if (ourLayout) {
+        t.setOrder(0);
+        for (t.goTop(); !t.eof(); t.skip()) {
+            LayoutRecord r{rt::allTrim(t.fieldGet("SECUENCIA").asString()), numberField(t, "X"),
+                           numberField(t, "Y"), numberField(t, "NUMREGS"),
+                           rt::allTrim(t.fieldGet("CAMPOS").asString())};
+            auto same = std::find_if(AVIDEO.begin(), AVIDEO.end(), [&](const LayoutRecord& m) {
+                return m.SECUENCIA == r.SECUENCIA;
+            });
+            if (same != AVIDEO.end())
+                *same = std::move(r);
+            else
+                AVIDEO.push_back(std::move(r));
+        }
+    }
+    server->CLOSE();
+    server.reset();
+    if (!ourLayout) CREAVIDEO();
+    CAMBIADO = false;
+}
+
+bool DATOSVIDEO::CREAVIDEO() {
+    dbf::WorkArea::create(os::resolve(FICHEROVIDEO), videoStructure());
+    return true;
+}
+
+void DATOSVIDEO::GRABAR() {
+    if (!CAMBIADO) return;
+    try {
+        rewriteTable(os::resolve(FICHEROVIDEO), videoStructure(), [&](dbf::WorkArea& t) {
+            for (const LayoutRecord& r : AVIDEO) {
+                t.append();
+                t.fieldPut("SECUENCIA", rt::Value(r.SECUENCIA));
+                t.fieldPut("X", rt::Value(placement::clampLayoutNumber(r.X)));
+                t.fieldPut("Y", rt::Value(placement::clampLayoutNumber(r.Y)));
+                t.fieldPut("NUMREGS", rt::Value(placement::clampLayoutNumber(r.NUMREGS)));
+                t.fieldPut("CAMPOS", rt::Value(r.CAMPOS));
+            }
+        });
+    } catch (const std::exception&) {
+        return;  // still changed: a later save writes it
+    }
+    CAMBIADO = false;
+}
+
+void DATOSVIDEO::ZAP() {
+    AVIDEO.clear();
+    CAMBIADO = false;
+    CREAVIDEO();
+}
+
+// Caption overrides.
+
+void DATOSVIDEO::TRADLEE() {
+    if (!exists(FICHEROTRAD)) {
+        dbf::WorkArea::create(os::resolve(FICHEROTRAD), captionStructure());
+        return;
+    }
+    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROTRAD);
+    if (!server) return;
+    dbf::WorkArea& t = server->area();
+    t.setOrder(0);
+    for (t.goTop(); !t.eof(); t.skip())
+        AVIDEOTRAD.emplace_back(rt::rTrim(t.fieldGet("SECUENCIA").asString()),
+                                t.fieldGet("CAMPOS").asString());
+    server->CLOSE();
+}
+
+void DATOSVIDEO::TRADGRABA() {
+    if (!exists(FICHEROTRAD)) return;
+    try {
+        rewriteTable(os::resolve(FICHEROTRAD), captionStructure(), [&](dbf::WorkArea& t) {
+            for (const auto& [code, text] : AVIDEOTRAD) {
+                if (text.find_first_not_of(" \r\n") == std::string::npos) continue;
+                t.append();
+                t.fieldPut("SECUENCIA", rt::Value(code));
+                t.fieldPut("CAMPOS", rt::Value(text));
+            }
+        });
+    } catch (const std::exception&) {
+        // Held by another program: the captions stay as they were on disk.
+    }
+}
+
+std::vector<CaptionOverride> DATOSVIDEO::TRADLISTA() const {
+    std::vector<CaptionOverride> out;
+    auto window = std::find_if(AVIDEOTRAD.begin(), AVIDEOTRAD.end(),
+                               [&](const auto& pair) { return pair.first == VENTANAACTUAL; });
+    if (window == AVIDEOTRAD.end()) return out;
+    for (const std::string& line : ADIVPALABRAS(window->second, kCrLf)) {
+        if (line.empty()) continue;
+        const std::vector<std::string> parts = ADIVPALABRAS(line, kDot);
+        if (parts.size() != 2) continue;
+        std::string field = rt::upper(rt::allTrim(parts[0]));
+        std::string caption = rt::allTrim(parts[1]);
+        if (!field.empty() && !caption.empty())
+            out.push_back({std::move(field), std::move(caption)});
+    }
+    return out;
+}
+
+void DATOSVIDEO::TRADDLV(const rt::Value& aDLV) const {
+    if (!aDLV.isArray()) return;
+    for (const CaptionOverride& o : TRADLISTA())
+        for (size_t i = 1; i <= aDLV.len(); ++i) {
+            const rt::Value& def = aDLV[i];
+            if (def.isArray() && def.len() >= 4 && rt::upper(def[1].asString()) == o.field) {
+                def[4] = rt::Value(o.caption);
+                break;
+            }
+        }
+}
+
+}  // namespace startup

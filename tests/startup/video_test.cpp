@@ -1,0 +1,181 @@
+#include "startup/video.h"
+
+#include <gtest/gtest.h>
+
+#include "parameter_test_support.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/strings.h"
+
+namespace startup {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kDot = "\xB7";
+
+TEST(ColumnWidths, TextFollowsTheFont) {
+    struct Case {
+        int pixels, tam10x;
+        std::string text;
+        std::optional<int> at70, at80;
+    };
+    const Case cases[] = {
+        {100, 70, "14.20", 100, 114},
+        {5, 70, "0.50", std::nullopt, std::nullopt},
+        {70, 70, "10.0", 70, 80},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(columnWidthText({{"NOMBRE", c.pixels}}, c.tam10x),
+                  "NOMBRE" + kDot + c.text + "\r\n");
+        EXPECT_EQ(storedColumnWidth(c.text, 70), c.at70) << c.text;
+        EXPECT_EQ(storedColumnWidth(c.text, 80), c.at80) << c.text;
+    }
+    EXPECT_EQ(storedColumnWidth("14", 70), std::nullopt);
+}
+
+class VideoTest : public InstallationTest {
+  protected:
+    std::string videoPath() const { return (root_ / "Comun").string() + "\\Video"; }
+    fs::path videoFile() const { return root_ / "Comun" / "Video.dbf"; }
+    fs::path captionFile() const { return root_ / "Comun" / "VideoTrad.dbf"; }
+    std::vector<LayoutRecord> rows() {
+        std::vector<LayoutRecord> out;
+        dbf::WorkArea t;
+        t.open(videoFile(), false, true);
+        for (t.goTop(); !t.eof(); t.skip())
+            out.push_back({rt::rTrim(t.fieldGet("SECUENCIA").asString()),
+                           static_cast<int32_t>(t.fieldGet("X").asNumber()),
+                           static_cast<int32_t>(t.fieldGet("Y").asNumber()),
+                           static_cast<int32_t>(t.fieldGet("NUMREGS").asNumber()),
+                           t.fieldGet("CAMPOS").asString()});
+        return out;
+    }
+};
+
+TEST_F(VideoTest, MissingTablesAreCreatedEmpty) {
+    DATOSVIDEO video(videoPath());
+    EXPECT_TRUE(fs::exists(videoFile()));
+    EXPECT_TRUE(fs::exists(captionFile()));
+    EXPECT_TRUE(video.AVIDEO.empty());
+    EXPECT_EQ(video.BUSCASECUENCIA(), 0u);
+    EXPECT_EQ(video.NUMREGS(12), 12);
+}
+
+TEST_F(VideoTest, WindowSequence) {
+    DATOSVIDEO video(videoPath());
+    video.PUSHSECUENCIA("1");
+    EXPECT_EQ(video.SECUENCIAACTUAL, "001");
+    video.PUSHSECUENCIA("E05");
+    EXPECT_EQ(video.VENTANAACTUAL, "E05");
+    video.POPSECUENCIA();
+    EXPECT_EQ(video.SECUENCIAACTUAL, "001");
+    EXPECT_EQ(video.VENTANAACTUAL, "001");
+    video.POPSECUENCIA();
+    EXPECT_EQ(video.SECUENCIAACTUAL, "");
+    EXPECT_EQ(video.VENTANAACTUAL, "");
+}
+
+TEST_F(VideoTest, LayoutsAreKeptPerSequenceAndSaved) {
+    DATOSVIDEO video(videoPath());
+    video.PUSHSECUENCIA("E05");
+    video.PUSHSECUENCIA("005");
+    video.AGREGAGRID({10, 20, 300, 200}, {{"NOMBRE", 100}, {"NIF", 5}}, 0, 70);
+    video.AGREGAGRID({11, 21, 300, 200}, {{"NOMBRE", 100}}, 0, 70);
+    EXPECT_EQ(video.NUMREGS(12), 0);
+    video.POPSECUENCIA();
+    video.POPSECUENCIA();
+    video.PUSHSECUENCIA("005");
+    video.AGREGA({-5000, 20000, 0, 0}, 15, "");
+    video.POPSECUENCIA();
+    video.AGREGASHELL({1, 2, 800, 600});
+    EXPECT_EQ(video.AVIDEO.size(), 3u);
+    video.GRABAR();
+    EXPECT_FALSE(video.CAMBIADO);
+    EXPECT_EQ(rows(), (std::vector<LayoutRecord>{
+                          {"E05005", 11, 21, 0, "NOMBRE" + kDot + "14.20\r\n"},
+                          {"005", -999, 9999, 15, ""},
+                          {"", 1, 2, 0, "800" + kDot + "600"},
+                      }));
+
+    DATOSVIDEO again(videoPath());
+    again.PUSHSECUENCIA("E05");
+    again.PUSHSECUENCIA("005");
+    EXPECT_EQ(again.LISTACAMPOS(),
+              (std::vector<std::pair<std::string, std::string>>{{"NOMBRE", "14.20"}}));
+    EXPECT_EQ(again.storedOrigin()->x, 11);
+}
+
+TEST_F(VideoTest, SaveWithoutChangesWritesNothing) {
+    DATOSVIDEO video(videoPath());
+    fs::remove(videoFile());  // a save would create it again
+    video.GRABAR();
+    EXPECT_FALSE(fs::exists(videoFile()));
+}
+
+TEST_F(VideoTest, LaterRowOfTheSameSequenceWins) {
+    dbf::WorkArea::create(videoFile(), {{"SECUENCIA", 'C', 60, 0},
+                                        {"X", 'N', 5, 0},
+                                        {"Y", 'N', 5, 0},
+                                        {"NUMREGS", 'N', 4, 0},
+                                        {"CAMPOS", 'M', 10, 0}});
+    {
+        dbf::WorkArea t;
+        t.open(videoFile(), false, false);
+        for (int x : {1, 2}) {
+            t.append();
+            t.fieldPut("SECUENCIA", rt::Value("001"));
+            t.fieldPut("X", rt::Value(x));
+        }
+        t.close();
+    }
+    DATOSVIDEO video(videoPath());
+    ASSERT_EQ(video.AVIDEO.size(), 1u);
+    EXPECT_EQ(video.AVIDEO[0].X, 2);
+    video.CAMBIADO = true;
+    video.GRABAR();
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(VideoTest, TableOfAnotherLayoutIsReplaced) {
+    dbf::WorkArea::create(videoFile(), {{"OTRO", 'C', 10, 0}});
+    DATOSVIDEO video(videoPath());
+    dbf::WorkArea t;
+    t.open(videoFile(), false, true);
+    EXPECT_GT(t.fieldPos("X"), 0);
+}
+
+TEST_F(VideoTest, CaptionOverrides) {
+    struct Case {
+        std::string lines;
+        std::string header;  // of the NOMBRE column afterwards
+    };
+    const Case cases[] = {
+        {"NOMBRE" + kDot + "Raz\xF3n social", "Raz\xF3n social"},
+        {"NOMBRE" + kDot, "Nombre"},
+        {"NOMBRE" + kDot + "Raz\xF3n" + kDot + "social", "Nombre"},
+        {"NOMBRE" + kDot + "Uno\r\nNOMBRE" + kDot + " Dos ", "Dos"},
+        {"NIF" + kDot + "CIF", "Nombre"},
+    };
+    for (const Case& c : cases) {
+        DATOSVIDEO video(videoPath());
+        video.AVIDEOTRAD = {{"002", "NOMBRE" + kDot + "Otra"}, {"005", c.lines}};
+        video.PUSHSECUENCIA("005");
+        const rt::Value columns =
+            rt::Value::array({rt::Value::array({"NOMBRE", "C", 30, "Nombre"})});
+        video.TRADDLV(columns);
+        EXPECT_EQ(columns[1][4].asString(), c.header) << c.lines;
+    }
+}
+
+TEST_F(VideoTest, CaptionOverridesAreSavedWithoutBlankOnes) {
+    {
+        DATOSVIDEO video(videoPath());
+        video.AVIDEOTRAD = {{"005", "NOMBRE" + kDot + "Raz\xF3n social"}, {"TRA", " \r\n "}};
+        video.TRADGRABA();
+    }
+    DATOSVIDEO video(videoPath());
+    EXPECT_EQ(video.AVIDEOTRAD, (std::vector<std::pair<std::string, std::string>>{
+                                    {"005", "NOMBRE" + kDot + "Raz\xF3n social"}}));
+}
+
+}  // namespace
+}  // namespace startup
