@@ -17,8 +17,10 @@ endfunction()
 # environment.
 function(suite_test target)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
-    list(FILTER ARG_SOURCES EXCLUDE REGEX "tests/support/")
-    if(NOT ARG_SOURCES)
+    # A folder whose own test files are still being written has only the shared support files.
+    set(own_sources ${ARG_SOURCES})
+    list(FILTER own_sources EXCLUDE REGEX "tests/support/")
+    if(NOT own_sources)
         return()
     endif()
     foreach(dep IN LISTS ARG_DEPS)
@@ -27,14 +29,16 @@ function(suite_test target)
             return()
         endif()
     endforeach()
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    # The environment reaches every discovered test through the target's launcher: CTest's
+    # ENVIRONMENT property would be split at the list separators by the discovery script.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+        PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # Every library target of the suite that exists, lowest layer first; tools, benchmarks and

@@ -1,0 +1,266 @@
+#include "startup/customer_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/arrays.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/fixtures/goldmine.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using startup::AccountCodes;
+
+class NoProgress : public startup::ImportProgress {
+  public:
+    void open(std::string_view text, int32_t total) override {
+        texts.emplace_back(text);
+        totals.push_back(total);
+    }
+    void heading(std::string_view text) override { texts.emplace_back(text); }
+    void text(std::string_view text) override { texts.emplace_back(text); }
+    void position(int64_t n) override { last = n; }
+    void close() override {}
+    std::vector<std::string> texts;
+    std::vector<int32_t> totals;
+    int64_t last = 0;
+};
+
+TEST(AccountCodes, FirstFreeCodesAsTheLinearSearchFindsThem) {
+    struct Case {
+        int digits;
+        std::vector<std::string> used;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {7, {}, {"4300001", "4300002"}},
+        {7, {"4300001", "4300003"}, {"4300002", "4300004", "4300005"}},
+        {7, {"4300000"}, {"4300001"}},  // "430" alone pads to 4300000 and blocks nothing
+        {9, {}, {"430000001"}},
+        {5, {"43001", "43002", "43004"}, {"43003", "43005"}},
+    };
+    for (const Case& c : cases) {
+        AccountCodes codes(c.digits);
+        for (const auto& u : c.used)
+            codes.add(u);
+        for (const auto& e : c.expected)
+            EXPECT_EQ(codes.takeNew().value_or("none"), e);
+    }
+}
+
+TEST(AccountCodes, RunningOutIsReportedNotLooped) {
+    AccountCodes codes(4);
+    for (int i = 1; i <= 9; ++i) {
+        if (i != 5) codes.add("430" + std::to_string(i));
+    }
+    EXPECT_EQ(codes.takeNew().value_or("none"), "4305");
+    EXPECT_FALSE(codes.takeNew().has_value());
+}
+
+TEST(ContactsMemo, LinesForTheFilledValuesOnly) {
+    EXPECT_EQ(startup::contactsMemo("Ana      ", "   ", "600 1", "", "  "),
+              "PAna      \r\nT600 1\r\n");
+    EXPECT_EQ(startup::contactsMemo("", "1", "2", "3", "4"), "T1\r\nT2\r\nT3\r\nF4\r\n");
+    EXPECT_EQ(startup::contactsMemo(" ", "", "", "", ""), "");
+}
+
+// A company folder with a chart holding "430" accounts and a few customers, and a GoldMine
+// folder with the demo contacts.
+class CustomerImport : public dbf::testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        common::resetCommonGlobals();
+        data::setTerminateHook([](int) { throw std::runtime_error("the program would end here"); });
+        data::setRetryDelay([](std::chrono::milliseconds) {});
+        GDIGITOSCUENTA = 7;
+        company_ = dir_ / "QUB001";
+        fs::create_directories(company_);
+        const std::string path = os::toWindows(company_) + "\\";
+        data::setCompanyPath(path);
+        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
+        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        addAccount("4300001", "Cliente uno");
+        addAccount("4300003", "Cliente tres");
+        addAccount("5720001", "Banco");
+        addCustomer(7, "Mueblesa", "4300001");
+        addCustomer(12, "Otro cliente", "4300003");
+        data::GSERVIDORES->CERRAR();
+        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+    }
+    void TearDown() override {
+        data::GSERVIDORES.reset();
+        common::resetCommonGlobals();
+        TableTest::TearDown();
+    }
+    void addAccount(const std::string& code, const std::string& text) {
+        data::JTABLE& t = data::GSERVIDORES->N(3, 1);
+        t.APPEND();
+        t.put("CUENTA", rt::Value(code));
+        t.put("TEXTO", rt::Value(text));
+    }
+    void addCustomer(int number, const std::string& name, const std::string& account) {
+        data::JTABLE& t = data::GSERVIDORES->N(2, 1);
+        t.APPEND();
+        t.put("NUMERO", rt::Value(number));
+        t.put("NOMBRE", rt::Value(name));
+        t.put("CUENTA", rt::Value(account));
+    }
+    startup::ImportResult runImport(const fs::path& contact1) {
+        NoProgress progress;
+        auto result = startup::importCustomers(os::toWindows(contact1), progress);
+        data::GSERVIDORES->CERRAR();
+        return result;
+    }
+    // Every record of a company table as "field|field|..." lines, through our engine.
+    std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
+        dbf::WorkArea area;
+        area.open(company_ / (table + ".dbf"), true, true);
+        area.setOrder(0);
+        std::vector<std::string> out;
+        for (area.goTop(); !area.eof(); area.skip()) {
+            std::string line;
+            for (const auto& f : fields) {
+                rt::Value v = area.fieldGet(f);
+                line += (line.empty() ? "" : "|") +
+                        (v.isString() ? rt::rTrim(v.asString()) : std::to_string(v.asInt()));
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::string fileBytes(const std::string& name) {
+        return dbf::testing::readBytes(company_ / name);
+    }
+
+    fs::path company_;
+    fixtures::GoldMineFiles files_;
+};
+
+TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
+    auto result = runImport(files_.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    // 16 marked contacts, one of them ("Mueblesa") already a customer.
+    EXPECT_EQ(result.imported, 15);
+
+    auto customers = rows("Clientes", {"NUMERO", "CUENTA", "NOMBRE", "NIF"});
+    ASSERT_EQ(customers.size(), 17u);
+    const std::string oem = rt::cp::ansiToOem(rt::cp::utf8ToAnsi("Panadería Muñoz S.L."));
+    EXPECT_EQ(customers[2], "13|4300002|" + oem + "|B12345678");
+    // A0002: next free code after 4300003; A0003 brings its own code.
+    EXPECT_EQ(customers[3].substr(0, 11), "14|4300004|");
+    EXPECT_EQ(customers[4].substr(0, 11), "15|4300050|");
+    // A0005 has no companion: new code, empty tax number.
+    EXPECT_EQ(customers[5], "16|4300005|Caf\x82 Central|");
+    EXPECT_EQ(customers.back().substr(0, 3), "27|");
+
+    auto accounts = rows("Cuentas", {"CUENTA", "TEXTO"});
+    ASSERT_EQ(accounts.size(), 3u + 15u);
+    EXPECT_EQ(accounts[3], "4300002|" + oem);
+    EXPECT_EQ(accounts[5],
+              "4300050|" + rt::cp::ansiToOem(rt::cp::utf8ToAnsi("Construcciones López")));
+
+    {
+        dbf::WorkArea clientes;
+        clientes.open(company_ / "Clientes.dbf", true, true);
+        clientes.setOrder(0);
+        clientes.goTo(3);
+        EXPECT_EQ(clientes.fieldGet("CONTACTOS").asString(),
+                  "P" + rt::padR(rt::cp::ansiToOem(rt::cp::utf8ToAnsi("José Muñoz")), 40) + "\r\n" +
+                      "T" + rt::padR("91 555 00 00", 25) + "\r\nT" + rt::padR("600 11 22 33", 25) +
+                      "\r\nF" + rt::padR("91 555 00 01", 25) + "\r\n");
+        EXPECT_EQ(rt::rTrim(clientes.fieldGet("DOMICILIO").asString()), "C/ Mayor, 1");
+        EXPECT_EQ(clientes.fieldGet("COD_POSTAL").asString(), "28001");
+    }
+
+    // A second run finds every name already there.
+    auto again = runImport(files_.contact1);
+    ASSERT_TRUE(again.done);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 17u);
+}
+
+TEST_F(CustomerImport, CompanionFoundWhateverItsLetterCase) {
+    fs::remove_all(dir_ / "GoldMine");
+    auto files =
+        fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts(), "CONTACT2.DBF");
+    auto result = runImport(files.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(rows("Clientes", {"NIF"})[2], "B12345678");
+}
+
+TEST_F(CustomerImport, BadInputIsRefusedAndWritesNothing) {
+    const std::string clientes = fileBytes("Clientes.dbf");
+    const std::string cuentas = fileBytes("Cuentas.dbf");
+    struct Case {
+        const char* name;
+        std::function<fs::path()> prepare;
+        const char* message;
+    } cases[] = {
+        {"not a contact file",
+         [&] {
+             dbf::WorkArea::create(dir_ / "GoldMine" / "otro.dbf", {{"CODIGO", 'C', 10, 0}});
+             return dir_ / "GoldMine" / "otro.dbf";
+         },
+         "le falta el campo EXT4"},
+        {"companion missing",
+         [&] {
+             fs::remove(files_.contact2);
+             return files_.contact1;
+         },
+         "No se puede abrir el fichero"},
+        {"damaged index",
+         [&] {
+             files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+             std::string mdx = dbf::testing::readBytes(dir_ / "GoldMine" / "contact2.mdx");
+             for (size_t i = 512; i < mdx.size(); ++i)
+                 mdx[i] = '\xEE';
+             dbf::testing::writeBytes(dir_ / "GoldMine" / "contact2.mdx", mdx);
+             return files_.contact1;
+         },
+         "contact2"},
+        {"every code used",
+         [&] {
+             files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+             GDIGITOSCUENTA = 4;
+             return files_.contact1;
+         },
+         "No quedan cuentas 430 libres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = runImport(c.prepare());
+        EXPECT_FALSE(result.done);
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+        EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
+        EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
+    }
+}
+
+TEST_F(CustomerImport, CodeBroughtByACompanionIsNotGivenAgain) {
+    auto contacts = fixtures::demoContacts();
+    contacts.resize(3);
+    contacts[0].companion->ucodigocli = "4300002";  // the first free code
+    contacts[1].companion->ucodigocli = "";
+    fs::remove_all(dir_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(dir_ / "GoldMine", contacts);
+    ASSERT_TRUE(runImport(files.contact1).done);
+    auto customers = rows("Clientes", {"CUENTA"});
+    ASSERT_EQ(customers.size(), 5u);
+    EXPECT_EQ(customers[2], "4300002");
+    EXPECT_EQ(customers[3], "4300004");
+}
+
+}  // namespace
