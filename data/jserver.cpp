@@ -179,12 +179,14 @@ rt::Value JSERVER::FIELDGET(std::string_view name) const {
 
 rt::Value JSERVER::FIELDPUT(int pos, const rt::Value& v) {
     if (readOnly_) return rt::Value();
+    checkFieldWrite(pos, v);
     db_.fieldPut(pos, v);
     return v;
 }
 
 rt::Value JSERVER::FIELDPUT(std::string_view name, const rt::Value& v) {
     if (readOnly_) return rt::Value();
+    checkFieldWrite(db_.fieldPos(name), v);
     db_.fieldPut(name, v);
     return v;
 }

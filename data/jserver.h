@@ -62,7 +62,9 @@ class JSERVER : public TableProtocol {
 
     rt::Value FIELDGET(int pos) const override;
     rt::Value FIELDGET(std::string_view name) const;
-    // Read-only mode: writes nothing and answers nil; otherwise answers the value.
+    // Read-only mode: writes nothing and answers nil; otherwise answers the value. A value the
+    // table class refuses (see checkFieldWrite) is not stored and throws rt::RuntimeError, as
+    // the engine's own refusals (a value of the wrong type) do.
     rt::Value FIELDPUT(int pos, const rt::Value& v) override;
     rt::Value FIELDPUT(std::string_view name, const rt::Value& v);
 
@@ -181,6 +183,9 @@ class JSERVER : public TableProtocol {
 
   protected:
     void setIndexDefinitions(std::vector<IndexDefinition> defs) { indices_ = std::move(defs); }
+    // Called before every field write with the field's position (0 when no field has the
+    // name); throws rt::RuntimeError to refuse the value. A plain server takes every value.
+    virtual void checkFieldWrite(int /*pos*/, const rt::Value& /*v*/) const {}
 
   private:
     void open(std::string_view cFile, std::optional<bool> lShare, bool lReadOnly);

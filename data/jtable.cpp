@@ -1,5 +1,8 @@
 #include "data/jtable.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "common/arrays.h"
 #include "data/globals.h"
 #include "platform/dbf/format.h"
@@ -24,6 +27,16 @@ std::vector<IndexDefinition> indexDefinitions(const TableDef& def) {
     return out;
 }
 
+// The definitions are static data, so their key risks are worked out once and kept.
+const std::vector<KeyOverflowRisk>& keyOverflowRisksOf(const TableDef& def) {
+    static std::mutex guard;
+    static std::unordered_map<const TableDef*, std::vector<KeyOverflowRisk>> known;
+    const std::lock_guard lock(guard);
+    auto [it, added] = known.try_emplace(&def);
+    if (added) it->second = keyOverflowRisks(def);
+    return it->second;
+}
+
 }  // namespace
 
 std::string tableFileName(const TableDef& def) {
@@ -40,7 +53,8 @@ std::string tableFileName(const TableDef& def) {
 
 JTABLE::JTABLE(const TableDef& def) : JTABLE(def, tableFileName(def)) {}
 
-JTABLE::JTABLE(const TableDef& def, std::string_view file) : JSERVER(file), def_(def) {
+JTABLE::JTABLE(const TableDef& def, std::string_view file)
+    : JSERVER(file), def_(def), risks_(keyOverflowRisksOf(def)) {
     setIndexDefinitions(indexDefinitions(def));
 }
 
@@ -79,6 +93,23 @@ void JTABLE::put(std::string_view field, const rt::Value& value) {
     }
     FIELDPUT(f.name, toStore);
     if (def_.setsChangeFlag) LW = true;
+}
+
+const KeyOverflowRisk* JTABLE::keyOverflow(std::string_view field, double value) const {
+    for (const KeyOverflowRisk& r : risks_)
+        if (r.field == field && !r.fits(value)) return &r;
+    return nullptr;
+}
+
+void JTABLE::checkFieldWrite(int pos, const rt::Value& v) const {
+    if (risks_.empty() || pos < 1 || !v.isNumeric()) return;
+    const std::string name = FIELDNAME(pos);
+    if (const KeyOverflowRisk* r = keyOverflow(name, v.asNumber())) {
+        detail::fail("the number " + rt::allTrim(rt::str(v.asNumber(), 20, 0)) + " of " + name +
+                         " does not fit key " + std::string(r->tag) + " (" +
+                         std::to_string(r->keyWidth) + " characters)",
+                     "FIELDPUT", FILESPEC());
+    }
 }
 
 void createTableFile(const TableDef& def, std::string_view path) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/jserver.h"
 #include "data/table_def.h"
@@ -32,13 +33,24 @@ class JTABLE : public JSERVER {
     rt::Value get(std::string_view field) const;
     // Field property write: stores the value only when it differs from the stored one (texts
     // with trailing blanks removed; an empty memo stores " ") and then sets LW (unless the
-    // class never marks changes). In read-only mode nothing is stored, but LW is still set.
+    // class never marks changes). In read-only mode nothing is stored, but LW is still set. A
+    // number that some key could not hold is refused as FIELDPUT refuses it.
     void put(std::string_view field, const rt::Value& value);
+
+    // The key piece of the index definitions that a number written into the field (upper case)
+    // would overflow, or nullptr when every key still holds it.
+    const KeyOverflowRisk* keyOverflow(std::string_view field, double value) const;
+
+  protected:
+    // Refuses a number that would enter some key as asterisks: the stored key expressions
+    // cannot change, so the value must not reach the file.
+    void checkFieldWrite(int pos, const rt::Value& v) const override;
 
   private:
     const FieldDef& fieldDef(std::string_view field) const;
 
     const TableDef& def_;
+    const std::vector<KeyOverflowRisk>& risks_;  // shared by every table of the definition
 };
 
 // The file name a definition opens, with its folder prefix (format location or GCOMUN).

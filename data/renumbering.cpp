@@ -28,23 +28,17 @@ void eachRow(JSERVER& t, Visit visit) {
         visit();
 }
 
-// What a number written into the field must fit: the field itself, whose width a wider number
-// fills with asterisks, and the key pieces built on it, which would no longer find or sort it.
-// A limit with an empty tag is the field's own.
-std::vector<KeyOverflowRisk> limitsOf(const JTABLE& t, std::string_view field) {
-    std::vector<KeyOverflowRisk> limits = keyOverflowRisks(t.definition());
-    std::erase_if(limits, [&](const KeyOverflowRisk& r) { return r.field != field; });
-    if (const FieldDef* f = t.definition().field(field); f && f->type == 'N') {
-        const int integerWidth = f->decimals > 0 ? f->length - f->decimals - 1 : f->length;
-        limits.push_back({.field = f->name, .keyWidth = integerWidth, .fieldWidth = f->length});
-    }
-    return limits;
-}
-
-const KeyOverflowRisk* misfit(const std::vector<KeyOverflowRisk>& limits, double value) {
-    for (const KeyOverflowRisk& r : limits)
-        if (!r.fits(value)) return &r;
-    return nullptr;
+// What a number written into the field must fit: the key pieces built on it, which would no
+// longer find or sort it, and the field itself, whose width a wider number fills with
+// asterisks. The limit answered has an empty tag when it is the field's own.
+std::optional<KeyOverflowRisk> misfit(const JTABLE& t, std::string_view field, double value) {
+    if (const KeyOverflowRisk* r = t.keyOverflow(field, value)) return *r;
+    const FieldDef* f = t.definition().field(field);
+    if (!f || f->type != 'N') return std::nullopt;
+    const int integerWidth = f->decimals > 0 ? f->length - f->decimals - 1 : f->length;
+    const KeyOverflowRisk own{.field = f->name, .keyWidth = integerWidth, .fieldWidth = f->length};
+    if (own.fits(value)) return std::nullopt;
+    return own;
 }
 
 std::string overflowText(const std::string& title, double value, const KeyOverflowRisk& r) {
@@ -121,8 +115,7 @@ bool RECREARINTERNOS::PROCESA(int n, std::string_view cFilter) {
     int64_t highest = 0;
     for (uint64_t rows = t.COUNT(); rows > 0; --rows)
         highest = nextFree(highest, kept);
-    const std::vector<KeyOverflowRisk> limits = limitsOf(t, "NUMERO");
-    if (const KeyOverflowRisk* r = misfit(limits, static_cast<double>(highest))) {
+    if (const auto r = misfit(t, "NUMERO", static_cast<double>(highest))) {
         t.CLOSE();
         refuse(overflowText(registry.TITFICHERO(n), static_cast<double>(highest), *r));
         return false;
@@ -183,14 +176,15 @@ RECREARINTERNOS& RECREARINTERNOS::correct(int n, std::string_view cField, int nF
 
     // Only when the highest new number does not fit can some reference overflow; then the
     // references are looked at before anything is written.
-    const std::vector<KeyOverflowRisk> limits = limitsOf(t, t.FIELDNAME(pos));
+    const std::string field = t.FIELDNAME(pos);
     const double highest = static_cast<double>(negated ? -highest_ : highest_);
-    if (misfit(limits, highest)) {
+    if (misfit(t, field, highest)) {
         std::optional<std::string> why;
         eachRow(t, [&] {
+            if (why) return;
             const std::optional<double> w = newValue();
-            const KeyOverflowRisk* r = w ? misfit(limits, *w) : nullptr;
-            if (r && !why) why = overflowText(registry.TITFICHERO(n), *w, *r);
+            const auto r = w ? misfit(t, field, *w) : std::nullopt;
+            if (r) why = overflowText(registry.TITFICHERO(n), *w, *r);
         });
         if (why) {
             t.CLOSE();
