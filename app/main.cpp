@@ -1,0 +1,21 @@
+// clientesgoldmine <company number>: opens the company and shows the GoldMine customer import.
+#include <QApplication>
+#include <filesystem>
+#include <system_error>
+
+#include "common/command_line.h"
+#include "platform/gui/error_handler.h"
+#include "startup/start.h"
+
+int main(int argc, char** argv) {
+    setCommandLine(argc, argv);
+    // Without a company there is nothing to do: end before anything, the GUI included, starts.
+    if (startup::companyNumberFromCommandLine() == 0) return 0;
+
+    QApplication app(argc, argv);
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) program = std::filesystem::absolute(argv[0]);
+    gui::guard(nullptr, [&] { startup::START(program.parent_path()); });
+    return 0;
+}

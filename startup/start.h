@@ -1,0 +1,27 @@
+#pragma once
+// The program's entry: the company number from the command line, the process-wide services in
+// their fixed order, the company opened, the customer-import dialog shown modally, then every
+// company table closed.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace startup {
+
+class CLLL;
+// The translation service over the installation's bin folder.
+extern std::unique_ptr<CLLL> GLLL;
+
+// The company number: the numeric value of the first command-line argument (common's
+// LEECOMANDO); 0 when there is none, it is not a number or it is quoted.
+uint32_t companyNumberFromCommandLine();
+
+// START: programFolder is the folder of the program file (the installation's bin folder).
+// Returns at once, touching nothing, when the company number is 0.
+void START(const std::filesystem::path& programFolder);
+
+// Opens a company in the existing company parameters: number, folder, default search path of
+// the tables, then its parameters read.
+void ABREEMPRESA(uint16_t nEmpresa);
+
+}  // namespace startup

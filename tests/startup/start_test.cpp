@@ -1,0 +1,147 @@
+// The program end to end on a copy of the demo installation: the executable without a company,
+// and START driven in-process through its dialog.
+#include "startup/start.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "common/command_line.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/servidores.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/settings.h"
+#include "startup/customer_import_dialog.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dbf::testing::run;
+
+fs::path buildDir() {
+    return std::getenv("SUITE_BINARY_DIR");
+}
+fs::path sourceDir() {
+    return std::getenv("SUITE_SOURCE_DIR");
+}
+
+// Every file of a tree with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).string()] =
+                dbf::testing::readBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+class DemoInstallation : public dbf::testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        common::resetCommonGlobals();
+        data::setRetryDelay([](std::chrono::milliseconds) {});
+        root_ = dir_ / "demo";
+        auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " " +
+                        root_.string());
+        ASSERT_EQ(made.status, 0) << made.output;
+        ASSERT_EQ(run((buildDir() / "tools/mkmodels").string() + " " + (root_ / "Modelos").string())
+                      .status,
+                  0);
+        fs::copy_file(sourceDir() / "resources/trad.trd", root_ / "bin/trad.trd");
+        fs::copy_file(buildDir() / "app/clientesgoldmine", root_ / "bin/clientesgoldmine");
+    }
+    void TearDown() override {
+        data::GSERVIDORES.reset();
+        common::resetCommonGlobals();
+        rt::resetSettings();
+        TableTest::TearDown();
+    }
+
+    // START as the program runs it, pressing the import button once the dialog shows.
+    void startAndImport(const char* companyArgument) {
+        const char* argv[] = {"clientesgoldmine", companyArgument};
+        setCommandLine(2, argv);
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = dynamic_cast<startup::VVEVUDOREVOZEZORA*>(w)) {
+                    ASSERT_TRUE(dialog->importButton()->isEnabled());
+                    dialog->importButton()->click();
+                }
+            }
+        });
+        startup::START(root_ / "bin");
+    }
+
+    std::string python(const std::string& program) {
+        auto out = run("/usr/bin/python3 -c \"import dbfread; " + program + "\"");
+        EXPECT_EQ(out.status, 0) << out.output;
+        return out.output;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(DemoInstallation, WithoutACompanyTheProgramEndsAtOnceTouchingNothing) {
+    const auto before = snapshot(root_);
+    for (const char* arguments : {"", "0", "abc", "'\"1\"'", "-3"}) {
+        auto result = run("cd " + root_.string() +
+                          " && env -u DISPLAY QT_QPA_PLATFORM=none bin/clientesgoldmine " +
+                          arguments + " 2>&1");
+        EXPECT_EQ(result.status, 0) << arguments << ": " << result.output;
+        EXPECT_EQ(result.output, "") << arguments;
+    }
+    EXPECT_EQ(snapshot(root_), before);
+}
+
+TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
+    gui::ScriptedDialogs script;
+    script.answerBox(gui::Button::Ok);
+    startAndImport("1");
+    ASSERT_FALSE(script.calls().empty());
+    EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
+    EXPECT_EQ(script.calls().back().title, "Informaci\xF3n");
+    EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+
+    const std::string company = (root_ / "QUB001").string();
+    const std::string customers =
+        python("t = dbfread.DBF('" + company +
+               "/Clientes.dbf', encoding='cp850'); r = list(t);"
+               " print(len(r)); print(r[2]['NUMERO'], r[2]['CUENTA'], r[2]['NOMBRE'], r[2]['NIF']);"
+               " print(repr(r[2]['CONTACTOS'])); print(r[-1]['NUMERO'], r[-1]['CUENTA']);"
+               " print(sorted(set(x['NOMBRE'] for x in r if x['NOMBRE'] in"
+               " ('Mueblesa', 'Distribuciones García', 'Librería Cervantes'))))");
+    EXPECT_EQ(customers,
+              "17\n"
+              "3 4300002 Panadería Muñoz S.L. B12345678\n"
+              "'PJosé Muñoz                              \\r\\nT91 555 00 00             "
+              "\\r\\nT600 11 22 33             \\r\\nF91 555 00 01             \\r\\n'\n"
+              "17 4300017\n"
+              "['Mueblesa']\n");
+    const std::string accounts = python("t = dbfread.DBF('" + company +
+                                        "/Cuentas.dbf', encoding='cp850'); r = list(t);"
+                                        " print(len(r)); print(r[4]['CUENTA'], r[4]['TEXTO'])");
+    EXPECT_EQ(accounts, "19\n4300002 Panadería Muñoz S.L.\n");
+    const std::string parameters =
+        python("t = dbfread.DBF('" + company +
+               "/Param.dbf', encoding='cp1252');"
+               " print([x['TEXTO'] for x in t if x['ETIQUETA'] == 'GOLDMINECLIENTES'][0][-22:])");
+    EXPECT_EQ(parameters, "\\GoldMine\\contact1.dbf\n");
+
+    // The same contacts again: every name is there now.
+    common::resetCommonGlobals();
+    script.answerBox(gui::Button::Ok);
+    startAndImport("001");
+    EXPECT_EQ(script.calls().back().text, "Se han importado : 0 clientes");
+}
+
+}  // namespace
