@@ -1,0 +1,85 @@
+#include "startup/customer_import_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/services.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
+#include "startup/parametros.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using startup::GPARAMETROS;
+using startup::ParameterRecord;
+
+class MemoryRecords : public startup::ParameterRecordSource {
+  public:
+    std::optional<std::vector<ParameterRecord>> readRecords() override { return records; }
+    void writeRecords(const std::vector<ParameterRecord>& r) override {
+        records = r;
+        ++saves;
+    }
+    std::vector<ParameterRecord> records;
+    int saves = 0;
+};
+
+class ImportDialog : public dbf::testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        common::resetCommonGlobals();
+        records_ = std::make_shared<MemoryRecords>();
+        GPARAMETROS = std::make_unique<startup::RPARAMETROS>(records_);
+        contact1_ = dir_ / "contact1.dbf";
+        dbf::testing::writeBytes(contact1_, "x");
+    }
+    void TearDown() override {
+        GPARAMETROS.reset();
+        common::resetCommonGlobals();
+        TableTest::TearDown();
+    }
+    std::shared_ptr<MemoryRecords> records_;
+    fs::path contact1_;
+};
+
+TEST_F(ImportDialog, WithoutARememberedFileTheImportWaitsForOne) {
+    GPARAMETROS->ESCRIBIRCOMANDO("GOLDMINECLIENTES", os::toWindows(dir_ / "gone.dbf"));
+    startup::VVEVUDOREVOZEZORA dialog(nullptr);
+    EXPECT_FALSE(dialog.importButton()->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), "Clientes GoldMine");
+    EXPECT_EQ(dialog.fileButton()->text(), "Fichero en Goldmine con los datos de clientes");
+
+    gui::ScriptedDialogs script;
+    script.answerFile("");  // cancelled: nothing changes
+    script.answerFile(os::toWindows(contact1_));
+    dialog.FICHIMPORTAR();
+    EXPECT_FALSE(dialog.importButton()->isEnabled());
+    EXPECT_EQ(records_->saves, 0);
+    dialog.FICHIMPORTAR();
+    EXPECT_TRUE(dialog.importButton()->isEnabled());
+    EXPECT_EQ(dialog.fileButton()->text(), QString::fromStdString(contact1_.string()));
+    EXPECT_EQ(script.calls().at(0).title, "Fichero a importar");
+    EXPECT_EQ(records_->saves, 1);
+    EXPECT_EQ(GPARAMETROS->VALORCOMANDO("GOLDMINECLIENTES"), os::toWindows(contact1_));
+}
+
+TEST_F(ImportDialog, RememberedFileIsTakenAtOnce) {
+    GPARAMETROS->ESCRIBIRCOMANDO("GOLDMINECLIENTES", os::toWindows(contact1_));
+    startup::VVEVUDOREVOZEZORA dialog(nullptr);
+    EXPECT_TRUE(dialog.importButton()->isEnabled());
+    EXPECT_EQ(dialog.CFICHERO, os::toWindows(contact1_));
+
+    dialog.show();
+    const char* dir = std::getenv("SUITE_BINARY_DIR");
+    fs::path out = fs::path(dir ? dir : ".") / "test-output";
+    fs::create_directories(out);
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString((out / "import_dialog.png").string())));
+}
+
+}  // namespace
