@@ -890,19 +890,66 @@ std::vector<IndexTag*> File::tags() {
     return out;
 }
 
+namespace {
+
+// A key being sorted: its first 16 bytes as two big-endian numbers, its record number and
+// where the rest of a longer key is kept.
+struct SortItem {
+    uint64_t head[2];
+    uint32_t rec;
+    uint32_t index;
+};
+
+inline unsigned headByte(const SortItem& it, int depth) {
+    return unsigned(it.head[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFF;
+}
+
+// Most-significant-byte radix sort of items that share their first `depth` bytes, over the
+// bytes before `bytes`; small groups and ties beyond them are left to `less`, the full order.
+template <class Less>
+void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, const Less& less) {
+    constexpr size_t kSmall = 96;
+    while (n > kSmall && depth < bytes) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[headByte(a[i], depth)];
+        if (count[headByte(a[0], depth)] == n) {  // every item has the same byte here
+            ++depth;
+            continue;
+        }
+        size_t start[256];
+        size_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+            start[b] = at;
+            at += count[b];
+        }
+        for (size_t i = 0; i < n; ++i)
+            spare[start[headByte(a[i], depth)]++] = a[i];
+        std::memcpy(static_cast<void*>(a), spare, n * sizeof(SortItem));
+        size_t from = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (count[b] > 1) radixSort(a + from, spare + from, count[b], depth + 1, bytes, less);
+            from += count[b];
+        }
+        return;
+    }
+    std::sort(a, a + n, less);
+}
+
+}  // namespace
+
 void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
     const int len = tag.info_.keyLength;
     const uint8_t filler = tag.filler_;
-    // Keys are copied once into one block, and sorted by their first 16 bytes held in the
-    // sort items themselves, so that short keys are never fetched again from scattered strings.
-    struct Item {
-        uint64_t head[2];
-        uint32_t rec;
-        uint32_t index;
-    };
+    // Keys are sorted by their first 16 bytes held in the sort items themselves, so that short
+    // keys are never fetched again from scattered strings; longer ones are read where the
+    // caller's entries hold them.
+    using Item = SortItem;
     const size_t n = entries.size();
     const bool inItem = len <= 16;
-    std::vector<uint8_t> flat(inItem ? 0 : n * size_t(len));
+    const auto keyOf = [&](uint32_t index) {
+        return reinterpret_cast<const uint8_t*>(entries[index].key.data());
+    };
     std::vector<Item> items(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* k = reinterpret_cast<const uint8_t*>(entries[i].key.data());
@@ -914,25 +961,29 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
         it.head[1] = __builtin_bswap64(it.head[1]);
         it.rec = entries[i].recNo;
         it.index = uint32_t(i);
-        if (!inItem) std::memcpy(flat.data() + i * size_t(len), k, size_t(len));
     }
-    std::vector<IndexEntry>().swap(entries);
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (inItem) std::vector<IndexEntry>().swap(entries);
+    const auto less = [&](const Item& a, const Item& b) {
         if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
         if (!inItem) {
-            int c = std::memcmp(flat.data() + size_t(a.index) * size_t(len) + 16,
-                                flat.data() + size_t(b.index) * size_t(len) + 16, size_t(len - 16));
+            int c = std::memcmp(keyOf(a.index) + 16, keyOf(b.index) + 16, size_t(len - 16));
             if (c != 0) return c < 0;
         }
         return a.rec < b.rec;
-    });
+    };
+    // Spread by leading bytes first, so that comparison sorts only ever see small groups that
+    // fit the cache.
+    std::vector<Item> spare(n);
+    radixSort(items.data(), spare.data(), n, 0, std::min(len, 16), less);
+    std::vector<Item>().swap(spare);
 
     // Leaves, filled in key order.
     std::vector<uint32_t> level;
     Node* leaf = nullptr;
     int used = 0;
     uint32_t maxRec = 0;
+    int entryBytes = 0;  // of the leaf's layout for maxRec
     int prevTrail = 0;
     uint8_t buffers[2][16];
     const uint8_t* prevKey = nullptr;
@@ -947,17 +998,17 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
             std::memcpy(b + 8, &h1, 8);
             k = b;
         } else {
-            if (j + 8 < n)
-                __builtin_prefetch(flat.data() + size_t(items[j + 8].index) * size_t(len));
-            k = flat.data() + size_t(it.index) * size_t(len);
+            if (j + 16 < n) __builtin_prefetch(&entries[items[j + 16].index]);
+            if (j + 8 < n) __builtin_prefetch(keyOf(items[j + 8].index));
+            k = keyOf(it.index);
         }
         if (prevKey && it.rec == prevRec && std::memcmp(prevKey, k, size_t(len)) == 0) continue;
         const int trail = trailingCount(k, len, filler);
         int dup = leaf && leaf->count() ? duplicateCount(prevKey, prevTrail, k, trail, len) : 0;
         uint32_t newMax = std::max(maxRec, it.rec);
+        int newEntryBytes = newMax == maxRec ? entryBytes : leafLayout(len, newMax).entryBytes;
         if (leaf && leaf->count()) {
-            int bytes = int(leaf->count() + 1) * leafLayout(len, newMax).entryBytes + used + len -
-                        dup - trail;
+            int bytes = int(leaf->count() + 1) * newEntryBytes + used + len - dup - trail;
             if (bytes > kLeafSpace) leaf = nullptr;
         }
         if (!leaf) {
@@ -970,15 +1021,18 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
             used = 0;
             dup = 0;
             newMax = it.rec;
+            newEntryBytes = leafLayout(len, newMax).entryBytes;
         }
         leaf->keys.insert(leaf->keys.end(), k, k + len);
         leaf->recs.push_back(it.rec);
         used += len - dup - trail;
         maxRec = newMax;
+        entryBytes = newEntryBytes;
         prevTrail = trail;
         prevKey = k;
         prevRec = it.rec;
     }
+    std::vector<IndexEntry>().swap(entries);
     if (level.empty()) level.push_back(newNode(true, tag).offset);
 
     // Interior levels, children spread evenly.
