@@ -1,8 +1,8 @@
 #include "startup/clll.h"
 
 #include <algorithm>
-#include <fstream>
 
+#include "common/text_file.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -55,10 +55,10 @@ void CLLL::_PREPARA() {
 }
 
 void CLLL::GRABAFICHERO(const std::string& cFile) const {
-    std::ofstream out(os::resolve(cFile), std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    MDTEXTFILE file(cFile, true);
     for (const auto& section : LIBLOQUES())
-        out << section->TEXTO();
+        file.WRITE(section->TEXTO());
+    file.CLOSE();
 }
 
 std::string CLLL::_TINT(std::string_view cText, bool lFirst) {

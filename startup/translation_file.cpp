@@ -1,9 +1,7 @@
 #include "startup/translation_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "common/text_file.h"
 
-#include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/value.h"
 
@@ -80,8 +78,9 @@ void CLLL_BASE::_LEEFICHERO(const std::string& cFile, bool lAdd) {
     // Every file starts without a current section, so entries before its first section line
     // cannot land in the last section of the previous file.
     CLLL_BLOQUE* current = nullptr;
-    for (const std::string& raw : readTextLines(cFile)) {
-        const trd::Line line = trd::parseLine(raw);
+    MDTEXTFILE file(cFile);
+    while (!file.EOF_()) {
+        const trd::Line line = trd::parseLine(file.READLN());
         switch (line.kind) {
             case trd::Line::Kind::Ignored:
                 break;
@@ -94,6 +93,7 @@ void CLLL_BASE::_LEEFICHERO(const std::string& cFile, bool lAdd) {
                 break;
         }
     }
+    file.CLOSE();
 }
 
 namespace trd {
@@ -141,22 +141,5 @@ Line parseLine(std::string_view raw) {
 }
 
 }  // namespace trd
-
-std::vector<std::string> readTextLines(std::string_view cFile) {
-    std::vector<std::string> lines;
-    std::ifstream in(os::resolve(cFile), std::ios::binary);
-    if (!in) return lines;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        const size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end == std::string::npos) end = bytes.size();
-        if (end > start && bytes[end - 1] == '\r') --end;
-        lines.emplace_back(bytes, start, end - start);
-        start = next;
-    }
-    return lines;
-}
 
 }  // namespace startup

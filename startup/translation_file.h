@@ -46,7 +46,8 @@ class CLLL_BASE {
     CLLL_BLOQUE* _CREABLOQUE(std::string cName);
     // The first section whose name equals cName exactly, or nullptr.
     CLLL_BLOQUE* _DAMEBLOQUE(std::string_view cName) const;
-    // Reads one translation file into the sections. A missing or unreadable file adds nothing.
+    // Reads one translation file (CR LF lines, a path in the suite's form) into the sections.
+    // A missing or unreadable file adds nothing.
     // Outside add mode (lAdd false) only existing sections and keys receive texts.
     void _LEEFICHERO(const std::string& cFile, bool lAdd);
 
@@ -75,9 +76,5 @@ struct Line {
 Line parseLine(std::string_view line);
 
 }  // namespace trd
-
-// The lines of a text file (a path in the suite's form) without their line ends; a missing or
-// unreadable file has no lines.
-std::vector<std::string> readTextLines(std::string_view cFile);
 
 }  // namespace startup

@@ -132,13 +132,13 @@ TEST_F(TranslationFolder, MissingFileAddsNothing) {
     EXPECT_TRUE(base.LIBLOQUES().empty());
 }
 
-TEST_F(TranslationFolder, LinesEndWithCrLfOrBareLf) {
-    const std::string file = path("lf.trd");
-    std::ofstream(file, std::ios::binary) << "[A]\nK=v\r\nL=w";
+TEST_F(TranslationFolder, LinesEndWithCrLf) {
+    const std::string file = path("lineas.trd");
+    std::ofstream(file, std::ios::binary) << "[A]\r\nK=v\nw\r\nL=last line without end";
     CLLL_BASE base;
     base._LEEFICHERO(file, true);
-    EXPECT_EQ(base._DAMEBLOQUE("A")->V("K"), "v");
-    EXPECT_EQ(base._DAMEBLOQUE("A")->V("L"), "w");
+    EXPECT_EQ(base._DAMEBLOQUE("A")->V("K"), "v\nw") << "a bare LF is part of the line";
+    EXPECT_EQ(base._DAMEBLOQUE("A")->V("L"), "last line without end");
 }
 
 }  // namespace
