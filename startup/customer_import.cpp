@@ -29,6 +29,9 @@ constexpr std::string_view kCompanionFields[] = {"ACCOUNTNO", "UCIF", "UCODIGOCL
 struct NewCustomer {
     int64_t ordinal = 0;  // among the marked contacts, for the progress
     std::string name, nif, account, address, city, province, postalCode, memo;
+    // Made by takeNew: no account of the chart, old or appended by this import, begins with
+    // it (its own code would then be among the used ones), so seeking it cannot succeed.
+    bool freshAccount = false;
 };
 
 class ImportError : public std::exception {
@@ -135,12 +138,14 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
             account = text(*companion, "UCODIGOCLI");
             if (blank(*account)) {
                 account = codes.takeNew();
+                c.freshAccount = true;
             } else {
                 // Later contacts must not be given the code this one brings.
                 codes.add(XCUENTA(*account));
             }
         } else {
             account = codes.takeNew();
+            c.freshAccount = true;
         }
         if (!account) {
             throw ImportError(
@@ -237,8 +242,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
         customers.put("CUENTA", rt::Value(c.account));
         customers.put("NOMBRE", rt::Value(c.name));
         customers.put("NIF", rt::Value(c.nif));
-        accounts.SEEK(rt::Value(c.account));
-        if (!accounts.FOUND()) {
+        if (c.freshAccount || !accounts.SEEK(rt::Value(c.account))) {
             accounts.APPEND();
             accounts.put("CUENTA", rt::Value(c.account));
             accounts.put("TEXTO", rt::Value(c.name));
