@@ -529,7 +529,8 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-    std::vector<Step> path;
+    std::vector<Step>& path = path_;
+    path.clear();
     auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact}, &path, true);
     Node& leaf = node(leafOff);
     if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
@@ -617,7 +618,8 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-    std::vector<Step> path;
+    std::vector<Step>& path = path_;
+    path.clear();
     auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact}, &path, false);
     if (leafOff == kNoPage) return;
     Node& leaf = node(leafOff);
@@ -1015,8 +1017,14 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
             const uint32_t prevOff = level.empty() ? kNoPage : level.back();
             leaf = &newNode(true, tag);
             leaf->left = prevOff;
-            if (prevOff != kNoPage) cached(prevOff)->right = leaf->offset;
-            leaf->keys.reserve(size_t(kLeafSpace) + size_t(len));
+            size_t expected = size_t(kLeafSpace / (len + 3)) + 1;
+            if (prevOff != kNoPage) {
+                Node& before = *cached(prevOff);
+                before.right = leaf->offset;
+                expected = before.count() + 1;  // neighbouring leaves hold much the same
+            }
+            leaf->keys.reserve(expected * size_t(len));
+            leaf->recs.reserve(expected);
             level.push_back(leaf->offset);
             used = 0;
             dup = 0;
@@ -1114,7 +1122,9 @@ void File::flush() {
     if (readOnly_ || fd_ < 0 || !changed_) return;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
+    run.reserve(kMaxRun);
     uint32_t runStart = 0;
     auto writeRun = [&] {
         if (!run.empty()) writeAt(runStart, run.data(), run.size());
@@ -1124,7 +1134,8 @@ void File::flush() {
         Node* cachedNode = cached(off);
         if (!cachedNode || !cachedNode->dirty) continue;  // freed since
         Node& n = *cachedNode;
-        if (run.empty() || runStart + run.size() != off) {
+        // Runs stay short enough to be written from the cache, with no large buffer to grow.
+        if (run.empty() || runStart + run.size() != off || run.size() >= kMaxRun) {
             writeRun();
             runStart = off;
         }

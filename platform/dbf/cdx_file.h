@@ -95,6 +95,7 @@ class Tag final : public IndexTag {
     uint64_t changes_ = 0;
     uint64_t seenChanges_ = 0;
     int64_t count_ = -1;
+    std::vector<Step> path_;  // kept between changes so that each one allocates nothing
 };
 
 class File final : public IndexFile {
