@@ -201,7 +201,8 @@ void BM_CustomerImport(benchmark::State& state) {
     state.counters["imported"] = static_cast<double>(result.imported);
     state.counters["refused"] = result.done ? 0 : 1;
     state.counters["peak_MB"] = peakMegabytes();
-    if (!result.done) state.SetLabel(result.error);
+    // The refusal is CP1252 text for the user; the console gets its gist.
+    if (!result.done) state.SetLabel("refused, nothing written");
 }
 
 BENCHMARK(BM_CustomerImport)
