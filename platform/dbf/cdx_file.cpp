@@ -906,10 +906,12 @@ inline unsigned headByte(const SortItem& it, int depth) {
     return unsigned(it.head[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFF;
 }
 
-// Most-significant-byte radix sort of items that share their first `depth` bytes, over the
-// bytes before `bytes`; small groups and ties beyond them are left to `less`, the full order.
+// Most-significant-byte radix sort of the items at `a`, which share their first `depth` bytes,
+// over the bytes before `bytes`; small groups and ties beyond them are left to `less`, the full
+// order. The items end in `a`, or in `spare` with `toSpare`: each level moves them across once.
 template <class Less>
-void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, const Less& less) {
+void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, const Less& less,
+               bool toSpare = false) {
     constexpr size_t kSmall = 96;
     while (n > kSmall && depth < bytes) {
         size_t count[256] = {};
@@ -927,15 +929,16 @@ void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, con
         }
         for (size_t i = 0; i < n; ++i)
             spare[start[headByte(a[i], depth)]++] = a[i];
-        std::memcpy(static_cast<void*>(a), spare, n * sizeof(SortItem));
         size_t from = 0;
         for (int b = 0; b < 256; ++b) {
-            if (count[b] > 1) radixSort(a + from, spare + from, count[b], depth + 1, bytes, less);
+            if (count[b] > 0)
+                radixSort(spare + from, a + from, count[b], depth + 1, bytes, less, !toSpare);
             from += count[b];
         }
         return;
     }
     std::sort(a, a + n, less);
+    if (toSpare) std::memcpy(static_cast<void*>(spare), a, n * sizeof(SortItem));
 }
 
 }  // namespace
