@@ -36,12 +36,12 @@ QString substituteFace(std::string_view windowsFace) {
     return toQt(windowsFace);
 }
 
-QFont makeFont(const FontSpec& spec) {
-    QFont font(substituteFace(spec.face));
-    font.setPointSize(spec.points);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+QFont makeFont(const FontSpec& wanted) {
+    QFont font(substituteFace(wanted.face));
+    font.setPointSize(wanted.points);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
     return font;
 }
 

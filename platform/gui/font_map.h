@@ -19,6 +19,6 @@ struct FontSpec {
     bool underline = false;
 };
 
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& wanted);
 
 }  // namespace gui

@@ -97,24 +97,24 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
 
     std::vector<std::string> names;
     for (size_t t = 0; t < tags.size(); ++t) {
-        const MdxTagSpec& spec = tags[t];
-        int keyLength = spec.keyType == 'N'    ? 12
-                        : spec.keyType == 'D'  ? 8
-                        : spec.keyLength       ? spec.keyLength
-                        : spec.entries.empty() ? 10
-                                               : int(spec.entries.front().key.size());
+        const MdxTagSpec& tagSpec = tags[t];
+        int keyLength = tagSpec.keyType == 'N'    ? 12
+                        : tagSpec.keyType == 'D'  ? 8
+                        : tagSpec.keyLength       ? tagSpec.keyLength
+                        : tagSpec.entries.empty() ? 10
+                                                  : int(tagSpec.entries.front().key.size());
         const int item = (keyLength + 4 + 3) / 4 * 4;
         const size_t maxKeys = (kBlock - 12) / size_t(item);
-        std::vector<IndexEntry> sorted = spec.entries;
+        std::vector<IndexEntry> sorted = tagSpec.entries;
         for (const IndexEntry& e : sorted)
             if (e.key.size() != size_t(keyLength))
-                throw std::invalid_argument("tag " + spec.name + ": keys differ in length");
+                throw std::invalid_argument("tag " + tagSpec.name + ": keys differ in length");
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&](const IndexEntry& a, const IndexEntry& b) {
                              int c = mdx::compareKeys(
-                                 spec.keyType, reinterpret_cast<const uint8_t*>(a.key.data()),
+                                 tagSpec.keyType, reinterpret_cast<const uint8_t*>(a.key.data()),
                                  reinterpret_cast<const uint8_t*>(b.key.data()), size_t(keyLength));
-                             if (spec.descending) c = -c;
+                             if (tagSpec.descending) c = -c;
                              return c != 0 ? c < 0 : a.recNo < b.recNo;
                          });
 
@@ -170,18 +170,18 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
         std::vector<uint8_t> th(kBlock, 0);
         put32(th, 0, level.front().page);
         put32(th, 4, (w.nextPage - headerPage));
-        th[8] = uint8_t(0x10 | (spec.descending ? 0x08 : 0));
-        th[9] = uint8_t(spec.keyType);
+        th[8] = uint8_t(0x10 | (tagSpec.descending ? 0x08 : 0));
+        th[9] = uint8_t(tagSpec.keyType);
         th[11] = 0x1B;
         put16(th, 12, uint16_t(keyLength));
         put16(th, 14, uint16_t(maxKeys));
-        put16(th, 16, spec.keyType == 'D' ? 1 : 0);
+        put16(th, 16, tagSpec.keyType == 'D' ? 1 : 0);
         put16(th, 18, uint16_t(item));
         th[20] = 1;
-        putText(th, 24, spec.keyExpr, 220);
-        if (!spec.forExpr.empty()) {
+        putText(th, 24, tagSpec.keyExpr, 220);
+        if (!tagSpec.forExpr.empty()) {
             th[245] = 1;
-            putText(th, 762, spec.forExpr, kBlock - 762 - 1);
+            putText(th, 762, tagSpec.forExpr, kBlock - 762 - 1);
         }
         th[246] = sorted.empty() ? 0 : 1;
         put32(th, 248, level.front().page);
@@ -193,11 +193,11 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
 
         const size_t e = 544 + t * 32;
         put32(h, e, headerPage);
-        putText(h, e + 4, spec.name, 10);
+        putText(h, e + 4, tagSpec.name, 10);
         h[e + 15] = 0x10;
         h[e + 19] = 0x02;
-        h[e + 20] = uint8_t(spec.keyType);
-        names.push_back(spec.name);
+        h[e + 20] = uint8_t(tagSpec.keyType);
+        names.push_back(tagSpec.name);
     }
     threadTags(h, names);
     put32(h, 32, w.nextPage);
