@@ -94,20 +94,32 @@ void TableFile::readRecord(uint32_t recNo, char* out) {
         std::memset(out + got, ' ', len - got);
         return;
     }
-    if (recNo < windowFirst_ || recNo >= windowFirst_ + windowCount_) {
-        const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / len));
-        uint32_t first = recNo;
-        // Walking backwards: keep the records before this one in the window.
-        if (windowCount_ > 0 && recNo + 1 == windowFirst_)
-            first = recNo >= per ? recNo - per + 1 : 1;
-        const uint32_t n = std::min(per, diskCount_ - first + 1);
-        window_.resize(size_t{n} * len);
-        size_t got = file_.readAt(recordOffset(first), window_.data(), window_.size());
-        std::memset(window_.data() + got, ' ', window_.size() - got);
-        windowFirst_ = first;
-        windowCount_ = n;
-    }
+    if (recNo < windowFirst_ || recNo - windowFirst_ >= windowCount_) fillWindow(recNo);
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+}
+
+// A jump (a seek, a GO) reads its record alone: a whole window per jump costs far more than
+// the record it was read for. A read just past either edge of the window (a walk, or an index
+// order close to the file's) doubles it, up to kWindowBytes, so a scan soon reads in large
+// pieces while a jump and a few skips read little.
+void TableFile::fillWindow(uint32_t recNo) {
+    const size_t len = recordLength();
+    const uint32_t most = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / len));
+    const uint32_t end = windowFirst_ + windowCount_;
+    const bool forward = recNo >= end && recNo - end < windowCount_;
+    const bool backward = recNo < windowFirst_ && windowFirst_ - recNo <= windowCount_;
+    uint32_t n = forward || backward ? std::min(most, windowCount_ * 2) : 1;
+    uint32_t first = recNo;
+    // Walking backwards: the records before this one are the ones read next.
+    if (backward) first = recNo >= n ? recNo - n + 1 : 1;
+    // Never past the records in the file: those after are in pending_ and, once written,
+    // must not be found here as the blanks read before they were.
+    n = std::min(n, diskCount_ - first + 1);
+    window_.resize(size_t{n} * len);
+    size_t got = file_.readAt(recordOffset(first), window_.data(), window_.size());
+    std::memset(window_.data() + got, ' ', window_.size() - got);
+    windowFirst_ = first;
+    windowCount_ = n;
 }
 
 void TableFile::writeRecord(uint32_t recNo, const char* record) {

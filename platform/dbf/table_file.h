@@ -1,5 +1,6 @@
 #pragma once
-// The records of a .dbf file: header, reads through a window of neighbouring records,
+// The records of a .dbf file: header, reads through a window of neighbouring records that
+// grows while the reads walk on and shrinks to one record on a jump,
 // appends gathered in memory and written in large pieces, and the header's record count and
 // date written on flush, after the records they count.
 #include <cstdint>
@@ -57,6 +58,7 @@ class TableFile {
         return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
     }
     uint32_t countFromFile(uint32_t headerCount);
+    void fillWindow(uint32_t recNo);
     void writePending();
     void writeHeaderFields();
     void markChanged();
