@@ -15,6 +15,7 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/system_metrics.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -95,6 +96,19 @@ void installServices() {
     common::installGeneralParameters(&generalParameters);
     common::setHelpRoot(GRAIZ);
     gui::setErrorLogPath(os::resolve(GRAIZ + "bin\\error.log"));
+    installScreenMetrics([](DATOSVIDEO& video) {
+        const gui::SystemMetrics m = gui::systemMetrics();
+        video.MAXX = m.screenWidth;
+        video.MAXY = m.screenHeight;
+        video.BORDEX = m.dialogFrameX;
+        video.BORDEY = m.dialogFrameY;
+        video.MAXCLX = m.workAreaWidth;
+        video.MAXCLY = m.workAreaHeight;
+        video.VSCROLLX = m.verticalScrollBarWidth;
+        video.VSCROLLY = m.verticalScrollArrowHeight;
+        video.CABECERAY = m.captionHeight;
+        video.CABECERAX = m.captionButtonWidth;
+    });
 }
 
 void fixDataSettings() {

@@ -18,6 +18,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "startup/customer_import_dialog.h"
+#include "startup/video.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
 namespace {
@@ -111,6 +112,10 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
     EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
     EXPECT_EQ(script.calls().back().title, "Informaci\xF3n");
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+    // The layout memory knows the screen it places windows on.
+    ASSERT_NE(startup::GVIDEO, nullptr);
+    EXPECT_GT(startup::GVIDEO->MAXCLX, 0);
+    EXPECT_GT(startup::GVIDEO->MAXCLY, 0);
 
     const std::string company = (root_ / "QUB001").string();
     const std::string customers =
