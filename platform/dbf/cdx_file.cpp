@@ -89,6 +89,7 @@ struct Tag::Target {
     size_t n;
     uint32_t rec;
     Mode mode;
+    bool tryEnd = false;  // the key likely follows every entry
     // True when the entry (k, r) comes before the target.
     bool below(const uint8_t* k, uint32_t r) const {
         int c = compareBytes(k, key, n);
@@ -103,12 +104,16 @@ struct Tag::Target {
         return false;
     }
     size_t firstNotBelow(const Node& node) const {
+        const size_t count = node.count();
+        // Keys appended in ascending order go past the last entry of each node on the way
+        // down, and those nodes stay in the cache: one comparison settles each.
+        if (tryEnd && count > 0 && below(node.key(count - 1), node.recs[count - 1])) return count;
         // Fetch the node's keys at once rather than one cache miss per probe.
         const uint8_t* keys = node.keys.data();
         for (size_t at = 0; at < node.keys.size(); at += 64)
             __builtin_prefetch(keys + at);
         __builtin_prefetch(node.recs.data());
-        size_t lo = 0, hi = node.count();
+        size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
             if (below(node.key(mid), node.recs[mid]))
@@ -531,7 +536,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
     std::vector<Step>& path = path_;
     path.clear();
-    auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact}, &path, true);
+    auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact, appending_}, &path, true);
     Node& leaf = node(leafOff);
     if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
         return;
@@ -560,7 +565,8 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.markDirty(leaf);
     ++changes_;
     if (count_ >= 0) ++count_;
-    fixAfterInsert(path, leafOff, i + 1 == leaf.count() && leaf.right == kNoPage);
+    appending_ = i + 1 == leaf.count() && leaf.right == kNoPage;
+    fixAfterInsert(path, leafOff, appending_);
 }
 
 void Tag::unlink(Node& n) {

@@ -96,6 +96,7 @@ class Tag final : public IndexTag {
     uint64_t seenChanges_ = 0;
     int64_t count_ = -1;
     std::vector<Step> path_;  // kept between changes so that each one allocates nothing
+    bool appending_ = false;  // the last insert went after every entry
 };
 
 class File final : public IndexFile {

@@ -651,7 +651,12 @@ std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial
               "SEEK", path_);
     };
     // dBASE IV indexes keep numbers and dates in their own forms.
-    const bool mdx = index_ && strcasecmp(index_->path().extension().c_str(), ".mdx") == 0;
+    // Read from the name's end: splitting the path into parts cost more than a key per append.
+    bool mdx = false;
+    if (index_) {
+        const std::string& name = index_->path().native();
+        mdx = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mdx") == 0;
+    }
     switch (o.info.keyType) {
         case 'N':
             if (!v.isNumeric()) return mismatch();
