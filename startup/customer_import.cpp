@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "common/arrays.h"
@@ -34,14 +35,8 @@ struct NewCustomer {
     bool freshAccount = false;
 };
 
-class ImportError : public std::exception {
-  public:
-    explicit ImportError(std::string text) : text_(std::move(text)) {}
-    const char* what() const noexcept override { return text_.c_str(); }
-
-  private:
-    std::string text_;
-};
+// What makes the import refuse, worded for the user.
+using ImportError = std::runtime_error;
 
 // ABREMDX: a dBASE IV table with its production index, shared and read-only.
 std::unique_ptr<data::JSERVER> ABREMDX(std::string_view file) {
