@@ -248,6 +248,7 @@ class GridTest : public ::testing::Test {
 
     // A sized grid over a table of n rows, the server on record `at`.
     void makeGrid(int n, int at = 1, rt::Value defs = numberedDefinitions()) {
+        owner_.events.clear();
         table_ = std::make_unique<data::JTABLA>(numberedStructure(), numberedRows(n));
         counting_ = std::make_unique<CountingTable>(*table_);
         grid_ = std::make_unique<GridCore>(view_);
