@@ -46,7 +46,7 @@ endfunction()
 function(suite_existing_libraries out)
     set(result "")
     foreach(t platform_runtime platform_os platform_dbf platform_gui common data data_tables
-              startup)
+              startup controls controls_widgets)
         if(TARGET ${t})
             list(APPEND result ${t})
         endif()
