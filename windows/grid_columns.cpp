@@ -34,6 +34,16 @@ std::optional<Colour> colourSlot(const rt::Value& def, int slot) {
     return static_cast<Colour>(c.asInt());
 }
 
+rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> spec) {
+    return rt::Value(
+        std::shared_ptr<rt::Object>(std::make_shared<FieldSpecObject>(std::move(spec))));
+}
+
+std::shared_ptr<const gui::FIELDSPEC> fieldSpecOf(const rt::Value& v) {
+    auto holder = std::dynamic_pointer_cast<FieldSpecObject>(v.asObject());
+    return holder ? holder->spec : nullptr;
+}
+
 void CLDLVCOLUMNA::INIT(const rt::Value& aDef) {
     if (!aDef.isArray()) return;
     const size_t n = aDef.len();
@@ -58,9 +68,8 @@ void GridColumns::ADLVRACIONALIZA(const rt::Value& aDLV) {
         if (!def.isArray() || def.len() >= 10) continue;
         def.resize(10);
         const std::string header = def[kCabecera].asString();
-        def[kRotulo] = !rt::empty(header)
-                           ? rt::Value(header)
-                           : rt::Value(PRIMERAMAYUSCULA(def[kSimbolo].asString()));
+        def[kRotulo] = !rt::empty(header) ? rt::Value(header)
+                                          : rt::Value(PRIMERAMAYUSCULA(def[kSimbolo].asString()));
     }
 }
 
@@ -103,13 +112,15 @@ void GridColumns::layOut() {
 
 int GridColumns::ANCHODESDE(int n) const {
     int w = 0;
-    for (int c = std::max(n, 1); c <= NCOLVISIBLES(); ++c) w += column(c).width;
+    for (int c = std::max(n, 1); c <= NCOLVISIBLES(); ++c)
+        w += column(c).width;
     return w;
 }
 
 int GridColumns::ANCHOHASTA(int n) const {
     int w = 0;
-    for (int c = 1; c <= std::min(n, NCOLVISIBLES()); ++c) w += column(c).width;
+    for (int c = 1; c <= std::min(n, NCOLVISIBLES()); ++c)
+        w += column(c).width;
     return w;
 }
 
@@ -195,7 +206,8 @@ rt::Value GridColumns::ACOLUMNAS() const {
 
 rt::Value GridColumns::ACOLUMNASN() const {
     rt::Value out = rt::Value::array();
-    for (const DisplayedColumn& c : cols_) out.add(c.def);
+    for (const DisplayedColumn& c : cols_)
+        out.add(c.def);
     return out;
 }
 

@@ -3,11 +3,13 @@
 // columns displayed from them, with their edges, the horizontal scroll position and the hit
 // tests of the header. No drawing and no data: the grid core and the painter read it.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/field_spec.h"
 #include "platform/runtime/value.h"
 
 namespace windows {
@@ -29,13 +31,30 @@ enum DefinitionSlot {
 };
 
 // Value kinds (TIPO) and alignments (ALINEACION) the grid treats specially.
-enum ValueKind { kValueAsIs = 1, kTrimRight = 2, kNumberText = 3, kAmountBlankZero = 4,
-                 kAmount = 5, kIntegerBlankZero = 6, kDateText = 7, kOwnerValue = 8,
-                 kNumberBlankZero = 9, kDateBlankEmpty = 10, kNothing = 12 };
+enum ValueKind {
+    kValueAsIs = 1,
+    kTrimRight = 2,
+    kNumberText = 3,
+    kAmountBlankZero = 4,
+    kAmount = 5,
+    kIntegerBlankZero = 6,
+    kDateText = 7,
+    kOwnerValue = 8,
+    kNumberBlankZero = 9,
+    kDateBlankEmpty = 10,
+    kNothing = 12
+};
 enum Alignment { kCentre = 1, kRight = 3, kCheckBox = 4, kCircledPlus = 5, kRightNegative = 6 };
 // Edit kinds (EDICION); 0 stands for nil, empty or any kind that is not edited.
-enum EditKind { kNoEdit = 0, kEditText = 1, kEditList = 2, kEditToggle = 3, kEditOwnerMethod = 4,
-                kEditShownOnly = 5, kEditLookUp = 6 };
+enum EditKind {
+    kNoEdit = 0,
+    kEditText = 1,
+    kEditList = 2,
+    kEditToggle = 3,
+    kEditOwnerMethod = 4,
+    kEditShownOnly = 5,
+    kEditLookUp = 6
+};
 
 // Reading one definition; a short definition or a slot of the wrong type reads as its default.
 rt::Value definitionSlot(const rt::Value& def, int slot);
@@ -43,6 +62,17 @@ std::string definitionField(const rt::Value& def);  // SIMBOLO's name, upper cas
 int definitionKind(const rt::Value& def);           // TIPO; 1 when not numeric
 int definitionEditKind(const rt::Value& def);       // EDICION; 0 when absent or not numeric
 std::optional<Colour> colourSlot(const rt::Value& def, int slot);
+
+// A field specification carried in a definition's edit parameter (edit kind 1).
+class FieldSpecObject : public rt::Object {
+  public:
+    explicit FieldSpecObject(std::shared_ptr<const gui::FIELDSPEC> s) : spec(std::move(s)) {}
+    std::string className() const override { return "FIELDSPEC"; }
+    std::shared_ptr<const gui::FIELDSPEC> spec;
+};
+rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> spec);
+// The specification a value carries; nullptr for any other value.
+std::shared_ptr<const gui::FIELDSPEC> fieldSpecOf(const rt::Value& v);
 
 // The object form of a column definition offered to windows.
 class CLDLVCOLUMNA {

@@ -216,7 +216,8 @@ void GridCore::COLORFONDO(Colour c) {
 // Page and cache
 
 void GridCore::BUFFERRESET() {
-    for (auto& values : slotValues_) values.clear();
+    for (auto& values : slotValues_)
+        values.clear();
     slotAge_.fill(0);
     slotRecno_.fill(0);
     clock_ = 0;
@@ -370,7 +371,8 @@ void GridCore::BUFFERLEEDBF(int nRow) {
     if (!fieldsResolved_) resolveFields();
     std::vector<rt::Value>& values = slotValues_[s];
     values.assign(static_cast<size_t>(NCOLVISIBLES()), rt::Value());
-    for (int j = 1; j <= NCOLVISIBLES(); ++j) values[j - 1] = displayValue(j);
+    for (int j = 1; j <= NCOLVISIBLES(); ++j)
+        values[j - 1] = displayValue(j);
 }
 
 rt::Value GridCore::BUFFERVALOR(int nRow, int nCol) const {
@@ -1082,8 +1084,7 @@ void GridCore::STARTEDIT() {
     const rt::Value def = columns_.columnDefinition(COLUMNAACTIVA);
     const rt::Value param = definitionSlot(def, kEdicionVarios);
     const int fieldPos = server_ ? server_->FIELDPOS(definitionField(def)) : 0;
-    const rt::Value stored =
-        fieldPos > 0 ? server_->FIELDGET(fieldPos) : rt::Value();
+    const rt::Value stored = fieldPos > 0 ? server_->FIELDGET(fieldPos) : rt::Value();
     switch (definitionEditKind(def)) {
         case kEditOwnerMethod: {
             const rt::Value v =
@@ -1104,7 +1105,10 @@ void GridCore::STARTEDIT() {
             ignoreFocusLoss_ = true;
             const GridRect r{cell.left - 1, cell.top - 1, cell.right,
                              cell.top - 1 + (view_.controlHeight() - cell.top)};
-            view_.openListEditor(r, param, key >= 32 ? rt::Value() : stored, key >= 32 ? key : 0);
+            if (!view_.openListEditor(r, param, key >= 32 ? rt::Value() : stored,
+                                      key >= 32 ? key : 0)) {
+                abandonEditor();
+            }
             startingKey = 0;
             break;
         }
@@ -1124,13 +1128,19 @@ void GridCore::STARTEDIT() {
                 text = textOf(owner_->COLUMNA(field));
             }
             repaintCell();
-            view_.openTextEditor(r, param, text, key >= 32 ? key : 0);
+            if (!view_.openTextEditor(r, param, text, key >= 32 ? key : 0)) abandonEditor();
             startingKey = 0;
             break;
         }
         default:
             break;
     }
+}
+
+void GridCore::abandonEditor() {
+    editorKind_ = 0;
+    ignoreFocusLoss_ = false;
+    SIEDITANDO = false;
 }
 
 void GridCore::STOPEDIT(bool lCommit) {

@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "data/table_protocol.h"
+#include "platform/gui/canvas.h"
 #include "platform/runtime/value.h"
 #include "windows/grid_columns.h"
 
 namespace windows {
 
-struct GridRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool intersects(const GridRect& o) const {
-        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
-    }
-    friend bool operator==(const GridRect&, const GridRect&) = default;
-};
+using GridRect = gui::Rect;
 
 // The colours of the row being painted; an owner asked for row colours may change them.
 struct RowColours {
@@ -125,10 +118,11 @@ class GridView {
     // The inverted drag feedback: the strokes shown now; empty removes it.
     virtual void showDragFeedback(const std::vector<GridRect>& strokes) = 0;
 
-    // Cell editors. The open editor posts the end of the edit to the grid itself.
-    virtual void openTextEditor(const GridRect& r, const rt::Value& fieldSpec,
+    // Cell editors. The open editor posts the end of the edit to the grid itself. False, and
+    // nothing opened, for an edit parameter the editor cannot use.
+    virtual bool openTextEditor(const GridRect& r, const rt::Value& fieldSpec,
                                 const std::string& text, int startingKey) = 0;
-    virtual void openListEditor(const GridRect& r, const rt::Value& choices,
+    virtual bool openListEditor(const GridRect& r, const rt::Value& choices,
                                 const rt::Value& current, int startingKey) = 0;
     // The editor's value (__UPDATE, then VALUE; for a list, the chosen pair's stored value);
     // nothing when no value can be taken.
@@ -141,13 +135,27 @@ class GridView {
 // Virtual-key codes the grid acts on (the window system's numbering, kept because owners list
 // extra keys in ATECLASCONTROL by these codes).
 enum VirtualKey {
-    VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_PRIOR = 0x21, VK_NEXT = 0x22,
-    VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
 };
 // Scroll request codes.
-enum ScrollCode { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
-                  SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5 };
+enum ScrollCode {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5
+};
 enum class MouseButton { Left = 1, Right = 2, Other = 3 };
 
 class GridCore {
@@ -277,6 +285,9 @@ class GridCore {
     // Works out the marker flags for the control's current width (step 1 to 3 of HSCROLL).
     void computeMarkers();
     int availableWidth() const;  // control width - VSCROLLX - 2
+    int controlWidth() const { return view_.controlWidth(); }
+    int controlHeight() const { return view_.controlHeight(); }
+    int scrollBarWidth() const { return view_.scrollBarWidth(); }
 
     // --- keyboard and mouse (y measured from the top of the control)
     bool keyDown(int vk, bool shift, bool ctrl);
@@ -351,6 +362,7 @@ class GridCore {
     bool forwardChar(int key, const std::optional<TypedCell>& cell);
     bool forwardControl(int key);
     void repaintCell();
+    void abandonEditor();              // an editor that could not open leaves no edit behind
     int columnAvailableWidth() const;  // control width - VSCROLLX - 10
 
     GridView& view_;
@@ -366,7 +378,8 @@ class GridCore {
     // The cache; a stamp of 0 marks a free slot. Stamps are 64-bit, so the clock never wraps.
     std::array<int64_t, kSlots + 1> slotAge_{};
     std::array<int64_t, kSlots + 1> slotRecno_{};
-    std::vector<std::vector<rt::Value>> slotValues_ = std::vector<std::vector<rt::Value>>(kSlots + 1);
+    std::vector<std::vector<rt::Value>> slotValues_ =
+        std::vector<std::vector<rt::Value>>(kSlots + 1);
     int64_t clock_ = 0;
     int64_t fieldReads_ = 0;
     std::vector<int> fieldPos_;  // server field of each displayed column, 0 = none

@@ -28,8 +28,8 @@ TEST_F(ColumnsTest, ShortDefinitionsAreCompletedInPlace) {
     rt::Value defs = rt::Value::array({
         rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 20, "", 0}),
         rt::Value::array({rt::Symbol{"NUMERO"}, 3, 6, "Num", 3}),
-        rt::Value::array({rt::Symbol{"X"}, "bad", 6, "X", 0, 1, rt::Value(), rt::Value(),
-                          rt::Value(), ""}),
+        rt::Value::array(
+            {rt::Symbol{"X"}, "bad", 6, "X", 0, 1, rt::Value(), rt::Value(), rt::Value(), ""}),
     });
     makeGrid(3, 1, defs);
     EXPECT_TRUE(grid_->ADLV().sameReference(defs)) << "the caller's array itself";
@@ -64,9 +64,8 @@ TEST_F(ColumnsTest, ObjectFormOfADefinition) {
 
 TEST_F(ColumnsTest, UnknownDefinitionNumbersAreSkipped) {
     makeGrid(5);
-    grid_->PONERCOLUMNAS(rt::Value::array(
-        {rt::Value::array({2, 50}), rt::Value::array({9, 50}), rt::Value::array({0, 50}),
-         rt::Value::array({4, 30})}));
+    grid_->PONERCOLUMNAS(rt::Value::array({rt::Value::array({2, 50}), rt::Value::array({9, 50}),
+                                           rt::Value::array({0, 50}), rt::Value::array({4, 30})}));
     EXPECT_EQ(grid_->ACOLUMNASN().len(), 2u);
     grid_->ADDCOLUMN("Z", 99, 10, 0, std::nullopt, std::nullopt);
     EXPECT_EQ(grid_->NCOLVISIBLES(), 2);
@@ -286,7 +285,8 @@ TEST_F(InputTest, HeaderDrags) {
         makeGrid(20);
         grid_->mouseMove(c.hoverX, 5);
         ASSERT_TRUE(grid_->holdsCapture()) << c.what;
-        for (int x : c.drags) grid_->mouseDrag(x, true);
+        for (int x : c.drags)
+            grid_->mouseDrag(x, true);
         if (!c.drags.empty()) {
             EXPECT_FALSE(view_.feedback.empty()) << c.what;
         }
@@ -295,7 +295,8 @@ TEST_F(InputTest, HeaderDrags) {
         EXPECT_FALSE(grid_->holdsCapture());
         std::vector<int64_t> order;
         const rt::Value n = grid_->ACOLUMNASN();
-        for (size_t i = 1; i <= n.len(); ++i) order.push_back(n[i].asInt());
+        for (size_t i = 1; i <= n.len(); ++i)
+            order.push_back(n[i].asInt());
         EXPECT_EQ(order, c.order) << c.what;
         const int nombre = grid_->MIRACOLCAMPO(rt::Symbol{"NOMBRE"});
         EXPECT_EQ(grid_->columns().column(nombre).width, c.width2) << c.what;

@@ -123,8 +123,8 @@ TEST_F(PageTest, ValueKindsFormTheDisplayValues) {
 }
 
 TEST_F(PageTest, AmountPictureFollowsTheCompanyDecimals) {
-    for (auto [decimals, picture] : {std::pair{0, "999,999,999,999"},
-                                     std::pair{3, "999,999,999,999.999"}}) {
+    for (auto [decimals, picture] :
+         {std::pair{0, "999,999,999,999"}, std::pair{3, "999,999,999,999.999"}}) {
         startup::GDECIMALESGRID = static_cast<int16_t>(decimals);
         makeGrid(3);
         EXPECT_EQ(grid_->PICNUMERO, picture);
@@ -153,7 +153,8 @@ TEST_F(PageTest, CacheReusesTheLeastRecentlyUsedSlot) {
     makeGrid(2000);
     // Walk far through the table: the cache keeps at most 256 records and still finds the
     // page just shown without reading it again.
-    for (int i = 0; i < 60; ++i) grid_->keyDown(VK_NEXT, false, false);
+    for (int i = 0; i < 60; ++i)
+        grid_->keyDown(VK_NEXT, false, false);
     EXPECT_EQ(page(), range(601, 610));
     const int before = counting_->fieldGets;
     grid_->keyDown(VK_PRIOR, false, false);
@@ -215,8 +216,7 @@ TEST_F(PageTest, VerticalMoves) {
         {"top, page up", 100, 1, 3, [](GridCore& g) { g.VSCROLL(SB_PAGEUP, 0); }, range(1, 10), 1},
         {"top, Up key", 100, 1, 3, [](GridCore& g) { g.keyDown(VK_UP, false, false); },
          range(1, 10), 2},
-        {"top, up arrow", 100, 1, 3, [](GridCore& g) { g.VSCROLL(SB_LINEUP, 1); }, range(1, 10),
-         2},
+        {"top, up arrow", 100, 1, 3, [](GridCore& g) { g.VSCROLL(SB_LINEUP, 1); }, range(1, 10), 2},
         {"middle, down arrow", 100, 40, 3, [](GridCore& g) { g.VSCROLL(SB_LINEDOWN, 1); },
          range(41, 50), 3},
         {"middle, up arrow", 100, 40, 3, [](GridCore& g) { g.VSCROLL(SB_LINEUP, 1); },
@@ -274,8 +274,7 @@ struct ThumbCase {
 
 TEST_F(PageTest, ScrollBarScalesAbove32000Keys) {
     const ThumbCase cases[] = {
-        {50000, 16000, 25000}, {50000, 32000, 50000}, {50000, 1, 1},
-        {500, 0, 1},           {500, 250, 250},
+        {50000, 16000, 25000}, {50000, 32000, 50000}, {50000, 1, 1}, {500, 0, 1}, {500, 250, 250},
     };
     for (const ThumbCase& c : cases) {
         makeGrid(c.keys);

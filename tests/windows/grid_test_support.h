@@ -44,21 +44,25 @@ class FakeView : public GridView {
     void captureMouse(bool on) override { captured = on; }
     void showDragFeedback(const std::vector<GridRect>& strokes) override { feedback = strokes; }
 
-    void openTextEditor(const GridRect& r, const rt::Value& spec, const std::string& text,
+    bool openTextEditor(const GridRect& r, const rt::Value& spec, const std::string& text,
                         int key) override {
+        if (spec.isNil()) return false;
         editor = "text";
         editorRect = r;
         editorSpec = spec;
         editorText = text;
         editorKey = key;
+        return true;
     }
-    void openListEditor(const GridRect& r, const rt::Value& choices, const rt::Value& current,
+    bool openListEditor(const GridRect& r, const rt::Value& choices, const rt::Value& current,
                         int key) override {
+        if (!choices.isArray()) return false;
         editor = "list";
         editorRect = r;
         editorSpec = choices;
         editorCurrent = current;
         editorKey = key;
+        return true;
     }
     std::optional<rt::Value> editorValue() override {
         if (onEditorValue) onEditorValue();
@@ -119,7 +123,8 @@ class RecordingOwner : public GridOwner {
         events.push_back(std::string("COLOR ") + (current ? "current" : "row"));
         if (onColour) onColour(c);
     }
-    bool GRIDTECLAPULSADA(const rt::Symbol&, int ch, const std::optional<TypedCell>& cell) override {
+    bool GRIDTECLAPULSADA(const rt::Symbol&, int ch,
+                          const std::optional<TypedCell>& cell) override {
         if (!optional) return false;
         events.push_back("TECLAPULSADA " + std::to_string(ch) +
                          (cell ? " " + std::to_string(cell->recno) + " " + text(cell->field) : ""));
@@ -209,17 +214,15 @@ class CountingTable : public data::TableProtocol {
 inline rt::Value numberedRows(int n) {
     rt::Value rows = rt::Value::array();
     for (int i = 1; i <= n; ++i) {
-        rows.add(rt::Value::array(
-            {i, "Name" + std::to_string(i), i * 1.5 - 10, i % 2 == 1}));
+        rows.add(rt::Value::array({i, "Name" + std::to_string(i), i * 1.5 - 10, i % 2 == 1}));
     }
     return rows;
 }
 
 inline rt::Value numberedStructure() {
-    return rt::Value::array({rt::Value::array({"NUMERO", "N", 6, 0}),
-                             rt::Value::array({"NOMBRE", "C", 20, 0}),
-                             rt::Value::array({"IMPORTE", "N", 12, 2}),
-                             rt::Value::array({"ACTIVO", "L", 1, 0})});
+    return rt::Value::array(
+        {rt::Value::array({"NUMERO", "N", 6, 0}), rt::Value::array({"NOMBRE", "C", 20, 0}),
+         rt::Value::array({"IMPORTE", "N", 12, 2}), rt::Value::array({"ACTIVO", "L", 1, 0})});
 }
 
 // Definitions of the four fields: NUMERO kind 3, NOMBRE kind 2 edited as text, IMPORTE kind 5
@@ -227,7 +230,7 @@ inline rt::Value numberedStructure() {
 inline rt::Value numberedDefinitions() {
     return rt::Value::array({
         rt::Value::array({rt::Symbol{"NUMERO"}, 3, 6, "Num", 3}),
-        rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 20, "Nombre", 0, 1, rt::Value()}),
+        rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 20, "Nombre", 0, 1, "C20"}),
         rt::Value::array({rt::Symbol{"IMPORTE"}, 5, 12, "Importe", 6}),
         rt::Value::array({rt::Symbol{"ACTIVO"}, 1, 3, "Act", 4, 3}),
     });
@@ -263,7 +266,8 @@ class GridTest : public ::testing::Test {
     // Record numbers of the filled rows of the page.
     std::vector<int64_t> page() const {
         std::vector<int64_t> out;
-        for (int r = 1; r <= grid_->FILASPAGINA; ++r) out.push_back(grid_->RECNOFILA(r));
+        for (int r = 1; r <= grid_->FILASPAGINA; ++r)
+            out.push_back(grid_->RECNOFILA(r));
         return out;
     }
     // y in the middle of screen row r.
@@ -279,7 +283,8 @@ class GridTest : public ::testing::Test {
 
 inline std::vector<int64_t> range(int64_t from, int64_t to) {
     std::vector<int64_t> out;
-    for (int64_t i = from; i <= to; ++i) out.push_back(i);
+    for (int64_t i = from; i <= to; ++i)
+        out.push_back(i);
     return out;
 }
 
