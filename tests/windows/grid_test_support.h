@@ -237,7 +237,7 @@ inline rt::Value numberedDefinitions() {
 }
 
 class GridTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         rt::resetSettings();
         startup::GDLVCONF.reset();
