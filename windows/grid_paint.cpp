@@ -138,7 +138,8 @@ void PAINTROW(GridCore& grid, gui::Canvas& canvas, int nRow, const gui::Rect& ba
         if (col.align == kCheckBox) {
             if (value.isLogical()) checkBox(canvas, cell, grid.TAMFILA, value.asLogical());
         } else if (col.align == kCircledPlus) {
-            circledPlus(canvas, cell, grid.TAMFILA);
+            // Whatever the value, but rows beyond the page stay empty cells.
+            if (nRow <= grid.FILASPAGINA) circledPlus(canvas, cell, grid.TAMFILA);
         } else {
             canvas.setTextColor(text);
             canvas.setTextBackground(back, false);
