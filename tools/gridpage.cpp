@@ -16,40 +16,6 @@
 
 namespace {
 
-// A window of the asked number of rows, with a fixed-width font.
-class ConsoleView : public windows::GridView {
-  public:
-    explicit ConsoleView(int rows) : rows_(rows) {}
-    int controlWidth() const override { return 100000; }
-    int controlHeight() const override { return 18 + rows_ * 18; }
-    int scrollBarWidth() const override { return 16; }
-    int textWidth(std::string_view text) const override {
-        return 6 * static_cast<int>(text.size());
-    }
-    void invalidate() override {}
-    void invalidateRect(const windows::GridRect&) override {}
-    void takeFocus() override {}
-    void createScrollBar(bool) override {}
-    void setScrollRange(int, int) override {}
-    void setScrollPos(int) override {}
-    void captureMouse(bool) override {}
-    void showDragFeedback(const std::vector<windows::GridRect>&) override {}
-    bool openTextEditor(const windows::GridRect&, const rt::Value&, const std::string&,
-                        int) override {
-        return false;
-    }
-    bool openListEditor(const windows::GridRect&, const rt::Value&, const rt::Value&,
-                        int) override {
-        return false;
-    }
-    std::optional<rt::Value> editorValue() override { return std::nullopt; }
-    void lockEditor() override {}
-    void destroyEditor() override {}
-
-  private:
-    int rows_;
-};
-
 // The value kind that shows a field of that type as text.
 int kindOf(char type) {
     switch (type) {
@@ -107,7 +73,7 @@ int main(int argc, char** argv) {
             const char type = structure[f][2].asString()[0];
             defs.add(rt::Value::array({rt::Symbol{name}, kindOf(type), 10, name, 0}));
         }
-        ConsoleView view(rows);
+        windows::FixedGridView view(100000, 18 + rows * 18);
         windows::GridCore grid(view);
         grid.INIT();
         grid.SETUP(&table, defs, rt::Value());

@@ -222,7 +222,6 @@ void GridCore::BUFFERRESET() {
     slotRecno_.fill(0);
     clock_ = 0;
     FILASPAGINA = 0;
-    ++pageGeneration_;
 }
 
 bool GridCore::READPAGE(int64_t nRecno, int64_t nSelect) {
@@ -231,8 +230,10 @@ bool GridCore::READPAGE(int64_t nRecno, int64_t nSelect) {
     int64_t entry = s.RECNO();
     if (SIPAGINANDO || !SIPREPARADO) return false;
     FlagGuard paging(SIPAGINANDO, true, false);
+    const int64_t oldFirstKey =
+        anchorRow_ > 0 && anchorGeneration_ == dataGeneration_ ? anchorKey_ - (anchorRow_ - 1) : 0;
+    anchorRow_ = 0;
     FILASPAGINA = 0;
-    ++pageGeneration_;
     if (nRecno == 0) {
         nRecno = s.RECNO();
         FILAACTUAL = 1;
@@ -279,6 +280,15 @@ bool GridCore::READPAGE(int64_t nRecno, int64_t nSelect) {
         }
     }
     if (restarted) FILAACTUAL = FILASPAGINA;
+    if (FILASPAGINA > 0) {
+        if (SIPRIMERAPAGINA) {
+            setAnchor(1, 1);
+        } else if (pendingDelta_ != 0 && oldFirstKey > 0 && rowRecno_[1] == pendingDeltaRecno_) {
+            setAnchor(1, oldFirstKey + pendingDelta_);
+        }
+        takePendingKey();
+    }
+    pendingDelta_ = pendingDeltaRecno_ = pendingKeyRecno_ = 0;
     if (nSelect > 0) {
         for (int r = 1; r <= FILASPAGINA; ++r) {
             if (rowRecno_[r] == nSelect) {
@@ -420,10 +430,38 @@ bool GridCore::UPDATEREC(int64_t nRecno) {
     return read;
 }
 
+void GridCore::setAnchor(int row, int64_t key) {
+    anchorRow_ = row;
+    anchorKey_ = key;
+    anchorGeneration_ = dataGeneration_;
+}
+
+void GridCore::expectShift(int64_t delta) {
+    if (!server_ || server_->EOF_() || server_->BOF()) return;
+    pendingDelta_ = delta;
+    pendingDeltaRecno_ = server_->RECNO();
+}
+
+void GridCore::takePendingKey() {
+    if (pendingKeyRecno_ > 0 && anchorRow_ == 0) {
+        for (int r = 1; r <= FILASPAGINA; ++r) {
+            if (rowRecno_[r] == pendingKeyRecno_) {
+                setAnchor(r, pendingKey_);
+                break;
+            }
+        }
+    }
+    pendingKeyRecno_ = 0;
+}
+
 void GridCore::REFRESH(int nMode) {
+    ++dataGeneration_;  // the owner may have changed records: keys are counted again
+    refreshAt(nMode);
+}
+
+void GridCore::refreshAt(int nMode) {
     if (!server_) return;
     data::TableProtocol& s = *server_;
-    ++pageGeneration_;  // the owner changed something: ask the key count again
     bool reset = nMode == 2;
     int64_t r = s.RECNO();
     if (r == 0 || s.EOF_() || s.DELETED() || s.BOF()) {
@@ -477,7 +515,7 @@ void GridCore::REFRESCACROW() {
         BUFFERLEEDBF(FILAACTUAL);
         FILASPAGINA = filled;
     }
-    REFRESH(3);
+    REFRESH(3);  // the record changed, and with it maybe its key
 }
 
 void GridCore::ACTUALIZA(int nMode) {
@@ -547,8 +585,14 @@ void GridCore::VSCROLL(int nCode, int nPos) {
                 p = 1;
             }
             if (srv.ORDERKEYGOTO(p)) {
-                if (srv.DELETED()) srv.SKIP(1);
-                REFRESH(3);
+                if (srv.DELETED()) {
+                    srv.SKIP(1);
+                    ++p;
+                }
+                pendingKeyRecno_ = srv.RECNO();
+                pendingKey_ = p;
+                refreshAt(3);
+                takePendingKey();  // the record was on the page: no page was read
             }
             break;
         }
@@ -562,6 +606,7 @@ void GridCore::VSCROLL(int nCode, int nPos) {
             } else {
                 srv.GOTO(rowRecno_[1]);
                 srv.SKIP(-ROWCOUNT);
+                expectShift(-ROWCOUNT);
                 if (READPAGE(srv.RECNO(), 0)) {
                     whole = true;
                     if (FILAACTUAL > FILASLEIDAS) FILAACTUAL = FILASLEIDAS;
@@ -578,6 +623,7 @@ void GridCore::VSCROLL(int nCode, int nPos) {
             } else {
                 srv.GOTO(rowRecno_[1]);
                 srv.SKIP(ROWCOUNT);
+                expectShift(ROWCOUNT);
                 if (srv.EOF_()) srv.GOBOTTOM();
                 if (READPAGE(srv.RECNO(), 0)) {
                     whole = true;
@@ -593,6 +639,7 @@ void GridCore::VSCROLL(int nCode, int nPos) {
             } else if (!SIPRIMERAPAGINA) {
                 srv.GOTO(rowRecno_[1]);
                 srv.SKIP(-1);
+                expectShift(-1);
                 READPAGE(srv.RECNO(), 0);
                 whole = true;
                 if (nPos > 0 && s <= FILASPAGINA) FILAACTUAL = s;
@@ -609,6 +656,7 @@ void GridCore::VSCROLL(int nCode, int nPos) {
             } else if (!SIULTIMAPAGINA) {
                 srv.GOTO(rowRecno_[1]);
                 srv.SKIP(1);
+                expectShift(1);
                 if (READPAGE(srv.RECNO(), 0)) {
                     FILAACTUAL = FILASLEIDAS;
                     whole = true;
@@ -654,14 +702,14 @@ void GridCore::AJUSTASCROLL(int nRow) {
     data::TableProtocol& s = *server_;
     const int64_t rec = rowRecno_[clampRow(nRow)];
     if (s.RECNO() != rec) s.GOTO(rec);
-    // The key count and key numbers walk the table when deleted records are hidden: they are
-    // asked once per page (or refresh), and a row's key number follows from another row's.
-    if (knownGeneration_ != pageGeneration_) {
-        knownGeneration_ = pageGeneration_;
-        knownKeyCount_ = s.ORDERKEYCOUNT();
-        knownKeyRow_ = 0;
+    if (countGeneration_ != dataGeneration_) {
+        countGeneration_ = dataGeneration_;
+        keyCount_ = s.ORDERKEYCOUNT();
     }
-    const int64_t k = knownKeyCount_;
+    if (anchorGeneration_ != dataGeneration_) anchorRow_ = 0;
+    if (anchorRow_ == 0 && SIPRIMERAPAGINA && FILASPAGINA > 0) setAnchor(1, 1);
+    if (anchorRow_ == 0 && SIULTIMAPAGINA && FILASPAGINA > 0) setAnchor(FILASPAGINA, keyCount_);
+    const int64_t k = keyCount_;
     const int m = static_cast<int>(std::min<int64_t>(k, kScrollScale));
     if (k != RANGOSCROLL) {
         RANGOSCROLL = static_cast<int>(k);
@@ -675,14 +723,11 @@ void GridCore::AJUSTASCROLL(int nRow) {
         position = m;
     } else {
         int64_t keyNo = 0;
-        if (knownKeyRow_ > 0) {
-            keyNo = knownKeyNo_ + (nRow - knownKeyRow_);
+        if (anchorRow_ > 0) {
+            keyNo = anchorKey_ + (nRow - anchorRow_);
         } else {
             keyNo = s.ORDERKEYNO();
-            if (keyNo > 0) {
-                knownKeyRow_ = nRow;
-                knownKeyNo_ = keyNo;
-            }
+            if (keyNo > 0) setAnchor(nRow, keyNo);
         }
         position = k > kScrollScale
                        ? gui::mulDiv(static_cast<int>(keyNo), kScrollScale, static_cast<int>(k))
@@ -1181,7 +1226,7 @@ void GridCore::GRIDFINEDICION(int wParam, int lParam) {
         case 4:
             if (COLUMNAACTIVA > 1) {
                 --COLUMNAACTIVA;
-                REFRESH(3);
+                refreshAt(3);
             }
             break;
         case 5:
@@ -1231,7 +1276,7 @@ int GridCore::MIRACOLCAMPO(const rt::Value& symField) const {
 void GridCore::VETESIGUIENTE() {
     if (COLUMNAACTIVA < NCOLVISIBLES()) {
         ++COLUMNAACTIVA;
-        REFRESH(3);
+        refreshAt(3);
     } else {
         COLUMNAACTIVA = 1;
         VSCROLL(SB_LINEDOWN, 0);
@@ -1241,7 +1286,7 @@ void GridCore::VETESIGUIENTE() {
 void GridCore::VETEALCAMPO(const rt::Value& symField) {
     if (const int c = MIRACOLCAMPO(symField); c > 0) {
         COLUMNAACTIVA = c;
-        REFRESH(3);
+        refreshAt(3);
     }
 }
 

@@ -132,6 +132,39 @@ class GridView {
     virtual void destroyEditor() = 0;
 };
 
+// A view without a window, of a given size, with a fixed-pitch font of 6 pixels a character:
+// what tools and benchmarks drive a grid core with. It opens no editors.
+class FixedGridView : public GridView {
+  public:
+    FixedGridView(int width, int height) : width_(width), height_(height) {}
+    int controlWidth() const override { return width_; }
+    int controlHeight() const override { return height_; }
+    int scrollBarWidth() const override { return 16; }
+    int textWidth(std::string_view text) const override {
+        return 6 * static_cast<int>(text.size());
+    }
+    void invalidate() override {}
+    void invalidateRect(const GridRect&) override {}
+    void takeFocus() override {}
+    void createScrollBar(bool) override {}
+    void setScrollRange(int, int) override {}
+    void setScrollPos(int) override {}
+    void captureMouse(bool) override {}
+    void showDragFeedback(const std::vector<GridRect>&) override {}
+    bool openTextEditor(const GridRect&, const rt::Value&, const std::string&, int) override {
+        return false;
+    }
+    bool openListEditor(const GridRect&, const rt::Value&, const rt::Value&, int) override {
+        return false;
+    }
+    std::optional<rt::Value> editorValue() override { return std::nullopt; }
+    void lockEditor() override {}
+    void destroyEditor() override {}
+
+  private:
+    int width_, height_;
+};
+
 // Virtual-key codes the grid acts on (the window system's numbering, kept because owners list
 // extra keys in ATECLASCONTROL by these codes).
 enum VirtualKey {
@@ -385,13 +418,28 @@ class GridCore {
     std::vector<int> fieldPos_;  // server field of each displayed column, 0 = none
     bool fieldsResolved_ = false;
 
-    // Scroll-bar knowledge of the current page: the key count and one row's key number, so
-    // a move inside the page asks the server nothing.
-    int64_t pageGeneration_ = 0;
-    int64_t knownGeneration_ = -1;
-    int64_t knownKeyCount_ = 0;
-    int knownKeyRow_ = 0;
-    int64_t knownKeyNo_ = 0;
+    // Scroll-bar knowledge. Counting keys or finding a key's number walks the table when
+    // deleted records are hidden, so the grid asks the key count again only when the owner
+    // may have changed the data (a refresh, an edit), and knows one page row's key number (the
+    // anchor) from the move that made the page: page rows are consecutive keys, the first
+    // record's key is 1, the last record's is the key count, a skip of n moves n keys, and a
+    // thumb drop lands on the key asked.
+    int64_t dataGeneration_ = 0;
+    int64_t countGeneration_ = -1;
+    int64_t keyCount_ = 0;
+    int anchorRow_ = 0;
+    int64_t anchorKey_ = 0;
+    int64_t anchorGeneration_ = -1;
+    int64_t pendingDelta_ = 0;       // keys between the old and the new first row
+    int64_t pendingDeltaRecno_ = 0;  // the record expected as the new first row
+    int64_t pendingKeyRecno_ = 0;    // a record whose key number is known ...
+    int64_t pendingKey_ = 0;         // ... and that number
+    void setAnchor(int row, int64_t key);
+    void refreshAt(int nMode);  // REFRESH for the grid's own moves: the data did not change
+    // The server just skipped `delta` keys from the first row to the next page's first row.
+    void expectShift(int64_t delta);
+    // Anchors the page at the record whose key the last thumb drop asked for.
+    void takePendingKey();
     bool scrollBarMade_ = false;
     int scrollMax_ = 0;
     int scrollPos_ = 0;

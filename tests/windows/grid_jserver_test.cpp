@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <random>
 
 #include "data/jtable.h"
 #include "data/table_def.h"
@@ -76,6 +78,36 @@ TEST_F(GridTableTest, PagesStepOverDeletedRecords) {
     EXPECT_EQ(table_->RECNO(), 2);
     grid_->VSCROLL(SB_THUMBPOSITION, 5);
     EXPECT_EQ(grid_->GETCURREC(), 23) << "the fifth key";
+}
+
+// The thumb follows from what the grid knows of the page (first record, last record, keys
+// skipped, key dropped on) instead of asking the server at every move: after any sequence of
+// moves it must stand where the server's own key number puts it.
+TEST_F(GridTableTest, ThumbStandsOnTheServersKeyNumberAfterAnyMoves) {
+    CountingTable counting(*table_);
+    grid_->PONDB(&counting);
+    grid_->REFRESH();
+    std::mt19937 rng(3);
+    const std::function<void()> moves[] = {
+        [&] { grid_->keyDown(VK_DOWN, false, false); },
+        [&] { grid_->keyDown(VK_UP, false, false); },
+        [&] { grid_->keyDown(VK_NEXT, false, false); },
+        [&] { grid_->keyDown(VK_PRIOR, false, false); },
+        [&] { grid_->keyDown(VK_END, false, true); },
+        [&] { grid_->keyDown(VK_HOME, false, true); },
+        [&] { grid_->VSCROLL(SB_LINEDOWN, 1); },
+        [&] { grid_->VSCROLL(SB_LINEUP, 1); },
+        [&] { grid_->VSCROLL(SB_THUMBPOSITION, static_cast<int>(rng() % 28)); },
+    };
+    for (int step = 0; step < 300; ++step) {
+        const size_t m = rng() % std::size(moves);
+        moves[m]();
+        grid_->prepareRow(grid_->FILAACTUAL);
+        table_->GOTO(grid_->GETCURREC());
+        ASSERT_EQ(view_.position, table_->ORDERKEYNO()) << "step " << step << " move " << m;
+    }
+    EXPECT_LT(counting.keyNos, 30) << "key numbers are known from the moves, mostly";
+    EXPECT_LE(counting.keyCounts, 1);
 }
 
 TEST_F(GridTableTest, RefreshAfterTheCurrentRecordWasDeleted) {
