@@ -891,7 +891,7 @@ void GridCore::setCurrentRow(int row) {
     UPDATEROW(row);
 }
 
-void GridCore::mousePress(MouseButton b, int x, int y) {
+void GridCore::MOUSEBUTTONDOWN(MouseButton b, int x, int y) {
     if (!hasFocus_) view_.takeFocus();
     if (SIEDITANDO) STOPEDIT(true);
     if (b == MouseButton::Other) return;
@@ -924,7 +924,7 @@ void GridCore::mousePress(MouseButton b, int x, int y) {
     }
 }
 
-void GridCore::mouseDoubleClick(int x, int y) {
+void GridCore::MOUSEBUTTONDOUBLECLICK(int x, int y) {
     if (!hasFocus_) view_.takeFocus();
     if (y + 1 < TAMCABECERA) {
         const int c = columns_.columnAt(x);
@@ -950,7 +950,7 @@ int GridCore::COLRESAREA(int nX) {
     return hit_.column;
 }
 
-void GridCore::mouseMove(int x, int y) {
+void GridCore::MOUSEMOVE(int x, int y) {
     if (y >= 0 && y <= TAMCABECERA && x >= 0 && COLRESAREA(x) > 0) {
         if (!capture_) {
             capture_ = true;
@@ -977,7 +977,7 @@ std::vector<GridRect> GridCore::dragStrokes() const {
     return {{x, 0, x + 2, view_.controlHeight()}};
 }
 
-void GridCore::mouseDrag(int x, bool leftDown) {
+void GridCore::MOUSEDRAG(int x, bool leftDown) {
     if (!capture_ || !leftDown) {
         dragX_ = 0;
         return;
@@ -990,7 +990,7 @@ void GridCore::mouseDrag(int x, bool leftDown) {
     }
 }
 
-void GridCore::mouseRelease(MouseButton b, int /*x*/, int /*y*/) {
+void GridCore::MOUSEBUTTONUP(MouseButton b, int /*x*/, int /*y*/) {
     if (b != MouseButton::Left) return;
     if (SIEDITANDO) STOPEDIT(true);
     bool changed = false;
@@ -1027,7 +1027,7 @@ void GridCore::STOPCAPT() {
     }
 }
 
-void GridCore::focusChanged(bool gained) {
+void GridCore::FOCUSCHANGE(bool gained) {
     hasFocus_ = gained;
     if (gained) return;
     if (SIEDITANDO) {
@@ -1210,7 +1210,7 @@ void GridCore::STOPEDIT(bool lCommit) {
     REFRESCACROW();
 }
 
-void GridCore::GRIDFINEDICION(int wParam, int lParam) {
+void GridCore::WM_GRIDFINEDICION(int wParam, int lParam) {
     DIREDICION = lParam;
     if (SIEDITANDO) STOPEDIT(wParam > 0);
     switch (DIREDICION) {

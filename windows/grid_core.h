@@ -326,12 +326,12 @@ class GridCore {
     bool keyDown(int vk, bool shift, bool ctrl);
     void charTyped(int code);
     void wheel(int delta, bool ctrl);
-    void mousePress(MouseButton b, int x, int y);
-    void mouseDoubleClick(int x, int y);
-    void mouseMove(int x, int y);
-    void mouseDrag(int x, bool leftDown);
-    void mouseRelease(MouseButton b, int x, int y);
-    void focusChanged(bool gained);
+    void MOUSEBUTTONDOWN(MouseButton b, int x, int y);
+    void MOUSEBUTTONDOUBLECLICK(int x, int y);
+    void MOUSEMOVE(int x, int y);
+    void MOUSEDRAG(int x, bool leftDown);
+    void MOUSEBUTTONUP(MouseButton b, int x, int y);
+    void FOCUSCHANGE(bool gained);
     bool hasFocus() const { return hasFocus_; }
     void STOPCAPT();
     int COLRESAREA(int nX);
@@ -363,7 +363,7 @@ class GridCore {
     void VETEALCAMPO(const rt::Value& symField);
     void VETEABAJOCAMPO(const rt::Value& symField);
     // WM_GRIDFINEDICION: the editor posted the end of its edit.
-    void GRIDFINEDICION(int wParam, int lParam);
+    void WM_GRIDFINEDICION(int wParam, int lParam);
     bool SIEDITANDO = false;
     int startingKey = 0;
     bool editorOpen() const { return editorKind_ != 0; }

@@ -47,11 +47,8 @@ JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalScrollBar()->setTracking(false);
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { scrollAction(action); });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { VSCROLL(SB_THUMBPOSITION, verticalScrollBar()->sliderPosition()); });
+    bar_ = new JGRIDVSBAR(this);
+    setVerticalScrollBar(bar_);
     setGeometry(geometry);
     INIT();
 }
@@ -158,27 +155,27 @@ MouseButton buttonOf(Qt::MouseButton b) {
 
 void JGRIDE::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    mousePress(buttonOf(e->button()), p.x(), p.y());
+    MOUSEBUTTONDOWN(buttonOf(e->button()), p.x(), p.y());
 }
 
 void JGRIDE::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPoint p = e->position().toPoint();
-    mouseDoubleClick(p.x(), p.y());
+    MOUSEBUTTONDOUBLECLICK(p.x(), p.y());
 }
 
 void JGRIDE::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     if (e->buttons() == Qt::NoButton) {
-        mouseMove(p.x(), p.y());
+        MOUSEMOVE(p.x(), p.y());
     } else {
-        mouseDrag(p.x(), e->buttons() & Qt::LeftButton);
+        MOUSEDRAG(p.x(), e->buttons() & Qt::LeftButton);
     }
 }
 
 void JGRIDE::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    mouseRelease(buttonOf(e->button()), p.x(), p.y());
+    MOUSEBUTTONUP(buttonOf(e->button()), p.x(), p.y());
 }
 
 void JGRIDE::wheelEvent(QWheelEvent* e) {
@@ -189,12 +186,12 @@ void JGRIDE::wheelEvent(QWheelEvent* e) {
 
 void JGRIDE::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
-    focusChanged(true);
+    FOCUSCHANGE(true);
 }
 
 void JGRIDE::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
-    focusChanged(false);
+    FOCUSCHANGE(false);
 }
 
 void JGRIDE::resizeEvent(QResizeEvent* e) {
@@ -205,7 +202,7 @@ void JGRIDE::resizeEvent(QResizeEvent* e) {
 bool JGRIDE::event(QEvent* e) {
     if (e->type() == GridEndEditEvent::eventType()) {
         auto* end = static_cast<GridEndEditEvent*>(e);
-        GRIDFINEDICION(end->wParam, end->lParam);
+        WM_GRIDFINEDICION(end->wParam, end->lParam);
         return true;
     }
     // The grid wants every key, Tab included.
@@ -219,30 +216,60 @@ bool JGRIDE::event(QEvent* e) {
     return QAbstractScrollArea::event(e);
 }
 
-void JGRIDE::scrollAction(int action) {
+JGRIDVSBAR::JGRIDVSBAR(JGRIDE* grid) : QScrollBar(Qt::Vertical), grid_(grid) {
+    setObjectName("BARRAVERTICAL");
+    setTracking(false);
+    connect(this, &QScrollBar::actionTriggered, this, [this](int action) { DISPATCH(action); });
+    connect(this, &QScrollBar::sliderReleased, this,
+            [this] { grid_->VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
+}
+
+void JGRIDVSBAR::DISPATCH(int action) {
     // The bar only asks; the grid moves and puts the thumb where the record is when it paints.
-    QScrollBar* bar = verticalScrollBar();
-    const int before = bar->value();
+    const int before = value();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
-            VSCROLL(SB_LINEUP, 1);
+            grid_->VSCROLL(SB_LINEUP, 1);
             break;
         case QAbstractSlider::SliderSingleStepAdd:
-            VSCROLL(SB_LINEDOWN, 1);
+            grid_->VSCROLL(SB_LINEDOWN, 1);
             break;
         case QAbstractSlider::SliderPageStepSub:
-            VSCROLL(SB_PAGEUP, 0);
+            grid_->VSCROLL(SB_PAGEUP, 0);
             break;
         case QAbstractSlider::SliderPageStepAdd:
-            VSCROLL(SB_PAGEDOWN, 0);
+            grid_->VSCROLL(SB_PAGEDOWN, 0);
             break;
         case QAbstractSlider::SliderMove:
             return;  // the thumb being dragged: nothing until it is released
         default:
-            VSCROLL(action, 0);
             break;
     }
-    bar->setSliderPosition(before);
+    setSliderPosition(before);
+}
+
+JGRIDPUSHBUTTON::JGRIDPUSHBUTTON(JGRIDE* grid) : QPushButton(grid), grid_(grid) {
+    setObjectName("BOTONCONF");
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setIcon(QIcon(BMPMASPQ()));
+    if (startup::GLLL) setToolTip(gui::toQt(startup::GLLL->YR("CONF_TIP")));
+}
+
+void JGRIDPUSHBUTTON::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        grid_->BTMIRARCONF();
+        e->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(e);
+}
+
+void JGRIDE::DESTROY() {
+    if (SIEDITANDO) STOPEDIT(false);
+    SISCROLL = false;
+    SIPREPARADO = false;
+    deleteLater();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,14 +324,8 @@ void JGRIDE::takeFocus() {
 void JGRIDE::createScrollBar(bool withConfigurationButton) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (withConfigurationButton && !confButton_) {
-        confButton_ = new QPushButton(this);
-        confButton_->setObjectName("BOTONCONF");
-        confButton_->setFlat(true);
-        confButton_->setFocusPolicy(Qt::NoFocus);
-        confButton_->setIcon(QIcon(BMPMASPQ()));
+        confButton_ = new JGRIDPUSHBUTTON(this);
         confButton_->setFixedSize(scrollBarWidth(), TAMCABECERA);
-        if (startup::GLLL) confButton_->setToolTip(gui::toQt(startup::GLLL->YR("CONF_TIP")));
-        connect(confButton_, &QPushButton::pressed, this, [this] { BTMIRARCONF(); });
         addScrollBarWidget(confButton_, Qt::AlignTop);
     }
 }

@@ -6,15 +6,16 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <memory>
 #include <vector>
 
 #include "windows/grid_core.h"
 
-class QPushButton;
-
 namespace windows {
 
+class JGRIDE;
 class MDPROPSLE;
 class MDPROPCB;
 
@@ -32,6 +33,29 @@ class GridEndEditEvent : public QEvent {
 // The configuration button's picture: a small plus sign, 16 x 16.
 QPixmap BMPMASPQ();
 
+// The grid's vertical scroll bar: the arrows scroll under a cursor that keeps its screen row,
+// the thumb does nothing while dragged and reads a page when released.
+class JGRIDVSBAR : public QScrollBar {
+  public:
+    explicit JGRIDVSBAR(JGRIDE* grid);
+
+  private:
+    void DISPATCH(int action);
+    JGRIDE* grid_;
+};
+
+// The configuration button: a left press goes to the grid's BTMIRARCONF and no further.
+class JGRIDPUSHBUTTON : public QPushButton {
+  public:
+    explicit JGRIDPUSHBUTTON(JGRIDE* grid);
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+  private:
+    JGRIDE* grid_;
+};
+
 class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
   public:
     // A new grid at a position and size in its owner; `name` is NOMBREGRID.
@@ -43,7 +67,10 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     // The open editors, for tests.
     MDPROPSLE* textEditor() const;
     MDPROPCB* listEditor() const;
-    QPushButton* configurationButton() const { return confButton_; }
+    JGRIDPUSHBUTTON* BOTONCONF() const { return confButton_; }
+    JGRIDVSBAR* BARRAVERTICAL() const { return bar_; }
+    // Closes an open editor and lets the window go.
+    void DESTROY();
 
     // Virtual-key code of a Qt key; 0 when the grid knows none.
     static int virtualKey(const QKeyEvent& e);
@@ -87,10 +114,9 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     void lockEditor() override;
     void destroyEditor() override;
 
-    void scrollAction(int action);
-
     QPointer<QWidget> editor_;
-    QPushButton* confButton_ = nullptr;
+    JGRIDVSBAR* bar_ = nullptr;
+    JGRIDPUSHBUTTON* confButton_ = nullptr;
 };
 
 // Delivers the editor's pending events now, so it has finished its creation and focus before a

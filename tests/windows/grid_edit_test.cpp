@@ -49,7 +49,7 @@ TEST_F(EditTest, EnterOpensWithTheStoredValueAndNothingTyped) {
     EXPECT_EQ(view_.editorKey, 0);
     owner_.takeValue = rt::Value("from the owner");
     grid_->STOPEDIT(false);
-    grid_->mouseDoubleClick(50, rowY(4));
+    grid_->MOUSEBUTTONDOUBLECLICK(50, rowY(4));
     EXPECT_EQ(view_.editorText, "from the owner");
     EXPECT_EQ(view_.editorKey, 0);
 }
@@ -108,7 +108,7 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
         ASSERT_EQ(view_.editor, "text") << c.what;
         view_.value = rt::Value("Ana");
         if (c.inside) owner_.onPonValor = [this, &c] { c.inside(*this); };
-        grid_->GRIDFINEDICION(c.wParam, c.lParam);
+        grid_->WM_GRIDFINEDICION(c.wParam, c.lParam);
         owner_.onPonValor = nullptr;
         EXPECT_FALSE(grid_->SIEDITANDO) << c.what;
         std::vector<std::string> edits;
@@ -123,7 +123,7 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
 
 TEST_F(EditTest, ImmediateKinds) {
     onCell(1, 4);
-    grid_->mousePress(MouseButton::Left, 250, rowY(3));  // the check box of row 3 (true)
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 250, rowY(3));  // the check box of row 3 (true)
     onCell(5, 6);
     grid_->keyDown(VK_RETURN, false, false);  // look-up
     owner_.registerMethod(
@@ -148,12 +148,12 @@ TEST_F(EditTest, ListEditorCommitsTheStoredValue) {
     EXPECT_EQ(view_.editorCurrent.asString(), "Name2");
     EXPECT_EQ(view_.editorRect.left, 39 + 123 + 75 + 21 - 1);
     view_.value = rt::Value("B");
-    grid_->GRIDFINEDICION(1, 3);
+    grid_->WM_GRIDFINEDICION(1, 3);
     view_.value.reset();  // no valid choice: nothing is committed
     onCell(3, 5);
     grid_->charTyped('D');
     EXPECT_EQ(view_.editorKey, 'D');
-    grid_->GRIDFINEDICION(1, 0);
+    grid_->WM_GRIDFINEDICION(1, 0);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE B"}));
 }
 
@@ -180,10 +180,10 @@ TEST_F(EditTest, ShownOnlyColumnForwardsTypedCharactersWithTheCell) {
 TEST_F(EditTest, FocusLossToTheEditorKeepsTheEditTheNextCommits) {
     onCell(2, 2);
     grid_->keyDown(VK_RETURN, false, false);
-    grid_->focusChanged(false);  // the editor took the focus
+    grid_->FOCUSCHANGE(false);  // the editor took the focus
     EXPECT_TRUE(grid_->SIEDITANDO);
     view_.value = rt::Value("Eva");
-    grid_->focusChanged(false);
+    grid_->FOCUSCHANGE(false);
     EXPECT_FALSE(grid_->SIEDITANDO);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE Eva"}));
 }
@@ -192,10 +192,10 @@ TEST_F(EditTest, ClickInTheGridCommitsAndALateEndOnlyMoves) {
     onCell(2, 2);
     grid_->keyDown(VK_RETURN, false, false);
     view_.value = rt::Value("Eva");
-    grid_->mousePress(MouseButton::Left, 10, rowY(5));
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 10, rowY(5));
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE Eva"}));
     EXPECT_EQ(grid_->FILAACTUAL, 5);
-    grid_->GRIDFINEDICION(0, 0);  // the editor's focus loss arrives afterwards
+    grid_->WM_GRIDFINEDICION(0, 0);  // the editor's focus loss arrives afterwards
     EXPECT_EQ(grid_->FILAACTUAL, 5);
     EXPECT_EQ(owner_.events.size(), 1u);
 }

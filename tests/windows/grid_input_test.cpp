@@ -212,21 +212,21 @@ TEST_F(InputTest, EnterInAnEmptyEditableGridGoesToTheOwner) {
 
 TEST_F(InputTest, ClicksMoveTheCursor) {
     makeGrid(20);
-    grid_->mousePress(MouseButton::Left, 50, rowY(4));  // Nombre, row 4
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 50, rowY(4));  // Nombre, row 4
     EXPECT_EQ(grid_->FILAACTUAL, 4);
     EXPECT_EQ(grid_->COLUMNAACTIVA, 2);
-    grid_->mousePress(MouseButton::Left, 390, rowY(2));  // beyond the last column
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 390, rowY(2));  // beyond the last column
     EXPECT_EQ(grid_->FILAACTUAL, 2);
     EXPECT_EQ(grid_->COLUMNAACTIVA, 2);
-    grid_->mousePress(MouseButton::Right, 10, rowY(6));
+    grid_->MOUSEBUTTONDOWN(MouseButton::Right, 10, rowY(6));
     EXPECT_EQ(table_->RECNO(), 6);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"BOTONDERECHO"}));
 }
 
 TEST_F(InputTest, ClicksOutsideTheFilledRowsChangeNothing) {
     makeGrid(3);
-    grid_->mousePress(MouseButton::Left, 50, rowY(5));
-    grid_->mouseDoubleClick(50, rowY(5));
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 50, rowY(5));
+    grid_->MOUSEBUTTONDOUBLECLICK(50, rowY(5));
     EXPECT_EQ(grid_->FILAACTUAL, 1);
     EXPECT_TRUE(owner_.events.empty());
 }
@@ -235,28 +235,28 @@ TEST_F(InputTest, MarkersScrollOneColumn) {
     view_.width = 200;
     makeGrid(5);  // with a full page the last row lies under the strip
     const int strip = view_.height - 4;
-    grid_->mousePress(MouseButton::Left, 200 - 16 - 10, strip);  // right marker
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 200 - 16 - 10, strip);  // right marker
     EXPECT_EQ(grid_->columns().COLOCULTAS, 1);
-    grid_->mousePress(MouseButton::Left, 10, strip);  // left marker
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 10, strip);  // left marker
     EXPECT_EQ(grid_->columns().COLOCULTAS, 0);
-    grid_->mousePress(MouseButton::Left, 100, strip);  // between them: nothing
+    grid_->MOUSEBUTTONDOWN(MouseButton::Left, 100, strip);  // between them: nothing
     EXPECT_EQ(grid_->columns().COLOCULTAS, 0);
 }
 
 TEST_F(InputTest, HeaderDoubleClickReportsTheColumnDrawnUnderThePointer) {
     makeGrid(20);
     grid_->ESCONDECOLHASTA(1);  // Nombre first on screen
-    grid_->mouseDoubleClick(10, 5);
-    grid_->mouseDoubleClick(10, 17);  // y + 1 = TAMCABECERA: the rows area
+    grid_->MOUSEBUTTONDOUBLECLICK(10, 5);
+    grid_->MOUSEBUTTONDOUBLECLICK(10, 17);  // y + 1 = TAMCABECERA: the rows area
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"CAMBIAORDEN NOMBRE", "DOBLECLICK"}));
 }
 
 TEST_F(InputTest, RightClickInTheHeaderOnlyForAnOwnerThatWantsIt) {
     makeGrid(20);
-    grid_->mousePress(MouseButton::Right, 50, 5);
+    grid_->MOUSEBUTTONDOWN(MouseButton::Right, 50, 5);
     EXPECT_TRUE(owner_.events.empty());
     owner_.columnRightClick = true;
-    grid_->mousePress(MouseButton::Right, 50, 5);
+    grid_->MOUSEBUTTONDOWN(MouseButton::Right, 50, 5);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"COLBOTONDERECHO 2"}));
 }
 
@@ -283,14 +283,14 @@ TEST_F(InputTest, HeaderDrags) {
     };
     for (const DragCase& c : cases) {
         makeGrid(20);
-        grid_->mouseMove(c.hoverX, 5);
+        grid_->MOUSEMOVE(c.hoverX, 5);
         ASSERT_TRUE(grid_->holdsCapture()) << c.what;
         for (int x : c.drags)
-            grid_->mouseDrag(x, true);
+            grid_->MOUSEDRAG(x, true);
         if (!c.drags.empty()) {
             EXPECT_FALSE(view_.feedback.empty()) << c.what;
         }
-        grid_->mouseRelease(MouseButton::Left, c.drags.empty() ? c.hoverX : c.drags.back(), 5);
+        grid_->MOUSEBUTTONUP(MouseButton::Left, c.drags.empty() ? c.hoverX : c.drags.back(), 5);
         EXPECT_TRUE(view_.feedback.empty()) << "feedback gone: " << c.what;
         EXPECT_FALSE(grid_->holdsCapture());
         std::vector<int64_t> order;
@@ -316,7 +316,7 @@ TEST_F(InputTest, HeaderHitTestFollowsTheSwitches) {
     EXPECT_EQ(grid_->COLRESAREA(37), 0);
     grid_->SIMOVCOLUMNAS = false;
     EXPECT_EQ(grid_->COLRESAREA(60), 0);
-    grid_->mouseMove(60, 5);
+    grid_->MOUSEMOVE(60, 5);
     EXPECT_FALSE(grid_->holdsCapture());
 }
 

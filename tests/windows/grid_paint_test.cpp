@@ -174,11 +174,11 @@ TEST_F(PaintTest, MarkersShowColumnsBeyondTheEdges) {
 
 TEST_F(PaintTest, DragFeedbackInvertsAndGoesAway) {
     makeGrid(5);
-    grid_->mouseMove(60, 5);
-    grid_->mouseDrag(100, true);
+    grid_->MOUSEMOVE(60, 5);
+    grid_->MOUSEDRAG(100, true);
     paint();
     EXPECT_EQ(canvas_.count("invert"), 5);
-    grid_->mouseRelease(MouseButton::Left, 100, 5);
+    grid_->MOUSEBUTTONUP(MouseButton::Left, 100, 5);
     paint();
     EXPECT_EQ(canvas_.count("invert"), 0);
 }

@@ -261,7 +261,7 @@ class GridTest : public ::testing::Test {
         grid_->SETUP(counting_.get(), defs_, rt::Value());
         table_->GOTO(at);
         grid_->SETUPSIZE();
-        grid_->focusChanged(true);
+        grid_->FOCUSCHANGE(true);
     }
     // Record numbers of the filled rows of the page.
     std::vector<int64_t> page() const {

@@ -194,5 +194,32 @@ TEST_F(JgrideTest, KeysAndWheelMoveTheCursor) {
     EXPECT_EQ(grid->GETCURREC(), 1);
 }
 
+TEST_F(JgrideTest, ScrollBarArrowsKeepTheCursorsRowAndTheThumbActsOnRelease) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->FILAACTUAL = 3;
+    JGRIDVSBAR* bar = grid->BARRAVERTICAL();
+    ASSERT_EQ(bar, grid->verticalScrollBar());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(grid->RECNOFILA(1), 2);
+    EXPECT_EQ(grid->FILAACTUAL, 3);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(30);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_EQ(grid->RECNOFILA(1), 2) << "no page read while the thumb moves";
+    bar->setSliderDown(false);
+    EXPECT_EQ(grid->GETCURREC(), 30);
+}
+
+TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
+    JGRIDE* plain = show(editableDefinitions());
+    EXPECT_EQ(plain->BOTONCONF(), nullptr);
+    delete window;
+    owner.configuration = true;
+    JGRIDE* grid = show(editableDefinitions());
+    ASSERT_NE(grid->BOTONCONF(), nullptr);
+    QTest::mouseClick(grid->BOTONCONF(), Qt::LeftButton);
+    EXPECT_EQ(owner.events.back(), "CONFIGURACION");
+}
+
 }  // namespace
 }  // namespace windows::testing
