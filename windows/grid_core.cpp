@@ -809,19 +809,11 @@ bool GridCore::keyDown(int vk, bool shift, bool ctrl) {
             break;
         case VK_PRIOR:
         case VK_HOME:
-            if (ctrl) {
-                MOVEPTR(3);
-            } else {
-                VSCROLL(SB_PAGEUP, 0);
-            }
+            ctrl ? MOVEPTR(3) : VSCROLL(SB_PAGEUP, 0);
             break;
         case VK_NEXT:
         case VK_END:
-            if (ctrl) {
-                MOVEPTR(4);
-            } else {
-                VSCROLL(SB_PAGEDOWN, 0);
-            }
+            ctrl ? MOVEPTR(4) : VSCROLL(SB_PAGEDOWN, 0);
             break;
         case VK_RETURN:
             if (SIEDITABLE) {
