@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <filesystem>
 
 #include "controls/field_specs.h"
@@ -219,6 +220,18 @@ TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
     ASSERT_NE(grid->BOTONCONF(), nullptr);
     QTest::mouseClick(grid->BOTONCONF(), Qt::LeftButton);
     EXPECT_EQ(owner.events.back(), "CONFIGURACION");
+}
+
+TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {
+    window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    auto* placeholder = new QWidget(window);
+    placeholder->setObjectName("lista");
+    layout->addWidget(placeholder);
+    JGRIDE* grid = JGRIDE::overPlaceholder(placeholder);
+    EXPECT_EQ(grid->NOMBREGRID.name, "LISTA");
+    EXPECT_EQ(layout->indexOf(grid), 0);
+    EXPECT_EQ(layout->indexOf(placeholder), -1);
 }
 
 }  // namespace
