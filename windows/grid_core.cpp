@@ -375,14 +375,16 @@ void GridCore::BUFFERLEEDBF(int nRow) {
             }
         }
     }
+    // The values are formed before the slot takes the record: a read that fails half-way
+    // leaves no slot claiming a record it does not hold.
+    if (!fieldsResolved_) resolveFields();
+    std::vector<rt::Value> values(static_cast<size_t>(NCOLVISIBLES()));
+    for (int j = 1; j <= NCOLVISIBLES(); ++j)
+        values[j - 1] = displayValue(j);
     rowSlot_[nRow] = s;
     slotAge_[s] = clock_;
     slotRecno_[s] = r;
-    if (!fieldsResolved_) resolveFields();
-    std::vector<rt::Value>& values = slotValues_[s];
-    values.assign(static_cast<size_t>(NCOLVISIBLES()), rt::Value());
-    for (int j = 1; j <= NCOLVISIBLES(); ++j)
-        values[j - 1] = displayValue(j);
+    slotValues_[s] = std::move(values);
 }
 
 rt::Value GridCore::BUFFERVALOR(int nRow, int nCol) const {

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "platform/gui/error_handler.h"
 #include "platform/gui/painter_canvas.h"
 #include "platform/gui/text.h"
 #include "startup/clll.h"
@@ -200,28 +201,40 @@ void JGRIDE::resizeEvent(QResizeEvent* e) {
 }
 
 bool JGRIDE::event(QEvent* e) {
-    if (e->type() == GridEndEditEvent::eventType()) {
-        auto* end = static_cast<GridEndEditEvent*>(e);
-        WM_GRIDFINEDICION(end->wParam, end->lParam);
-        return true;
-    }
-    // The grid wants every key, Tab included.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
+    bool handled = true;
+    gui::guard(this, [&] {
+        if (e->type() == GridEndEditEvent::eventType()) {
+            auto* end = static_cast<GridEndEditEvent*>(e);
+            WM_GRIDFINEDICION(end->wParam, end->lParam);
+            return;
         }
-    }
-    return QAbstractScrollArea::event(e);
+        // The grid wants every key, Tab included.
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                keyPressEvent(k);
+                return;
+            }
+        }
+        handled = QAbstractScrollArea::event(e);
+    });
+    return handled;
+}
+
+bool JGRIDE::viewportEvent(QEvent* e) {
+    bool handled = true;
+    gui::guard(this, [&] { handled = QAbstractScrollArea::viewportEvent(e); });
+    return handled;
 }
 
 JGRIDVSBAR::JGRIDVSBAR(JGRIDE* grid) : QScrollBar(Qt::Vertical), grid_(grid) {
     setObjectName("BARRAVERTICAL");
     setTracking(false);
-    connect(this, &QScrollBar::actionTriggered, this, [this](int action) { DISPATCH(action); });
-    connect(this, &QScrollBar::sliderReleased, this,
-            [this] { grid_->VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
+    connect(this, &QScrollBar::actionTriggered, this,
+            [this](int action) { gui::guard(grid_, [&] { DISPATCH(action); }); });
+    connect(this, &QScrollBar::sliderReleased, this, [this] {
+        gui::guard(grid_, [&] { grid_->VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
+    });
 }
 
 void JGRIDVSBAR::DISPATCH(int action) {
@@ -258,7 +271,7 @@ JGRIDPUSHBUTTON::JGRIDPUSHBUTTON(JGRIDE* grid) : QPushButton(grid), grid_(grid) 
 
 void JGRIDPUSHBUTTON::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
-        grid_->BTMIRARCONF();
+        gui::guard(grid_, [&] { grid_->BTMIRARCONF(); });
         e->accept();
         return;
     }

@@ -86,7 +86,10 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Every event runs through the standard error handler: a damaged table shows its error
+    // and the grid goes on.
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void scrollContentsBy(int, int) override {}
     bool focusNextPrevChild(bool) override { return false; }
 

@@ -74,6 +74,40 @@ TEST_F(PageTest, NestedPageReadIsRefusedAndTheServerComesBack) {
     EXPECT_EQ(grid_->BUFFERVALOR(1, 5).asString(), "x");
 }
 
+TEST_F(PageTest, DamagedTableLeavesTheGridUsable) {
+    makeGrid(100);
+    counting_->damaged = true;
+    EXPECT_THROW(grid_->keyDown(VK_NEXT, false, false), rt::RuntimeError);
+    EXPECT_FALSE(grid_->SIPAGINANDO) << "the next page read may run";
+    counting_->damaged = false;
+    grid_->REFRESH();
+    ASSERT_GT(grid_->FILASPAGINA, 0);
+    for (int r = 1; r <= grid_->FILASPAGINA; ++r) {
+        EXPECT_EQ(grid_->BUFFERVALOR(r, 2).asString(),
+                  "Name" + std::to_string(grid_->RECNOFILA(r)));
+    }
+}
+
+TEST_F(PageTest, RunTimeSettingsShapeNumbersAndDates) {
+    rt::settings().decimalSep = ',';
+    rt::settings().thousandSep = '.';
+    rt::settings().century = true;
+    rt::settings().dateFormat = rt::DateFormat::American;
+    const rt::Value structure =
+        rt::Value::array({rt::Value::array({"A", "N", 12, 2}), rt::Value::array({"D", "D", 8, 0})});
+    data::JTABLA t(
+        structure,
+        rt::Value::array({rt::Value::array({1234.5, rt::Value(rt::Date::fromYmd(2024, 3, 5))})}));
+    makeGrid(1);
+    grid_->SETUP(&t,
+                 rt::Value::array({rt::Value::array({rt::Symbol{"A"}, 5, 12, "", 0}),
+                                   rt::Value::array({rt::Symbol{"D"}, 7, 10, "", 0})}),
+                 rt::Value());
+    grid_->SETUPSIZE();
+    EXPECT_EQ(grid_->BUFFERVALOR(1, 1).asString(), "1.234,50");
+    EXPECT_EQ(grid_->BUFFERVALOR(1, 2).asString(), "03/05/2024");
+}
+
 TEST_F(PageTest, ReadPageRefusedBeforeTheGridIsPrepared) {
     makeGrid(10);
     grid_->SIPREPARADO = false;

@@ -183,6 +183,14 @@ TEST_F(PaintTest, DragFeedbackInvertsAndGoesAway) {
     EXPECT_EQ(canvas_.count("invert"), 0);
 }
 
+TEST_F(PaintTest, FailedPaintLeavesTheGridPrepared) {
+    makeGrid(5);
+    grid_->SIPREGUNTACOLOR = true;
+    owner_.onColour = [](RowColours&) { throw rt::RuntimeError(rt::ErrorInfo{}); };
+    EXPECT_THROW(paint(), rt::RuntimeError);
+    EXPECT_TRUE(grid_->SIPREPARADO);
+}
+
 TEST_F(PaintTest, NoPaintBeforeTheGridIsPrepared) {
     makeGrid(5);
     grid_->SIPREPARADO = false;

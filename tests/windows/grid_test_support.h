@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/jtabla.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
@@ -195,6 +196,12 @@ class CountingTable : public data::TableProtocol {
     int FCOUNT() const override { return t_.FCOUNT(); }
     rt::Value FIELDGET(int pos) const override {
         ++fieldGets;
+        if (damaged) {
+            rt::ErrorInfo info;
+            info.description = "Corruption detected";
+            info.operation = "FIELDGET";
+            throw rt::RuntimeError(info);
+        }
         return t_.FIELDGET(pos);
     }
     rt::Value FIELDPUT(int pos, const rt::Value& v) override { return t_.FIELDPUT(pos, v); }
@@ -205,6 +212,7 @@ class CountingTable : public data::TableProtocol {
 
     int keyNos = 0, keyCounts = 0;
     mutable int fieldGets = 0;
+    bool damaged = false;  // every field read fails as a damaged table's
 
   private:
     data::TableProtocol& t_;

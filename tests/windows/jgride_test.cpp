@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "controls/field_specs.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/runtime/codepage.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/grid_editors.h"
@@ -220,6 +221,22 @@ TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
     ASSERT_NE(grid->BOTONCONF(), nullptr);
     QTest::mouseClick(grid->BOTONCONF(), Qt::LeftButton);
     EXPECT_EQ(owner.events.back(), "CONFIGURACION");
+}
+
+TEST_F(JgrideTest, DamagedTableShowsItsErrorAndTheGridGoesOn) {
+    CountingTable damaged(*table_);
+    JGRIDE* grid = show(editableDefinitions());
+    grid->PONDB(&damaged);
+    damaged.damaged = true;
+    gui::ScriptedDialogs boxes;
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find("Corruption detected"), std::string::npos);
+    damaged.damaged = false;
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(1, 2).asString()),
+              "Name" + std::to_string(grid->RECNOFILA(1)));
 }
 
 TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {
