@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -73,7 +74,7 @@ class JgrideTest : public GridTest {
     }
     static rt::Value editableDefinitions() {
         return rt::Value::array({
-            rt::Value::array({rt::Symbol{"NUMERO"}, 3, 6, rt::cp::utf8ToAnsi("Número"), 3}),
+            rt::Value::array({rt::Symbol{"NUMERO"}, 3, 7, rt::cp::utf8ToAnsi("Número"), 3}),
             rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 20, "Nombre", 0, 1,
                               fieldSpecValue(std::make_shared<controls::C20>())}),
             rt::Value::array({rt::Symbol{"IMPORTE"}, 5, 12, "Importe", 6}),
@@ -237,6 +238,27 @@ TEST_F(JgrideTest, DamagedTableShowsItsErrorAndTheGridGoesOn) {
     EXPECT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(1, 2).asString()),
               "Name" + std::to_string(grid->RECNOFILA(1)));
+}
+
+TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
+    JGRIDE* grid = show(editableDefinitions());
+    const int edge = grid->columns().screenRight(2);
+    const int width = grid->columns().column(2).width;
+    auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(x, 5), grid->viewport()->mapToGlobal(QPointF(x, 5)), button,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    send(QEvent::MouseMove, edge - 1, Qt::NoButton);
+    EXPECT_TRUE(grid->holdsCapture());
+    send(QEvent::MouseButtonPress, edge - 1, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 10, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 30, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + 30, Qt::NoButton);
+    EXPECT_EQ(grid->columns().column(2).width, width + 30);
+    EXPECT_EQ(owner.events.back(), "REHACERANCHO");
+    EXPECT_FALSE(grid->holdsCapture());
 }
 
 TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {
