@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "platform/gui/error_handler.h"
+#include "platform/gui/font_map.h"
 #include "platform/gui/painter_canvas.h"
 #include "platform/gui/text.h"
 #include "startup/clll.h"
@@ -314,6 +315,14 @@ int JGRIDE::textWidth(std::string_view text) const {
     return canvas.textWidth(text);
 }
 
+QFont JGRIDE::gridFont() const {
+    QFont f(gui::substituteFace(HFUENTE().face));
+    f.setPixelSize(std::max(1, HFUENTE().pixelHeight));
+    f.setBold(HFUENTE().bold);
+    f.setItalic(HFUENTE().italic);
+    return f;
+}
+
 int JGRIDE::logicalDpiY() const {
     return QAbstractScrollArea::logicalDpiY();
 }
@@ -363,6 +372,7 @@ bool JGRIDE::openTextEditor(const GridRect& r, const rt::Value& fieldSpec, const
     auto spec = fieldSpecOf(fieldSpec);
     if (!spec) return false;
     auto* edit = new MDPROPSLE(this, QRect(r.left, r.top, r.width(), r.height()));
+    edit->setFont(gridFont());
     editor_ = edit;
     edit->FIELDSPEC(spec);
     edit->TEXTVALUE(text);
@@ -382,6 +392,7 @@ bool JGRIDE::openListEditor(const GridRect& r, const rt::Value& choices, const r
     // The window system's list height reaches down to the owner's bottom for its drop-down part;
     // a Qt combo box drops its list by itself and keeps the cell's height.
     auto* list = new MDPROPCB(this, QRect(r.left, r.top, r.width(), TAMFILA + 2));
+    list->setFont(gridFont());
     editor_ = list;
     list->FILLUSING(choices);
     if (startingKey >= 32) {

@@ -117,6 +117,9 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     void lockEditor() override;
     void destroyEditor() override;
 
+    // The grid's font as Qt makes it, for the editors over its cells.
+    QFont gridFont() const;
+
     QPointer<QWidget> editor_;
     JGRIDVSBAR* bar_ = nullptr;
     JGRIDPUSHBUTTON* confButton_ = nullptr;

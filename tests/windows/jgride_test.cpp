@@ -138,6 +138,7 @@ TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
     EXPECT_TRUE(edit->CONBROWSER());
     EXPECT_EQ(edit->text().trimmed(), "A") << "the typed letter replaced the selected value";
     QTest::keyClicks(edit, "na");
+    grab(grid, "grid_editing.png");
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
