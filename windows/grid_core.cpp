@@ -188,13 +188,17 @@ rt::Value GridCore::columnField(int c) const {
 // ---------------------------------------------------------------------------------------------
 // Fonts and measuring
 
-const GridCore::FontSpec& GridCore::ASSIGNFONT(std::string cFace, int nPoints, bool lBold,
-                                               bool lItalic) {
-    font_ = {std::move(cFace), gui::mulDiv(nPoints, view_.logicalDpiY(), 72), lBold, lItalic};
+const gui::CanvasFont& GridCore::ASSIGNFONT(std::string cFace, int nPoints, bool lBold,
+                                            bool lItalic) {
+    font_ = gui::CanvasFont{};
+    font_.face = std::move(cFace);
+    font_.pixelSize = gui::mulDiv(nPoints, view_.logicalDpiY(), 72);
+    font_.bold = lBold;
+    font_.italic = lItalic;
     return font_;
 }
 
-const GridCore::FontSpec& GridCore::ASSIGNFIXEDFONT() {
+const gui::CanvasFont& GridCore::ASSIGNFIXEDFONT() {
     return ASSIGNFONT("Courier", 8, false, false);
 }
 

@@ -238,16 +238,10 @@ class GridCore {
     std::string PICNUMERO;
 
     // --- fonts and measuring
-    struct FontSpec {
-        std::string face;
-        int pixelHeight = 0;  // character height in pixels
-        bool bold = false;
-        bool italic = false;
-    };
-    // The grid's font (HFUENTE): height MulDiv(nPoints, dpi, 72).
-    const FontSpec& ASSIGNFONT(std::string cFace, int nPoints, bool lBold, bool lItalic);
-    const FontSpec& ASSIGNFIXEDFONT();
-    const FontSpec& HFUENTE() const { return font_; }
+    // The grid's font (HFUENTE), its character height MulDiv(nPoints, dpi, 72) pixels.
+    const gui::CanvasFont& ASSIGNFONT(std::string cFace, int nPoints, bool lBold, bool lItalic);
+    const gui::CanvasFont& ASSIGNFIXEDFONT();
+    const gui::CanvasFont& HFUENTE() const { return font_; }
     int TAM10X() const;
     int TAMTXT(std::string_view cText) const;
 
@@ -402,7 +396,7 @@ class GridCore {
     GridOwner* owner_ = nullptr;
     data::TableProtocol* server_ = nullptr;
     GridColumns columns_;
-    FontSpec font_;
+    gui::CanvasFont font_;
     Colour colorFondo_ = 0;
 
     // The page.

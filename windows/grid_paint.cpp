@@ -10,15 +10,6 @@ namespace {
 
 constexpr unsigned kTextFlags = gui::TextSingleLine | gui::TextNoPrefix;
 
-gui::CanvasFont canvasFont(const GridCore& grid) {
-    gui::CanvasFont f;
-    f.face = grid.HFUENTE().face;
-    f.pixelSize = grid.HFUENTE().pixelHeight;
-    f.bold = grid.HFUENTE().bold;
-    f.italic = grid.HFUENTE().italic;
-    return f;
-}
-
 // A cell's text: nil shows as question marks, a value that is no text as its text form.
 std::string cellText(const rt::Value& v) {
     if (v.isNil()) return std::string(37, '?');
@@ -66,7 +57,7 @@ void EXPOSE(GridCore& grid, gui::Canvas& canvas, const gui::Rect& paint, int wid
         ~Prepared() { g.SIPREPARADO = true; }
     } restore{grid};
     grid.SIPREPARADO = false;
-    canvas.setFont(canvasFont(grid));
+    canvas.setFont(grid.HFUENTE());
     if (grid.TAMCABECERA > 0 && paint.top < grid.TAMCABECERA) PAINTHDR(grid, canvas, paint, width);
     if (grid.ROWCOUNT > 0) {
         if (grid.FILAACTUAL > grid.FILASPAGINA) grid.FILAACTUAL = grid.FILASPAGINA;

@@ -306,18 +306,13 @@ int JGRIDE::textWidth(std::string_view text) const {
     static QImage device(1, 1, QImage::Format_ARGB32);
     QPainter painter(&device);
     gui::PainterCanvas canvas(painter);
-    gui::CanvasFont f;
-    f.face = HFUENTE().face;
-    f.pixelSize = HFUENTE().pixelHeight;
-    f.bold = HFUENTE().bold;
-    f.italic = HFUENTE().italic;
-    canvas.setFont(f);
+    canvas.setFont(HFUENTE());
     return canvas.textWidth(text);
 }
 
 QFont JGRIDE::gridFont() const {
     QFont f(gui::substituteFace(HFUENTE().face));
-    f.setPixelSize(std::max(1, HFUENTE().pixelHeight));
+    f.setPixelSize(std::max(1, HFUENTE().pixelSize));
     f.setBold(HFUENTE().bold);
     f.setItalic(HFUENTE().italic);
     return f;

@@ -134,7 +134,7 @@ TEST_F(ColumnsTest, LookOfANewGrid) {
     EXPECT_EQ(grid_->COLORFONDOCA, startup::RGB(0, 75, 150));
     EXPECT_EQ(grid_->COLORLINEAS, startup::RGB(166, 166, 166));
     EXPECT_EQ(grid_->HFUENTE().face, "MS Sans Serif");
-    EXPECT_EQ(grid_->HFUENTE().pixelHeight, 11);  // 8 points at 96 pixels per inch
+    EXPECT_EQ(grid_->HFUENTE().pixelSize, 11);  // 8 points at 96 pixels per inch
     grid_->COLORLINEAS = 0x123456;
     grid_->COLORFONDO(startup::RGB(255, 255, 255));
     EXPECT_EQ(grid_->COLORLINEAS, startup::RGB(179, 179, 179));
