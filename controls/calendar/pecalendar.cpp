@@ -285,8 +285,10 @@ void PECALENDAR::mousePressEvent(QMouseEvent* e) {
 
 void PECALENDAR::mouseDoubleClickEvent(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
-    if (y > CalendarGeometry::kHeader && !geometry_.doubleClickDay(current_, x, y)) return;
-    if (y <= CalendarGeometry::kHeader) return;
+    const std::optional<rt::Date> d = geometry_.doubleClickDay(current_, x, y);
+    if (!d) return;
+    // The double click's first click has normally moved there already.
+    CURRENTDATE(*d);
     writeTarget();
     closeOwner(true);
 }

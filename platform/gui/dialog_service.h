@@ -29,6 +29,13 @@ struct FileRequest {
     bool save = false;
 };
 
+// What the warning window answers: whether the user stopped the operation (any way out but
+// "Continuar") and whether "do not show this warning again" was ticked.
+struct WarningAnswer {
+    bool cancelled = true;
+    bool dontShowAgain = false;
+};
+
 class DialogService {
   public:
     virtual ~DialogService() = default;
@@ -44,6 +51,23 @@ class DialogService {
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,
                                                  std::string_view initial) = 0;
+    // A conspicuous modal warning; without canCancel only "Continuar" is offered.
+    virtual WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) = 0;
+};
+
+// The window system's boxes and choosers. Higher layers derive from it to show their own
+// windows for some requests.
+class QtDialogs : public DialogService {
+  public:
+    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
+                      std::string_view text) override;
+    std::string chooseFile(QWidget* owner, const FileRequest& request) override;
+    std::string chooseFolder(QWidget* owner, std::string_view title,
+                             std::string_view start) override;
+    std::optional<std::string> inputText(QWidget* owner, std::string_view title,
+                                         std::string_view prompt,
+                                         std::string_view initial) override;
+    WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
 };
 
 // The installed service; the Qt one unless something else was installed.
@@ -56,7 +80,7 @@ void setDialogs(DialogService* service);
 class ScriptedDialogs : public DialogService {
   public:
     struct Call {
-        std::string kind;  // "box", "file", "folder", "input"
+        std::string kind;  // "box", "file", "folder", "input", "warning"
         BoxKind box = BoxKind::Information;
         std::string title;
         std::string text;
@@ -69,6 +93,7 @@ class ScriptedDialogs : public DialogService {
     void answerFile(std::string path) { files_.push_back(std::move(path)); }
     void answerFolder(std::string path) { folders_.push_back(std::move(path)); }
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+    void answerWarning(WarningAnswer a) { warnings_.push_back(a); }
     const std::vector<Call>& calls() const { return calls_; }
 
     Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
@@ -79,12 +104,14 @@ class ScriptedDialogs : public DialogService {
     std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                          std::string_view prompt,
                                          std::string_view initial) override;
+    WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
 
   private:
     DialogService* previous_;
     std::vector<Button> boxes_;
     std::vector<std::string> files_, folders_;
     std::vector<std::optional<std::string>> inputs_;
+    std::vector<WarningAnswer> warnings_;
     std::vector<Call> calls_;
 };
 

@@ -5,6 +5,7 @@
 #include "common/cipher.h"
 #include "common/numbers.h"
 #include "parameter_test_support.h"
+#include "platform/gui/dialog_service.h"
 #include "startup/list_look.h"
 
 namespace startup {
@@ -121,20 +122,17 @@ TEST_F(PargenTest, WarningSwitchedOffIsStoredAsNAndOnAsNoEntry) {
 }
 
 TEST_F(PargenTest, WarningTickedOffIsSavedAndNotShownAgain) {
-    int shown = 0;
-    std::string text;
-    installAdvierteDialog([&](QWidget*, const std::string& t, bool canCancel) {
-        ++shown;
-        text = t;
-        EXPECT_FALSE(canCancel);
-        return AdvierteAnswer{false, true};
-    });
+    gui::ScriptedDialogs script;
+    script.answerWarning({false, true});
     pargen.LEER();
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, true, "ART1"));
-    EXPECT_EQ(text, "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
+    ASSERT_EQ(script.calls().size(), 1u);
+    EXPECT_EQ(script.calls()[0].kind, "warning");
+    EXPECT_EQ(script.calls()[0].title, "");  // no cancelling offered
+    EXPECT_EQ(script.calls()[0].text, "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
     EXPECT_EQ(table->get("ADVSTOCKNEGATIVO"), "N");
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, false, "ART1"));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(script.calls().size(), 1u);
 }
 
 TEST_F(PargenTest, ListLook) {
