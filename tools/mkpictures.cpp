@@ -160,14 +160,18 @@ void arrow(QPainter& p, bool down, bool bar) {
     if (bar) p.fillRect(down ? QRect(2, 13, 12, 2) : QRect(2, 1, 12, 2), Qt::black);
 }
 
-void letter(QPainter& p, int w, int h, const QString& text, QColor colour, int size) {
+void text(QPainter& p, QRect r, const QString& text, QColor colour, int size, bool bold) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(size);
-    f.setBold(true);
+    f.setBold(bold);
     f.setStyleStrategy(QFont::NoAntialias);
     p.setFont(f);
     p.setPen(colour);
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void letter(QPainter& p, int w, int h, const QString& s, QColor colour, int size) {
+    text(p, QRect(0, 0, w, h), s, colour, size, true);
 }
 
 void plus(QPainter& p, QColor colour, int arm, int thick, QPoint c = {8, 8}) {
@@ -365,12 +369,7 @@ std::vector<Picture> pictures() {
         {"BMPToolImprimir", 47, 34,
          [](QPainter& p, int w, int) {
              printer(p, QRect(14, 2, 18, 16));
-             QFont f(QStringLiteral("DejaVu Sans"));
-             f.setPixelSize(10);
-             f.setStyleStrategy(QFont::NoAntialias);
-             p.setFont(f);
-             p.setPen(Qt::black);
-             p.drawText(QRect(0, 20, w, 13), Qt::AlignCenter, "Imprimir");
+             text(p, QRect(0, 20, w, 13), "Imprimir", Qt::black, 10, false);
          }},
         {"BMPToolTerminar", 46, 31,
          [](QPainter& p, int w, int) {
@@ -381,12 +380,7 @@ std::vector<Picture> pictures() {
              p.setBrush(QColor(0, 128, 0));
              p.drawPolygon(
                  QPolygon({{10, 7}, {18, 7}, {18, 4}, {23, 9}, {18, 14}, {18, 11}, {10, 11}}));
-             QFont f(QStringLiteral("DejaVu Sans"));
-             f.setPixelSize(10);
-             f.setStyleStrategy(QFont::NoAntialias);
-             p.setFont(f);
-             p.setPen(Qt::black);
-             p.drawText(QRect(0, 18, w, 12), Qt::AlignCenter, "Terminar");
+             text(p, QRect(0, 18, w, 12), "Terminar", Qt::black, 10, false);
          }},
         {"BMPUnoMas", 16, 16,
          [](QPainter& p, int w, int h) { letter(p, w, h, "+1", Qt::black, 10); }},
