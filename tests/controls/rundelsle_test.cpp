@@ -181,6 +181,29 @@ TEST_F(RundelsleTest, RightClickOnADateOpensTheCalendarWhichWritesTheDate) {
     EXPECT_EQ(shown(e), "30/03/2025");
 }
 
+TEST_F(RundelsleTest, InsideAGridTheCalendarBelongsToTheGridsOwner) {
+    auto* grid = new QWidget(&dialog);
+    auto* e = new RUNDELSLE(grid);
+    e->FIELDSPEC(std::make_shared<D8>());
+    e->CONBROWSER(true);
+    grid->show();
+    e->show();
+    QWidget* popupOwner = nullptr;
+    bool inGridMeanwhile = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activeModalWidget();
+        ASSERT_NE(popup, nullptr);
+        popupOwner = popup->parentWidget();
+        inGridMeanwhile = e->CONBROWSER();
+        QTest::keyClick(popup->findChild<PECALENDAR*>(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_EQ(popupOwner, &dialog);
+    EXPECT_FALSE(inGridMeanwhile);
+    EXPECT_TRUE(e->CONBROWSER());
+    EXPECT_TRUE(e->LAYUDALANZADA());
+}
+
 TEST_F(RundelsleTest, EasyDateKeysAreNeverTyped) {
     RUNDELSLE* e = makeEdit(std::make_shared<D8>());
     e->TEXTVALUE("31/01/2025");
