@@ -50,8 +50,12 @@ VADVIERTE::VADVIERTE(QWidget* owner) : QDialog(owner) {
     ODCNOMOSTRAR = static_cast<QCheckBox*>(controls["NOMOSTRAR"]);
     OCCSEGUIR = static_cast<QPushButton*>(controls["SEGUIR"]);
     // Buttons keep the ordinary button face on the red window.
-    OCCCANCELAR->setPalette(QApplication::palette());
-    OCCSEGUIR->setPalette(QApplication::palette());
+    for (QPushButton* b : {OCCCANCELAR, OCCSEGUIR}) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
+        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        b->setPalette(pal);
+    }
 
     // The read-only text box: bold blue text on white, scrolling vertically.
     ODCTEXTO = new QPlainTextEdit(this);
