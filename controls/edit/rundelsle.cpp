@@ -118,7 +118,8 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
             auto* ke = static_cast<QKeyEvent*>(e);
             const bool ctrl = ke->modifiers() & Qt::ControlModifier;
             const QString t = ke->text();
-            if (engine_.TYPE() == "D" && !ctrl && t.size() == 1 &&
+            // A read-only date is not moved by the easy date keys either.
+            if (engine_.TYPE() == "D" && !ctrl && !isReadOnly() && t.size() == 1 &&
                 kEasyDateKeys.find(static_cast<char>(t[0].unicode())) != std::string_view::npos &&
                 t[0].unicode() < 128) {
                 FACILFECHA(static_cast<char>(t[0].unicode()));
@@ -149,9 +150,26 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
                     case Qt::Key_Z:
                         undo();
                         return true;
+                    case Qt::Key_Left:
+                    case Qt::Key_Right:
+                    case Qt::Key_Home:
+                    case Qt::Key_End:
+                    case Qt::Key_A:
+                    case Qt::Key_Insert:
+                        return false;  // moving and selecting, as the plain edit does
                     default:
-                        return false;
+                        // The plain edit's own editing keys (a word deleted at once) would
+                        // change the text behind the engine's back.
+                        return true;
                 }
+            }
+            if (shift && key == Qt::Key_Insert) {
+                PASTE();
+                return true;
+            }
+            if (shift && key == Qt::Key_Delete) {
+                CUT();
+                return true;
             }
             if (key == Qt::Key_Insert) {
                 flipInsertToggle();

@@ -212,6 +212,25 @@ TEST_F(RundelsleTest, EasyDateKeysAreNeverTyped) {
     e->setCursorPosition(0);
     QTest::keyClicks(e, "0");
     EXPECT_EQ(shown(e), "08/02/2025");
+    e->setReadOnly(true);
+    QTest::keyClicks(e, "m");
+    EXPECT_EQ(shown(e), "08/02/2025");
+}
+
+// Keys the plain edit would use to change the text itself stay away from it.
+TEST_F(RundelsleTest, ControlKeysDoNotEditBehindTheEngine) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20>());
+    e->USUALVALUE(std::string("uno dos"));
+    e->setCursorPosition(7);
+    QTest::keyClick(e, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(rt::rTrim(shown(e)), "uno dos");
+    QTest::keyClick(e, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(e->cursorPosition(), 4);
+    QApplication::clipboard()->setText("xy");
+    e->setCursorPosition(0);
+    QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(rt::rTrim(shown(e)), "xyo dos");
+    EXPECT_EQ(e->engine().CTEXTOEDICION, gui::fromQt(e->text()));
 }
 
 TEST_F(RundelsleTest, FocusSelectsDatesWholeAndTextsUpToTheLastCharacter) {
