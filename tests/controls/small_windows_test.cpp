@@ -71,6 +71,7 @@ TEST_F(WarningTest, TextIsReadOnlyOnDarkRed) {
 
 TEST_F(WarningTest, TheProgramsServiceShowsThisWindow) {
     SuiteDialogs suite;
+    gui::DialogService* previous = &gui::dialogs();
     gui::setDialogs(&suite);
     QTimer::singleShot(0, [] {
         auto* w = dynamic_cast<VADVIERTE*>(QApplication::activeModalWidget());
@@ -78,7 +79,7 @@ TEST_F(WarningTest, TheProgramsServiceShowsThisWindow) {
         QTest::mouseClick(w->OCCSEGUIR, Qt::LeftButton);
     });
     EXPECT_FALSE(gui::dialogs().warning(nullptr, "x", true).cancelled);
-    gui::setDialogs(nullptr);
+    gui::setDialogs(previous);
 }
 
 class SearchOwnerWindow : public QWidget, public SearchOwner {
