@@ -15,11 +15,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     // Warnings and folder choices show the suite's own windows.
-    controls::SuiteDialogs suiteDialogs;
-    gui::setDialogs(&suiteDialogs);
+    controls::ControlsDialogs dialogs;
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);
-    gui::guard(nullptr, [&] { startup::START(program.parent_path()); });
+    gui::guard(nullptr, [&] { startup::START(program.parent_path(), &dialogs); });
     return 0;
 }

@@ -96,12 +96,12 @@ gui::WarningAnswer ADVIERTE(QWidget* oOwner, std::string_view cText, bool lCanCa
     return {dialog.CANCELADO, dialog.ODCNOMOSTRAR->isChecked()};
 }
 
-gui::WarningAnswer SuiteDialogs::warning(QWidget* owner, std::string_view text, bool canCancel) {
+gui::WarningAnswer ControlsDialogs::warning(QWidget* owner, std::string_view text, bool canCancel) {
     return ADVIERTE(owner, text, canCancel);
 }
 
-std::string SuiteDialogs::chooseFolder(QWidget* owner, std::string_view title,
-                                       std::string_view start) {
+std::string ControlsDialogs::chooseFolder(QWidget* owner, std::string_view title,
+                                          std::string_view start) {
     return runFolderChooser(owner, title, start);
 }
 

@@ -3,7 +3,6 @@
 // key/value entries in the common folder's "Pargen" and copied into typed fields. Reading them
 // also applies the century display, the separators, the currencies and the list look.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -10,9 +10,9 @@
 
 #include "common/dates.h"
 #include "controls/edit/rundelsle.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/font_map.h"
-#include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/window_position.h"
@@ -413,7 +413,7 @@ DLGPECALENDAR::DLGPECALENDAR(QWidget* owner, QLineEdit* edit) : QDialog(owner) {
 void DLGPECALENDAR::POSTINIT(QLineEdit* edit) {
     if (!edit) return;
     startup::WindowPosition r = MIRAPOSWINDOW(edit);
-    const gui::SystemMetrics m = gui::systemMetrics();
+    const gui::SystemMetrics m = gui::dialogs().screenMetrics();
     const QSize own = frameGeometry().size();
     if (r.x > (m.screenWidth >> 1)) r.x -= own.width() - r.width;
     if (r.y > (m.screenHeight >> 1))

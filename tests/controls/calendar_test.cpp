@@ -11,7 +11,7 @@
 #include "common/dates.h"
 #include "controls/calendar/calendar_model.h"
 #include "controls_test_support.h"
-#include "platform/gui/system_metrics.h"
+#include "platform/gui/dialog_service.h"
 
 namespace controls {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(CalendarTest, DoubleClickAndEnterWriteTheDateEscDoesNot) {
 }
 
 TEST_F(CalendarTest, PopupSitsBesideTheEditByScreenHalves) {
-    const gui::SystemMetrics m = gui::systemMetrics();
+    const gui::SystemMetrics m = gui::dialogs().screenMetrics();
     QWidget screenWindow;
     screenWindow.setGeometry(0, 0, m.screenWidth, m.screenHeight);
     auto* edit = new QLineEdit(&screenWindow);

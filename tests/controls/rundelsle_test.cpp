@@ -49,11 +49,7 @@ class RundelsleTest : public ControlsTest {
         dialog.show();
         QApplication::setActiveWindow(&dialog);
     }
-    void TearDown() override {
-        common::setCalculatorLauncher(nullptr);
-        common::setPopupPresenter(nullptr);
-        ControlsTest::TearDown();
-    }
+    gui::ScriptedDialogs script;
     RUNDELSLE* makeEdit(std::shared_ptr<const gui::FIELDSPEC> spec) {
         auto* e = new RUNDELSLE(&dialog);
         e->FIELDSPEC(std::move(spec));
@@ -135,31 +131,24 @@ TEST_F(RundelsleTest, SlemiraenterHandsEscEnterAndTabToItsOwner) {
 
 TEST_F(RundelsleTest, RightClickOpensTheCalculatorOnNumbers) {
     RUNDELSLE* e = makeEdit(std::make_shared<FE6_2>());
-    QLineEdit* tied = nullptr;
-    common::setCalculatorLauncher([&](QLineEdit* edit) { tied = edit; });
     QTest::mouseClick(e, Qt::RightButton);
-    EXPECT_EQ(tied, e);
+    EXPECT_EQ(script.calls("calculator").size(), 1u);
     EXPECT_TRUE(e->LAYUDALANZADA());
 
     e->setReadOnly(true);
-    tied = nullptr;
     QTest::mouseClick(e, Qt::RightButton);
-    EXPECT_EQ(tied, nullptr);
+    EXPECT_EQ(script.calls("calculator").size(), 1u);
 }
 
 TEST_F(RundelsleTest, RightClickShowsTheLaunchMenuOnOtherEdits) {
     RUNDELSLE* e = makeEdit(std::make_shared<C20>());
-    int presented = 0;
-    common::setPopupPresenter([&](QMenu& popup, QWidget*) -> QAction* {
-        ++presented;
-        return popup.actions().value(1);
-    });
     QTest::mouseClick(e, Qt::RightButton);
-    EXPECT_EQ(presented, 0);  // no launch menu yet
+    EXPECT_TRUE(script.calls("popup").empty());  // no launch menu yet
     e->PONLANZAMENU(rt::Value::array({std::string("Uno"), std::string("Dos")}), 500);
+    script.answerPopup(501);
     QTest::mouseClick(e, Qt::RightButton);
     QApplication::processEvents();
-    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(script.calls("popup").size(), 1u);
     EXPECT_EQ(dialog.menuItems, std::vector<int>{501});
 }
 

@@ -70,16 +70,13 @@ TEST_F(WarningTest, TextIsReadOnlyOnDarkRed) {
 }
 
 TEST_F(WarningTest, TheProgramsServiceShowsThisWindow) {
-    SuiteDialogs suite;
-    gui::DialogService* previous = &gui::dialogs();
-    gui::setDialogs(&suite);
+    ControlsDialogs program;
     QTimer::singleShot(0, [] {
         auto* w = dynamic_cast<VADVIERTE*>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w->OCCSEGUIR, Qt::LeftButton);
     });
-    EXPECT_FALSE(gui::dialogs().warning(nullptr, "x", true).cancelled);
-    gui::setDialogs(previous);
+    EXPECT_FALSE(program.warning(nullptr, "x", true).cancelled);
 }
 
 class SearchOwnerWindow : public QWidget, public SearchOwner {

@@ -122,17 +122,17 @@ TEST_F(PargenTest, WarningSwitchedOffIsStoredAsNAndOnAsNoEntry) {
 }
 
 TEST_F(PargenTest, WarningTickedOffIsSavedAndNotShownAgain) {
-    gui::ScriptedDialogs script;
-    script.answerWarning({false, true});
+    gui::ScriptedDialogs dialogs;
+    dialogs.answerWarning({false, true});
     pargen.LEER();
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, true, "ART1"));
-    ASSERT_EQ(script.calls().size(), 1u);
-    EXPECT_EQ(script.calls()[0].kind, "warning");
-    EXPECT_EQ(script.calls()[0].title, "");  // no cancelling offered
-    EXPECT_EQ(script.calls()[0].text, "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
     EXPECT_EQ(table->get("ADVSTOCKNEGATIVO"), "N");
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, false, "ART1"));
-    EXPECT_EQ(script.calls().size(), 1u);
+    // Shown once, without the cancel button.
+    ASSERT_EQ(dialogs.calls("warning").size(), 1u);
+    EXPECT_EQ(dialogs.calls("warning")[0].text,
+              "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
+    EXPECT_EQ(dialogs.calls("warning")[0].number, 0);
 }
 
 TEST_F(PargenTest, ListLook) {
