@@ -102,7 +102,12 @@ gui::WarningAnswer ControlsDialogs::warning(QWidget* owner, std::string_view tex
 
 std::string ControlsDialogs::chooseFolder(QWidget* owner, std::string_view title,
                                           std::string_view start) {
-    return runFolderChooser(owner, title, start);
+    return runFolderChooser(owner, title, start, nullptr);
+}
+
+std::string ControlsDialogs::chooseFolderWithIcon(QWidget* owner, std::string_view title,
+                                                  std::string_view start, const QIcon* icon) {
+    return runFolderChooser(owner, title, start, icon);
 }
 
 }  // namespace controls

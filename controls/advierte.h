@@ -39,6 +39,8 @@ class ControlsDialogs : public startup::ProgramDialogs {
     gui::WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
     std::string chooseFolder(QWidget* owner, std::string_view title,
                              std::string_view start) override;
+    std::string chooseFolderWithIcon(QWidget* owner, std::string_view title, std::string_view start,
+                                     const QIcon* icon) override;
 };
 
 }  // namespace controls

@@ -94,8 +94,10 @@ void FolderChooserWindow::NUEVACARPETA() {
     newFolder_->setFocus();
 }
 
-std::string runFolderChooser(QWidget* owner, std::string_view title, std::string_view start) {
+std::string runFolderChooser(QWidget* owner, std::string_view title, std::string_view start,
+                             const QIcon* icon) {
     FolderChooserWindow window(owner, title, start);
+    if (icon) window.setWindowIcon(*icon);
     if (window.exec() != QDialog::Accepted) return {};
     return window.selectedFolder().toStdString();
 }
@@ -111,7 +113,8 @@ bool NUVFOLDERDIALOG::SHOW() {
     const std::string& start = lastPath_.empty() ? startFolder_ : lastPath_;
     const std::string native = start.empty() ? std::string() : os::resolve(start).string();
     const std::string title = caption_.empty() ? prompt_ : caption_;
-    const std::string chosen = gui::dialogs().chooseFolder(owner_, title, native);
+    const std::string chosen = gui::dialogs().chooseFolderWithIcon(
+        owner_, title, native, icon_.isNull() ? nullptr : &icon_);
     if (chosen.empty()) {
         result_.clear();
         return false;

@@ -45,8 +45,10 @@ class FolderChooserWindow : public QFileDialog {
     QPushButton* newFolder_;
 };
 
-// Shows FolderChooserWindow modally; the chosen native folder, "" when cancelled.
-std::string runFolderChooser(QWidget* owner, std::string_view title, std::string_view start);
+// Shows FolderChooserWindow modally with the icon (nullptr: none of its own); the chosen native
+// folder, "" when cancelled.
+std::string runFolderChooser(QWidget* owner, std::string_view title, std::string_view start,
+                             const QIcon* icon);
 
 class NUVFOLDERDIALOG {
   public:

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "controls/advierte.h"
 #include "controls/folder/folder_core.h"
+#include "controls/images/pictures.h"
 #include "controls_test_support.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -120,6 +122,31 @@ TEST_F(FolderTest, NewFolderButtonCreatesAndSelectsTheFolder) {
     EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
     EXPECT_FALSE(fs::exists(root / "drives" / "c" / "fuera"));
     EXPECT_EQ(fs::path(window.selectedFolder().toStdString()), datos / "Nuevo");
+}
+
+TEST_F(FolderTest, TheProgramsChooserCarriesTheCaptionAndIcon) {
+    ControlsDialogs program;
+    const QIcon icon = ICOIMPRE();
+    bool sawIcon = false;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* w = dynamic_cast<FolderChooserWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        sawIcon = !w->windowIcon().isNull();
+        title = w->windowTitle();
+        w->reject();
+    });
+    EXPECT_EQ(program.chooseFolderWithIcon(nullptr, "Copias", root.string(), &icon), "");
+    EXPECT_TRUE(sawIcon);
+    EXPECT_EQ(title, "Copias");
+
+    // The scripted service answers the same request as a plain folder choice.
+    gui::ScriptedDialogs script;
+    script.answerFolder(root.string());
+    NUVFOLDERDIALOG chooser(nullptr, "", "");
+    chooser.ICON(icon);
+    EXPECT_TRUE(chooser.SHOW());
+    EXPECT_EQ(script.calls("folder").size(), 1u);
 }
 
 }  // namespace
