@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -182,6 +183,21 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
         }
         case QEvent::KeyRelease:
             return !plainEdit();
+        case QEvent::InputMethod: {
+            // Accents composed with dead keys arrive as committed text, not as key presses.
+            if (plainEdit()) return false;
+            const QString committed = static_cast<QInputMethodEvent*>(e)->commitString();
+            syncToEngine();
+            for (char32_t u : committed.toUcs4()) {
+                const int c = rt::cp::unicodeToAnsi(u);
+                if (c < 0)
+                    engine_.INVALIDACTION();
+                else
+                    engine_.character(static_cast<char>(c));
+            }
+            syncFromEngine();
+            return true;
+        }
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
                 if (!isReadOnly()) CALCULADORA();

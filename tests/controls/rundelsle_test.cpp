@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFormLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -204,6 +205,15 @@ TEST_F(RundelsleTest, EasyDateKeysAreNeverTyped) {
     e->setReadOnly(true);
     QTest::keyClicks(e, "m");
     EXPECT_EQ(shown(e), "08/02/2025");
+}
+
+TEST_F(RundelsleTest, ComposedAccentsGoThroughThePicture) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20M>());
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\u00e1\u4e2d"));  // one in CP1252, one not
+    QApplication::sendEvent(e, &composed);
+    EXPECT_EQ(rt::rTrim(shown(e)), "\xC1");  // upper-cased by the "!" positions
+    EXPECT_EQ(e->engine().beeps, 1);
 }
 
 // Keys the plain edit would use to change the text itself stay away from it.
