@@ -26,6 +26,19 @@ RUNDELSLE::RUNDELSLE(QWidget* owner) : QLineEdit(owner) {
     engine_.__UPDATE();
 }
 
+std::string RUNDELSLE::ansiOrBeep(const QString& text) {
+    // Characters the suite's code page lacks are refused one by one, as unfitting ones are.
+    std::string out;
+    for (char32_t u : text.toUcs4()) {
+        const int c = rt::cp::unicodeToAnsi(u);
+        if (c < 0)
+            engine_.INVALIDACTION();
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
 void RUNDELSLE::syncToEngine() {
     const std::string shown = gui::fromQt(text());
     if (shown != engine_.windowText) {
@@ -188,13 +201,8 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
             if (plainEdit()) return false;
             const QString committed = static_cast<QInputMethodEvent*>(e)->commitString();
             syncToEngine();
-            for (char32_t u : committed.toUcs4()) {
-                const int c = rt::cp::unicodeToAnsi(u);
-                if (c < 0)
-                    engine_.INVALIDACTION();
-                else
-                    engine_.character(static_cast<char>(c));
-            }
+            for (char c : ansiOrBeep(committed))
+                engine_.character(c);
             syncFromEngine();
             return true;
         }
@@ -255,11 +263,8 @@ bool RUNDELSLE::KEYEVENT(QKeyEvent* ke) {
     if (key != EditKey::Other) {
         taken = engine_.keyDown(key);
     } else if (!ke->text().isEmpty() && ke->text()[0].isPrint()) {
-        const int c = rt::cp::unicodeToAnsi(ke->text().toUcs4().value(0));
-        if (c < 0)
-            engine_.INVALIDACTION();
-        else
-            engine_.character(static_cast<char>(c));
+        for (char c : ansiOrBeep(ke->text().left(1)))
+            engine_.character(c);
         taken = true;
     }
     syncFromEngine();
@@ -270,16 +275,7 @@ bool RUNDELSLE::PASTE() {
     const QString clip = QApplication::clipboard()->text();
     if (clip.isEmpty()) return false;
     syncToEngine();
-    // Characters the suite's code page lacks are refused one by one, as unfitting ones are.
-    std::string text;
-    for (char32_t u : clip.toUcs4()) {
-        const int c = rt::cp::unicodeToAnsi(u);
-        if (c < 0)
-            engine_.INVALIDACTION();
-        else
-            text.push_back(static_cast<char>(c));
-    }
-    engine_.pasteText(text);
+    engine_.pasteText(ansiOrBeep(clip));
     syncFromEngine();
     return true;
 }
