@@ -244,7 +244,8 @@ int JDLV::toolbarHeight() {
 }
 
 int JDLV::toolbarWidth() {
-    return toolbar_ ? toolbar_->ANCHO() : 0;
+    // The toolbar lies inside the frame: the window needs the frame's sides as well.
+    return toolbar_ ? toolbar_->ANCHO() + 2 * frame.BORDEX : 0;
 }
 
 // The list measures windows as the layout memory does, frame included; the client area is

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLayout>
 #include <QToolButton>
 
 #include "common/popup_menu.h"
@@ -121,15 +120,14 @@ void JTOOLBAR::PONTOOLS(const std::vector<ToolRow>& aRows) {
 int JTOOLBAR::ANCHO() {
     const QList<QAction*> items = actions();
     if (items.isEmpty()) return 0;
-    if (!isVisible()) {
-        ensurePolished();
-        if (layout()) {
-            layout()->setGeometry(QRect(QPoint(0, 0), QSize(4000, sizeHint().height())));
-            layout()->activate();
-        }
+    // Laid out or not, the items need the toolbar's own size hint; once shown, the last
+    // item's right edge tells the same.
+    int right = sizeHint().width();
+    if (isVisible()) {
+        if (QWidget* w = widgetForAction(items.back()))
+            right = std::max(right, w->geometry().right() + 1);
     }
-    if (QWidget* w = widgetForAction(items.back())) return w->geometry().right() + 1;
-    return sizeHint().width();
+    return right;
 }
 
 std::vector<int> JTOOLBAR::itemCommands() const {
