@@ -149,7 +149,6 @@ void JDLV::searchKey(int nKey, bool ctrl) {
 }
 
 void JDLV::SHOW() {
-    shown();
     show();
     QApplication::processEvents();
 }
@@ -299,6 +298,8 @@ void JDLV::stopTimer() {
 }
 
 void JDLV::showEvent(QShowEvent* e) {
+    // However it is shown, from now on the list takes commands.
+    shown();
     gui::guard(this, [this] { EXPOSE(); });
     QDialog::showEvent(e);
 }
