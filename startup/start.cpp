@@ -135,15 +135,8 @@ void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->LEER();
 }
 
-void START(const std::filesystem::path& programFolder) {
-    const uint32_t company = companyNumberFromCommandLine();
-    if (company == 0) return;
-
-    // The program lives in the installation's bin folder: the root is that folder less "bin\".
-    std::string folder = os::toWindows(programFolder);
-    if (!folder.ends_with("\\")) folder += "\\";
-    GRAIZ = folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0);
-
+void openInstallation(const std::string& root, uint16_t company) {
+    GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
     setWindowTexts(GLLL.get());
@@ -160,9 +153,19 @@ void START(const std::filesystem::path& programFolder) {
     GPARGEN->LEER();
     rt::settings().century = GPARGEN->SIGLO;
     GPARAMETROS = std::make_unique<RPARAMETROS>();
-    ABREEMPRESA(static_cast<uint16_t>(company & 0xFFFF));
+    ABREEMPRESA(company);
     INIGSPLANTILLAS();
+}
 
+void START(const std::filesystem::path& programFolder) {
+    const uint32_t company = companyNumberFromCommandLine();
+    if (company == 0) return;
+
+    // The program lives in the installation's bin folder: the root is that folder less "bin\".
+    std::string folder = os::toWindows(programFolder);
+    if (!folder.ends_with("\\")) folder += "\\";
+    openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0),
+                     static_cast<uint16_t>(company & 0xFFFF));
     {
         VVEVUDOREVOZEZORA dialog(nullptr);
         dialog.exec();
