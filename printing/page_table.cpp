@@ -7,10 +7,13 @@
 #include "printing/jprint.h"
 #include "printing/jprinter.h"
 
+std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile) {
+    dbf::WorkArea::create(data::tablePath(cFile), {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}});
+    return std::make_unique<data::JSERVER>(cFile);
+}
+
 std::unique_ptr<data::JSERVER> CREADBHOJA() {
-    const std::string name = data::DBFTEMPORALBASE();
-    dbf::WorkArea::create(data::tablePath(name), {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}});
-    return std::make_unique<data::JSERVER>(name);
+    return creaTablaHojas(data::DBFTEMPORALBASE());
 }
 
 void MASHOJA(data::JSERVER& oHojas, const std::optional<std::string>& cHoja) {
