@@ -45,10 +45,8 @@ VVISOR::VVISOR(QWidget* oParent, printing::PreviewOwner* oOwner, int nId, int nX
 }
 
 VVISOR::~VVISOR() {
-    CLOSEFONTS();
+    forgetFonts();
     CLOSEIMAGES();
-    AFONTS.clear();
-    NFONTS = 0;
 }
 
 QScrollBar* VVISOR::OVBARRA() const {

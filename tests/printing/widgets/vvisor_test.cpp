@@ -296,6 +296,20 @@ TEST_F(Preview, ThicknessOnTheScreen) {
     EXPECT_EQ(canvas.count("rect"), 2);  // now drawn like a picture: its empty frame
 }
 
+// The grid's font used to become the page's first font, so unfonted texts changed face when
+// the grid was shown.
+TEST_F(Preview, TextsWithoutAFontKeepTheDefaultFontUnderTheTestGrid) {
+    make(1000, 600, 100);
+    owner.page = MEMO2ORDENES(dots("0~20~20~N|9|0|N|N|N~\n1~sin fuente~3~1~10~2~~1~0"));
+    view->SITESTF = true;
+    gui::RecordingCanvas canvas;
+    view->paintOn(canvas);
+    const auto& text = *std::find_if(canvas.ops().begin(), canvas.ops().end(),
+                                     [](const auto& op) { return op.text == "sin fuente"; });
+    EXPECT_EQ(text.font.face, "Arial");
+    EXPECT_GT(canvas.count("text"), 20);  // the grid's numbers
+}
+
 // A scroll by one line moves what is on screen and repaints only the strip it uncovers.
 TEST_F(Preview, OneLineScrollRepaintsOnlyTheUncoveredStrip) {
     make(700, 500, 100);
