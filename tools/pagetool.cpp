@@ -7,7 +7,6 @@
 // with status 1.
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,13 +17,11 @@
 #include "common/info_bag.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/painter_canvas.h"
 #include "platform/os/paths.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
-#include "printing/widgets/vvisor.h"
 #include "printing/widgets/vvisordlg.h"
 
 namespace fs = std::filesystem;
@@ -72,43 +69,16 @@ std::unique_ptr<data::JSERVER> tableOf(const std::vector<std::string>& pages) {
     return table;
 }
 
-// The owner of the pages a preview shows.
-class PageHolder : public printing::PreviewOwner {
-  public:
-    printing::Page page;
-    const printing::Page& AORDENES() const override { return page; }
-    void IMPRIMIRTODO() override {}
-    void IMPRIMIRHOJAACTUAL() override {}
-    void IMPRIMIRDETERMINADAS() override {}
-    void IMPRIMIRSIGUIENTES() override {}
-    void PONTEEN() override {}
-    bool COMANDO(int32_t) override { return true; }
-    void ENDDIALOG() override {}
-};
-
-// Each page as the preview draws it at the zoom, the whole page in view.
+// Each page as the preview draws it at the zoom; pages after the first as OUT_2.png ...
 bool writePng(const std::vector<std::string>& pages, const fs::path& out, int zoom, int width,
               int height) {
-    PageHolder holder;
-    VVISOR view(nullptr, &holder, 1000, 0, 0, 100, 100);
-    view.SITESTF = false;
-    view.NZOOM = zoom;
-    view.SETPAGESIZE(width * 100, height * 100);
-    const int bar = view.width() - view.NVISTAANCHO;
-    view.SETNEWSIZE(0, 0, view.NANCHOPIX + bar + 16, view.NALTOPIX + bar + 16);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        holder.page = MEMO2ORDENES(pages[i]);
-        QImage image(view.NVISTAANCHO, view.NVISTAALTO, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        gui::PainterCanvas canvas(painter);
-        view.paintOn(canvas);
-        painter.end();
+    const std::vector<QImage> images = printing::previewImages(pages, zoom, width, height);
+    for (size_t i = 0; i < images.size(); ++i) {
         fs::path file = out;
         if (i > 0)
             file.replace_filename(out.stem().string() + "_" + std::to_string(i + 1) +
                                   out.extension().string());
-        if (!image.save(QString::fromStdString(file.string()), "PNG")) return false;
+        if (!images[i].save(QString::fromStdString(file.string()), "PNG")) return false;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/gui/painter_canvas.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
+#include "printing/widgets/vvisor.h"
 
 namespace printing {
 
@@ -173,6 +174,47 @@ std::unique_ptr<LibraryPicture> QtImageLibrary::load(std::string_view cFile) {
     QImage image = reader.read();
     if (image.isNull()) return nullptr;
     return std::make_unique<QtPicture>(std::move(image));
+}
+
+namespace {
+
+// The owner of the one page a preview image shows.
+class OnePage : public PreviewOwner {
+  public:
+    Page page;
+    const Page& AORDENES() const override { return page; }
+    void IMPRIMIRTODO() override {}
+    void IMPRIMIRHOJAACTUAL() override {}
+    void IMPRIMIRDETERMINADAS() override {}
+    void IMPRIMIRSIGUIENTES() override {}
+    void PONTEEN() override {}
+    bool COMANDO(int32_t) override { return true; }
+    void ENDDIALOG() override {}
+};
+
+}  // namespace
+
+std::vector<QImage> previewImages(const std::vector<std::string>& aPages, int nZoom, int32_t nWidth,
+                                  int32_t nHeight) {
+    OnePage owner;
+    VVISOR view(nullptr, &owner, 1000, 0, 0, 100, 100);
+    view.SITESTF = false;
+    view.NZOOM = nZoom;
+    view.SETPAGESIZE(nWidth * 100, nHeight * 100);
+    const int bar = view.width() - view.NVISTAANCHO;
+    view.SETNEWSIZE(0, 0, view.NANCHOPIX + bar + 16, view.NALTOPIX + bar + 16);
+    std::vector<QImage> images;
+    for (const std::string& text : aPages) {
+        owner.page = MEMO2ORDENES(text);
+        QImage image(view.NVISTAANCHO, view.NVISTAALTO, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        gui::PainterCanvas canvas(painter);
+        view.paintOn(canvas);
+        painter.end();
+        images.push_back(std::move(image));
+    }
+    return images;
 }
 
 void installQtPrinting() {

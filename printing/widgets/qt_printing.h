@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QImage>
 
 #include "printing/bitmap_helpers.h"
 #include "printing/printer_backend.h"
@@ -60,6 +63,11 @@ class QtImageLibrary : public ImageLibrary {
   public:
     std::unique_ptr<LibraryPicture> load(std::string_view cFile) override;
 };
+
+// Each page as the preview control draws it at the zoom, the whole page in view with the
+// surround around it; the page size in tenths of a millimetre.
+std::vector<QImage> previewImages(const std::vector<std::string>& aPages, int nZoom, int32_t nWidth,
+                                  int32_t nHeight);
 
 // Installs the CUPS printers, the machine's faces and Qt's image readers for the process.
 void installQtPrinting();
