@@ -1,8 +1,8 @@
 #include "printing/page_table.h"
 
+#include "common/messages.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
-#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "printing/jprint.h"
 #include "printing/jprinter.h"
@@ -49,17 +49,13 @@ bool imprimeHojaActual(JPRINTER& oPrinter, data::JSERVER& oHojas) {
     return !oPrinter.LERROR;
 }
 
-void muestraErrorImpresion(QWidget* oOwner, const std::string& cMensaje) {
-    gui::dialogs().messageBox(oOwner, gui::BoxKind::Error, "Error", cMensaje);
-}
-
 }  // namespace printing
 
 void IMPRIMEHOJAS(QWidget* oOwner, const JPRINT& oJPrint, data::JSERVER& oHojas,
                   printing::PageBuilder* oBuilder) {
     JPRINTER printer(oOwner, oJPrint, oJPrint.ATAMDM());
     if (printer.LERROR) {
-        printing::muestraErrorImpresion(oOwner, printer.MENSERROR);
+        MUESTRAERROR(oOwner, printer.MENSERROR);
         return;
     }
     const int64_t current = oHojas.RECNO();
@@ -74,5 +70,5 @@ void IMPRIMEHOJAS(QWidget* oOwner, const JPRINT& oJPrint, data::JSERVER& oHojas,
     const std::string failure = printer.MENSERROR;
     printer.DESTROY();
     oHojas.GOTO(current);
-    if (!ok) printing::muestraErrorImpresion(oOwner, failure);
+    if (!ok) MUESTRAERROR(oOwner, failure);
 }

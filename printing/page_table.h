@@ -37,8 +37,6 @@ bool COLOCAHOJA(data::JSERVER& oHojas, int64_t nPage, PageBuilder* oOwner, QWidg
 Page LEEHOJA(data::JSERVER& oHojas);
 // Draws the current record as one page of the open job; false when the renderer failed.
 bool imprimeHojaActual(JPRINTER& oPrinter, data::JSERVER& oHojas);
-// Shows the renderer's failure over the owner window.
-void muestraErrorImpresion(QWidget* oOwner, const std::string& cMensaje);
 
 }  // namespace printing
 

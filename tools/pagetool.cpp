@@ -39,11 +39,12 @@ int usage() {
 // Messages of the printing road go to the standard error; the tool asks nobody anything.
 class ConsoleDialogs : public gui::ScriptedDialogs {
   public:
+    using gui::ScriptedDialogs::messageBox;
     gui::Button messageBox(QWidget* owner, gui::BoxKind kind, std::string_view title,
-                           std::string_view text) override {
+                           std::string_view text, gui::Buttons buttons) override {
         if (kind == gui::BoxKind::Error) failed = true;
         std::fprintf(stderr, "pagetool: %s\n", std::string(text).c_str());
-        return gui::ScriptedDialogs::messageBox(owner, kind, title, text);
+        return gui::ScriptedDialogs::messageBox(owner, kind, title, text, buttons);
     }
     bool failed = false;
 };

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "common/lists.h"
+#include "common/messages.h"
 #include "common/popup_menu.h"
 #include "common/services.h"
 #include "platform/gui/dialog_service.h"
@@ -17,7 +18,6 @@
 #include "platform/runtime/strings.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
-#include "startup/wait_window.h"
 
 namespace {
 
@@ -410,7 +410,7 @@ void VVISORDLG::IMPRIMIR(int64_t nFrom, int64_t nTo, const std::vector<int64_t>&
     if (OVISOR) OVISOR->setEnabled(false);
     JPRINTER printer(this, jprint(), ATAMPAGINA);
     if (printer.LERROR) {
-        printing::muestraErrorImpresion(this, printer.MENSERROR);
+        MUESTRAERROR(this, printer.MENSERROR);
         printer.DESTROY();
         if (OVISOR) OVISOR->setEnabled(true);
         return;
@@ -425,23 +425,22 @@ void VVISORDLG::IMPRIMIR(int64_t nFrom, int64_t nTo, const std::vector<int64_t>&
         nTo = static_cast<int64_t>(aPages.size());
     }
     printer.OPEN();
-    startup::MENSESPERA(this, "", true,
-                        static_cast<int32_t>(std::max<int64_t>(nTo - nFrom + 1, 0)));
+    MENSESPERA(this, "", true, static_cast<int32_t>(std::max<int64_t>(nTo - nFrom + 1, 0)));
     bool ok = true;
     for (int64_t i = nFrom; i <= nTo && ok; ++i) {
         const int64_t page = aPages.empty() ? i : aPages[static_cast<size_t>(i - 1)];
-        if (startup::MENSESPERACANCELADO()) break;
-        startup::MENSESPERATEXTO(rt::strTran(im("ENVIANDO"), "%1", std::to_string(page)));
-        startup::MENSESPERAPOSICION(i - nFrom + 1);
+        if (MENSESPERACANCELADO()) break;
+        MENSESPERATEXTO(rt::strTran(im("ENVIANDO"), "%1", std::to_string(page)));
+        MENSESPERAPOSICION(i - nFrom + 1);
         COLOCATEEN(page, true);
         ok = printing::imprimeHojaActual(printer, *OHOJAS);
     }
-    startup::FINMENSESPERA();
+    FINMENSESPERA();
     printer.CLOSE();
     const std::string failure = printer.MENSERROR;
     printer.DESTROY();
     COLOCATEEN(current);
-    if (!ok) printing::muestraErrorImpresion(this, failure);
+    if (!ok) MUESTRAERROR(this, failure);
     if (OVISOR) {
         OVISOR->setEnabled(true);
         OVISOR->setFocus(Qt::OtherFocusReason);

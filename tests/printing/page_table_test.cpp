@@ -102,8 +102,7 @@ TEST_F(PageTable, NoPrinterShowsTheStartErrorAndPrintsNothing) {
     auto table = CREADBHOJA();
     MASHOJA(*table, page("uno"));
     IMPRIMEHOJAS(nullptr, JPRINT("Nadie"), *table);
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.calls()[0].text, "ERROR_INICIO");
+    EXPECT_EQ(dialogs.boxTexts(gui::BoxKind::Error), std::vector<std::string>{"ERROR_INICIO"});
     EXPECT_TRUE(fake.log.calls.empty());
 }
 
@@ -118,8 +117,8 @@ TEST_F(PageTable, AFailedPageStopsTheJobAndIsShown) {
     EXPECT_EQ(printedTexts(), (std::vector<std::string>{"uno"}));
     EXPECT_EQ(std::count(fake.log.calls.begin(), fake.log.calls.end(), "page"), 2);
     EXPECT_EQ(fake.log.calls.back(), "abort");
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.calls()[0].text, "Error abriendo la p\xE1gina actual");
+    EXPECT_EQ(dialogs.boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"Error abriendo la p\xE1gina actual"});
 }
 
 // A pending page used to print blank; an owner that builds pages now builds it first, silently.

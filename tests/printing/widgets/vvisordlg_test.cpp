@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -185,8 +184,7 @@ TEST_F(PreviewDialog, PrinterThatCannotStartLeavesThePreviewUsable) {
     dialog = std::make_unique<VVISORDLG>(&owner);
     dialog->SETUP("Prueba", table.get(), &missing, false, false);
     dialog->COMANDO(3001);
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.calls()[0].text, "ERROR_INICIO");
+    EXPECT_EQ(dialogs.boxTexts(gui::BoxKind::Error), std::vector<std::string>{"ERROR_INICIO"});
     EXPECT_TRUE(dialog->OVISOR->isEnabled());
     EXPECT_TRUE(fake.log.calls.empty());
 }
@@ -198,21 +196,16 @@ TEST_F(PreviewDialog, AFailedPageStopsThePrintAndIsShown) {
     dialog->COMANDO(3001);
     EXPECT_EQ(printed(), pages({1, 2}));
     EXPECT_EQ(fake.log.calls.back(), "abort");
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.calls()[0].text, "Error cerrando la p\xE1gina actual");
+    EXPECT_EQ(dialogs.boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"Error cerrando la p\xE1gina actual"});
 }
 
 TEST_F(PreviewDialog, ZoomMenuAndClose) {
     open(2);
-    common::setPopupPresenter([](QMenu& menu, QWidget*) {
-        for (QAction* a : menu.actions())
-            if (common::commandOf(a) == 4003) return a;
-        return static_cast<QAction*>(nullptr);
-    });
+    dialogs.answerPopup(4003);
     dialog->OVISOR->NZOOM = 40;
     dialog->COMANDO(3008);
     EXPECT_EQ(dialog->OVISOR->NZOOM, 100);
-    common::setPopupPresenter(nullptr);
     dialog->COMANDO(3010);
     EXPECT_EQ(dialog->OVISOR->NZOOM, 90);
     EXPECT_TRUE(dialog->COMANDO(3021));  // no PDF export in this class
