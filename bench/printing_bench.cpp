@@ -149,22 +149,9 @@ void BM_ListReportToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ListReportToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
-class OnePage : public printing::PreviewOwner {
-  public:
-    printing::Page page;
-    const printing::Page& AORDENES() const override { return page; }
-    void IMPRIMIRTODO() override {}
-    void IMPRIMIRHOJAACTUAL() override {}
-    void IMPRIMIRDETERMINADAS() override {}
-    void IMPRIMIRSIGUIENTES() override {}
-    void PONTEEN() override {}
-    bool COMANDO(int32_t) override { return true; }
-    void ENDDIALOG() override {}
-};
-
 void BM_PreviewPaint(benchmark::State& state) {
     application();
-    OnePage owner;
+    printing::SinglePageOwner owner;
     owner.page = MEMO2ORDENES(listPage(static_cast<int>(state.range(0)), 1));
     VVISOR view(nullptr, &owner, 1000, 0, 0, 1200, 900);
     view.SITESTF = false;

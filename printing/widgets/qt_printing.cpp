@@ -176,27 +176,9 @@ std::unique_ptr<LibraryPicture> QtImageLibrary::load(std::string_view cFile) {
     return std::make_unique<QtPicture>(std::move(image));
 }
 
-namespace {
-
-// The owner of the one page a preview image shows.
-class OnePage : public PreviewOwner {
-  public:
-    Page page;
-    const Page& AORDENES() const override { return page; }
-    void IMPRIMIRTODO() override {}
-    void IMPRIMIRHOJAACTUAL() override {}
-    void IMPRIMIRDETERMINADAS() override {}
-    void IMPRIMIRSIGUIENTES() override {}
-    void PONTEEN() override {}
-    bool COMANDO(int32_t) override { return true; }
-    void ENDDIALOG() override {}
-};
-
-}  // namespace
-
 std::vector<QImage> previewImages(const std::vector<std::string>& aPages, int nZoom, int32_t nWidth,
                                   int32_t nHeight) {
-    OnePage owner;
+    SinglePageOwner owner;
     VVISOR view(nullptr, &owner, 1000, 0, 0, 100, 100);
     view.SITESTF = false;
     view.NZOOM = nZoom;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 #include "platform/gui/painter_canvas.h"
 #include "printing/units.h"
@@ -179,92 +180,72 @@ void VVISOR::postTarea(int32_t nWParam) {
         Qt::QueuedConnection);
 }
 
-void VVISOR::VBAREVENT(int32_t nRequest, int32_t nPos) {
-    int32_t p = NPOSY;
+namespace {
+
+// The position a scroll request asks for: a thumb position, a page or a line step either way.
+int32_t requested(int32_t nRequest, int32_t nPos, int32_t pos, int32_t page, int32_t line) {
     switch (nRequest) {
         case 4:
         case 5:
-            p = nPos;
-            break;
+            return nPos;
         case 2:
-            if (SIARRIBA) {
-                postTarea(1);
-                return;
-            }
-            p -= NPAGINAY;
-            break;
+            return pos - page;
         case 3:
-            if (SIABAJO) {
-                postTarea(2);
-                return;
-            }
-            p += NPAGINAY;
-            break;
+            return pos + page;
         case 0:
-            p -= NLINEAY;
-            break;
+            return pos - line;
         case 1:
-            p += NLINEAY;
-            break;
+            return pos + line;
         default:
-            break;
+            return pos;
     }
+}
+
+}  // namespace
+
+void VVISOR::moveAxis(Qt::Orientation orientation, int32_t p) {
+    const bool vertical = orientation == Qt::Vertical;
+    int32_t& pos = vertical ? NPOSY : NPOSX;
+    if (p == pos) return;
+    const int32_t d = pos - p;
+    pos = p;
+    QScrollBar* bar = vertical ? OVBARRA() : OHBARRA();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(p);
+    }
+    // A move shorter than the view moves what is on screen; a longer one repaints it all.
+    if (std::abs(d) >= (vertical ? NVISTAALTO : NVISTAANCHO)) {
+        viewport()->update();
+    } else if (vertical) {
+        VSCROLLWND(d);
+    } else {
+        HSCROLLWND(d);
+    }
+}
+
+void VVISOR::VBAREVENT(int32_t nRequest, int32_t nPos) {
+    if (nRequest == 2 && SIARRIBA) {
+        postTarea(1);
+        return;
+    }
+    if (nRequest == 3 && SIABAJO) {
+        postTarea(2);
+        return;
+    }
+    int32_t p = requested(nRequest, nPos, NPOSY, NPAGINAY, NLINEAY);
     p = std::min(p, NALTOPIX - NVISTAALTO);
     p = std::max(p, 0);
     SIARRIBA = p == 0;
     SIABAJO = p + NVISTAALTO == NALTOPIX || NALTOPIX < NVISTAALTO;
-    if (p != NPOSY) {
-        const int32_t d = NPOSY - p;
-        NPOSY = p;
-        {
-            const QSignalBlocker quiet(OVBARRA());
-            OVBARRA()->setValue(p);
-        }
-        if (std::abs(d) < NVISTAALTO) {
-            VSCROLLWND(d);
-        } else {
-            viewport()->update();
-        }
-    }
+    moveAxis(Qt::Vertical, p);
 }
 
 void VVISOR::HBAREVENT(int32_t nRequest, int32_t nPos) {
-    int32_t p = NPOSX;
-    switch (nRequest) {
-        case 4:
-        case 5:
-            p = nPos;
-            break;
-        case 2:
-            p -= NPAGINAX;
-            break;
-        case 3:
-            p += NPAGINAX;
-            break;
-        case 0:
-            p -= NLINEAX;
-            break;
-        case 1:
-            p += NLINEAX;
-            break;
-        default:
-            break;
-    }
+    int32_t p = requested(nRequest, nPos, NPOSX, NPAGINAX, NLINEAX);
     p = std::min(p, NANCHOPIX - NVISTAANCHO);
     p = std::max(p, 0);
-    if (p != NPOSX) {
-        const int32_t d = NPOSX - p;
-        NPOSX = p;
-        {
-            const QSignalBlocker quiet(OHBARRA());
-            OHBARRA()->setValue(p);
-        }
-        if (std::abs(d) < NVISTAANCHO) {
-            HSCROLLWND(d);
-        } else {
-            viewport()->update();
-        }
-    }
+    moveAxis(Qt::Horizontal, p);
 }
 
 void VVISOR::barAction(Qt::Orientation orientation, int action) {
@@ -564,36 +545,16 @@ int32_t virtualKey(const QKeyEvent& event) {
     const int key = event.key();
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 65 + (key - Qt::Key_A);
-    switch (key) {
-        case Qt::Key_Minus:
-            return keypad ? 109 : 189;
-        case Qt::Key_Plus:
-            return keypad ? 107 : 187;
-        case Qt::Key_Equal:
-            return 187;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        case Qt::Key_Help:
-            return 47;
-        default:
-            return 0;
-    }
+    if (key == Qt::Key_Minus) return keypad ? 109 : 189;
+    if (key == Qt::Key_Plus) return keypad ? 107 : 187;
+    static constexpr std::pair<int, int32_t> kKeys[] = {
+        {Qt::Key_Equal, 187}, {Qt::Key_Escape, 27}, {Qt::Key_Left, 37},   {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},  {Qt::Key_Down, 40},   {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
+        {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_Help, 47},
+    };
+    for (const auto& [qt, vk] : kKeys)
+        if (key == qt) return vk;
+    return 0;
 }
 
 void VVISOR::keyPressEvent(QKeyEvent* event) {

@@ -29,6 +29,20 @@ class PreviewOwner {
     virtual void WM_TAREA(int32_t nWParam) { (void)nWParam; }
 };
 
+// An owner that shows one page and answers no command (pictures of pages, benchmarks).
+class SinglePageOwner : public PreviewOwner {
+  public:
+    Page page;
+    const Page& AORDENES() const override { return page; }
+    void IMPRIMIRTODO() override {}
+    void IMPRIMIRHOJAACTUAL() override {}
+    void IMPRIMIRDETERMINADAS() override {}
+    void IMPRIMIRSIGUIENTES() override {}
+    void PONTEEN() override {}
+    bool COMANDO(int32_t) override { return true; }
+    void ENDDIALOG() override {}
+};
+
 }  // namespace printing
 
 // The zoom that fits nSize micrometres into nPixels at nDpi: one less than the quotient, at
@@ -190,6 +204,8 @@ class VVISOR : public QAbstractScrollArea, public printing::RenderCore {
   private:
     void measureView(int nWidth, int nHeight);
     void barAction(Qt::Orientation orientation, int action);
+    // Moves the view along one axis to p (within the page); the bar follows.
+    void moveAxis(Qt::Orientation orientation, int32_t p);
     void postTarea(int32_t nWParam);
 
     printing::PreviewOwner* owner_;

@@ -5,25 +5,17 @@
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "printing/jprint.h"
+#include "tests/printing/page_text.h"
 #include "tests/printing/printing_test_support.h"
 
 namespace {
 
+using printing::testing::dots;
 using printing::testing::PrintingTest;
 
-const std::string kSetup =
-    "0\xB7"
-    "10\xB7"
-    "10\xB7N|9|0|N|N|N\xB7";
+const std::string kSetup = dots("0~10~10~N|9|0|N|N|N~");
 std::string page(const std::string& text) {
-    return kSetup + "\r\n1\xB7" + text +
-           "\xB7"
-           "1\xB7"
-           "1\xB7"
-           "5\xB7"
-           "2\xB7\xB7"
-           "1\xB7"
-           "0";
+    return kSetup + dots("\n1~") + text + dots("~1~1~5~2~~1~0");
 }
 
 class PageTable : public PrintingTest {
@@ -84,15 +76,7 @@ TEST_F(PageTable, AnEmptyTableStillOpensAndClosesTheJob) {
 TEST_F(PageTable, UnknownOrderTypesLeaveTheOtherOrders) {
     office();
     auto table = CREADBHOJA();
-    MASHOJA(*table, page("antes") +
-                        "\r\n5\xB7nada\r\n1\xB7"
-                        "despues\xB7"
-                        "2\xB7"
-                        "1\xB7"
-                        "5\xB7"
-                        "2\xB7\xB7"
-                        "1\xB7"
-                        "0");
+    MASHOJA(*table, page("antes") + dots("\n5~nada\n1~despues~2~1~5~2~~1~0"));
     IMPRIMEHOJAS(nullptr, JPRINT("Oficina"), *table);
     EXPECT_EQ(printedTexts(), (std::vector<std::string>{"antes", "despues"}));
 }

@@ -12,23 +12,12 @@
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "tests/printing/printing_test_support.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using printing::testing::PrintingTest;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 class Outputs : public PrintingTest {
   protected:
@@ -63,11 +52,11 @@ TEST_F(Outputs, SamplerPdfHasItsPagesSizeTitleAndTexts) {
     IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
     ASSERT_TRUE(fs::exists(pdf));
 
-    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
     EXPECT_NE(info.find("Title:           Muestrario 7"), std::string::npos) << info;
-    const std::string text = run("pdftotext '" + pdf.string() + "' -");
+    const std::string text = testsupport::commandOutput("pdftotext '" + pdf.string() + "' -");
     for (const char* expected :
          {"Muestrario de textos", "Alineado a la derecha", "Centrado", "1.234,56 \xE2\x82\xAC",
           "Precio #1 \xC2\xB7 oferta", "Formas 1 a 7", "logo.bmp estirado"})
@@ -81,7 +70,7 @@ TEST_F(Outputs, OtherPageSizesReachThePdf) {
     auto table = CREADBHOJA();
     MASHOJA(*table, pages.front());
     IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
-    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
     EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
 }
 
