@@ -200,6 +200,28 @@ TEST_F(PreviewDialog, AFailedPageStopsThePrintAndIsShown) {
               std::vector<std::string>{"Error cerrando la p\xE1gina actual"});
 }
 
+TEST_F(PreviewDialog, CancelKeepsThePagesPrintedSoFarInAClosedJob) {
+    open(4);
+    dialogs.answerWaitCancelled(false);
+    dialogs.answerWaitCancelled(true);
+    dialog->COMANDO(3001);
+    EXPECT_EQ(printed(), pages({1}));
+    EXPECT_EQ(fake.log.calls.back(), "end");
+    EXPECT_EQ(dialogs.texts("wait-text"), std::vector<std::string>{"Enviando 1"});
+    EXPECT_EQ(dialog->paginaActual(), 1);
+}
+
+TEST_F(PreviewDialog, FirstShowingFillsTheWorkAreaAndFitsTheWidthUpToActualSize) {
+    open(2);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    VVISOR* view = dialog->OVISOR;
+    const int fit = RPVL2SCALE(view->NANCHOMIC, view->NPIXPULGX, view->NVISTAANCHO);
+    EXPECT_EQ(view->NZOOM, std::min(fit, 100));
+    EXPECT_EQ(view->y(), dialog->barra()->height());
+    EXPECT_EQ(view->width(), dialog->width());
+}
+
 TEST_F(PreviewDialog, ZoomMenuAndClose) {
     open(2);
     dialogs.answerPopup(4003);
