@@ -11,6 +11,7 @@
 #include "platform/gui/error_handler.h"
 #include "startup/message_boxes.h"
 #include "startup/window_position.h"
+#include "windows/jgride.h"
 
 namespace windows {
 
@@ -33,33 +34,18 @@ void JDDW::MENUCOMMAND(int nId) {
 }
 
 void JDDW::buildWindow() {
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                    Qt::WindowCloseButtonHint) &
-                   ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
-    setWindowIcon(controls::ICOLIBRETA());
     fieldKeys_ = fieldKeys();
     for (QObject* child : children())
         if (auto* edit = qobject_cast<QLineEdit*>(child)) edit->installEventFilter(this);
-
     for (QShortcut* s : shortcuts_)
         delete s;
-    shortcuts_.clear();
-    for (const Accelerator& a : acceleratorTable(acceleratorName())) {
-        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
-        const int command = a.command;
-        connect(s, &QShortcut::activated, this, [this, command] { run(command); });
-        shortcuts_.push_back(s);
-    }
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this,
-            [this] { gui::guard(this, [this] { helpRequest(); }); });
-    shortcuts_.push_back(help);
+    shortcuts_ = setUpFrame(
+        this, controls::ICOLIBRETA(), acceleratorName(), [this](int n) { run(n); },
+        [this] { gui::guard(this, [this] { helpRequest(); }); });
 
     // The toolbar takes the top of the window; the resource's controls move below it.
     delete toolbar_;
-    toolbar_ = new JTOOLBAR(this);
-    toolbar_->NUEVOSEPARADOR();
-    toolbar_->PONTOOLS(toolRows());
+    toolbar_ = newToolbar(this, toolRows());
     const int h = toolbar_->sizeHint().height();
     for (QObject* child : children()) {
         auto* w = qobject_cast<QWidget*>(child);
@@ -179,38 +165,20 @@ void JDDWUMSLE::PULSADOENTER(QWidget* oEdit, int nKey) {
 bool UMSLE::DISPATCH(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        int key = 0;
-        switch (ke->key()) {
-            case Qt::Key_Tab:
-                key = (ke->modifiers() & Qt::ShiftModifier) ? 38 : 13;
-                break;
-            case Qt::Key_Backtab:
-                key = 38;
-                break;
-            case Qt::Key_Escape:
-                key = 27;
-                break;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                key = 13;
-                break;
-            case Qt::Key_Up:
-                key = 38;
-                break;
-            case Qt::Key_Down:
-                key = 40;
-                break;
-            default:
-                break;
-        }
+        int key = JGRIDE::virtualKey(*ke);
+        // Tab is Enter, Shift+Tab is Up.
+        if (key == VK_TAB)
+            key = (ke->modifiers() & Qt::ShiftModifier) || ke->key() == Qt::Key_Backtab ? VK_UP
+                                                                                        : VK_RETURN;
         JDDWUMSLE* owner = nullptr;
         for (QWidget* w = parentWidget(); w && !owner; w = w->parentWidget())
             owner = dynamic_cast<JDDWUMSLE*>(w);
-        if (key && owner) {
-            if (key == 27)
-                owner->PULSADOESCAPE();
-            else
-                owner->PULSADOENTER(this, key);
+        if (owner && key == VK_ESCAPE) {
+            owner->PULSADOESCAPE();
+            return true;
+        }
+        if (owner && (key == VK_RETURN || key == VK_UP || key == VK_DOWN)) {
+            owner->PULSADOENTER(this, key);
             return true;
         }
     }

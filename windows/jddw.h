@@ -79,7 +79,7 @@ class JDDWUMSLE : public JDDWSINRED {
     bool LAPRIMERAVEZ() override;
     // Enter (13), Up (38) or Down (40) in edit oEdit of the chain.
     void PULSADOENTER(QWidget* oEdit, int nKey = 13);
-    void PULSADOESCAPE() { COMANDO(CMD_CANCELAR); }
+    void PULSADOESCAPE() { MENUCOMMAND(CMD_CANCELAR); }
     const std::vector<QPointer<QLineEdit>>& edits() const { return edits_; }
 
   private:

@@ -81,32 +81,19 @@ JDLVSLE::JDLVSLE(JDLV* owner, QWidget* parent) : QLineEdit(parent), owner_(owner
 }
 
 void JDLVSLE::keyPressEvent(QKeyEvent* e) {
-    int key = 0;
-    switch (e->key()) {
-        case Qt::Key_Escape:
-            key = 27;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            key = 13;
-            break;
-        case Qt::Key_Down:
-            key = 40;
-            break;
-        case Qt::Key_Up:
-            key = 38;
-            break;
-        case Qt::Key_PageDown:
-            key = 34;
-            break;
-        case Qt::Key_PageUp:
-            key = 33;
-            break;
+    const int key = JGRIDE::virtualKey(*e);
+    switch (key) {
+        case VK_ESCAPE:
+        case VK_RETURN:
+        case VK_DOWN:
+        case VK_UP:
+        case VK_NEXT:
+        case VK_PRIOR:
+            owner_->searchKey(key, e->modifiers() & Qt::ControlModifier);
+            return;
         default:
             QLineEdit::keyPressEvent(e);
-            return;
     }
-    owner_->searchKey(key, e->modifiers() & Qt::ControlModifier);
 }
 
 JDLV::JDLV(QWidget* oOwner, data::TableProtocol* oServer, ListCapabilities capabilities)
@@ -208,29 +195,15 @@ void JDLV::focusSearch(int caret) {
 }
 
 void JDLV::buildWindow() {
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                    Qt::WindowCloseButtonHint) &
-                   ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
-    setWindowIcon(IJDD());
     for (QShortcut* s : shortcuts_)
         delete s;
-    shortcuts_.clear();
-    for (const Accelerator& a : acceleratorTable(acceleratorName())) {
-        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
-        const int command = a.command;
-        connect(s, &QShortcut::activated, this, [this, command] { MENUCOMMAND(command); });
-        shortcuts_.push_back(s);
-    }
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] {
-        gui::guard(this, [this] { guardedHelpRequest([this] { COMANDO(CMD_AYUDA); }); });
-    });
-    shortcuts_.push_back(help);
-
+    shortcuts_ = setUpFrame(
+        this, IJDD(), acceleratorName(), [this](int n) { MENUCOMMAND(n); },
+        [this] {
+            gui::guard(this, [this] { guardedHelpRequest([this] { COMANDO(CMD_AYUDA); }); });
+        });
     delete toolbar_;
-    toolbar_ = new JTOOLBAR(this);
-    toolbar_->NUEVOSEPARADOR();
-    toolbar_->PONTOOLS(toolRows());
+    toolbar_ = newToolbar(this, toolRows());
     toolbar_->setGeometry(0, 0, 800, toolbar_->sizeHint().height());
     toolbar_->show();
     startup::WindowPosition p = currentPosition();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "common/popup_menu.h"
@@ -138,5 +139,32 @@ std::vector<int> JTOOLBAR::itemCommands() const {
 }
 
 JITOOLBAR::JITOOLBAR(QWidget* oOwner) : JTOOLBAR(oOwner, ITOOLBAR()) {}
+
+JTOOLBAR* newToolbar(QWidget* window, const std::vector<ToolRow>& rows) {
+    auto* bar = new JTOOLBAR(window);
+    bar->NUEVOSEPARADOR();
+    bar->PONTOOLS(rows);
+    return bar;
+}
+
+std::vector<QShortcut*> setUpFrame(QWidget* window, const QIcon& icon, std::string_view table,
+                                   const std::function<void(int)>& command,
+                                   const std::function<void()>& help) {
+    window->setWindowFlags((window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint) &
+                           ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+    window->setWindowIcon(icon);
+    std::vector<QShortcut*> made;
+    for (const Accelerator& a : acceleratorTable(table)) {
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), window);
+        const int n = a.command;
+        QObject::connect(s, &QShortcut::activated, window, [command, n] { command(n); });
+        made.push_back(s);
+    }
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(f1, &QShortcut::activated, window, help);
+    made.push_back(f1);
+    return made;
+}
 
 }  // namespace windows

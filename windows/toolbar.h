@@ -5,9 +5,13 @@
 // MENUCOMMAND.
 #include <QPixmap>
 #include <QToolBar>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "windows/commands.h"
+
+class QShortcut;
 
 namespace windows {
 
@@ -68,5 +72,15 @@ class JITOOLBAR : public JTOOLBAR {
   public:
     explicit JITOOLBAR(QWidget* oOwner);
 };
+
+// A toolbar on `window` with one leading separator, then the rows.
+JTOOLBAR* newToolbar(QWidget* window, const std::vector<ToolRow>& rows);
+
+// The frame of every framework window: no maximise or minimise box, its icon, the accelerators
+// of `table` running `command`, and F1 (the window system's help request) running `help`.
+// Answers the shortcuts made.
+std::vector<QShortcut*> setUpFrame(QWidget* window, const QIcon& icon, std::string_view table,
+                                   const std::function<void(int)>& command,
+                                   const std::function<void()>& help);
 
 }  // namespace windows

@@ -9,8 +9,10 @@
 #include <filesystem>
 
 #include "common/dialog_result.h"
+#include "platform/gui/dialog_service.h"
 #include "startup/list_look.h"
 #include "startup/pargen.h"
+#include "tests/controls/controls_test_support.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/jddw.h"
 #include "windows/jdlv.h"
@@ -19,17 +21,8 @@
 namespace windows {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path outputDir() {
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    fs::path out = fs::path(dir ? dir : ".") / "test-output";
-    fs::create_directories(out);
-    return out;
-}
-
 void save(const QPixmap& picture, const char* name) {
-    const fs::path file = outputDir() / name;
+    const auto file = controls::testing::screenshotPath(name);
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
 }
 
@@ -195,6 +188,21 @@ TEST(DataDialog, EditChainByEnterTabAndArrows) {
     QTest::keyClick(d.edits[2], Qt::Key_Return);  // the last edit accepts
     EXPECT_EQ(d.saves, 1);
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST(DataDialog, CalculatorTakesOnlyAFocusedNumericEdit) {
+    gui::ScriptedDialogs dialogs;
+    ChainDialog d;
+    d.edits[0]->TYPE("N");
+    d.edits[1]->TYPE("D");
+    d.SHOW();
+    QApplication::processEvents();
+    d.edits[0]->setFocus();
+    d.MENUCOMMAND(CMD_CALCULADORA);
+    d.edits[1]->setFocus();
+    d.MENUCOMMAND(CMD_CALCULADORA);
+    EXPECT_EQ(dialogs.numbers("calculator"), (std::vector<int64_t>{1, 0}));
+    d.close();
 }
 
 TEST(DataDialog, EscapeInTheChainCancels) {
