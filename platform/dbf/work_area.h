@@ -27,6 +27,8 @@
 
 namespace dbf {
 
+class TableBuilder;
+
 // How a shared table locks records while it writes them.
 enum class Concurrency {
     Optimistic = 1,  // a record is locked only while a change to it is written
@@ -178,6 +180,7 @@ class WorkArea : public rt::expr::Scope {
     void attachIndex(std::unique_ptr<IndexFile> index);
 
   private:
+    friend class WriteBatch;  // drops the caches and reopens the files of a rolled-back batch
     struct Order;
     struct Position;
 
@@ -213,13 +216,17 @@ class WorkArea : public rt::expr::Scope {
     uint32_t stepVisible(bool forward);
     bool syncTag();
     uint32_t walkOrdered(IndexTag* tag, uint32_t r, bool forward);
+    // Throws rt::RuntimeError (kGenCorruption) naming the index when r is beyond the table.
+    void requireInTable(const IndexTag& tag, uint32_t r);
     Position savePosition() const;
     void restorePosition(const Position& p);
     void rebuildTag(const TagInfo& info);
-    // Puts rebuilt files in place of the table's (memo first, table last) and reopens them.
-    void replaceFiles(File newTable, MemoFile newMemo);
-    // Copies the header of the open table into a new file beside it, with a record count.
-    File newTableBeside(uint32_t count);
+    // The header of the open table as the file holds it.
+    std::string headerBytes() const;
+    // A builder of a new table like this one (pending changes written first).
+    TableBuilder builderBeside();
+    // Puts the builder's table, with this table's tags, in place of this one and reopens it.
+    void replaceWith(TableBuilder& builder);
     void lockForWrite(bool& tookLock);
     Order* activeOrder() const;
 
