@@ -42,19 +42,14 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables) : tables_(tables) {
                   t->fileSpec());
         flushAll(*t, t->memo_, t->index_.get());
     }
+    // The journals come first and the commit mark after them: a journal whose mark was never
+    // made belongs to a batch that changed nothing yet, and is only removed.
     std::string markName;
+    if (tables_.size() > 1) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        markName = "~batch" + std::to_string(::getpid()) + "-" + std::to_string(now) + ".mrk";
+    }
     try {
-        if (tables_.size() > 1) {
-            const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-            markName = "~batch" + std::to_string(::getpid()) + "-" + std::to_string(now) + ".mrk";
-            mark_ = folder / markName;
-            std::string listed;
-            for (WorkArea* t : tables_)
-                listed += journalPath(t->fileSpec()).filename().string() + "\n";
-            File m(mark_, File::Mode::Create, "BEGIN");
-            m.writeAt(0, listed.data(), listed.size());
-            m.sync();
-        }
         for (WorkArea* t : tables_) {
             if (t->shared_) {
                 t->table_->lockAppend();
@@ -63,6 +58,16 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables) : tables_(tables) {
             journals_.push_back(std::make_unique<Journal>(
                 journalPath(t->fileSpec()), filesOf(*t->table_, t->memo_, t->index_.get()),
                 markName));
+        }
+        if (!markName.empty()) {
+            std::string listed;
+            for (WorkArea* t : tables_)
+                listed += journalPath(t->fileSpec()).filename().string() + "\n";
+            mark_ = folder / markName;
+            File m(mark_, File::Mode::Create, "BEGIN");
+            m.writeAt(0, listed.data(), listed.size());
+            m.sync();
+            syncFolder(folder);
         }
     } catch (...) {
         // Nothing was written to the tables yet: the journals only go.
