@@ -8,6 +8,7 @@
 #include "common/arrays.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
@@ -230,6 +231,10 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
 
     data::JTABLE& customers = data::GSERVIDORES->N(kCustomers, 1);
     data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
+    // The customers and accounts of one import count together or not at all: a kill or a full
+    // disk part-way leaves both tables as they were, and running the import again imports
+    // every contact once.
+    data::TableBatch batch({&customers, &accounts});
     for (const NewCustomer& c : customersToAdd) {
         progress.position(c.ordinal);
         customers.APPEND();
@@ -249,6 +254,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
         if (!c.memo.empty()) customers.put("CONTACTOS", rt::Value(c.memo));
         ++result.imported;
     }
+    batch.COMMIT();
     data::GSERVIDORES->DBFCIERRA(kAccounts);
     data::GSERVIDORES->DBFCIERRA(kCustomers);
     progress.close();
