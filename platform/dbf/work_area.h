@@ -109,7 +109,9 @@ class WorkArea : public rt::expr::Scope {
     // old ones, so an interruption leaves the old table whole.
     void zap();
     // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
-    void pack();
+    // inCurrentOrder: the records are written in the current order's key order (in record
+    // order when that tag has a FOR condition, which may leave records out).
+    void pack(bool inCurrentOrder = false);
     // Visible records (deleted setting, filter, scopes of the order).
     uint64_t count();
     // Writes the visible records, in the current order, to a new table of this structure.

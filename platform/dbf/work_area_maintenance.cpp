@@ -109,15 +109,20 @@ void WorkArea::zap() {
     goTop();
 }
 
-void WorkArea::pack() {
+void WorkArea::pack(bool inCurrentOrder) {
     requireExclusive("PACK");
     TableBuilder builder = builderBeside();
     TableFile& out = builder.records();
     MemoFile& m = builder.memo();
     const TableHeader& h = table_->header();
     const uint32_t n = table_->recordCount();
+    // A tag with a FOR condition may not hold every record: it cannot give the order.
+    IndexTag* tag = nullptr;
+    if (Order* o = activeOrder(); inCurrentOrder && o && o->info.forExpr.empty()) tag = o->tag;
     std::string rec(h.recordLength, ' ');
-    for (uint32_t r = 1; r <= n; ++r) {
+    const auto next = [&](uint32_t r) { return tag ? tag->next() : r < n ? r + 1 : 0; };
+    for (uint32_t r = tag ? tag->first() : n > 0 ? 1 : 0; r != 0; r = next(r)) {
+        if (tag) requireInTable(*tag, r);
         table_->readRecord(r, rec.data());
         if (rec[0] == kDeletedFlag) continue;
         for (const FieldLayout& f : h.fields) {
