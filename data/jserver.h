@@ -170,6 +170,10 @@ class JSERVER : public TableProtocol {
     // Change flag: some field was written through a table-class property since it was cleared.
     bool LW = false;
 
+    // What makes the file disagree with its header, or the tag of an order with the file; ""
+    // when they agree (dbf::WorkArea::damage). Leaves the table at its top.
+    std::string damage(int order) { return db_.damage(order); }
+
     // The work area, for the engine's tools.
     dbf::WorkArea& area() { return db_; }
     const dbf::WorkArea& area() const { return db_; }

@@ -59,15 +59,30 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
     }
 }
 
+bool keyedOnAccount(const data::JSERVER& table, int order) {
+    return order != 0 && rt::upper(rt::allTrim(table.area().orderKey(order))) == "ACCOUNTNO";
+}
+
+// A cut-off table or an index that disagrees with it would be read in part, in another order
+// or with other companions: refused, naming the file, before anything is written. The
+// ACCOUNTNO tags are what the import reads by; a tag on another key (UPPER(COMPANY), which
+// another engine may upper-case otherwise) is not looked at.
+void requireSound(data::JSERVER& table, std::string_view file) {
+    const int order = keyedOnAccount(table, table.INDEXORD()) ? table.INDEXORD() : 0;
+    const std::string problem = table.damage(order);
+    if (!problem.empty()) {
+        throw ImportError("El fichero " + std::string(file) +
+                          " est\xE1 da\xF1" "ado; no se ha importado ning\xFAn cliente (" + problem +
+                          ").");
+    }
+}
+
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
     const dbf::WorkArea& area = companion.area();
-    auto keyedOnAccount = [&area](int order) {
-        return rt::upper(rt::allTrim(area.orderKey(order))) == "ACCOUNTNO";
-    };
-    if (area.indexOrd() != 0 && keyedOnAccount(area.indexOrd())) return;
+    if (keyedOnAccount(companion, area.indexOrd())) return;
     for (int order = 1; order <= area.orderCount(); ++order) {
-        if (keyedOnAccount(order)) {
+        if (keyedOnAccount(companion, order)) {
             companion.SETORDER(order);
             return;
         }
@@ -106,11 +121,13 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
+    requireSound(*contacts, contactFile);
     contacts->SETFILTER("EXT4='X'.or.EXT4='x'");
     contacts->GOTOP();
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
+    requireSound(*companion, companionFile);
     progress.close();
 
     const uint64_t marked = contacts->COUNT();

@@ -175,6 +175,12 @@ class WorkArea : public rt::expr::Scope {
     rt::expr::TypeInfo fieldType(int index) const override;
     rt::Value fieldValue(int index) const override;
 
+    // What makes the table disagree with its header or an order's tag with the table: "" when
+    // they agree. Checked: the file holds every record its header counts; the tag holds
+    // exactly one entry for each record its FOR condition takes, in key order, each with the
+    // key computed from its record. The position is left at the top. Reads every record.
+    std::string damage(int order);
+
     // The open index file (nullptr when none), for the index tools.
     IndexFile* indexFile() const { return index_.get(); }
     // Uses an index file the caller opened as the table's structural index (tools, tests);
