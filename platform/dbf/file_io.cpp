@@ -175,6 +175,10 @@ void File::writeAt(uint64_t offset, const char* data, size_t n) {
     if (allowed < n) raiseErrno("write error", "WRITE", path_, ENOSPC);
 }
 
+void File::willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges) {
+    if (journal_) journal_->beforeChanges(journalSlot_, ranges);
+}
+
 void File::truncate(uint64_t newSize) {
     const uint64_t oldSize = size();
     if (journal_ && newSize < oldSize &&

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dbf {
 
@@ -82,6 +84,9 @@ class File {
     void renameTo(const std::filesystem::path& to);
     // Flushes the file's data to the disk. Throws rt::RuntimeError when the disk refuses.
     void sync();
+    // Announces writes about to come (offset, length): a journal saves what they replace at
+    // once, with one sync, instead of one sync per write.
+    void willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges);
     // From now on every write and truncation first lets `journal` save what it replaces
     // (slot: the file's number in the journal); nullptr detaches.
     void attachJournal(Journal* journal, size_t slot) {

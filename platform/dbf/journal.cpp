@@ -218,31 +218,44 @@ void Journal::appendRecord(size_t slot, uint64_t offset, const std::string& byte
    end_ += rec.size();
 }
 
+bool Journal::save(size_t slot, uint64_t offset, size_t n) {
+    const uint64_t length = lengths_[slot];
+    if (n == 0 || offset >= length) return false;
+    std::vector<bool>& saved = saved_[slot];
+    const uint64_t last = (std::min<uint64_t>(offset + n, length) - 1) / kPiece;
+    bool wrote = false;
+    for (uint64_t p = offset / kPiece; p <= last;) {
+        if (saved[p]) {
+            ++p;
+            continue;
+        }
+        uint64_t q = p;
+        while (q <= last && !saved[q])
+            saved[q++] = true;
+        const uint64_t from = p * kPiece, to = std::min(q * kPiece, length);
+        std::string bytes(static_cast<size_t>(to - from), '\0');
+        bytes.resize(files_[slot]->readAt(from, bytes.data(), bytes.size()));
+        appendRecord(slot, from, bytes);
+        wrote = true;
+        p = q;
+    }
+    return wrote;
+}
+
 bool Journal::beforeChange(size_t slot, uint64_t offset, size_t n) {
-   if (dropping_) return false;
-   const uint64_t length = lengths_[slot];
-   if (n == 0 || offset >= length) return true;
-   std::vector<bool>& saved = saved_[slot];
-   const uint64_t last = (std::min<uint64_t>(offset + n, length) - 1) / kPiece;
-   bool wrote = false;
-   for (uint64_t p = offset / kPiece; p <= last;) {
-       if (saved[p]) {
-           ++p;
-           continue;
-       }
-       uint64_t q = p;
-       while (q <= last && !saved[q])
-           saved[q++] = true;
-       const uint64_t from = p * kPiece, to = std::min(q * kPiece, length);
-       std::string bytes(static_cast<size_t>(to - from), '\0');
-       bytes.resize(files_[slot]->readAt(from, bytes.data(), bytes.size()));
-       appendRecord(slot, from, bytes);
-       wrote = true;
-       p = q;
-   }
-   // What is about to be overwritten must be on the disk first.
-   if (wrote) file_.sync();
-   return true;
+    if (dropping_) return false;
+    // What is about to be overwritten must be on the disk first.
+    if (save(slot, offset, n)) file_.sync();
+    return true;
+}
+
+bool Journal::beforeChanges(size_t slot, const std::vector<std::pair<uint64_t, size_t>>& ranges) {
+    if (dropping_) return false;
+    bool wrote = false;
+    for (const auto& [offset, n] : ranges)
+        wrote = save(slot, offset, n) || wrote;
+    if (wrote) file_.sync();
+    return true;
 }
 
 void Journal::rollback() {

@@ -38,6 +38,8 @@ class Journal {
     // not saved yet of them below the file's first length. False when the batch is being
     // rolled back: the change is then dropped.
     bool beforeChange(size_t slot, uint64_t offset, size_t n);
+    // The same for several changes to come, with one sync for all.
+    bool beforeChanges(size_t slot, const std::vector<std::pair<uint64_t, size_t>>& ranges);
 
     // Detaches from the files, writes back what was saved and removes the journal.
     void rollback();
@@ -51,6 +53,8 @@ class Journal {
   private:
     void detach();
     void appendRecord(size_t slot, uint64_t offset, const std::string& bytes);
+    // Saves what the batch has not saved yet of the bytes; true when it wrote a record.
+    bool save(size_t slot, uint64_t offset, size_t n);
 
     std::filesystem::path path_;
     File file_;
