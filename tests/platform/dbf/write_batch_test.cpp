@@ -154,10 +154,11 @@ TEST_F(WriteBatchTest, DiskFullAtAnyPointRollsBackAndTheBatchRunsAgain) {
 }
 
 TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
+  for (const bool shared : {false, true}) {
     reset();
     WorkArea c, a;
-    c.open(work_ / "Clientes.dbf", false, false);
-    a.open(work_ / "Cuentas.dbf", false, false);
+    c.open(work_ / "Clientes.dbf", shared, false);
+    a.open(work_ / "Cuentas.dbf", shared, false);
     {
         WriteBatch batch({&c, &a});
         c.append();
@@ -167,15 +168,17 @@ TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
         a.fieldPut("CUENTA", "4309999");
         // Leaving the scope without commit rolls back.
     }
-    EXPECT_EQ(c.lastRec(), 40u);
+    EXPECT_EQ(c.lastRec(), 40u) << shared;
     c.setOrder("NUMERO");
-    EXPECT_FALSE(c.seek(rt::Value(999.0)));
+    EXPECT_FALSE(c.seek(rt::Value(999.0))) << shared;
     c.append();
     c.fieldPut("NUMERO", 41.0);
     c.close();
     a.close();
-    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "");
-    EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf")));
+    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << shared;
+    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Cuentas.dbf"), "") << shared;
+    EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf"))) << shared;
+  }
 }
 
 TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
