@@ -72,8 +72,9 @@ void requireSound(data::JSERVER& table, std::string_view file) {
     const std::string problem = table.damage(order);
     if (!problem.empty()) {
         throw ImportError("El fichero " + std::string(file) +
-                          " est\xE1 da\xF1" "ado; no se ha importado ning\xFAn cliente (" + problem +
-                          ").");
+                          " est\xE1 da\xF1"
+                          "ado; no se ha importado ning\xFAn cliente (" +
+                          problem + ").");
     }
 }
 

@@ -162,8 +162,7 @@ void File::writeAt(uint64_t offset, const char* data, size_t n) {
         allowed = std::min(n, gFaults->before(FileChange::Write, path_, offset, n, size()));
     size_t done = 0;
     while (done < allowed) {
-        ssize_t r =
-            ::pwrite(fd_, data + done, allowed - done, static_cast<off_t>(offset + done));
+        ssize_t r = ::pwrite(fd_, data + done, allowed - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
             int err = errno;

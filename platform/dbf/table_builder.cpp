@@ -195,8 +195,8 @@ File TableBuilder::finish(const std::vector<TagInfo>& tags, File* heldTable,
     if (!heldTable && present(target_)) {
         oldLock = File(target_, File::Mode::ReadWrite, "OPEN");
         if (!oldLock.lockShare(true))
-            raise(kGenOpen, target_.filename().string() + " is in use by another", "OPEN",
-                  target_, rt::kOsSharingViolation);
+            raise(kGenOpen, target_.filename().string() + " is in use by another", "OPEN", target_,
+                  rt::kOsSharingViolation);
     }
     File fresh(newTable_, File::Mode::ReadWrite, "OPEN");
     fresh.lockShare(true);

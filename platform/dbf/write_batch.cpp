@@ -38,8 +38,7 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables) : tables_(tables) {
     for (WorkArea* t : tables_) {
         t->requireWritable("BEGIN");
         if (t->fileSpec().parent_path() != folder)
-            raise(kGenWrite, "the tables of a batch must share one folder", "BEGIN",
-                  t->fileSpec());
+            raise(kGenWrite, "the tables of a batch must share one folder", "BEGIN", t->fileSpec());
         flushAll(*t, t->memo_, t->index_.get());
     }
     // The journals come first and the commit mark after them: a journal whose mark was never

@@ -78,8 +78,8 @@ class CustomerImportDamage : public dbf::testing::TableTest {
     }
     std::string companyBytes() {
         std::string all;
-        for (const char* f : {"Clientes.dbf", "Clientes.fpt", "Clientes.cdx", "Cuentas.dbf",
-                              "Cuentas.cdx"})
+        for (const char* f :
+             {"Clientes.dbf", "Clientes.fpt", "Clientes.cdx", "Cuentas.dbf", "Cuentas.cdx"})
             all += dbf::testing::readBytes(company_ / f);
         return all;
     }
@@ -200,8 +200,9 @@ TEST_F(CustomerImportDamage, AnotherEnginesUpperCaseOfNamesIsNotDamage) {
 
 TEST_F(CustomerImportDamage, ACompanyIndexNamingRecordsBeyondTheTableIsRefused) {
     {
-        auto index = dbf::openIndexFile(company_ / "Clientes.cdx", false,
-                                        [](const dbf::TagInfo& t) { return t.name == "NUMERO" ? 'N' : 'C'; });
+        auto index = dbf::openIndexFile(
+            company_ / "Clientes.cdx", false,
+            [](const dbf::TagInfo& t) { return t.name == "NUMERO" ? 'N' : 'C'; });
         index->tags()[0]->insert(dbf::encodeCdxNumber(2.5), 40);
         index->flush();
     }

@@ -43,7 +43,9 @@ std::vector<fixtures::Contact> manyContacts() {
         c.address1 = "Calle " + std::to_string(i);
         c.city = "Madrid";
         c.zip = "28001";
-        if (i % 2) c.companion = fixtures::Companion{"B" + std::to_string(i), i % 5 ? "" : "43009" + std::to_string(10 + i)};
+        if (i % 2)
+            c.companion = fixtures::Companion{"B" + std::to_string(i),
+                                              i % 5 ? "" : "43009" + std::to_string(10 + i)};
         out.push_back(std::move(c));
     }
     return out;
@@ -78,7 +80,8 @@ class CustomerImportFaults : public dbf::testing::TableTest {
             customers.put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
         }
         data::GSERVIDORES->CERRAR();
-        contact1_ = os::toWindows(fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1);
+        contact1_ =
+            os::toWindows(fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1);
         fs::copy(company_, pristine_);
         before_ = state();
         ASSERT_TRUE(runImport());

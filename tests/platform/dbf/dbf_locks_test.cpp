@@ -228,8 +228,8 @@ TEST_F(DamagedTableTest, BytesBeyondTheHeaderCountAreNeverRecords) {
     EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 3);
     // The new record took the place of the uncounted one, and nothing follows it.
     auto le16 = [&bytes](size_t at) {
-        return size_t{static_cast<uint8_t>(bytes[at])} |
-               size_t{static_cast<uint8_t>(bytes[at + 1])} << 8;
+        return size_t{static_cast<uint8_t>(bytes[at])} | size_t{static_cast<uint8_t>(bytes[at + 1])}
+                                                             << 8;
     };
     EXPECT_EQ(bytes.size(), le16(8) + 3 * le16(10) + 1) << "file size";
     w.open(table);

@@ -27,7 +27,8 @@ class WriteBatchTest : public testing::TableTest {
         fs::create_directories(pristine_);
         WorkArea::create(pristine_ / "Clientes.dbf",
                          {{"NUMERO", 'N', 5, 0}, {"NOMBRE", 'C', 40, 0}, {"NOTAS", 'M', 4, 0}});
-        WorkArea::create(pristine_ / "Cuentas.dbf", {{"CUENTA", 'C', 12, 0}, {"TEXTO", 'C', 30, 0}});
+        WorkArea::create(pristine_ / "Cuentas.dbf",
+                         {{"CUENTA", 'C', 12, 0}, {"TEXTO", 'C', 30, 0}});
         WorkArea c, a;
         c.open(pristine_ / "Clientes.dbf", false, false);
         c.createOrder("NUMERO", "NUMERO");
@@ -154,31 +155,31 @@ TEST_F(WriteBatchTest, DiskFullAtAnyPointRollsBackAndTheBatchRunsAgain) {
 }
 
 TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
-  for (const bool shared : {false, true}) {
-    reset();
-    WorkArea c, a;
-    c.open(work_ / "Clientes.dbf", shared, false);
-    a.open(work_ / "Cuentas.dbf", shared, false);
-    {
-        WriteBatch batch({&c, &a});
+    for (const bool shared : {false, true}) {
+        reset();
+        WorkArea c, a;
+        c.open(work_ / "Clientes.dbf", shared, false);
+        a.open(work_ / "Cuentas.dbf", shared, false);
+        {
+            WriteBatch batch({&c, &a});
+            c.append();
+            c.fieldPut("NUMERO", 999.0);
+            c.fieldPut("NOTAS", "no se queda");
+            a.append();
+            a.fieldPut("CUENTA", "4309999");
+            // Leaving the scope without commit rolls back.
+        }
+        EXPECT_EQ(c.lastRec(), 40u) << shared;
+        c.setOrder("NUMERO");
+        EXPECT_FALSE(c.seek(rt::Value(999.0))) << shared;
         c.append();
-        c.fieldPut("NUMERO", 999.0);
-        c.fieldPut("NOTAS", "no se queda");
-        a.append();
-        a.fieldPut("CUENTA", "4309999");
-        // Leaving the scope without commit rolls back.
+        c.fieldPut("NUMERO", 41.0);
+        c.close();
+        a.close();
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << shared;
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Cuentas.dbf"), "") << shared;
+        EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf"))) << shared;
     }
-    EXPECT_EQ(c.lastRec(), 40u) << shared;
-    c.setOrder("NUMERO");
-    EXPECT_FALSE(c.seek(rt::Value(999.0))) << shared;
-    c.append();
-    c.fieldPut("NUMERO", 41.0);
-    c.close();
-    a.close();
-    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << shared;
-    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Cuentas.dbf"), "") << shared;
-    EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf"))) << shared;
-  }
 }
 
 TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
