@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/messages.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "data/table_batch.h"
@@ -100,10 +101,9 @@ bool blank(std::string_view s) {
 }
 
 // Reads and checks everything; returns the customers to append in the order to append them.
-std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& progress,
-                              int64_t& firstNumber) {
-    progress.open("Leyendo cuentas ...", 0);
-    progress.heading("Procesos iniciales");
+std::vector<NewCustomer> plan(std::string_view contactFile, int64_t& firstNumber) {
+    MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
+    MENSESPERAPRINCIPAL("Procesos iniciales");
 
     AccountCodes codes(GDIGITOSCUENTA);
     data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
@@ -118,7 +118,7 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
     customers.GOBOTTOM();
     firstNumber = customers.get("NUMERO").asInt() + 1;
 
-    progress.text("Filtrando los clientes de GoldMine, con EXT4 = X");
+    MENSESPERATEXTO("Filtrando los clientes de GoldMine, con EXT4 = X");
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
@@ -129,10 +129,10 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
     requireSound(*companion, companionFile);
-    progress.close();
+    FINMENSESPERA();
 
     const uint64_t marked = contacts->COUNT();
-    progress.open("Importando clientes ...", static_cast<int32_t>(marked));
+    MENSESPERA(nullptr, "Importando clientes ...", false, static_cast<int32_t>(marked));
 
     std::unordered_set<std::string> names;
     customers.GOTOP();
@@ -235,14 +235,14 @@ std::string companionPath(std::string_view contactFile) {
     return os::toWindows(os::resolve(wanted));
 }
 
-ImportResult importCustomers(std::string_view contactFile, ImportProgress& progress) {
+ImportResult importCustomers(std::string_view contactFile) {
     ImportResult result;
     int64_t number = 0;
     std::vector<NewCustomer> customersToAdd;
     try {
-        customersToAdd = plan(contactFile, progress, number);
+        customersToAdd = plan(contactFile, number);
     } catch (const std::exception& e) {
-        progress.close();
+        FINMENSESPERA();
         result.error = e.what();
         return result;
     }
@@ -254,7 +254,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
     // every contact once.
     data::TableBatch batch({&customers, &accounts});
     for (const NewCustomer& c : customersToAdd) {
-        progress.position(c.ordinal);
+        MENSESPERAPOSICION(c.ordinal);
         customers.APPEND();
         customers.put("NUMERO", rt::Value(number++));
         customers.put("CUENTA", rt::Value(c.account));
@@ -275,7 +275,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
     batch.COMMIT();
     data::GSERVIDORES->DBFCIERRA(kAccounts);
     data::GSERVIDORES->DBFCIERRA(kCustomers);
-    progress.close();
+    FINMENSESPERA();
     result.done = true;
     return result;
 }

@@ -5,30 +5,13 @@
 
 #include <filesystem>
 
-#include "common/arrays.h"
-#include "common/services.h"
-#include "data/globals.h"
-#include "data/jtable.h"
-#include "data/servidores.h"
-#include "data/table_def.h"
-#include "platform/os/paths.h"
-#include "startup/customer_import.h"
 #include "tests/fixtures/goldmine.h"
-#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/startup/company_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class Silent : public startup::ImportProgress {
-  public:
-    void open(std::string_view, int32_t) override {}
-    void heading(std::string_view) override {}
-    void text(std::string_view) override {}
-    void position(int64_t) override {}
-    void close() override {}
-};
 
 // Enough marked contacts, with contact memos, to split index leaves and grow the memo file.
 std::vector<fixtures::Contact> manyContacts() {
@@ -51,37 +34,19 @@ std::vector<fixtures::Contact> manyContacts() {
     return out;
 }
 
-class CustomerImportFaults : public dbf::testing::TableTest {
+class CustomerImportFaults : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
-        common::resetCommonGlobals();
-        data::setTerminateHook([](int) { throw std::runtime_error("the program would end here"); });
-        data::setRetryDelay([](std::chrono::milliseconds) {});
-        GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
+        CompanyTest::SetUp();
         pristine_ = dir_ / "pristine";
-        fs::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-        data::JTABLE& accounts = data::GSERVIDORES->N(3, 1);
-        data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
         for (int i = 1; i <= 30; ++i) {
-            accounts.APPEND();
-            accounts.put("CUENTA", rt::Value("43000" + std::to_string(10 + i)));
-            accounts.put("TEXTO", rt::Value("Cuenta " + std::to_string(i)));
-            customers.APPEND();
-            customers.put("NUMERO", rt::Value(i));
-            customers.put("NOMBRE", rt::Value("Empresa " + std::to_string(i * 11 % 150)));
-            customers.put("CUENTA", rt::Value("43000" + std::to_string(10 + i)));
-            customers.put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
+            addAccount("43000" + std::to_string(10 + i), "Cuenta " + std::to_string(i));
+            addCustomer(i, "Empresa " + std::to_string(i * 11 % 150),
+                        "43000" + std::to_string(10 + i))
+                .put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
         }
         data::GSERVIDORES->CERRAR();
-        contact1_ =
-            os::toWindows(fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1);
+        contact1_ = fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1;
         fs::copy(company_, pristine_);
         before_ = state();
         ASSERT_TRUE(runImport());
@@ -89,28 +54,12 @@ class CustomerImportFaults : public dbf::testing::TableTest {
         ASSERT_NE(before_, reference_);
         reset();
     }
-    void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        TableTest::TearDown();
-    }
 
     void reset() {
         fs::remove_all(company_);
         fs::copy(pristine_, company_);
     }
-    // One run of the import; false when it failed (by result or by exception).
-    bool runImport() {
-        Silent progress;
-        bool done = false;
-        try {
-            done = startup::importCustomers(contact1_, progress).done;
-        } catch (const std::exception&) {
-            done = false;
-        }
-        data::GSERVIDORES->CERRAR();
-        return done;
-    }
+    bool runImport() { return CompanyTest::runImport(contact1_).done; }
     std::string state() {
         return dbf::testing::tableState(company_ / "Clientes.dbf") +
                dbf::testing::tableState(company_ / "Cuentas.dbf");
@@ -128,8 +77,8 @@ class CustomerImportFaults : public dbf::testing::TableTest {
         EXPECT_TRUE(state() == reference_) << what << ": the rerun differs from one whole run";
     }
 
-    fs::path company_, pristine_;
-    std::string contact1_;
+    fs::path pristine_;
+    fs::path contact1_;
     std::string before_, reference_;
 };
 

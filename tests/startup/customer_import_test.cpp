@@ -11,32 +11,19 @@
 #include "data/servidores.h"
 #include "data/table_def.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/startup/company_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using startup::AccountCodes;
-
-class NoProgress : public startup::ImportProgress {
-  public:
-    void open(std::string_view text, int32_t total) override {
-        texts.emplace_back(text);
-        totals.push_back(total);
-    }
-    void heading(std::string_view text) override { texts.emplace_back(text); }
-    void text(std::string_view text) override { texts.emplace_back(text); }
-    void position(int64_t n) override { last = n; }
-    void close() override {}
-    std::vector<std::string> texts;
-    std::vector<int32_t> totals;
-    int64_t last = 0;
-};
 
 TEST(AccountCodes, FirstFreeCodesAsTheLinearSearchFindsThem) {
     struct Case {
@@ -77,21 +64,10 @@ TEST(ContactsMemo, LinesForTheFilledValuesOnly) {
 
 // A company folder with a chart holding "430" accounts and a few customers, and a GoldMine
 // folder with the demo contacts.
-class CustomerImport : public dbf::testing::TableTest {
+class CustomerImport : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
-        common::resetCommonGlobals();
-        data::setTerminateHook([](int) { throw std::runtime_error("the program would end here"); });
-        data::setRetryDelay([](std::chrono::milliseconds) {});
-        GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
-        fs::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        CompanyTest::SetUp();
         addAccount("4300001", "Cliente uno");
         addAccount("4300003", "Cliente tres");
         addAccount("5720001", "Banco");
@@ -99,30 +75,6 @@ class CustomerImport : public dbf::testing::TableTest {
         addCustomer(12, "Otro cliente", "4300003");
         data::GSERVIDORES->CERRAR();
         files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
-    }
-    void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        TableTest::TearDown();
-    }
-    void addAccount(const std::string& code, const std::string& text) {
-        data::JTABLE& t = data::GSERVIDORES->N(3, 1);
-        t.APPEND();
-        t.put("CUENTA", rt::Value(code));
-        t.put("TEXTO", rt::Value(text));
-    }
-    void addCustomer(int number, const std::string& name, const std::string& account) {
-        data::JTABLE& t = data::GSERVIDORES->N(2, 1);
-        t.APPEND();
-        t.put("NUMERO", rt::Value(number));
-        t.put("NOMBRE", rt::Value(name));
-        t.put("CUENTA", rt::Value(account));
-    }
-    startup::ImportResult runImport(const fs::path& contact1) {
-        NoProgress progress;
-        auto result = startup::importCustomers(os::toWindows(contact1), progress);
-        data::GSERVIDORES->CERRAR();
-        return result;
     }
     // Every record of a company table as "field|field|..." lines, through our engine.
     std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
@@ -145,7 +97,6 @@ class CustomerImport : public dbf::testing::TableTest {
         return dbf::testing::readBytes(company_ / name);
     }
 
-    fs::path company_;
     fixtures::GoldMineFiles files_;
 };
 
@@ -154,6 +105,11 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
     ASSERT_TRUE(result.done) << result.error;
     // 16 marked contacts, one of them ("Mueblesa") already a customer.
     EXPECT_EQ(result.imported, 15);
+    // Two wait windows: reading, then importing with the marked contacts as the total.
+    EXPECT_EQ(dialogs_.texts("wait-open"),
+              (std::vector<std::string>{"Leyendo cuentas ...", "Importando clientes ..."}));
+    EXPECT_EQ(dialogs_.numbers("wait-open"), (std::vector<int64_t>{0, 16}));
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
 
     auto customers = rows("Clientes", {"NUMERO", "CUENTA", "NOMBRE", "NIF"});
     ASSERT_EQ(customers.size(), 17u);
