@@ -103,6 +103,7 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
         EXPECT_EQ(pl.output, names) << what << ": Perl XBase";
     }
 
+    dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_;
     fs::path contact1_;
     std::string before_, reference_;

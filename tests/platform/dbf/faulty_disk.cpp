@@ -29,6 +29,9 @@ FaultyDisk::~FaultyDisk() {
 size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint64_t offset,
                           size_t n, uint64_t sizeNow) {
     if (++changes_ == killBefore_) ::_exit(kKilledStatus);
+    // A process that dies or a disk that fills up loses nothing a sync would have kept: the
+    // syncs are counted as changes but skip the real disk, which keeps these tests fast.
+    if (change == dbf::FileChange::Sync) return 0;
     if (change != dbf::FileChange::Write) return n;
     const uint64_t end = offset + n;
     if (end <= sizeNow) return n;

@@ -100,6 +100,7 @@ class WriteBatchTest : public testing::TableTest {
         }
     }
 
+    testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_, work_;
     std::string before_, after_;
 };
