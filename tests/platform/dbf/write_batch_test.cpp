@@ -183,6 +183,29 @@ TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
     }
 }
 
+TEST_F(WriteBatchTest, ATableClosedDuringTheBatchGoesWithIt) {
+    for (const bool commit : {false, true}) {
+        reset();
+        {
+            WorkArea c, a;
+            c.open(work_ / "Clientes.dbf", false, false);
+            a.open(work_ / "Cuentas.dbf", false, false);
+            WriteBatch batch({&c, &a});
+            c.append();
+            c.fieldPut("NUMERO", 999.0);
+            c.fieldPut("NOTAS", "cerrada antes");
+            c.close();
+            a.append();
+            a.fieldPut("CUENTA", "4309999");
+            if (commit) batch.commit();
+        }
+        const std::string now = state();
+        EXPECT_EQ(now == before_, !commit) << commit;
+        EXPECT_EQ(now.find("cerrada antes") != std::string::npos, commit) << commit;
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << commit;
+    }
+}
+
 TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
     // The batch committed (its mark is gone) but the process died before removing the
     // journal: opening the table must not undo the committed work.
