@@ -108,6 +108,12 @@ void JDDW::showEvent(QShowEvent* e) {
 }
 
 void JDDW::closeEvent(QCloseEvent* e) {
+    // A dialog closes once: a later close of the hidden window stores and pops nothing.
+    if (closed_) {
+        e->accept();
+        return;
+    }
+    closed_ = true;
     CLOSE();
     e->accept();
     QDialog::done(ended_ ? QDialog::Accepted : QDialog::Rejected);

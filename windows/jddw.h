@@ -63,6 +63,7 @@ class JDDW : public QDialog, public DataDialogCore, public common::CommandTarget
     std::vector<QShortcut*> shortcuts_;
     bool fieldKeys_ = false;
     bool ended_ = false;
+    bool closed_ = false;
 };
 
 class JDDWSINRED : public JDDW {

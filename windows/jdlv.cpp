@@ -278,11 +278,16 @@ void JDLV::showEvent(QShowEvent* e) {
 }
 
 void JDLV::closeEvent(QCloseEvent* e) {
+    if (closed_) {
+        e->accept();
+        return;
+    }
     if (!CLOSE()) {
         e->ignore();
         return;
     }
     e->accept();
+    closed_ = true;
     QDialog::done(ended_ ? QDialog::Accepted : QDialog::Rejected);
     closed();
 }

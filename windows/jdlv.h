@@ -100,6 +100,7 @@ class JDLV : public QDialog, public ListCore, public common::CommandTarget {
     QTimer* timer_ = nullptr;
     std::vector<QShortcut*> shortcuts_;
     bool ended_ = false;
+    bool closed_ = false;
 };
 
 class JDLVRED : public JDLV {

@@ -620,12 +620,9 @@ rt::Value ListCore::configurationMenu() {
 void ListCore::storeLayout() {
     if (!startup::GVIDEO) return;
     std::vector<startup::ColumnWidth> widths;
-    const rt::Value cols = grid_.ACOLUMNAS();
-    for (size_t i = 1; i <= cols.len(); ++i) {
-        const rt::Value def = grid_.columns().definition(static_cast<int>(cols[i][1].asInt()));
-        widths.push_back(
-            {definitionSlot(def, kSimbolo).asString(), static_cast<int>(cols[i][2].asInt())});
-    }
+    const rt::Value cols = grid_.ACOLUMNAS();  // {field, width} of each visible column
+    for (size_t i = 1; i <= cols.len(); ++i)
+        widths.push_back({cols[i][1].asString(), static_cast<int>(cols[i][2].asInt())});
     startup::GVIDEO->AGREGAGRID(currentPosition(), widths, grid_.ROWCOUNT, grid_.TAM10X());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gui/dialog_service.h"
 #include "startup/list_look.h"
 #include "startup/pargen.h"
+#include "startup/video.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/jddw.h"
@@ -301,6 +302,26 @@ TEST_F(ListWindowTest, SearchRowAboveAndABusyListStaysOpen) {
     list->FINPROCESO();
     list->close();
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(ListWindowTest, ClosingStoresTheLayoutAndPopsTheCodeOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / "jdlv_close_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((dir / "Video").string());
+    startup::GVIDEO->PUSHSECUENCIA("100");
+    startup::listLook().SIGRABARAUTOMATICO = true;
+    {
+        auto list = open(true, false);
+        EXPECT_EQ(startup::GVIDEO->SECUENCIAACTUAL, "100005");
+        list->close();
+        list->close();
+        EXPECT_EQ(startup::GVIDEO->SECUENCIAACTUAL, "100");
+    }
+    startup::GVIDEO->PUSHSECUENCIA("005");
+    EXPECT_EQ(startup::GVIDEO->LISTACAMPOS().size(), 4u);
+    startup::GVIDEO.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ListWindowTest, DeferredTaskRunsAfterTheEvent) {
