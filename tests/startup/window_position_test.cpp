@@ -1,5 +1,6 @@
 // The layout memory's placing operations on real (offscreen) windows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <filesystem>
@@ -15,7 +16,8 @@ class PositionTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                (std::string("winpos_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         video_ = std::make_unique<DATOSVIDEO>((dir_ / "Video").string());

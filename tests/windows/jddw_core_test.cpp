@@ -1,6 +1,7 @@
 // The data dialog's decisions without a window: codes, toolbar rows, accelerators and the
 // command handler's hook protocol, with a subclass that records every hook and answers as told.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -247,7 +248,8 @@ TEST(DialogExpose, OnlyTheFirstShowRunsItsWork) {
 }
 
 TEST(DialogLayout, SetupPushesAndCloseStoresAndPops) {
-    const auto dir = std::filesystem::temp_directory_path() / "jddw_layout_test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("jddw_layout_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((dir / "Video").string());

@@ -1,6 +1,7 @@
 // The list window's decisions without a window: a subclass records hooks and window calls over
 // a grid core on an in-memory table of numbered rows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -118,7 +119,8 @@ class ListTest : public ::testing::Test {
     void useVideo() {
         videoDir_ = std::filesystem::temp_directory_path() /
                     (std::string("jdlv_") +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(getpid()));
         std::filesystem::remove_all(videoDir_);
         std::filesystem::create_directories(videoDir_);
         startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((videoDir_ / "Video").string());

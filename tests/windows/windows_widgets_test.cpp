@@ -1,6 +1,7 @@
 // The Qt side of the data dialog, the toolbars and the list window: buttons and separators,
 // the picture strips, the edit chain of JDDWUMSLE, the list's search row and its screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPainter>
@@ -305,7 +306,8 @@ TEST_F(ListWindowTest, SearchRowAboveAndABusyListStaysOpen) {
 }
 
 TEST_F(ListWindowTest, ClosingStoresTheLayoutAndPopsTheCodeOnce) {
-    const auto dir = std::filesystem::temp_directory_path() / "jdlv_close_test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("jdlv_close_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((dir / "Video").string());
