@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/command_line.h"
 #include "common/dates.h"
@@ -128,9 +130,22 @@ uint32_t companyNumberFromCommandLine() {
     return n >= 1 && n <= 4294967295.0 ? static_cast<uint32_t>(n) : 0;
 }
 
+std::string companyFolder(uint32_t nEmpresa) {
+    return GRAIZ + "QUB" + rt::padL(std::to_string(nEmpresa), 3, '0') + "\\";
+}
+
+std::optional<std::string> companyRefusal(uint32_t nEmpresa) {
+    const std::string folder = companyFolder(nEmpresa);
+    std::error_code ec;
+    if (nEmpresa <= 0xFFFF && std::filesystem::is_directory(os::resolve(folder), ec))
+        return std::nullopt;
+    return "La empresa " + std::to_string(nEmpresa) + " no existe: no se encuentra la carpeta " +
+           os::displayPath(folder) + ".";
+}
+
 void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->NUMEMPRESA = nEmpresa;
-    GPARAMETROS->PATH = GRAIZ + "QUB" + rt::padL(std::to_string(nEmpresa), 3, '0') + "\\";
+    GPARAMETROS->PATH = companyFolder(nEmpresa);
     data::setCompanyPath(GPARAMETROS->PATH);
     GPARAMETROS->LEER();
 }
@@ -151,6 +166,12 @@ void START(const std::filesystem::path& programFolder) {
     _TFECHAS();
     GTMP = GRAIZ + "tmp\\";
     GCOMUN = GRAIZ + "Comun\\";
+    // A number that names no company folder opens nothing: the registry would otherwise fill a
+    // folder of its own with model tables, a company no company list knows.
+    if (const std::optional<std::string> refusal = companyRefusal(company)) {
+        MUESTRAERROR(nullptr, *refusal);
+        return;
+    }
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     GINFO = CLINFO();
     INIRED();
@@ -160,7 +181,7 @@ void START(const std::filesystem::path& programFolder) {
     GPARGEN->LEER();
     rt::settings().century = GPARGEN->SIGLO;
     GPARAMETROS = std::make_unique<RPARAMETROS>();
-    ABREEMPRESA(static_cast<uint16_t>(company & 0xFFFF));
+    ABREEMPRESA(static_cast<uint16_t>(company));
     INIGSPLANTILLAS();
 
     {

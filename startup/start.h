@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace startup {
 
@@ -19,6 +21,12 @@ uint32_t companyNumberFromCommandLine();
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.
 void START(const std::filesystem::path& programFolder);
+
+// The company folder of a number: root + "QUB" + the number padded to three digits.
+std::string companyFolder(uint32_t nEmpresa);
+// Why a company number cannot be opened, for the user (CP1252): above 65535 or without its
+// folder. Nothing when it can.
+std::optional<std::string> companyRefusal(uint32_t nEmpresa);
 
 // Opens a company in the existing company parameters: number, folder, default search path of
 // the tables, then its parameters read.
