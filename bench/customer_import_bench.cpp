@@ -194,7 +194,8 @@ void BM_CustomerImport(benchmark::State& state) {
         NoProgress progress;
         state.ResumeTiming();
 
-        result = startup::importCustomers(os::toWindows(p.contact1), progress);
+        result = startup::importCustomers(os::toWindows(p.contact1), *data::GSERVIDORES, kDigits,
+                                          progress);
         data::GSERVIDORES->CERRAR();
     }
     data::GSERVIDORES.reset();

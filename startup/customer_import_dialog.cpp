@@ -3,7 +3,10 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "common/arrays.h"
 #include "common/file_dialogs.h"
+#include "data/globals.h"
+#include "data/servidores.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
@@ -123,11 +126,18 @@ void VVEVUDOREVOZEZORA::PONFICHERO(const std::string& cFile) {
 }
 
 void VVEVUDOREVOZEZORA::IMPORTARCLIENTES() {
-    WaitWindowProgress progress(this);
-    const ImportResult result = importCustomers(CFICHERO, progress);
+    ImportResult result;
+    {
+        WaitWindowProgress progress(this);
+        result = importCustomers(CFICHERO, *data::GSERVIDORES, GDIGITOSCUENTA, progress);
+    }
+    // Whatever happened, the wait window is gone and the dialog answers again.
+    FINMENSESPERA();
+    setEnabled(true);
     if (!result.done) {
-        // Nothing was written: the user can pick another file.
         MUESTRAERROR(this, result.error);
+        // Not on the import button, where Enter would run the import again at once.
+        file_->setFocus();
         return;
     }
     MENSAJE(this, "Se han importado : " + std::to_string(result.imported) + " clientes");

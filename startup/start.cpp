@@ -1,6 +1,9 @@
 #include "startup/start.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -113,6 +116,16 @@ void installServices() {
     });
 }
 
+// Qt's own texts (the buttons of the boxes, the file dialog) in the program's language.
+void installQtTranslations() {
+    static QTranslator* translator = nullptr;
+    if (translator != nullptr) return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 void fixDataSettings() {
     rt::Settings& s = rt::settings();
     s.deleted = true;
@@ -163,6 +176,7 @@ void START(const std::filesystem::path& programFolder) {
     common::installTranslator(GLLL.get());
     setWindowTexts(GLLL.get());
     installServices();
+    installQtTranslations();
     _TFECHAS();
     GTMP = GRAIZ + "tmp\\";
     GCOMUN = GRAIZ + "Comun\\";

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QPushButton>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "common/arrays.h"
 #include "common/services.h"
@@ -11,10 +17,14 @@
 #include "data/servidores.h"
 #include "data/table_def.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "startup/customer_import_dialog.h"
+#include "startup/parametros.h"
+#include "startup/wait_window.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
@@ -28,11 +38,13 @@ class NoProgress : public startup::ImportProgress {
     void open(std::string_view text, int32_t total) override {
         texts.emplace_back(text);
         totals.push_back(total);
+        isOpen = true;
     }
     void heading(std::string_view text) override { texts.emplace_back(text); }
     void text(std::string_view text) override { texts.emplace_back(text); }
     void position(int64_t n) override { last = n; }
-    void close() override {}
+    void close() override { isOpen = false; }
+    bool isOpen = false;
     std::vector<std::string> texts;
     std::vector<int32_t> totals;
     int64_t last = 0;
@@ -120,7 +132,11 @@ class CustomerImport : public dbf::testing::TableTest {
     }
     startup::ImportResult runImport(const fs::path& contact1) {
         NoProgress progress;
-        auto result = startup::importCustomers(os::toWindows(contact1), progress);
+        return runImport(contact1, progress);
+    }
+    startup::ImportResult runImport(const fs::path& contact1, NoProgress& progress) {
+        auto result = startup::importCustomers(os::toWindows(contact1), *data::GSERVIDORES,
+                                               GDIGITOSCUENTA, progress);
         data::GSERVIDORES->CERRAR();
         return result;
     }
@@ -261,6 +277,142 @@ TEST_F(CustomerImport, CodeBroughtByACompanionIsNotGivenAgain) {
     ASSERT_EQ(customers.size(), 5u);
     EXPECT_EQ(customers[2], "4300002");
     EXPECT_EQ(customers[3], "4300004");
+}
+
+TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
+    // Three codes that differ only after the twelfth character would become one account.
+    auto contacts = fixtures::demoContacts();
+    contacts.resize(4);
+    for (int i = 0; i < 3; ++i) {
+        contacts[static_cast<size_t>(i)].ext4 = "X";
+        contacts[static_cast<size_t>(i)].companion = fixtures::Companion{
+            "B0000000" + std::to_string(i), "4300000000000000000" + std::to_string(i)};
+    }
+    fs::remove_all(dir_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(dir_ / "GoldMine", contacts, "contact2.dbf", 20);
+    const std::string clientes = fileBytes("Clientes.dbf");
+    const std::string cuentas = fileBytes("Cuentas.dbf");
+
+    NoProgress progress;
+    auto result = runImport(files.contact1, progress);
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_FALSE(progress.isOpen);
+    EXPECT_NE(result.error.find("no caben en la cuenta"), std::string::npos) << result.error;
+    for (int i = 0; i < 3; ++i) {
+        const fixtures::Contact& c = contacts[static_cast<size_t>(i)];
+        EXPECT_NE(result.error.find(c.accountNo + " " + c.company + ": " + c.companion->ucodigocli),
+                  std::string::npos)
+            << result.error;
+    }
+    EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
+    EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
+}
+
+TEST_F(CustomerImport, CodesOfAWiderCompanionFieldAreTakenAsTheAccountHoldsThem) {
+    fs::remove_all(dir_ / "GoldMine");
+    auto files =
+        fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts(), "contact2.dbf", 20);
+    auto result = runImport(files.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(result.imported, 15);
+    EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u + 15u);  // no account twice
+}
+
+// Writes fail once a file would grow past the limit, as when the disk fills up.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(uintmax_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysWhatWasWritten) {
+    NoProgress progress;
+    startup::ImportResult result;
+    {
+        FileSizeLimit limit(fs::file_size(company_ / "Clientes.dbf") + 2000);
+        result = runImport(files_.contact1, progress);
+    }
+    EXPECT_FALSE(result.done);
+    EXPECT_FALSE(progress.isOpen);
+    EXPECT_LE(result.imported, 15);
+    const bool namesATable =
+        result.error.starts_with("No se puede escribir en el fichero " +
+                                 os::displayPath(os::toWindows(company_ / "Clientes.dbf"))) ||
+        result.error.starts_with("No se puede escribir en el fichero " +
+                                 os::displayPath(os::toWindows(company_ / "Cuentas.dbf")));
+    EXPECT_TRUE(namesATable) << result.error;
+    EXPECT_NE(result.error.find(" " + std::to_string(result.imported) + " clientes"),
+              std::string::npos)
+        << result.error;
+    EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+    EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(3));
+}
+
+class MemoryParameters : public startup::ParameterRecordSource {
+  public:
+    std::optional<std::vector<startup::ParameterRecord>> readRecords() override {
+        return std::vector<startup::ParameterRecord>{};
+    }
+    void writeRecords(const std::vector<startup::ParameterRecord>&) override {}
+};
+
+TEST_F(CustomerImport, AFailureInAnyPhaseLeavesTheDialogReadyAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<std::string()> expected;  // how the error begins
+        uintmax_t fileSizeLimit = 0;
+    } cases[] = {
+        {"damaged companion index",
+         [&] {
+             std::string mdx = dbf::testing::readBytes(dir_ / "GoldMine" / "contact2.mdx");
+             for (size_t i = 512; i < mdx.size(); ++i)
+                 mdx[i] = '\xEE';
+             dbf::testing::writeBytes(dir_ / "GoldMine" / "contact2.mdx", mdx);
+         },
+         [&] { return "No se puede "; }},
+        {"disk full while writing", [] {},
+         [] { return std::string("No se puede escribir en el fichero "); },
+         fs::file_size(company_ / "Clientes.dbf") + 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+        c.prepare();
+        startup::GPARAMETROS =
+            std::make_unique<startup::RPARAMETROS>(std::make_shared<MemoryParameters>());
+        startup::GPARAMETROS->ESCRIBIRCOMANDO("GOLDMINECLIENTES", os::toWindows(files_.contact1));
+        startup::VVEVUDOREVOZEZORA dialog(nullptr);
+        dialog.show();
+        gui::ScriptedDialogs script;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
+            dialog.importButton()->click();
+        }
+        EXPECT_EQ(startup::GMENSESPERA(), nullptr);
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(script.calls().size(), 1u);
+        EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
+        EXPECT_TRUE(script.calls()[0].text.starts_with(c.expected())) << script.calls()[0].text;
+        EXPECT_EQ(dialog.focusWidget(), dialog.fileButton());
+        data::GSERVIDORES->CERRAR();
+    }
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
     EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
     EXPECT_EQ(script.calls().back().title, "Informaci\xF3n");
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+    // Qt's standard buttons and file dialog speak Spanish too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&S\u00ed"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Abrir");
     // The layout memory knows the screen it places windows on.
     ASSERT_NE(startup::GVIDEO, nullptr);
     EXPECT_GT(startup::GVIDEO->MAXCLX, 0);
