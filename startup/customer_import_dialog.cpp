@@ -1,6 +1,7 @@
 #include "startup/customer_import_dialog.h"
 
 #include <QPushButton>
+#include <QStyle>
 #include <filesystem>
 
 #include "common/arrays.h"
@@ -120,8 +121,12 @@ void VVEVUDOREVOZEZORA::FICHIMPORTAR() {
 
 void VVEVUDOREVOZEZORA::PONFICHERO(const std::string& cFile) {
     CFICHERO = cFile;
-    // The caption shows where the file is in this system's own path form.
-    file_->setText(QString::fromStdString(os::toNative(cFile).string()));
+    // The caption shows where the file is in this system's own path form; a path too long for
+    // the button loses its middle, so the file's name stays in sight.
+    const QString path = QString::fromStdString(os::toNative(cFile).string());
+    const int room =
+        file_->contentsRect().width() - 2 * file_->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    file_->setText(file_->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
     import_->setEnabled(true);
 }
 
