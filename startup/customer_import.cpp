@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/messages.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
@@ -128,10 +129,10 @@ struct LongCode {
 }  // namespace
 
 ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
-                      uint16_t accountDigits, ImportProgress& progress) {
+                      uint16_t accountDigits) {
     ImportPlan plan;
-    progress.open("Leyendo cuentas ...", 0);
-    progress.heading("Procesos iniciales");
+    MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
+    MENSESPERAPRINCIPAL("Procesos iniciales");
 
     const std::string accountsFile = companyFile(servers, kAccounts);
     AccountCodes codes(accountDigits);
@@ -160,7 +161,7 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
             accountWidth = chartWidth;
     });
 
-    progress.text("Filtrando los clientes de GoldMine, con EXT4 = X");
+    MENSESPERATEXTO("Filtrando los clientes de GoldMine, con EXT4 = X");
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
@@ -171,11 +172,11 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
-    progress.close();
+    FINMENSESPERA();
 
     plan.marked =
         onFile(kCannotRead, contactFile, [&] { return static_cast<int64_t>(contacts->COUNT()); });
-    progress.open("Importando clientes ...", static_cast<int32_t>(plan.marked));
+    MENSESPERA(nullptr, "Importando clientes ...", false, static_cast<int32_t>(plan.marked));
 
     onFile(kCannotRead, customersFile, [&] {
         data::JTABLE& customers = servers.N(kCustomers, 1);
@@ -243,8 +244,7 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     return plan;
 }
 
-ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers,
-                         ImportProgress& progress) {
+ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) {
     ImportResult result;
     const std::string customersFile = companyFile(servers, kCustomers);
     const std::string accountsFile = companyFile(servers, kAccounts);
@@ -257,7 +257,7 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers,
                                         [&]() -> data::JTABLE& { return servers.N(kAccounts, 1); });
         int64_t number = plan.firstNumber;
         for (const NewCustomer& c : plan.customers) {
-            progress.position(c.ordinal);
+            MENSESPERAPOSICION(c.ordinal);
             onFile(kCannotWrite, customersFile, [&] {
                 customers.APPEND();
                 customers.put("NUMERO", rt::Value(number++));
@@ -300,7 +300,7 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers,
             }
         }
     }
-    progress.close();
+    FINMENSESPERA();
     return result;
 }
 
@@ -353,17 +353,17 @@ std::string companionPath(std::string_view contactFile) {
 }
 
 ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES& servers,
-                             uint16_t accountDigits, ImportProgress& progress) {
+                             uint16_t accountDigits) {
     ImportPlan plan;
     try {
-        plan = planImport(contactFile, servers, accountDigits, progress);
+        plan = planImport(contactFile, servers, accountDigits);
     } catch (const std::exception& e) {
-        progress.close();
+        FINMENSESPERA();
         ImportResult refused;
         refused.error = e.what();
         return refused;
     }
-    return writeImport(plan, servers, progress);
+    return writeImport(plan, servers);
 }
 
 }  // namespace startup

@@ -20,17 +20,6 @@ class BASESERVIDORES;
 
 namespace startup {
 
-// The wait window as the import drives it.
-class ImportProgress {
-  public:
-    virtual ~ImportProgress() = default;
-    virtual void open(std::string_view text, int32_t total) = 0;
-    virtual void heading(std::string_view text) = 0;
-    virtual void text(std::string_view text) = 0;
-    virtual void position(int64_t n) = 0;
-    virtual void close() = 0;
-};
-
 // The customer accounts "430" + running number in use, with the search for the next free one.
 // A hashed set and a cursor give the same codes as trying 1, 2, 3... against the whole list
 // for every new customer: codes are only ever added, so the first free number never falls.
@@ -99,16 +88,16 @@ struct ImportResult {
 // that cannot be opened or read, one that is not a contact file, a companion code longer than
 // the account field, no free account code or customer number.
 ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
-                      uint16_t accountDigits, ImportProgress& progress);
+                      uint16_t accountDigits);
 
 // Appends the planned customers and their missing accounts. Never throws: a failure stops the
 // writing and is reported in the result with the count written before it.
-ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers,
-                         ImportProgress& progress);
+ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers);
 
 // IMPORTARCLIENTES without the window: the plan, then its writing; the contact file is a
-// Windows-form path. Never throws, and the wait window is closed whatever happens.
+// Windows-form path. Shows its progress in the wait window (MENSESPERA) over the window the
+// user works in. Never throws, and the wait window is closed whatever happens.
 ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES& servers,
-                             uint16_t accountDigits, ImportProgress& progress);
+                             uint16_t accountDigits);
 
 }  // namespace startup

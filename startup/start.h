@@ -18,6 +18,12 @@ extern std::unique_ptr<CLLL> GLLL;
 // LEECOMANDO); 0 when there is none, it is not a number or it is quoted.
 uint32_t companyNumberFromCommandLine();
 
+// The process-wide services in their fixed order over an installation root (Windows form,
+// ending in "\\"), then the company opened: what START does before its dialog, and all that the
+// gallery and the headless tools need to open a company's windows. A company that cannot be
+// opened (companyRefusal) is reported in an error box and false is answered.
+bool openInstallation(const std::string& root, uint32_t company);
+
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.
 void START(const std::filesystem::path& programFolder);

@@ -24,7 +24,6 @@
 #include "platform/runtime/strings.h"
 #include "startup/customer_import_dialog.h"
 #include "startup/parametros.h"
-#include "startup/wait_window.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
@@ -32,23 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using startup::AccountCodes;
-
-class NoProgress : public startup::ImportProgress {
-  public:
-    void open(std::string_view text, int32_t total) override {
-        texts.emplace_back(text);
-        totals.push_back(total);
-        isOpen = true;
-    }
-    void heading(std::string_view text) override { texts.emplace_back(text); }
-    void text(std::string_view text) override { texts.emplace_back(text); }
-    void position(int64_t n) override { last = n; }
-    void close() override { isOpen = false; }
-    bool isOpen = false;
-    std::vector<std::string> texts;
-    std::vector<int32_t> totals;
-    int64_t last = 0;
-};
 
 TEST(AccountCodes, FirstFreeCodesAsTheLinearSearchFindsThem) {
     struct Case {
@@ -94,8 +76,6 @@ class CustomerImport : public dbf::testing::TableTest {
     void SetUp() override {
         TableTest::SetUp();
         common::resetCommonGlobals();
-        data::setTerminateHook([](int) { throw std::runtime_error("the program would end here"); });
-        data::setRetryDelay([](std::chrono::milliseconds) {});
         GDIGITOSCUENTA = 7;
         company_ = dir_ / "QUB001";
         fs::create_directories(company_);
@@ -131,15 +111,13 @@ class CustomerImport : public dbf::testing::TableTest {
         t.put("CUENTA", rt::Value(account));
     }
     startup::ImportResult runImport(const fs::path& contact1) {
-        NoProgress progress;
-        return runImport(contact1, progress);
-    }
-    startup::ImportResult runImport(const fs::path& contact1, NoProgress& progress) {
-        auto result = startup::importCustomers(os::toWindows(contact1), *data::GSERVIDORES,
-                                               GDIGITOSCUENTA, progress);
+        auto result =
+            startup::importCustomers(os::toWindows(contact1), *data::GSERVIDORES, GDIGITOSCUENTA);
         data::GSERVIDORES->CERRAR();
         return result;
     }
+    // Boxes and the wait window are recorded, the program's end too.
+    gui::ScriptedDialogs dialogs_;
     // Every record of a company table as "field|field|..." lines, through our engine.
     std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
         dbf::WorkArea area;
@@ -170,6 +148,11 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
     ASSERT_TRUE(result.done) << result.error;
     // 16 marked contacts, one of them ("Mueblesa") already a customer.
     EXPECT_EQ(result.imported, 15);
+    // Two wait windows: reading, then importing with the marked contacts as the total.
+    EXPECT_EQ(dialogs_.texts("wait-open"),
+              (std::vector<std::string>{"Leyendo cuentas ...", "Importando clientes ..."}));
+    EXPECT_EQ(dialogs_.numbers("wait-open"), (std::vector<int64_t>{0, 16}));
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
 
     auto customers = rows("Clientes", {"NUMERO", "CUENTA", "NOMBRE", "NIF"});
     ASSERT_EQ(customers.size(), 17u);
@@ -293,11 +276,10 @@ TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
     const std::string clientes = fileBytes("Clientes.dbf");
     const std::string cuentas = fileBytes("Cuentas.dbf");
 
-    NoProgress progress;
-    auto result = runImport(files.contact1, progress);
+    auto result = runImport(files.contact1);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.imported, 0);
-    EXPECT_FALSE(progress.isOpen);
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
     EXPECT_NE(result.error.find("no caben en la cuenta"), std::string::npos) << result.error;
     for (int i = 0; i < 3; ++i) {
         const fixtures::Contact& c = contacts[static_cast<size_t>(i)];
@@ -340,14 +322,13 @@ class FileSizeLimit {
 };
 
 TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysWhatWasWritten) {
-    NoProgress progress;
     startup::ImportResult result;
     {
         FileSizeLimit limit(fs::file_size(company_ / "Clientes.dbf") + 2000);
-        result = runImport(files_.contact1, progress);
+        result = runImport(files_.contact1);
     }
     EXPECT_FALSE(result.done);
-    EXPECT_FALSE(progress.isOpen);
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
     EXPECT_LE(result.imported, 15);
     const bool namesATable =
         result.error.starts_with("No se puede escribir en el fichero " +
@@ -404,12 +385,15 @@ TEST_F(CustomerImport, AFailureInAnyPhaseLeavesTheDialogReadyAgain) {
             if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
             dialog.importButton()->click();
         }
-        EXPECT_EQ(startup::GMENSESPERA(), nullptr);
+        // The wait window closed before the error showed, and nothing after it reopened it.
+        const std::vector<gui::ScriptedDialogs::Call>& calls = script.calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].kind, "wait-close");
+        EXPECT_EQ(calls.back().kind, "box");
+        EXPECT_EQ(calls.back().box, gui::BoxKind::Error);
+        EXPECT_TRUE(calls.back().text.starts_with(c.expected())) << calls.back().text;
         EXPECT_TRUE(dialog.isEnabled());
         EXPECT_TRUE(dialog.isVisible());
-        ASSERT_EQ(script.calls().size(), 1u);
-        EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
-        EXPECT_TRUE(script.calls()[0].text.starts_with(c.expected())) << script.calls()[0].text;
         EXPECT_EQ(dialog.focusWidget(), dialog.fileButton());
         data::GSERVIDORES->CERRAR();
     }

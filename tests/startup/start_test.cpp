@@ -52,7 +52,6 @@ class DemoInstallation : public dbf::testing::TableTest {
     void SetUp() override {
         TableTest::SetUp();
         common::resetCommonGlobals();
-        data::setRetryDelay([](std::chrono::milliseconds) {});
         // The installation lives under a folder with a blank, as installations often do.
         root_ = dir_ / "dir with space" / "demo";
         auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " '" +
