@@ -1,7 +1,9 @@
 #include "startup/customer_import.h"
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
@@ -71,15 +74,31 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
     }
 }
 
+bool keyedOnAccount(const data::JSERVER& table, int order) {
+    return order != 0 && rt::upper(rt::allTrim(table.area().orderKey(order))) == "ACCOUNTNO";
+}
+
+// A cut-off table or an index that disagrees with it would be read in part, in another order
+// or with other companions: refused, naming the file, before anything is written. The
+// ACCOUNTNO tags are what the import reads by; a tag on another key (UPPER(COMPANY), which
+// another engine may upper-case otherwise) is not looked at.
+void requireSound(data::JSERVER& table, std::string_view file) {
+    const int order = keyedOnAccount(table, table.INDEXORD()) ? table.INDEXORD() : 0;
+    const std::string problem = table.damage(order);
+    if (!problem.empty()) {
+        throw ImportError("El fichero " + os::displayPath(file) +
+                          " est\xE1 da\xF1"
+                          "ado; no se ha importado ning\xFAn cliente (" +
+                          problem + ").");
+    }
+}
+
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
     const dbf::WorkArea& area = companion.area();
-    auto keyedOnAccount = [&area](int order) {
-        return rt::upper(rt::allTrim(area.orderKey(order))) == "ACCOUNTNO";
-    };
-    if (area.indexOrd() != 0 && keyedOnAccount(area.indexOrd())) return;
+    if (keyedOnAccount(companion, area.indexOrd())) return;
     for (int order = 1; order <= area.orderCount(); ++order) {
-        if (keyedOnAccount(order)) {
+        if (keyedOnAccount(companion, order)) {
             companion.SETORDER(order);
             return;
         }
@@ -165,6 +184,7 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
+    requireSound(*contacts, contactFile);
     onFile(kCannotRead, contactFile, [&] {
         contacts->SETFILTER("EXT4='X'.or.EXT4='x'");
         contacts->GOTOP();
@@ -172,6 +192,7 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
+    requireSound(*companion, companionFile);
     FINMENSESPERA();
 
     plan.marked =
@@ -248,13 +269,21 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
     ImportResult result;
     const std::string customersFile = companyFile(servers, kCustomers);
     const std::string accountsFile = companyFile(servers, kAccounts);
-    bool closing = false;
+    int64_t appended = 0;
+    bool committed = false;
     try {
         data::JTABLE& customers = onFile(kCannotWrite, customersFile, [&]() -> data::JTABLE& {
             return servers.N(kCustomers, 1);
         });
         data::JTABLE& accounts = onFile(kCannotWrite, accountsFile,
                                         [&]() -> data::JTABLE& { return servers.N(kAccounts, 1); });
+        // The customers and accounts of one import count together or not at all: a failure, a
+        // kill or a full disk part-way leaves both tables as they were, and running the import
+        // again imports every contact once.
+        std::optional<data::TableBatch> batch;
+        onFile(kCannotWrite, customersFile, [&] {
+            batch.emplace(std::initializer_list<data::JSERVER*>{&customers, &accounts});
+        });
         int64_t number = plan.firstNumber;
         for (const NewCustomer& c : plan.customers) {
             MENSESPERAPOSICION(c.ordinal);
@@ -279,19 +308,19 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
                 customers.put("COD_POSTAL", rt::Value(c.postalCode));
                 if (!c.memo.empty()) customers.put("CONTACTOS", rt::Value(c.memo));
             });
-            ++result.imported;
+            ++appended;
         }
-        // Closing writes the counts and the indexes: a failure there is a failure to write.
-        closing = true;
+        onFile(kCannotWrite, customersFile, [&] { batch->COMMIT(); });
+        committed = true;
+        result.imported = appended;
         onFile(kCannotWrite, accountsFile, [&] { servers.DBFCIERRA(kAccounts); });
         onFile(kCannotWrite, customersFile, [&] { servers.DBFCIERRA(kCustomers); });
         result.done = true;
     } catch (const std::exception& e) {
         result.error = std::string(e.what()) +
-                       (closing ? "\r\nEl error se produjo al terminar de grabar los " +
-                                      std::to_string(result.imported) + " clientes importados."
-                                : "\r\nSe han importado " + std::to_string(result.imported) +
-                                      " clientes antes del error.");
+                       (committed ? "\r\nLos " + std::to_string(result.imported) +
+                                        " clientes importados quedaron grabados."
+                                  : std::string("\r\nNo se ha importado ning\xFAn cliente."));
         for (int table : {kAccounts, kCustomers}) {
             try {
                 servers.DBFCIERRA(table);

@@ -321,7 +321,7 @@ class FileSizeLimit {
     void (*previous_)(int) = nullptr;
 };
 
-TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysWhatWasWritten) {
+TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysSo) {
     startup::ImportResult result;
     {
         FileSizeLimit limit(fs::file_size(company_ / "Clientes.dbf") + 2000);
@@ -329,16 +329,17 @@ TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysWhatWasWritten) {
     }
     EXPECT_FALSE(result.done);
     EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
-    EXPECT_LE(result.imported, 15);
+    // The customers and accounts of an import count together: none of them did.
+    EXPECT_EQ(result.imported, 0);
     const bool namesATable =
         result.error.starts_with("No se puede escribir en el fichero " +
                                  os::displayPath(os::toWindows(company_ / "Clientes.dbf"))) ||
         result.error.starts_with("No se puede escribir en el fichero " +
                                  os::displayPath(os::toWindows(company_ / "Cuentas.dbf")));
     EXPECT_TRUE(namesATable) << result.error;
-    EXPECT_NE(result.error.find(" " + std::to_string(result.imported) + " clientes"),
-              std::string::npos)
-        << result.error;
+    EXPECT_TRUE(result.error.ends_with("No se ha importado ning\xFAn cliente.")) << result.error;
+    EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 2u);
+    EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u);
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(3));
 }
