@@ -61,12 +61,11 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
 
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
-    const dbf::WorkArea& area = companion.area();
-    auto keyedOnAccount = [&area](int order) {
-        return rt::upper(rt::allTrim(area.orderKey(order))) == "ACCOUNTNO";
+    auto keyedOnAccount = [&companion](int order) {
+        return rt::upper(rt::allTrim(companion.ORDKEY(order))) == "ACCOUNTNO";
     };
-    if (area.indexOrd() != 0 && keyedOnAccount(area.indexOrd())) return;
-    for (int order = 1; order <= area.orderCount(); ++order) {
+    if (companion.INDEXORD() != 0 && keyedOnAccount(companion.INDEXORD())) return;
+    for (int order = 1; order <= companion.ORDCOUNT(); ++order) {
         if (keyedOnAccount(order)) {
             companion.SETORDER(order);
             return;

@@ -7,7 +7,6 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
-#include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -262,11 +261,10 @@ void withCompanyRow(uint32_t number, bool writable, F f) {
     if (!std::filesystem::exists(file, ec)) return;
     data::JSERVER server(os::toWindows(file), writable ? std::nullopt : std::optional<bool>(true),
                          !writable);
-    dbf::WorkArea& list = server.area();
-    list.setOrder(0);
-    for (list.goTop(); !list.eof(); list.skip())
-        if (list.fieldGet("NUMERO").asNumber() == number) {
-            f(list);
+    server.SETORDER(0);
+    for (server.GOTOP(); !server.EOF_(); server.SKIP(1))
+        if (server.FIELDGET("NUMERO").asNumber() == number) {
+            f(server);
             break;
         }
     server.CLOSE();
@@ -275,10 +273,10 @@ void withCompanyRow(uint32_t number, bool writable, F f) {
 }  // namespace
 
 void RPARAMETROS::updateCompanyList() const {
-    withCompanyRow(NUMEMPRESA, true, [&](dbf::WorkArea& list) {
+    withCompanyRow(NUMEMPRESA, true, [&](data::JSERVER& list) {
         auto assign = [&](std::string_view field, const std::string& value) {
-            if (rt::allTrim(list.fieldGet(field).asString()) != rt::allTrim(value))
-                list.fieldPut(field, rt::Value(value));
+            if (rt::allTrim(list.FIELDGET(field).asString()) != rt::allTrim(value))
+                list.FIELDPUT(field, rt::Value(value));
         };
         assign("MONEDA", ENEUROS ? "E" : "P");
         // A name the list has is never replaced by an empty one.
@@ -290,8 +288,8 @@ std::string RPARAMETROS::nameInCompanyList() const {
     std::string name;
     if (NUMEMPRESA == 0) return name;
     try {
-        withCompanyRow(NUMEMPRESA, false, [&](dbf::WorkArea& list) {
-            name = rt::allTrim(list.fieldGet("NOMBRE").asString());
+        withCompanyRow(NUMEMPRESA, false, [&](data::JSERVER& list) {
+            name = rt::allTrim(list.FIELDGET("NOMBRE").asString());
         });
     } catch (const rt::RuntimeError&) {
         // Only a display name: a list another program holds leaves it unknown.
