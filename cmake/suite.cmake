@@ -63,8 +63,10 @@ function(suite_test target)
     # ENVIRONMENT property would be split at the list separators by the discovery script.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Parameterised cases are named by their generators; CTest must not print their values.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
