@@ -221,6 +221,9 @@ bool JSERVER::FOUND() const {
 int64_t JSERVER::LASTREC() {
     return db_.used() ? db_.lastRec() : 0;
 }
+std::string JSERVER::ORDKEY(int order) const {
+    return order >= 1 && order <= db_.orderCount() ? db_.orderKey(order) : std::string();
+}
 int64_t JSERVER::ORDERKEYNO() {
     return static_cast<int64_t>(db_.keyNo());
 }

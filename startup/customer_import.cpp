@@ -75,7 +75,7 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
 }
 
 bool keyedOnAccount(const data::JSERVER& table, int order) {
-    return order != 0 && rt::upper(rt::allTrim(table.area().orderKey(order))) == "ACCOUNTNO";
+    return order != 0 && rt::upper(rt::allTrim(table.ORDKEY(order))) == "ACCOUNTNO";
 }
 
 // A cut-off table or an index that disagrees with it would be read in part, in another order
@@ -95,9 +95,8 @@ void requireSound(data::JSERVER& table, std::string_view file) {
 
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
-    const dbf::WorkArea& area = companion.area();
-    if (keyedOnAccount(companion, area.indexOrd())) return;
-    for (int order = 1; order <= area.orderCount(); ++order) {
+    if (keyedOnAccount(companion, companion.INDEXORD())) return;
+    for (int order = 1; order <= companion.ORDCOUNT(); ++order) {
         if (keyedOnAccount(companion, order)) {
             companion.SETORDER(order);
             return;

@@ -24,44 +24,49 @@ namespace {
 constexpr std::string_view kParameter = "GOLDMINECLIENTES";
 
 const gui::DialogResource& dialogResource() {
-    static const gui::DialogResource resource = [] {
-        const gui::FontSpec buttons{"Microsoft Sans Serif", 8, true};
-        gui::DialogResource r;
-        r.name = "VVEVUDOREVOZEZORA";
-        r.caption = "Clientes GoldMine";
-        r.x = 9, r.y = 24, r.width = 349, r.height = 123;
-        r.backColor = gui::rgb(115, 115, 115);
-        r.controls = {
-            {100,
-             gui::ControlKind::PushButton,
-             "IMPORTARCLIENTES",
-             "IMPORTAR ",
-             12,
-             89,
-             321,
-             13,
-             gui::kFlat | gui::kTabStop,
-             buttons,
-             {},
-             {}},
-            {101,
-             gui::ControlKind::PushButton,
-             "FICHIMPORTAR",
-             "Fichero en Goldmine con los datos de clientes",
-             12,
-             44,
-             321,
-             12,
-             gui::kFlat | gui::kTabStop,
-             buttons,
-             {},
-             {}},
-            {102, gui::ControlKind::FixedText, "FIXEDTEXT1", "Fichero de importaci\xF3n ", 12, 30,
-             321, 12, gui::kCentred, gui::FontSpec{"Microsoft Sans Serif", 10, true},
-             gui::predefinedColor(7), gui::rgb(60, 60, 60)},
-        };
-        return r;
-    }();
+    static const gui::FontSpec buttons{.face = "Microsoft Sans Serif", .points = 8, .bold = true};
+    static const gui::DialogResource resource{
+        .name = "VVEVUDOREVOZEZORA",
+        .caption = "Clientes GoldMine",
+        .x = 9,
+        .y = 24,
+        .width = 349,
+        .height = 123,
+        .backColor = gui::rgb(115, 115, 115),
+        .controls = {
+            {.id = 100,
+             .kind = gui::ControlKind::PushButton,
+             .name = "IMPORTARCLIENTES",
+             .caption = "IMPORTAR ",
+             .x = 12,
+             .y = 89,
+             .width = 321,
+             .height = 13,
+             .style = gui::kFlat | gui::kTabStop,
+             .font = buttons},
+            {.id = 101,
+             .kind = gui::ControlKind::PushButton,
+             .name = "FICHIMPORTAR",
+             .caption = "Fichero en Goldmine con los datos de clientes",
+             .x = 12,
+             .y = 44,
+             .width = 321,
+             .height = 12,
+             .style = gui::kFlat | gui::kTabStop,
+             .font = buttons},
+            {.id = 102,
+             .kind = gui::ControlKind::FixedText,
+             .name = "FIXEDTEXT1",
+             .caption = "Fichero de importaci\xF3n ",
+             .x = 12,
+             .y = 30,
+             .width = 321,
+             .height = 12,
+             .style = gui::kCentred,
+             .font = gui::FontSpec{.face = "Microsoft Sans Serif", .points = 10, .bold = true},
+             .textColor = gui::predefinedColor(7),
+             .backColor = gui::rgb(60, 60, 60)},
+        }};
     return resource;
 }
 

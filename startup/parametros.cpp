@@ -7,7 +7,6 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
-#include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -199,11 +198,10 @@ void withCompanyRow(uint32_t number, F f) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     data::JSERVER server(os::toWindows(file), std::nullopt, false);
-    dbf::WorkArea& list = server.area();
-    list.setOrder(0);
-    for (list.goTop(); !list.eof(); list.skip())
-        if (list.fieldGet("NUMERO").asNumber() == number) {
-            f(list);
+    server.SETORDER(0);
+    for (server.GOTOP(); !server.EOF_(); server.SKIP(1))
+        if (server.FIELDGET("NUMERO").asNumber() == number) {
+            f(server);
             break;
         }
     server.CLOSE();
@@ -212,10 +210,10 @@ void withCompanyRow(uint32_t number, F f) {
 }  // namespace
 
 void RPARAMETROS::updateCompanyList() const {
-    withCompanyRow(NUMEMPRESA, [&](dbf::WorkArea& list) {
+    withCompanyRow(NUMEMPRESA, [&](data::JSERVER& list) {
         auto assign = [&](std::string_view field, const std::string& value) {
-            if (rt::allTrim(list.fieldGet(field).asString()) != rt::allTrim(value))
-                list.fieldPut(field, rt::Value(value));
+            if (rt::allTrim(list.FIELDGET(field).asString()) != rt::allTrim(value))
+                list.FIELDPUT(field, rt::Value(value));
         };
         assign("MONEDA", ENEUROS ? "E" : "P");
         // A name the list has is never replaced by an empty one.

@@ -1,8 +1,6 @@
 #include "platform/gui/dialog_units.h"
 
 #include <QFontMetrics>
-#include <cstdint>
-#include <cstdlib>
 
 namespace gui {
 
@@ -11,15 +9,6 @@ BaseUnits baseUnits(const QFont& dialogFont) {
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return BaseUnits{(letters / 26 + 1) / 2, metrics.height()};
-}
-
-int mulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    const int64_t product = static_cast<int64_t>(a) * b;
-    const int64_t half = std::llabs(c) / 2;
-    const bool negative = (product < 0) != (c < 0);
-    const int64_t magnitude = (std::llabs(product) + half) / std::llabs(c);
-    return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
 QRect dialogUnitsToPixels(int x, int y, int width, int height, BaseUnits units) {

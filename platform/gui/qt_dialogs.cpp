@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/gui/colors.h"
+#include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
 
 namespace gui {
