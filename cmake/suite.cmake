@@ -87,6 +87,19 @@ function(suite_existing_libraries out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# suite_check_programs(): every .cpp file of the current folder must have become a program
+# through suite_program, so a new tool or benchmark is not left out of the build unnoticed.
+function(suite_check_programs)
+    file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(src IN LISTS programs)
+        get_filename_component(name ${src} NAME_WE)
+        if(NOT TARGET ${name})
+            message(FATAL_ERROR "${src} is not built: add suite_program(${name} LIBS ...) "
+                                "with the libraries it needs to ${CMAKE_CURRENT_LIST_FILE}")
+        endif()
+    endforeach()
+endfunction()
+
 # suite_program(<name> LIBS ...): the program <name>.cpp of the current folder.
 function(suite_program name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

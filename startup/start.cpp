@@ -83,12 +83,12 @@ void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->LEER();
 }
 
-bool openInstallation(const std::string& root, uint32_t company) {
+bool openInstallation(const std::string& root, uint32_t company, gui::DialogService* dialogs) {
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
     setWindowTexts(GLLL.get());
-    installServices();
+    installServices(dialogs);
     _TFECHAS();
     GTMP = GRAIZ + "tmp\\";
     GCOMUN = GRAIZ + "Comun\\";
@@ -112,7 +112,7 @@ bool openInstallation(const std::string& root, uint32_t company) {
     return true;
 }
 
-void START(const std::filesystem::path& programFolder) {
+void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs) {
     const uint32_t company = companyNumberFromCommandLine();
     if (company == 0) return;
 
@@ -120,7 +120,8 @@ void START(const std::filesystem::path& programFolder) {
     std::string folder = os::toWindows(programFolder);
     if (!folder.ends_with("\\")) folder += "\\";
     installQtTranslations();
-    if (!openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0), company))
+    if (!openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0), company,
+                          dialogs))
         return;
     {
         VVEVUDOREVOZEZORA dialog(nullptr);

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+namespace gui {
+class DialogService;
+}
+
 namespace startup {
 
 class CLLL;
@@ -20,13 +24,16 @@ uint32_t companyNumberFromCommandLine();
 
 // The process-wide services in their fixed order over an installation root (Windows form,
 // ending in "\\"), then the company opened: what START does before its dialog, and all that the
-// gallery and the headless tools need to open a company's windows. A company that cannot be
-// opened (companyRefusal) is reported in an error box and false is answered.
-bool openInstallation(const std::string& root, uint32_t company);
+// gallery and the headless tools need to open a company's windows. `dialogs` is the program's
+// dialog service (not owned), a ProgramDialogs when nullptr: a program built with higher layers
+// hands in the most derived one. A company that cannot be opened (companyRefusal) is reported in
+// an error box and false is answered.
+bool openInstallation(const std::string& root, uint32_t company,
+                      gui::DialogService* dialogs = nullptr);
 
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.
-void START(const std::filesystem::path& programFolder);
+void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs = nullptr);
 
 // The company folder of a number: root + "QUB" + the number padded to three digits.
 std::string companyFolder(uint32_t nEmpresa);
