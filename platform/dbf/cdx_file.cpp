@@ -337,6 +337,18 @@ void File::flush() {
     if (readOnly_ || !io_.isOpen() || !changed_) return;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    {
+        // Every page this flush writes, announced at once (a write batch saves them together).
+        std::vector<std::pair<uint64_t, size_t>> pages{{0, directory_->rawHeader_.size()}};
+        for (uint32_t off : dirty_)
+            pages.emplace_back(off, kPageSize);
+        if (freeDirty_)
+            for (uint32_t off : free_)
+                pages.emplace_back(off, kPageSize);
+        for (auto& t : tags_)
+            if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
+        io_.willWrite(pages);
+    }
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);

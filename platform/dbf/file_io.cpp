@@ -174,6 +174,10 @@ void File::writeAt(uint64_t offset, const char* data, size_t n) {
     if (allowed < n) raiseErrno("write error", "WRITE", path_, ENOSPC);
 }
 
+void File::willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges) {
+    if (journal_) journal_->beforeChanges(journalSlot_, ranges);
+}
+
 void File::truncate(uint64_t newSize) {
     const uint64_t oldSize = size();
     if (journal_ && newSize < oldSize &&
@@ -190,7 +194,7 @@ void File::renameTo(const fs::path& to) {
 }
 
 void File::sync() {
-    if (gFaults) gFaults->before(FileChange::Sync, path_, 0, 0, size());
+    if (gFaults && gFaults->before(FileChange::Sync, path_, 0, 0, size()) == 0) return;
     if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno("cannot sync", "WRITE", path_, errno);
 }
 
@@ -208,7 +212,7 @@ void removeFile(const fs::path& file) {
 
 void syncFolder(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
-    if (gFaults) gFaults->before(FileChange::Sync, dir, 0, 0, 0);
+    if (gFaults && gFaults->before(FileChange::Sync, dir, 0, 0, 0) == 0) return;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     const int rc = ::fsync(fd);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dbf {
 
@@ -39,7 +41,8 @@ class FaultLayer {
     virtual ~FaultLayer() = default;
     // Called before each change. For a write of n bytes at offset into a file of sizeNow
     // bytes: returns how many of them the disk takes; fewer makes the write fail as a full
-    // disk does after writing those. Other changes ignore the result. May end the process.
+    // disk does after writing those. For a sync: 0 skips it (a disk no power cut can reach).
+    // Other changes ignore the result. May end the process.
     virtual size_t before(FileChange change, const std::filesystem::path& file, uint64_t offset,
                           size_t n, uint64_t sizeNow) = 0;
 };
@@ -82,6 +85,9 @@ class File {
     void renameTo(const std::filesystem::path& to);
     // Flushes the file's data to the disk. Throws rt::RuntimeError when the disk refuses.
     void sync();
+    // Announces writes about to come (offset, length): a journal saves what they replace at
+    // once, with one sync, instead of one sync per write.
+    void willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges);
     // From now on every write and truncation first lets `journal` save what it replaces
     // (slot: the file's number in the journal); nullptr detaches.
     void attachJournal(Journal* journal, size_t slot) {

@@ -217,10 +217,9 @@ void Journal::appendRecord(size_t slot, uint64_t offset, const std::string& byte
     end_ += rec.size();
 }
 
-bool Journal::beforeChange(size_t slot, uint64_t offset, size_t n) {
-    if (dropping_) return false;
+bool Journal::save(size_t slot, uint64_t offset, size_t n) {
     const uint64_t length = lengths_[slot];
-    if (n == 0 || offset >= length) return true;
+    if (n == 0 || offset >= length) return false;
     std::vector<bool>& saved = saved_[slot];
     const uint64_t last = (std::min<uint64_t>(offset + n, length) - 1) / kPiece;
     bool wrote = false;
@@ -239,7 +238,21 @@ bool Journal::beforeChange(size_t slot, uint64_t offset, size_t n) {
         wrote = true;
         p = q;
     }
+    return wrote;
+}
+
+bool Journal::beforeChange(size_t slot, uint64_t offset, size_t n) {
+    if (dropping_) return false;
     // What is about to be overwritten must be on the disk first.
+    if (save(slot, offset, n)) file_.sync();
+    return true;
+}
+
+bool Journal::beforeChanges(size_t slot, const std::vector<std::pair<uint64_t, size_t>>& ranges) {
+    if (dropping_) return false;
+    bool wrote = false;
+    for (const auto& [offset, n] : ranges)
+        wrote = save(slot, offset, n) || wrote;
     if (wrote) file_.sync();
     return true;
 }

@@ -38,19 +38,29 @@ class Journal {
     // not saved yet of them below the file's first length. False when the batch is being
     // rolled back: the change is then dropped.
     bool beforeChange(size_t slot, uint64_t offset, size_t n);
+    // The same for several changes to come, with one sync for all.
+    bool beforeChanges(size_t slot, const std::vector<std::pair<uint64_t, size_t>>& ranges);
 
     // Detaches from the files, writes back what was saved and removes the journal.
     void rollback();
     // Detaches from the files and removes the journal: its batch is complete.
     void finish();
-    // From now on the files' own writes are dropped (their caches are being discarded).
-    void dropWrites() { dropping_ = true; }
+    // From now on the files' own writes are dropped (their caches are being discarded) and
+    // the journal no longer reaches the files, which may go before it.
+    void dropWrites() {
+        dropping_ = true;
+        detached_ = true;
+    }
+    // The files are gone (closed): the journal no longer reaches them.
+    void forgetFiles() { detached_ = true; }
 
     const std::filesystem::path& path() const { return path_; }
 
   private:
     void detach();
     void appendRecord(size_t slot, uint64_t offset, const std::string& bytes);
+    // Saves what the batch has not saved yet of the bytes; true when it wrote a record.
+    bool save(size_t slot, uint64_t offset, size_t n);
 
     std::filesystem::path path_;
     File file_;

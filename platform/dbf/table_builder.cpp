@@ -88,25 +88,25 @@ void moveIfThere(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+// The header `make` gives; a structure the format cannot hold is refused naming the table.
+template <class Make>
+TableHeader headerOf(const fs::path& target, Make make) {
+    try {
+        return make();
+    } catch (const FormatError& e) {
+        raise(kGenCreate, target.filename().string() + ": " + e.what(), "CREATE", target);
+    }
+}
+
 TableBuilder::TableBuilder(fs::path target, const std::vector<FieldDef>& structure)
     : target_(std::move(target)) {
-    TableHeader h;
-    try {
-        h = makeHeader(structure);
-    } catch (const FormatError& e) {
-        raise(kGenCreate, target_.filename().string() + ": " + e.what(), "CREATE", target_);
-    }
+    const TableHeader h = headerOf(target_, [&] { return makeHeader(structure); });
     start(h, serializeHeader(h), kFptDefaultBlockSize);
 }
 
 TableBuilder::TableBuilder(fs::path target, const std::string& header, uint32_t memoBlockSize)
     : target_(std::move(target)) {
-    TableHeader h;
-    try {
-        h = parseHeader(header);
-    } catch (const FormatError& e) {
-        raise(kGenCreate, target_.filename().string() + ": " + e.what(), "CREATE", target_);
-    }
+    const TableHeader h = headerOf(target_, [&] { return parseHeader(header); });
     start(h, header.substr(0, h.headerLength), memoBlockSize);
 }
 

@@ -5,21 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/arrays.h"
-#include "common/services.h"
-#include "data/globals.h"
-#include "data/jtable.h"
-#include "data/servidores.h"
-#include "data/table_def.h"
 #include "platform/dbf/index.h"
-#include "platform/gui/dialog_service.h"
-#include "platform/os/paths.h"
-#include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
-#include "startup/customer_import.h"
 #include "tests/fixtures/goldmine.h"
-#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/startup/company_fixture.h"
 
 namespace {
 
@@ -27,47 +17,16 @@ namespace fs = std::filesystem;
 
 using Entries = std::vector<dbf::IndexEntry>;
 
-class CustomerImportDamage : public dbf::testing::TableTest {
+class CustomerImportDamage : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
-        common::resetCommonGlobals();
-        GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
-        fs::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-        data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
-        for (int i = 1; i <= 3; ++i) {
-            customers.APPEND();
-            customers.put("NUMERO", rt::Value(i));
-            customers.put("NOMBRE", rt::Value("Cliente " + std::to_string(i)));
-        }
+        CompanyTest::SetUp();
+        for (int i = 1; i <= 3; ++i)
+            addCustomer(i, "Cliente " + std::to_string(i), "");
         data::GSERVIDORES->CERRAR();
         files_ = fixtures::writeGoldMine(dir_ / "GoldMine", contacts_);
     }
-    void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        TableTest::TearDown();
-    }
-    // Boxes and the wait window are recorded, the program's end too.
-    gui::ScriptedDialogs dialogs_;
-
-    startup::ImportResult runImport() {
-        startup::ImportResult result;
-        try {
-            result = startup::importCustomers(os::toWindows(files_.contact1), *data::GSERVIDORES,
-                                              GDIGITOSCUENTA);
-        } catch (const std::exception& e) {
-            result.error = e.what();
-        }
-        data::GSERVIDORES->CERRAR();
-        return result;
-    }
+    startup::ImportResult runImport() { return CompanyTest::runImport(files_.contact1); }
     std::string companyBytes() {
         std::string all;
         for (const char* f :
@@ -110,7 +69,6 @@ class CustomerImportDamage : public dbf::testing::TableTest {
     }
 
     const std::vector<fixtures::Contact> contacts_ = fixtures::demoContacts();
-    fs::path company_;
     fixtures::GoldMineFiles files_;
 };
 

@@ -5,18 +5,11 @@
 
 #include <filesystem>
 
-#include "common/arrays.h"
-#include "common/services.h"
-#include "data/globals.h"
-#include "data/jtable.h"
-#include "data/servidores.h"
-#include "data/table_def.h"
-#include "platform/gui/dialog_service.h"
-#include "platform/os/paths.h"
-#include "startup/customer_import.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/strings.h"
 #include "tests/fixtures/goldmine.h"
-#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/startup/company_fixture.h"
 
 namespace {
 
@@ -43,35 +36,19 @@ std::vector<fixtures::Contact> manyContacts() {
     return out;
 }
 
-class CustomerImportFaults : public dbf::testing::TableTest {
+class CustomerImportFaults : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
-        common::resetCommonGlobals();
-        GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
+        CompanyTest::SetUp();
         pristine_ = dir_ / "pristine";
-        fs::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-        data::JTABLE& accounts = data::GSERVIDORES->N(3, 1);
-        data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
         for (int i = 1; i <= 30; ++i) {
-            accounts.APPEND();
-            accounts.put("CUENTA", rt::Value("43000" + std::to_string(10 + i)));
-            accounts.put("TEXTO", rt::Value("Cuenta " + std::to_string(i)));
-            customers.APPEND();
-            customers.put("NUMERO", rt::Value(i));
-            customers.put("NOMBRE", rt::Value("Empresa " + std::to_string(i * 11 % 150)));
-            customers.put("CUENTA", rt::Value("43000" + std::to_string(10 + i)));
-            customers.put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
+            addAccount("43000" + std::to_string(10 + i), "Cuenta " + std::to_string(i));
+            addCustomer(i, "Empresa " + std::to_string(i * 11 % 150),
+                        "43000" + std::to_string(10 + i))
+                .put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
         }
         data::GSERVIDORES->CERRAR();
-        contact1_ =
-            os::toWindows(fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1);
+        contact1_ = fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1;
         fs::copy(company_, pristine_);
         before_ = state();
         ASSERT_TRUE(runImport());
@@ -79,29 +56,12 @@ class CustomerImportFaults : public dbf::testing::TableTest {
         ASSERT_NE(before_, reference_);
         reset();
     }
-    void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        TableTest::TearDown();
-    }
-    // Boxes and the wait window are recorded, the program's end too.
-    gui::ScriptedDialogs dialogs_;
 
     void reset() {
         fs::remove_all(company_);
         fs::copy(pristine_, company_);
     }
-    // One run of the import; false when it failed (by result or by exception).
-    bool runImport() {
-        bool done = false;
-        try {
-            done = startup::importCustomers(contact1_, *data::GSERVIDORES, GDIGITOSCUENTA).done;
-        } catch (const std::exception&) {
-            done = false;
-        }
-        data::GSERVIDORES->CERRAR();
-        return done;
-    }
+    bool runImport() { return CompanyTest::runImport(contact1_).done; }
     std::string state() {
         return dbf::testing::tableState(company_ / "Clientes.dbf") +
                dbf::testing::tableState(company_ / "Cuentas.dbf");
@@ -119,8 +79,33 @@ class CustomerImportFaults : public dbf::testing::TableTest {
         EXPECT_TRUE(state() == reference_) << what << ": the rerun differs from one whole run";
     }
 
-    fs::path company_, pristine_;
-    std::string contact1_;
+    // dbfread and Perl's XBase count the records this engine counts, and read the same names.
+    void expectOtherReadersAgree(const std::string& what) {
+        const fs::path table = company_ / "Clientes.dbf";
+        std::string names;
+        {
+            dbf::WorkArea w;
+            w.open(table, true, true);
+            w.setOrder(0);
+            for (w.goTop(); !w.eof(); w.skip())
+                names += rt::rTrim(w.fieldGet("NOMBRE").asString()) + "\n";
+        }
+        const auto py =
+            dbf::testing::python(dir_, "import dbfread\nfor r in dbfread.DBF('" + table.string() +
+                                           "', encoding='cp850', ignore_missing_memofile=True):\n"
+                                           "    print(r['NOMBRE'].rstrip())\n");
+        EXPECT_EQ(py.output, names) << what << ": dbfread";
+        const auto pl = dbf::testing::perl(
+            dir_, "use XBase; my $t = XBase->new('" + table.string() +
+                      "') or die XBase->errstr; for my $i (0 .. $t->last_record) { my @r = "
+                      "$t->get_record_as_hash($i) ; my %h = @r; next if $h{_DELETED}; my $n = "
+                      "$h{NOMBRE}; $n =~ s/\\s+$//; print \"$n\\n\"; }\n");
+        EXPECT_EQ(pl.output, names) << what << ": Perl XBase";
+    }
+
+    dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
+    fs::path pristine_;
+    fs::path contact1_;
     std::string before_, reference_;
 };
 
@@ -132,6 +117,7 @@ TEST_F(CustomerImportFaults, KilledAtAnyChangeTheTablesStayWholeAndARerunImports
                 if (!runImport()) throw std::runtime_error("the import failed");
             }))
             break;
+        if (n % 25 == 0) expectOtherReadersAgree("killed before change " + std::to_string(n));
         expectWholeThenComplete("killed before change " + std::to_string(n), true);
         if (HasFailure()) break;
     }
@@ -172,6 +158,7 @@ TEST_F(CustomerImportFaults, ARealFileSystemRunningOutOfSpace) {
         GTEST_SKIP() << "this machine cannot mount a small file system";
     fs::remove_all(company_);
     fs::copy(out, company_);
+    expectOtherReadersAgree("out of space on a tmpfs");
     expectWholeThenComplete("out of space on a tmpfs");
 }
 
