@@ -198,6 +198,15 @@ void File::sync() {
     if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno("cannot sync", "WRITE", path_, errno);
 }
 
+File openIfThere(const fs::path& path, File::Mode mode, const std::string& operation) {
+    try {
+        return File(path, mode, operation);
+    } catch (const rt::RuntimeError& e) {
+        if (e.info().osCode == rt::kOsFileNotFound) return File();
+        throw;
+    }
+}
+
 void renameFile(const fs::path& from, const fs::path& to) {
     if (gFaults) gFaults->before(FileChange::Rename, from, 0, 0, 0);
     if (::rename(from.c_str(), to.c_str()) != 0)

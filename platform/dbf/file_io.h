@@ -109,6 +109,10 @@ class File {
     size_t journalSlot_ = 0;
 };
 
+// Opens a file when it is there: an empty File when it is not (another process may have just
+// removed it). Other failures throw as the constructor does.
+File openIfThere(const std::filesystem::path& path, File::Mode mode, const std::string& operation);
+
 // Renames and removes files, and flushes a folder's entries to the disk, through the fault
 // layer. Throw rt::RuntimeError (kGenWrite) naming the file; removeFile ignores a missing one.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
