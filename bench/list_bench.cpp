@@ -31,6 +31,7 @@ class BenchList : public windows::ListCore {
 
   protected:
     void ENDWINDOW() override {}
+    void LANZAMENU(const rt::Value&, int) override {}
 };
 
 struct ListBench {

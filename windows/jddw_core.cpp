@@ -1,10 +1,8 @@
 #include "windows/jddw_core.h"
 
 #include "common/dialog_result.h"
-#include "common/popup_menu.h"
+#include "common/services.h"
 #include "common/shell.h"
-#include "startup/clll.h"
-#include "startup/start.h"
 #include "startup/video.h"
 
 namespace windows {
@@ -12,11 +10,11 @@ namespace windows {
 bool GAYUDALANZADA = false;
 
 std::string generalText(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->G(key) : std::string(key);
+    return common::translator().text("GENERAL", key);
 }
 
 std::string listText(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->YR(key) : std::string(key);
+    return common::translator().text("VREGISTROS", key);
 }
 
 namespace {
@@ -163,10 +161,6 @@ void DataDialogCore::CLOSE() {
 
 void DataDialogCore::LANZACALCULADORA() {
     ::LANZACALCULADORA(ownerWidget(), nullptr);
-}
-
-void DataDialogCore::LANZAMENU(const rt::Value& aItems, int nFirst) {
-    ::LANZAMENU(ownerWidget(), aItems, nFirst);
 }
 
 ChainMove chainMove(int p, int n, int key) {

@@ -24,7 +24,7 @@ extern bool GAYUDALANZADA;
 // the request in hand is guarded, so F1 opens help every time it is pressed.
 void guardedHelpRequest(const std::function<void()>& openHelp);
 
-// The general translation of a key, or the key itself before start-up made the service.
+// The general translation of a key, or the key itself before start-up installed the service.
 std::string generalText(std::string_view key);
 // A text of section "VREGISTROS", or the key itself before start-up.
 std::string listText(std::string_view key);
@@ -93,7 +93,7 @@ class DataDialogCore {
     // The calculator, handed the focused numeric edit when there is one.
     virtual void LANZACALCULADORA();
     // The submenu as a popup whose items come back to COMANDO numbered from nFirst.
-    virtual void LANZAMENU(const rt::Value& aItems, int nFirst);
+    virtual void LANZAMENU(const rt::Value& aItems, int nFirst) = 0;
     // Builds icon, accelerators and toolbar from what SETUP chose.
     virtual void buildWindow() {}
     virtual void takeFocus() {}

@@ -5,7 +5,6 @@
 
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/popup_menu.h"
 #include "common/shell.h"
 #include "data/jserver.h"
 #include "data/record_arrays.h"
@@ -707,10 +706,6 @@ std::string ListCore::searchTip(const std::string& text) {
             tip += c;
     }
     return tip;
-}
-
-void ListCore::LANZAMENU(const rt::Value& aItems, int nFirst) {
-    ::LANZAMENU(ownerWidget(), aItems, nFirst);
 }
 
 void ListCore::showError(const std::string& text) {

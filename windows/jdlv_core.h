@@ -179,7 +179,7 @@ class ListCore : public GridOwner {
     virtual startup::WindowPosition ownerPosition() { return {0, 0, frame.MAXCLX, frame.MAXCLY}; }
     // Places grid and search row (places_ holds where); the grid then resizes itself.
     virtual void placeControls() {}
-    virtual void LANZAMENU(const rt::Value& aItems, int nFirst);
+    virtual void LANZAMENU(const rt::Value& aItems, int nFirst) = 0;
     virtual void showError(const std::string& text);
     virtual void postTask() { runTask(); }
     virtual void startTimer(int /*ms*/) {}
