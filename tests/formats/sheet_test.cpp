@@ -84,6 +84,24 @@ TEST_F(SheetTest, ReadingTable) {
     }
 }
 
+TEST_F(SheetTest, DamagedTextsKeepTheDefaults) {
+    const std::string huge(1'000'000, '9');
+    static const char nuls[] = "FILAS=\0\r\nAPFILA=\0" "5\r\nTEXTO=\0";
+    const std::vector<std::string> damaged = {
+        "FILAS",
+        "FILAS=" + huge + "\r\nCOLUMNAS=" + huge + ".5\r\nAPNUMERO=-" + huge,
+        std::string(nuls, sizeof nuls - 1),
+        "APSALTO=1e400\r\nMARGEN_SUPERIOR=x",
+    };
+    for (const std::string& text : damaged) {
+        FORMATOHOJA sheet(nullptr, text);
+        EXPECT_EQ(sheet.FILAS, 64u);
+        EXPECT_EQ(sheet.COLUMNAS, 64u);
+        EXPECT_EQ(sheet.APSALTO, 1.0);
+        EXPECT_EQ(sheet.MARGENSUPERIOR, 0.0);
+    }
+}
+
 TEST_F(SheetTest, ARoundTripKeepsEveryElementInTheGroupsOrder) {
     const std::string text = "VARIABLE=" + dots("_XNHoja|60|50|5|1|1|1|1|1|0|0|A") + "\r\n" +  //
                              "APUNTE=" + dots("IMPORTE|1|40|10|1|1|1|0|N|1|0|0|E") + "\r\n" +
