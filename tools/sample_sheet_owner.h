@@ -12,8 +12,10 @@ namespace formats {
 class SampleSheetOwner : public SheetOwner {
   public:
     rt::Value FMAPUNTE(const std::vector<FieldRequest>& aFields, int32_t nLine) override {
-        lines.push_back(nLine);
-        requests.push_back(aFields);
+        if (keepRequests) {
+            lines.push_back(nLine);
+            requests.push_back(aFields);
+        }
         rt::Value values = rt::Value::array();
         for (size_t i = 0; i < aFields.size(); ++i) {
             if (i > 0 && aFields[i].CCAMBIOREGISTRO == "S") next();
@@ -33,6 +35,8 @@ class SampleSheetOwner : public SheetOwner {
         return true;
     }
 
+    // Off: the requests are answered but not kept (long runs).
+    bool keepRequests = true;
     // What the sheet asked, in order.
     std::vector<int32_t> lines, blankCalls;
     std::vector<std::vector<FieldRequest>> requests;
