@@ -1,0 +1,619 @@
+#include "platform/dbf/cdx_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbf::cdx {
+
+using namespace bytes;
+
+namespace {
+
+uint8_t fillerFor(char keyType) {
+    return keyType == 'C' ? ' ' : 0;
+}
+
+// memcmp, with the first eight bytes compared in one step.
+inline int compareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        return n == 8 ? 0 : std::memcmp(a + 8, b + 8, n - 8);
+    }
+    return std::memcmp(a, b, n);
+}
+
+int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, int len) {
+    int c = std::memcmp(a, b, size_t(len));
+    if (c != 0) return c;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tag
+
+struct Tag::Target {
+    enum Mode { Exact, Prefix, PrefixAfter };
+    const uint8_t* key;
+    size_t n;
+    uint32_t rec;
+    Mode mode;
+    bool tryEnd = false;  // the key likely follows every entry
+    // True when the entry (k, r) comes before the target.
+    bool below(const uint8_t* k, uint32_t r) const {
+        int c = compareBytes(k, key, n);
+        switch (mode) {
+            case Exact:
+                return c < 0 || (c == 0 && r < rec);
+            case Prefix:
+                return c < 0;
+            case PrefixAfter:
+                return c <= 0;
+        }
+        return false;
+    }
+    size_t firstNotBelow(const Node& node) const {
+        const size_t count = node.count();
+        // Keys appended in ascending order go past the last entry of each node on the way
+        // down, and those nodes stay in the cache: one comparison settles each.
+        if (tryEnd && count > 0 && below(node.key(count - 1), node.recs[count - 1])) return count;
+        // Fetch the node's keys at once rather than one cache miss per probe.
+        const uint8_t* keys = node.keys.data();
+        for (size_t at = 0; at < node.keys.size(); at += 64)
+            __builtin_prefetch(keys + at);
+        __builtin_prefetch(node.recs.data());
+        size_t lo = 0, hi = count;
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (below(node.key(mid), node.recs[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+};
+
+Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<uint8_t> rawHeader)
+    : file_(file),
+      header_(header),
+      info_(std::move(info)),
+      filler_(fillerFor(info_.keyType)),
+      root_(root),
+      rawHeader_(std::move(rawHeader)) {}
+
+Node& Tag::node(uint32_t offset) {
+    return file_.node(offset, *this);
+}
+
+Node& Tag::leftmostLeaf() {
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        Node& n = node(off);
+        if (n.leaf) return n;
+        off = n.children.front();
+    }
+    file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        Node& n = node(off);
+        size_t i = t.firstNotBelow(n);
+        if (n.leaf) return {off, i};
+        if (i == n.count()) {
+            if (!clampLast) return {kNoPage, 0};
+            i = n.count() - 1;
+        }
+        if (path) path->push_back({off, i});
+        off = n.children[i];
+    }
+    file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+void Tag::remember() {
+    const Node& n = node(leaf_);
+    curKey_.assign(reinterpret_cast<const char*>(n.key(index_)), size_t(info_.keyLength));
+    curRec_ = n.recs[index_];
+    seenChanges_ = changes_;
+}
+
+uint32_t Tag::here() const {
+    return at_ == At::Entry ? curRec_ : 0;
+}
+
+// Moves right from the end of the leaf at leaf_ to the first entry of the next non-empty
+// leaf. Each crossing must go up in key order, which also stops a chain that loops.
+bool Tag::skipEmptyForward() {
+    std::string lastKey;
+    uint32_t lastRec = 0;
+    bool haveLast = false;
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        Node& n = node(leaf_);
+        if (index_ < n.count()) {
+            if (haveLast && compareEntry(n.key(index_), n.recs[index_],
+                                         reinterpret_cast<const uint8_t*>(lastKey.data()), lastRec,
+                                         info_.keyLength) <= 0)
+                file_.damaged("tag " + info_.name + ": leaf chain out of order");
+            at_ = At::Entry;
+            remember();
+            return true;
+        }
+        if (n.count() > 0) {
+            lastKey.assign(reinterpret_cast<const char*>(n.key(n.count() - 1)),
+                           size_t(info_.keyLength));
+            lastRec = n.recs.back();
+            haveLast = true;
+        }
+        if (n.right == kNoPage) {
+            at_ = At::AfterLast;
+            return false;
+        }
+        leaf_ = n.right;
+        index_ = 0;
+        if (!node(leaf_).leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+    }
+    file_.damaged("tag " + info_.name + ": leaf chain loops");
+}
+
+bool Tag::skipEmptyBackward() {
+    // index_ is one past the wanted entry here, so that an empty leaf has nothing to offer.
+    std::string firstKey;
+    uint32_t firstRec = 0;
+    bool haveFirst = false;
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        Node& n = node(leaf_);
+        if (index_ > 0 && index_ <= n.count()) {
+            --index_;
+            if (haveFirst && compareEntry(n.key(index_), n.recs[index_],
+                                          reinterpret_cast<const uint8_t*>(firstKey.data()),
+                                          firstRec, info_.keyLength) >= 0)
+                file_.damaged("tag " + info_.name + ": leaf chain out of order");
+            at_ = At::Entry;
+            remember();
+            return true;
+        }
+        if (n.count() > 0) {
+            firstKey.assign(reinterpret_cast<const char*>(n.key(0)), size_t(info_.keyLength));
+            firstRec = n.recs.front();
+            haveFirst = true;
+        }
+        if (n.left == kNoPage) {
+            at_ = At::BeforeFirst;
+            return false;
+        }
+        leaf_ = n.left;
+        Node& l = node(leaf_);
+        if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+        index_ = l.count();
+    }
+    file_.damaged("tag " + info_.name + ": leaf chain loops");
+}
+
+void Tag::stepForward() {
+    switch (at_) {
+        case At::AfterLast:
+            return;
+        case At::BeforeFirst:
+            leaf_ = leftmostLeaf().offset;
+            index_ = 0;
+            skipEmptyForward();
+            return;
+        case At::Entry:
+            ++index_;
+            if (index_ < node(leaf_).count()) {
+                remember();
+                return;
+            }
+            skipEmptyForward();
+            return;
+    }
+}
+
+void Tag::stepBackward() {
+    switch (at_) {
+        case At::BeforeFirst:
+            return;
+        case At::AfterLast: {
+            uint32_t off = root_;
+            for (int depth = 0;; ++depth) {
+                if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+                Node& n = node(off);
+                if (n.leaf) break;
+                off = n.children.back();
+            }
+            leaf_ = off;
+            index_ = node(off).count();
+            skipEmptyBackward();
+            return;
+        }
+        case At::Entry:
+            skipEmptyBackward();
+            return;
+    }
+}
+
+void Tag::lowerBound(const Target& t) {
+    auto [leaf, i] = descend(t, nullptr, false);
+    if (leaf == kNoPage) {
+        at_ = At::AfterLast;
+        return;
+    }
+    leaf_ = leaf;
+    index_ = i;
+    skipEmptyForward();
+}
+
+// After the tree changed under the position, finds the remembered entry again; when it is
+// gone the position moves to the entry that now follows it in walk order.
+void Tag::revalidate() {
+    if (at_ != At::Entry || seenChanges_ == changes_) return;
+    std::string key = curKey_;
+    uint32_t rec = curRec_;
+    Target t{reinterpret_cast<const uint8_t*>(key.data()), key.size(), rec, Target::Exact};
+    lowerBound(t);
+    bool same = at_ == At::Entry && curRec_ == rec && curKey_ == key;
+    if (!same && info_.descending) stepBackward();
+}
+
+uint32_t Tag::walkNext() {
+    revalidate();
+    if (info_.descending)
+        stepBackward();
+    else
+        stepForward();
+    return here();
+}
+
+uint32_t Tag::walkPrev() {
+    revalidate();
+    if (info_.descending)
+        stepForward();
+    else
+        stepBackward();
+    return here();
+}
+
+uint32_t Tag::first() {
+    at_ = info_.descending ? At::AfterLast : At::BeforeFirst;
+    return walkNext();
+}
+
+uint32_t Tag::last() {
+    at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
+    return walkPrev();
+}
+
+uint32_t Tag::next() {
+    return walkNext();
+}
+uint32_t Tag::prev() {
+    return walkPrev();
+}
+
+uint32_t Tag::seek(std::string_view key) {
+    const size_t n = std::min(key.size(), size_t(info_.keyLength));
+    if (n == 0) return first();
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    if (!info_.descending) {
+        lowerBound({k, n, 0, Target::Prefix});
+    } else {
+        lowerBound({k, n, 0, Target::PrefixAfter});
+        stepBackward();
+    }
+    if (at_ == At::Entry && std::memcmp(curKey_.data(), k, n) == 0) return curRec_;
+    return 0;
+}
+
+bool Tag::locate(std::string_view key, uint32_t recNo) {
+    checkKeySize(key);
+    lowerBound({reinterpret_cast<const uint8_t*>(key.data()), key.size(), recNo, Target::Exact});
+    return at_ == At::Entry && curRec_ == recNo && curKey_ == key;
+}
+
+IndexEntry Tag::current() const {
+    if (at_ != At::Entry) return {};
+    return {curKey_, curRec_};
+}
+
+uint64_t Tag::storageRank() {
+    uint64_t rank = 0;
+    const Node* n = &leftmostLeaf();
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        if (n->offset == leaf_) return rank + index_ + 1;
+        rank += n->count();
+        if (n->right == kNoPage) break;
+        n = &node(n->right);
+    }
+    file_.damaged("tag " + info_.name + ": position not on the leaf chain");
+}
+
+uint64_t Tag::keyNo() {
+    revalidate();
+    if (at_ != At::Entry) return 0;
+    uint64_t rank = storageRank();
+    return info_.descending ? keyCount() - rank + 1 : rank;
+}
+
+uint64_t Tag::keyCount() {
+    if (count_ >= 0) return uint64_t(count_);
+    uint64_t total = 0;
+    const Node* n = &leftmostLeaf();
+    for (uint32_t steps = 0;; ++steps) {
+        if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
+        total += n->count();
+        if (n->right == kNoPage) break;
+        n = &node(n->right);
+        if (!n->leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+    }
+    count_ = int64_t(total);
+    return total;
+}
+
+bool Tag::storageGoto(uint64_t rank) {
+    Node* n = &leftmostLeaf();
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        if (rank <= n->count()) {
+            leaf_ = n->offset;
+            index_ = size_t(rank - 1);
+            at_ = At::Entry;
+            remember();
+            return true;
+        }
+        rank -= n->count();
+        if (n->right == kNoPage) return false;
+        n = &node(n->right);
+    }
+    file_.damaged("tag " + info_.name + ": leaf chain loops");
+}
+
+uint32_t Tag::gotoKeyNo(uint64_t n) {
+    const uint64_t count = keyCount();
+    if (n < 1 || n > count) {
+        at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
+        return 0;
+    }
+    if (!storageGoto(info_.descending ? count - n + 1 : n)) at_ = At::AfterLast;
+    return here();
+}
+
+void Tag::checkKeySize(std::string_view key) const {
+    if (key.size() != size_t(info_.keyLength))
+        throw IndexError(file_.path().string() + ": tag " + info_.name + ": key of " +
+                         std::to_string(key.size()) + " bytes, the tag's are " +
+                         std::to_string(info_.keyLength));
+}
+
+bool Tag::fits(Node& n) const {
+    if (n.leaf) {
+        if (n.bytes < 0) n.bytes = leafBytes(n, 0, n.count());
+        return n.bytes <= kLeafSpace;
+    }
+    return n.count() <= interiorCapacity(info_.keyLength);
+}
+
+bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
+    const size_t last = child.count() - 1;
+    const int len = info_.keyLength;
+    uint8_t* sep = parent.keys.data() + i * size_t(len);
+    if (parent.recs[i] == child.recs[last] && std::memcmp(sep, child.key(last), size_t(len)) == 0)
+        return false;
+    std::memcpy(sep, child.key(last), size_t(len));
+    parent.recs[i] = child.recs[last];
+    file_.markDirty(parent);
+    return true;
+}
+
+// Splits an overfull node in two; the node keeps the lower half, a new right sibling takes
+// the rest. When keys arrive in ascending order (at the end of the last node) only the new
+// key moves, so appended keys fill their pages.
+uint32_t Tag::split(Node& n, bool atEnd) {
+    size_t at;
+    if (atEnd && n.count() > 1) {
+        at = n.count() - 1;
+    } else {
+        at = n.count() / 2;
+    }
+    if (n.leaf) {
+        while (at > 1 && leafBytes(n, 0, at) > kLeafSpace)
+            --at;
+        while (at + 1 < n.count() && leafBytes(n, at, n.count()) > kLeafSpace)
+            ++at;
+    }
+    const uint32_t nOffset = n.offset;
+    Node& r = file_.newNode(n.leaf, *this);
+    Node& left = node(nOffset);  // the same node; the cache keeps references valid
+    left.moveTail(at, r);
+    r.left = left.offset;
+    r.right = left.right;
+    if (left.right != kNoPage) {
+        Node& after = node(left.right);
+        after.left = r.offset;
+        file_.markDirty(after);
+    }
+    left.right = r.offset;
+    file_.markDirty(left);
+    return r.offset;
+}
+
+void Tag::setRoot(uint32_t offset) {
+    root_ = offset;
+    putLe32(rawHeader_.data() + kHdrRoot, offset);
+    headerDirty_ = true;
+    file_.markDirty(node(offset));
+}
+
+void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) {
+    uint32_t cur = changed;
+    for (size_t level = path.size();;) {
+        Node& n = node(cur);
+        uint32_t right = kNoPage;
+        if (!fits(n)) right = split(n, atEnd && n.right == kNoPage);
+        if (level == 0) {
+            if (right != kNoPage) {
+                Node& oldRoot = node(cur);
+                Node& nr = node(right);
+                Node& top = file_.newNode(false, *this);
+                top.root = true;
+                top.insertAt(0, oldRoot.key(oldRoot.count() - 1), oldRoot.recs.back(), cur);
+                top.insertAt(1, nr.key(nr.count() - 1), nr.recs.back(), right);
+                oldRoot.root = false;
+                file_.markDirty(oldRoot);
+                setRoot(top.offset);
+            }
+            return;
+        }
+        Step step = path[--level];
+        Node& p = node(step.node);
+        bool changedParent = setSeparator(p, step.index, node(cur));
+        if (right != kNoPage) {
+            const Node& r = node(right);
+            p.insertAt(step.index + 1, r.key(r.count() - 1), r.recs.back(), right);
+            file_.markDirty(p);
+            changedParent = true;
+            atEnd = atEnd && step.index + 2 == p.count();
+        }
+        if (!changedParent) return;
+        cur = step.node;
+    }
+}
+
+void Tag::insert(std::string_view key, uint32_t recNo) {
+    file_.requireWritable();
+    checkKeySize(key);
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    std::vector<Step>& path = path_;
+    path.clear();
+    auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact, appending_}, &path, true);
+    Node& leaf = node(leafOff);
+    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
+        return;
+    // The leaf's size follows from its size before: the new entry, its neighbour's shared
+    // prefix, and wider entries when the record number needs more bits.
+    int bytes = -1;
+    if (leaf.bytes >= 0) {
+        const int len = info_.keyLength;
+        const uint32_t oldMax =
+            leaf.recs.empty() ? 0 : *std::max_element(leaf.recs.begin(), leaf.recs.end());
+        const LeafLayout before = leafLayout(len, oldMax);
+        const LeafLayout after = leafLayout(len, std::max(oldMax, recNo));
+        const uint8_t* a = i > 0 ? leaf.key(i - 1) : nullptr;
+        const uint8_t* b = i < leaf.count() ? leaf.key(i) : nullptr;
+        auto stored = [&](const uint8_t* prev, const uint8_t* x) {
+            const int tx = trailingCount(x, len, filler_);
+            const int d =
+                prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len) : 0;
+            return len - d - tx;
+        };
+        bytes = leaf.bytes + (after.entryBytes - before.entryBytes) * int(leaf.count()) +
+                after.entryBytes + stored(a, k) + (b ? stored(k, b) - stored(a, b) : 0);
+    }
+    leaf.insertAt(i, k, recNo);
+    leaf.bytes = bytes;
+    file_.markDirty(leaf);
+    ++changes_;
+    if (count_ >= 0) ++count_;
+    appending_ = i + 1 == leaf.count() && leaf.right == kNoPage;
+    fixAfterInsert(path, leafOff, appending_);
+}
+
+void Tag::unlink(Node& n) {
+    if (n.left != kNoPage) {
+        Node& l = node(n.left);
+        l.right = n.right;
+        file_.markDirty(l);
+    }
+    if (n.right != kNoPage) {
+        Node& r = node(n.right);
+        r.left = n.left;
+        file_.markDirty(r);
+    }
+}
+
+void Tag::collapseRoot() {
+    for (;;) {
+        Node& r = node(root_);
+        if (r.leaf) return;
+        if (r.count() == 0) {  // every key gone: the root becomes an empty leaf
+            r.leaf = true;
+            r.children.clear();
+            file_.markDirty(r);
+            return;
+        }
+        if (r.count() > 1) return;
+        const uint32_t child = r.children.front();
+        const uint32_t old = root_;
+        node(child).root = true;
+        setRoot(child);
+        file_.freePage(old);
+    }
+}
+
+void Tag::fixAfterRemove(std::vector<Step>& path, uint32_t changed) {
+    uint32_t cur = changed;
+    for (size_t level = path.size(); level > 0;) {
+        Step step = path[--level];
+        Node& n = node(cur);
+        Node& p = node(step.node);
+        if (n.count() == 0) {
+            unlink(n);
+            file_.freePage(cur);
+            p.eraseAt(step.index);
+            file_.markDirty(p);
+        } else if (!setSeparator(p, step.index, n)) {
+            return;
+        }
+        cur = step.node;
+    }
+    collapseRoot();
+}
+
+void Tag::remove(std::string_view key, uint32_t recNo) {
+    file_.requireWritable();
+    checkKeySize(key);
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    std::vector<Step>& path = path_;
+    path.clear();
+    auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact}, &path, false);
+    if (leafOff == kNoPage) return;
+    Node& leaf = node(leafOff);
+    if (i >= leaf.count() || leaf.recs[i] != recNo || std::memcmp(leaf.key(i), k, key.size()) != 0)
+        return;
+    leaf.eraseAt(i);
+    file_.markDirty(leaf);
+    ++changes_;
+    if (count_ >= 0) --count_;
+    // A leaf written by another program in a tighter layout may still not fit ours.
+    if (leaf.count() > 0 && !fits(leaf))
+        fixAfterInsert(path, leafOff, false);
+    else
+        fixAfterRemove(path, leafOff);
+}
+
+std::vector<IndexEntry> Tag::entries() {
+    std::vector<IndexEntry> out;
+    at_ = At::BeforeFirst;
+    for (stepForward(); at_ == At::Entry; stepForward())
+        out.push_back({curKey_, curRec_});
+    return out;
+}
+
+void Tag::freeTree() {
+    std::vector<uint32_t> level{root_};
+    for (int depth = 0; !level.empty(); ++depth) {
+        if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        std::vector<uint32_t> below;
+        for (uint32_t off : level) {
+            Node& n = node(off);
+            if (!n.leaf) below.insert(below.end(), n.children.begin(), n.children.end());
+            file_.freePage(off);
+        }
+        level.swap(below);
+    }
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,35 @@
+#pragma once
+// What the parts of the work area share: its private structs and small helpers.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/work_area.h"
+
+namespace dbf {
+
+constexpr int kGenArgument = 1;
+
+inline std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+}
+
+struct WorkArea::Order {
+    IndexTag* tag = nullptr;
+    TagInfo info;
+    std::unique_ptr<rt::expr::Expression> key;
+    std::unique_ptr<rt::expr::Expression> cond;
+    std::string error;  // why the key or condition does not compile
+};
+
+struct WorkArea::Position {
+    uint32_t recNo = 0;
+    bool eof = true;
+    bool bof = true;
+};
+
+}  // namespace dbf

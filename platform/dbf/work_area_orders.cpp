@@ -1,0 +1,294 @@
+#include "platform/dbf/work_area.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbf/work_area_internal.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/settings.h"
+
+namespace dbf {
+
+// ---------------------------------------------------------------------------------------------
+// Orders
+
+void WorkArea::attachIndex(std::unique_ptr<IndexFile> index) {
+    requireOpen("ORDLISTADD");
+    flushRecord();
+    index_ = std::move(index);
+    active_ = 0;
+    loadOrders();
+    setActive(orders_.empty() ? 0 : 1);
+}
+
+void WorkArea::loadOrders() {
+    const std::string activeName = active_ > 0 ? orderName(active_) : std::string();
+    orders_.clear();
+    if (!index_) return;
+    for (IndexTag* tag : index_->tags()) {
+        auto o = std::make_unique<Order>();
+        o->tag = tag;
+        o->info = tag->info();
+        try {
+            o->key = std::make_unique<rt::expr::Expression>(
+                rt::expr::Expression::compile(o->info.keyExpr, *this));
+            if (!o->info.forExpr.empty()) {
+                o->cond = std::make_unique<rt::expr::Expression>(
+                    rt::expr::Expression::compile(o->info.forExpr, *this));
+            }
+        } catch (const rt::expr::ExprError& e) {
+            // The tag can still be walked and searched; only changes to the table need it.
+            o->key.reset();
+            o->error = e.what();
+        }
+        orders_.push_back(std::move(o));
+    }
+    active_ = activeName.empty() ? 0 : orderPos(activeName);
+}
+
+std::string WorkArea::orderName(int order) const {
+    if (order < 1 || order > orderCount()) return {};
+    return orders_[static_cast<size_t>(order - 1)]->info.name;
+}
+
+std::string WorkArea::orderKey(int order) const {
+    if (order < 1 || order > orderCount()) return {};
+    return orders_[static_cast<size_t>(order - 1)]->info.keyExpr;
+}
+
+int WorkArea::orderPos(std::string_view tag) const {
+    const std::string name = upperAscii(tag);
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        if (upperAscii(orders_[i]->info.name) == name) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void WorkArea::setActive(int order) {
+    active_ = order;
+    tagSynced_ = false;
+}
+
+bool WorkArea::setOrder(int order) {
+    requireOpen("SETORDER");
+    if (order < 0 || order > orderCount()) return false;
+    flushRecord();
+    setActive(order);
+    return true;
+}
+
+bool WorkArea::setOrder(std::string_view tag) {
+    const int pos = orderPos(tag);
+    return pos != 0 && setOrder(pos);
+}
+
+void WorkArea::rebuildTag(const TagInfo& info) {
+    Order o;
+    o.info = info;
+    try {
+        o.key = std::make_unique<rt::expr::Expression>(
+            rt::expr::Expression::compile(info.keyExpr, *this));
+        if (!info.forExpr.empty()) {
+            o.cond = std::make_unique<rt::expr::Expression>(
+                rt::expr::Expression::compile(info.forExpr, *this));
+        }
+    } catch (const rt::expr::ExprError& e) {
+        raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
+    }
+    const Position saved = savePosition();
+    std::vector<IndexEntry> entries;
+    const uint32_t n = table_->recordCount();
+    entries.reserve(n);
+    for (uint32_t r = 1; r <= n; ++r) {
+        load(r);
+        std::optional<std::string> key = keyOf(o, false);
+        if (key) entries.push_back({std::move(*key), r});
+    }
+    restorePosition(saved);
+    try {
+        index_->createTag(info, std::move(entries));
+    } catch (const IndexError& e) {
+        raise(kGenWrite, e.what(), "CREATEORDER", path_);
+    }
+}
+
+void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
+                           const std::string& forExpr, bool descending) {
+    requireWritable("CREATEORDER");
+    flushRecord();
+    const std::string name = upperAscii(tag);
+    if (name.empty() || name.size() > static_cast<size_t>(kMaxFieldNameLength)) {
+        raise(kGenArgument, "tag name \"" + tag + "\" must have 1 to 10 characters", "CREATEORDER",
+              path_);
+    }
+    rt::expr::TypeInfo type;
+    try {
+        type = rt::expr::Expression::compile(keyExpr, *this).resultType();
+    } catch (const rt::expr::ExprError& e) {
+        raise(kGenArgument, "tag " + name + ": " + e.what(), "CREATEORDER", path_);
+    }
+    TagInfo info;
+    info.name = name;
+    info.keyExpr = keyExpr;
+    info.forExpr = forExpr;
+    info.descending = descending;
+    switch (type.type) {
+        case 'N':
+        case 'D':
+            info.keyType = type.type;
+            info.keyLength = 8;
+            break;
+        case 'L':
+            info.keyType = 'C';
+            info.keyLength = 1;
+            break;
+        case 'C':
+            info.keyType = 'C';
+            info.keyLength = type.length;
+            break;
+        default:
+            raise(kGenArgument,
+                  "tag " + name + ": a key cannot be of type " + std::string(1, type.type),
+                  "CREATEORDER", path_);
+    }
+    if (info.keyLength < 1 || info.keyLength > 240) {
+        raise(kGenArgument, "tag " + name + ": key length must be 1 to 240", "CREATEORDER", path_);
+    }
+    if (!index_) {
+        index_ = createStructuralIndex(path_);
+        if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
+        table_->setFlags(table_->header().flags | kFlagStructuralIndex);
+    }
+    rebuildTag(info);
+    loadOrders();
+    setActive(orderPos(name));
+    goTop();
+}
+
+void WorkArea::reindex() {
+    requireWritable("REINDEX");
+    flushRecord();
+    std::vector<TagInfo> infos;
+    for (auto& o : orders_)
+        infos.push_back(o->info);
+    for (const TagInfo& info : infos) {
+        rebuildTag(info);
+        loadOrders();
+    }
+    goTop();
+}
+
+bool WorkArea::seek(const rt::Value& key, bool softSeek) {
+    requireOpen("SEEK");
+    flushRecord();
+    Order* o = activeOrder();
+    if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
+    if (shared_) table_->refreshCount();
+    const std::string k = encodeKey(*o, key, true);
+    IndexTag* tag = o->tag;
+    uint32_t r = tag->seek(k);
+    if (r == 0) r = tag->current().recNo;
+    r = walkOrdered(tag, r, true);
+    bof_ = false;
+    found_ = r != 0 && tag->current().key.compare(0, k.size(), k) == 0;
+    if (r == 0 || (!found_ && !softSeek)) {
+        loadPhantom();
+        tagSynced_ = false;
+    }
+    afterMove();
+    return found_;
+}
+
+void WorkArea::setScopeTop(const rt::Value& key) {
+    requireOpen("ORDERSCOPE");
+    scopeTop_ = key;
+}
+
+void WorkArea::setScopeBottom(const rt::Value& key) {
+    requireOpen("ORDERSCOPE");
+    scopeBottom_ = key;
+}
+
+void WorkArea::clearScope() {
+    scopeTop_ = rt::Value();
+    scopeBottom_ = rt::Value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting and key positions
+
+uint64_t WorkArea::count() {
+    requireOpen("COUNT");
+    flushRecord();
+    const Position saved = savePosition();
+    uint64_t n = 0;
+    tagSynced_ = false;
+    for (uint32_t r = firstVisible(true); r != 0; r = stepVisible(true))
+        ++n;
+    restorePosition(saved);
+    return n;
+}
+
+uint64_t WorkArea::keyNo() {
+    requireOpen("KEYNO");
+    flushRecord();
+    if (eof_) return 0;
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    Order* o = activeOrder();
+    if (everyRecord) {
+        if (!o) return recNo_;
+        return syncTag() ? o->tag->keyNo() : 0;
+    }
+    const Position saved = savePosition();
+    uint64_t n = 0;
+    bool hit = false;
+    tagSynced_ = false;
+    for (uint32_t r = firstVisible(true); r != 0; r = stepVisible(true)) {
+        ++n;
+        if (r == saved.recNo) {
+            hit = true;
+            break;
+        }
+    }
+    restorePosition(saved);
+    return hit ? n : 0;
+}
+
+uint64_t WorkArea::keyCount() {
+    requireOpen("KEYCOUNT");
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    if (everyRecord) {
+        flushRecord();
+        Order* o = activeOrder();
+        return o ? o->tag->keyCount() : lastRec();
+    }
+    return count();
+}
+
+bool WorkArea::gotoKeyNo(uint64_t n) {
+    requireOpen("GOTOKEYNO");
+    flushRecord();
+    const bool everyRecord =
+        !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
+    Order* o = activeOrder();
+    if (everyRecord) {
+        if (!o) return goTo(n > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(n));
+        const uint32_t r = o->tag->gotoKeyNo(n);
+        load(r);
+        tagSynced_ = r != 0;
+        bof_ = found_ = false;
+        afterMove();
+        return !eof_;
+    }
+    if (n == 0) {
+        loadPhantom();
+        return false;
+    }
+    goTop();
+    if (n > 1) skip(static_cast<int64_t>(n - 1));
+    return !eof_;
+}
+
+}  // namespace dbf
