@@ -22,8 +22,8 @@ namespace startup {
 
 std::unique_ptr<RPARGEN> GPARGEN;
 std::string GIMPEXPOR;
-int32_t GAJIMPANCHO = 0;
-int32_t GAJIMPALTO = 0;
+int32_t GAJUSTEIMPRESIONANCHO = 0;
+int32_t GAJUSTEIMPRESIONALTO = 0;
 int32_t GREFRESCORED = 0;
 
 namespace {
@@ -47,7 +47,7 @@ std::string& defaultPassword() {
 const common::ResetRegistration resetPargen([] {
     GPARGEN.reset();
     GIMPEXPOR.clear();
-    GAJIMPANCHO = GAJIMPALTO = GREFRESCORED = 0;
+    GAJUSTEIMPRESIONANCHO = GAJUSTEIMPRESIONALTO = GREFRESCORED = 0;
     advierteDialog() = nullptr;
     defaultPassword().clear();
 });
@@ -232,9 +232,9 @@ RPARGEN& RPARGEN::LEER() {
     NPREFORMATO = static_cast<int32_t>(numberOf(VALORCOMANDO("PREFORMATO")));
     NPREFORMATONV = static_cast<int32_t>(numberOf(VALORCOMANDO("PREFORMATONV")));
     NAJUSTEIMPRESIONANCHO = static_cast<int32_t>(count("AJIMPANCHO", 100));
-    GAJIMPANCHO = NAJUSTEIMPRESIONANCHO;
+    GAJUSTEIMPRESIONANCHO = NAJUSTEIMPRESIONANCHO;
     NAJUSTEIMPRESIONALTO = static_cast<int32_t>(numberOf(VALORCOMANDO("AJIMPALTO")));
-    GAJIMPALTO = NAJUSTEIMPRESIONALTO;
+    GAJUSTEIMPRESIONALTO = NAJUSTEIMPRESIONALTO;
     LEEROTRASAPLICACIONES();
     LEERDECLTERCEROS();
     LEEUSUARIOS();

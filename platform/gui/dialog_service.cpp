@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 
 #include "platform/gui/text.h"
@@ -84,6 +87,22 @@ class QtDialogs : public DialogService {
         if (!ok) return std::nullopt;
         return fromQt(text);
     }
+
+    bool printerSetup(QWidget* owner, PrinterSetup& setup) override {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!setup.device.empty()) printer.setPrinterName(toQt(setup.device));
+        printer.setCopyCount(setup.copies);
+        printer.setPageOrientation(setup.orientation == 1 ? QPageLayout::Portrait
+                                                          : QPageLayout::Landscape);
+        printer.setPageSize(QPageSize(QPageSize::id(setup.paperSize)));
+        QPrintDialog dialog(&printer, owner);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        setup.device = fromQt(printer.printerName());
+        setup.copies = printer.copyCount();
+        setup.orientation = printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 2;
+        setup.paperSize = QPageSize::windowsId(printer.pageLayout().pageSize().id());
+        return true;
+    }
 };
 
 DialogService* installed = nullptr;
@@ -140,6 +159,14 @@ std::optional<std::string> ScriptedDialogs::inputText(QWidget*, std::string_view
                                                       std::string_view prompt, std::string_view) {
     calls_.push_back({"input", BoxKind::Information, std::string(title), std::string(prompt)});
     return takeFront(inputs_, std::optional<std::string>());
+}
+
+bool ScriptedDialogs::printerSetup(QWidget*, PrinterSetup& setup) {
+    calls_.push_back({"printer", BoxKind::Information, setup.device, std::string()});
+    std::optional<PrinterSetup> answer = takeFront(printerSetups_, std::optional<PrinterSetup>());
+    if (!answer) return false;
+    setup = *answer;
+    return true;
 }
 
 }  // namespace gui

@@ -29,6 +29,14 @@ struct FileRequest {
     bool save = false;
 };
 
+// A printer and its job settings, as the printer setup dialog shows and returns them.
+struct PrinterSetup {
+    std::string device;  // "" = the default printer
+    int copies = 1;
+    int orientation = 1;  // 1 portrait, 2 landscape
+    int paperSize = 9;    // Windows paper number
+};
+
 class DialogService {
   public:
     virtual ~DialogService() = default;
@@ -44,6 +52,8 @@ class DialogService {
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,
                                                  std::string_view initial) = 0;
+    // The printer setup dialog; true when accepted, and then `setup` holds the choice.
+    virtual bool printerSetup(QWidget* owner, PrinterSetup& setup) = 0;
 };
 
 // The installed service; the Qt one unless something else was installed.
@@ -56,7 +66,7 @@ void setDialogs(DialogService* service);
 class ScriptedDialogs : public DialogService {
   public:
     struct Call {
-        std::string kind;  // "box", "file", "folder", "input"
+        std::string kind;  // "box", "file", "folder", "input", "printer"
         BoxKind box = BoxKind::Information;
         std::string title;
         std::string text;
@@ -69,6 +79,10 @@ class ScriptedDialogs : public DialogService {
     void answerFile(std::string path) { files_.push_back(std::move(path)); }
     void answerFolder(std::string path) { folders_.push_back(std::move(path)); }
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+    // nothing = cancelled
+    void answerPrinterSetup(std::optional<PrinterSetup> setup) {
+        printerSetups_.push_back(std::move(setup));
+    }
     const std::vector<Call>& calls() const { return calls_; }
 
     Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
@@ -79,12 +93,14 @@ class ScriptedDialogs : public DialogService {
     std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                          std::string_view prompt,
                                          std::string_view initial) override;
+    bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
 
   private:
     DialogService* previous_;
     std::vector<Button> boxes_;
     std::vector<std::string> files_, folders_;
     std::vector<std::optional<std::string>> inputs_;
+    std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<Call> calls_;
 };
 
