@@ -5,6 +5,7 @@
 
 #include "formats/sheet.h"
 #include "tests/formats/formats_test_support.h"
+#include "tests/formats/sample_invoice.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace formats {
@@ -252,30 +253,19 @@ TEST_F(PrintTest, ColumnsKeptAndRestoredAroundAChangedLine) {
 // The sample invoice: two records per detail line, blank records first, a pijama frame and
 // the page count.
 TEST_F(PrintTest, TheSampleInvoicePageIsWrittenForPeopleToRead) {
-    FORMATOHOJA sheet =
-        sheetOf("TEXTO=" + dots("FACTURA>|>de prueba|6|3|30|2|16|2|1|2|0|0|A") + "\r\n" +
-                "VARIABLE=" + dots("_XNDETHojas|62|40|20|1|6|1|1|1|0|0|A") + "\r\n" +
-                "VARIABLE=" + dots("CLIENTE|9|3|30|2|6|1|1|1|0|0|B") + "\r\n" +
-                "APUNTE=" + dots("REF|2|3|12|6|1|1|0|N|1|0|0|A") + "\r\n" +
-                "APUNTE=" + dots("IMPORTE|1|16|10|6|1|1|0|N|1|0|0|T") + "\r\n" +
-                "APUNTE=" + dots("REF|2|33|12|6|1|1|0|S|1|0|0|A") + "\r\n" +
-                "APUNTE=" + dots("IMPORTE|1|46|10|6|1|1|0|N|1|0|0|T") + "\r\n" + "APNUMERO=6\r\n");
     texts_.set("FORM", "ERROR", "?");
-    sheet.GENERARCUADROPIJAMA(std::nullopt, std::nullopt, 0xE0F0E0);
-    ASSERT_EQ(sheet.NUMREGISTROS(), 12);
-    std::string out;
-    // 15 records after 3 blank ones: 12 on page 1 (3 blank), 6 on page 2.
-    out += sheet.IMPRIMEVDIF(9, 3, 1, 2) + "\r\n\r\n";
-    out += sheet.IMPRIMEVDIF(6, 0, 2, 2);
-    writeBytes(outputFolder() / "formats-sheet-page.txt", out);
+    const std::vector<std::string> pages = testing::sampleInvoicePages(owner_);
+    writeBytes(outputFolder() / "formats-sheet-page.txt", pages[0] + "\r\n\r\n" + pages[1]);
 
-    const std::vector<std::string> texts =
-        textsOf(MEMO2ORDENES(out.substr(0, out.find("\r\n\r\n"))));
+    const std::vector<std::string> texts = textsOf(MEMO2ORDENES(pages[0]));
     EXPECT_EQ(texts.back(), "CLIENTE");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Hoja 1 de 2"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "# IMPORTE 9 #"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "#  #"), 3);  // the blank records
-    EXPECT_EQ(out.find("IMPORTE 16"), std::string::npos);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Referencia"), 2);
+    const std::vector<std::string> second = textsOf(MEMO2ORDENES(pages[1]));
+    EXPECT_EQ(std::count(second.begin(), second.end(), "# IMPORTE 15 #"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "# IMPORTE 16 #"), 0);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_F(SheetTest, ReadingTable) {
 
 TEST_F(SheetTest, DamagedTextsKeepTheDefaults) {
     const std::string huge(1'000'000, '9');
-    static const char nuls[] = "FILAS=\0\r\nAPFILA=\0" "5\r\nTEXTO=\0";
+    static const char nuls[] =
+        "FILAS=\0\r\nAPFILA=\0"
+        "5\r\nTEXTO=\0";
     const std::vector<std::string> damaged = {
         "FILAS",
         "FILAS=" + huge + "\r\nCOLUMNAS=" + huge + ".5\r\nAPNUMERO=-" + huge,
