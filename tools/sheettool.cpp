@@ -1,11 +1,14 @@
 // Looks at stored sheets without the designer:
 //   sheettool roundtrip FILE                  the stored text read and written back
 //   sheettool store DIR TYPE NAME FILE         a new sheet in DIR's Formhoja; prints its number
-//   sheettool page FILE --records N [--blanks B]
+//   sheettool page FILE --records N [--blanks B] [--pdf OUT]
 //                                             the pages of N records (B blank ones first) as
-//                                             page orders, one empty line between pages
+//                                             page orders, one empty line between pages; with
+//                                             --pdf also drawn into OUT as the printer draws
+//                                             them
 // FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
 // field F of record r prints "F r", a variable V prints "V".
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include "formats/sheet.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "tools/file_printer.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {
@@ -32,7 +36,7 @@ namespace {
 int usage() {
     std::cerr << "usage: sheettool roundtrip FILE\n"
                  "       sheettool store DIR TYPE NAME FILE\n"
-                 "       sheettool page FILE --records N [--blanks B]\n";
+                 "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n";
     return 2;
 }
 
@@ -112,7 +116,7 @@ int store(const std::string& dir, const std::string& type, const std::string& na
     return 0;
 }
 
-int page(const std::string& file, long records, long blanks) {
+int page(const std::string& file, long records, long blanks, const std::string& pdf) {
     std::string text;
     if (!readFile(file, text)) return 1;
     ScratchRoot root;
@@ -122,17 +126,31 @@ int page(const std::string& file, long records, long blanks) {
     const long total = records + blanks;
     const long pages = std::max<long>((total + perPage - 1) / perPage, 1);
     long blanksLeft = blanks, recordsLeft = records;
+    std::vector<std::string> texts;
     for (long p = 1; p <= pages; ++p) {
         const long pageBlanks = std::min(blanksLeft, perPage);
         const long pageRecords = std::min(recordsLeft, perPage - pageBlanks);
         blanksLeft -= pageBlanks;
         recordsLeft -= pageRecords;
+        texts.push_back(sheet.IMPRIMEVDIF(static_cast<int32_t>(pageRecords),
+                                          static_cast<int32_t>(pageBlanks), static_cast<int32_t>(p),
+                                          static_cast<int32_t>(pages)));
         if (p > 1) std::cout << "\r\n\r\n";
-        std::cout << sheet.IMPRIMEVDIF(static_cast<int32_t>(pageRecords),
-                                       static_cast<int32_t>(pageBlanks), static_cast<int32_t>(p),
-                                       static_cast<int32_t>(pages));
+        std::cout << texts.back();
     }
     std::cout << "\r\n";
+    if (pdf.empty()) return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "sheettool";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    formats::FilePrinter printer(pdf, formats::FilePrinter::Kind::Pdf);
+    const std::string failure = formats::FilePrinter::print(texts);
+    if (!failure.empty()) {
+        std::cerr << "sheettool: " << failure << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -152,14 +170,19 @@ int main(int argc, char** argv) {
             return store(args[1], args[2], args[3], args[4]);
         if (args.size() >= 4 && args[0] == "page") {
             long records = -1, blanks = 0;
+            std::string pdf;
             for (size_t i = 2; i + 1 < args.size(); i += 2) {
+                if (args[i] == "--pdf") {
+                    pdf = args[i + 1];
+                    continue;
+                }
                 long* target = args[i] == "--records"  ? &records
                                : args[i] == "--blanks" ? &blanks
                                                        : nullptr;
                 if (!target || !number(args[i + 1].c_str(), *target)) return usage();
             }
             if (records < 0 || args.size() % 2 != 0) return usage();
-            return page(args[1], records, blanks);
+            return page(args[1], records, blanks, pdf);
         }
     } catch (const std::exception& e) {
         std::cerr << "sheettool: " << e.what() << "\n";

@@ -117,6 +117,10 @@ TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
                                                       "IMPORTE 2", "1/2", "CLIENTE"}));
     EXPECT_EQ(texts(second), (std::vector<std::string>{"REF 3", "IMPORTE 3", "REF 4", "IMPORTE 4",
                                                        "2/2", "CLIENTE"}));
+    const std::string pdf = (root_ / "hoja.pdf").string();
+    ASSERT_EQ(tool("page " + file + " --records 4 --blanks 1 --pdf " + pdf).status, 0);
+    const auto info = dbf::testing::run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.output.find("Pages:           2"), std::string::npos) << info.output;
     EXPECT_NE(tool("page " + file + " --records x").status, 0);
     EXPECT_NE(tool("roundtrip " + (root_ / "missing.txt").string()).status, 0);
 }
