@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
@@ -18,6 +19,7 @@
 #include "data/servidores.h"
 #include "data/table_def.h"
 #include "formats/sheet.h"
+#include "printing/page_table.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct BenchDir {
         std::string tmpl = (fs::temp_directory_path() / "sheetbenchXXXXXX").string();
         path = mkdtemp(tmpl.data());
         GRAIZ = path.string() + "/";
+        GTMP = GRAIZ;
     }
     ~BenchDir() {
         std::error_code ec;
@@ -114,15 +117,11 @@ void BM_PagesToPageTable(benchmark::State& state) {
     BenchDir dir;
     common::resetCommonGlobals();
     const int pages = static_cast<int>(state.range(0));
-    static constexpr data::FieldDef fields[] = {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}};
-    static const data::TableDef def{.className = "", .file = "Hojas", .fields = fields};
     const std::string text = invoiceSheet();
     int64_t built = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string path = (dir.path / "Hojas").string();
-        data::createTableFile(def, path);
-        auto table = std::make_unique<data::JSERVER>(path);
+        auto table = CREADBHOJA();
         formats::SampleSheetOwner owner;
         owner.keepRequests = false;
         formats::FORMATOHOJA sheet(&owner, text,

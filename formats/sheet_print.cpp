@@ -13,6 +13,7 @@
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
 #include "platform/runtime/strings.h"
+#include "printing/page_table.h"
 
 namespace formats {
 
@@ -103,9 +104,7 @@ printing::Page FORMATOHOJA::buildPage(int32_t nRecords, int32_t nBlanks, int32_t
 
 int32_t FORMATOHOJA::IMPRIMEV(data::JSERVER& oPageTable, int32_t nRecords, int32_t nBlanks,
                               int32_t nPage, int32_t nPages) {
-    const std::string text = ORDENES2MEMO(buildPage(nRecords, nBlanks, nPage, nPages));
-    oPageTable.APPEND();
-    oPageTable.FIELDPUT("HOJA", rt::Value(text));
+    MASHOJA(oPageTable, ORDENES2MEMO(buildPage(nRecords, nBlanks, nPage, nPages)));
     return NHOJAACTUAL;
 }
 

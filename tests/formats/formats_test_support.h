@@ -63,15 +63,6 @@ class FormatsTest : public ::testing::Test {
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
 
-    // A page table: one record per page, HOJA holding the page's orders.
-    std::unique_ptr<data::JSERVER> openPageTable() {
-        static constexpr data::FieldDef fields[] = {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}};
-        static const data::TableDef def{.className = "", .file = "Hojas", .fields = fields};
-        const std::string path = (root_ / "tmp" / "Hojas").string();
-        data::createTableFile(def, path);
-        return std::make_unique<data::JSERVER>(path);
-    }
-
     static std::string readBytes(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "formats/sheet.h"
+#include "printing/page_table.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/formats/sample_invoice.h"
 #include "tools/sample_sheet_owner.h"
@@ -205,7 +206,7 @@ TEST_F(PrintTest, MissingAndNonTextValuesPrintEmpty) {
 }
 
 TEST_F(PrintTest, ImprimeVAppendsThePageAndAnswersTheNextPageNumber) {
-    auto table = openPageTable();
+    auto table = CREADBHOJA();
     FORMATOHOJA sheet = sheetOf("VARIABLE=_XNHoja\r\n");
     EXPECT_EQ(sheet.IMPRIMEV(*table, 0, 0, 4, 9), 5);
     EXPECT_EQ(table->LASTREC(), 1);
