@@ -76,6 +76,34 @@ const std::string* captionOf(const FORMATOHOJA& sheet, const CLFMAPUNTE& column)
     return pos < sheet.ACAPUNTES.size() ? &sheet.ACAPUNTES[pos].CTEXTO : nullptr;
 }
 
+// The columns of the range from left to right, titled by their field's caption as stored, or
+// by the text of `missingKey` for a field the document does not offer.
+std::vector<Column> titledColumns(std::vector<CLFMAPUNTE>& columns,
+                                  const std::vector<size_t>& range, const FORMATOHOJA& sheet,
+                                  std::string_view missingKey) {
+    std::vector<Column> out;
+    for (size_t i : range) {
+        const std::string* caption = captionOf(sheet, columns[i]);
+        out.push_back({&columns[i], caption ? *caption : formText(missingKey)});
+    }
+    sortByStart(out);
+    return out;
+}
+
+// Header texts in the columns' own place and alignment, bold in font 3.
+std::vector<CLFMTEXTO> boldHeaders(const std::vector<Column>& columns, double row) {
+    std::vector<CLFMTEXTO> texts;
+    for (const Column& c : columns)
+        addHeader(texts, c, row, c.column->NALINEACION, 3, 2, 1);
+    return texts;
+}
+
+// The frame's edges 0.6 outside the leftmost column's start and the rightmost one's end.
+std::pair<double, double> outerEdges(const std::vector<Column>& columns) {
+    return {columns.front().column->DCOLUMNA - 0.6,
+            columns.back().column->DCOLUMNA + columns.back().column->DANCHO + 0.6};
+}
+
 }  // namespace
 
 CLGENCUADRO::CLGENCUADRO(const FORMATOHOJA& oSheet, double dHeaderRow, std::optional<int32_t> nFrom,
@@ -199,18 +227,9 @@ FORMATOHOJA& FORMATOHOJA::GENERARCUADROCGRIS(std::optional<int32_t> nFrom,
     const double s = APSALTO;
     const uint32_t n = APNUMERO;
 
-    std::vector<Column> columns;
-    for (size_t i : range) {
-        const std::string* caption = captionOf(*this, AAPUNTES[i]);
-        columns.push_back({&AAPUNTES[i], caption ? *caption : formText("ERRORM")});
-    }
-    sortByStart(columns);
-    std::vector<CLFMTEXTO> texts;
-    for (const Column& c : columns)
-        addHeader(texts, c, APFILA - s, c.column->NALINEACION, 3, 2, 1);
-
-    const double left = columns.front().column->DCOLUMNA - 0.6;
-    const double right = columns.back().column->DCOLUMNA + columns.back().column->DANCHO + 0.6;
+    const std::vector<Column> columns = titledColumns(AAPUNTES, range, *this, "ERRORM");
+    std::vector<CLFMTEXTO> texts = boldHeaders(columns, APFILA - s);
+    const auto [left, right] = outerEdges(columns);
     std::vector<CLFMLINEA> lines;
     addLine(lines, kFilledBox, APFILA - 2 * s, left, APFILA - s, right, 1, 1, kGrey, kBehindTexts);
     const double top = APFILA - 2 * s - 0.5;
@@ -233,18 +252,9 @@ FORMATOHOJA& FORMATOHOJA::GENERARCUADROPIJAMA(std::optional<int32_t> nFrom,
     const uint32_t n = APNUMERO;
     const double h = APFILA - s - 0.5;  // row of the header texts
 
-    std::vector<Column> columns;
-    for (size_t i : range) {
-        const std::string* caption = captionOf(*this, AAPUNTES[i]);
-        columns.push_back({&AAPUNTES[i], caption ? *caption : formText("ERROR")});
-    }
-    sortByStart(columns);
-    std::vector<CLFMTEXTO> texts;
-    for (const Column& c : columns)
-        addHeader(texts, c, h, c.column->NALINEACION, 3, 2, 1);
-
-    const double left = columns.front().column->DCOLUMNA - 0.6;
-    const double right = columns.back().column->DCOLUMNA + columns.back().column->DANCHO + 0.6;
+    const std::vector<Column> columns = titledColumns(AAPUNTES, range, *this, "ERROR");
+    std::vector<CLFMTEXTO> texts = boldHeaders(columns, h);
+    const auto [left, right] = outerEdges(columns);
     std::vector<CLFMLINEA> lines;
     for (double row : {h - s - 0.2, h + 0.1, h + s * n + 0.6})
         addLine(lines, kStraight, row, left - 0.5, row, right + 0.5, 1, 1, 0, kBehindTexts);

@@ -4,20 +4,15 @@
 
 #include "common/arrays.h"
 #include "formats/elements.h"
+#include "tests/formats/formats_test_support.h"
 
 namespace formats {
 namespace {
 
+using testing::dots;
+
 std::vector<std::string> pieces(std::string_view line) {
     return ADIVPALABRAS(line, kDot);
-}
-
-// "a·b·c" written with the byte the files hold.
-std::string dots(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        out += c == '|' ? std::string(kDot) : std::string(1, c);
-    return out;
 }
 
 const std::vector<CLAPUFORM> kFields = {

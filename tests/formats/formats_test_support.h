@@ -26,6 +26,25 @@
 
 namespace formats::testing {
 
+// "a|b|c" with the middle dot between the fields; ">|>" (a line break in a text) stays.
+inline std::string dots(std::string_view fields) {
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields.substr(i, 3) == ">|>") {
+            out += ">|>";
+            i += 2;
+        } else {
+            out += fields[i] == '|' ? std::string(kDot) : std::string(1, fields[i]);
+        }
+    }
+    return out;
+}
+
+// A line of a stored sheet: "KEY=" and the fields, CR LF.
+inline std::string sheetLine(std::string_view key, std::string_view fields) {
+    return std::string(key) + "=" + dots(fields) + "\r\n";
+}
+
 class FormatsTest : public ::testing::Test {
   protected:
     void SetUp() override {

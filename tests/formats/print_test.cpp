@@ -12,21 +12,8 @@
 namespace formats {
 namespace {
 
+using testing::dots;
 using testing::FormatsTest;
-
-// "a|b" with the middle dot between the fields; ">|>" (a line break in a text) stays.
-std::string dots(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.substr(i, 3) == ">|>") {
-            out += ">|>";
-            i += 2;
-        } else {
-            out += text[i] == '|' ? std::string(kDot) : std::string(1, text[i]);
-        }
-    }
-    return out;
-}
 
 const std::vector<CLAPUFORM> kFields = {{{"REF"}, "Referencia"}, {{"IMPORTE"}, "Importe"}};
 

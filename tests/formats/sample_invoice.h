@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "formats/sheet.h"
+#include "tests/formats/formats_test_support.h"
 
 namespace formats::testing {
-
-// "KEY=a|b|c" with the middle dot between the fields; ">|>" (a line break) stays.
-inline std::string sheetLine(std::string_view key, std::string_view fields) {
-    std::string out = std::string(key) + "=";
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields.substr(i, 3) == ">|>") {
-            out += ">|>";
-            i += 2;
-        } else {
-            out += fields[i] == '|' ? std::string(kDot) : std::string(1, fields[i]);
-        }
-    }
-    return out + "\r\n";
-}
 
 inline std::string sampleInvoiceText() {
     return sheetLine("TEXTO", "FACTURA>|>de prueba|6|3|30|2|16|2|1|2|0|0|A") +

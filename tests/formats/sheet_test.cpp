@@ -12,14 +12,9 @@
 namespace formats {
 namespace {
 
+using testing::dots;
 using testing::FormatsTest;
-
-std::string dots(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        out += c == '|' ? std::string(kDot) : std::string(1, c);
-    return out;
-}
+using testing::sheetLine;
 
 const char kTenSettings[] =
     "FILAS=64\r\nCOLUMNAS=64\r\nAPFILA=16\r\nAPSALTO=1\r\nAPNUMERO=32\r\nFUENTE=3\r\n"
@@ -105,30 +100,25 @@ TEST_F(SheetTest, DamagedTextsKeepTheDefaults) {
 }
 
 TEST_F(SheetTest, ARoundTripKeepsEveryElementInTheGroupsOrder) {
-    const std::string text = "VARIABLE=" + dots("_XNHoja|60|50|5|1|1|1|1|1|0|0|A") + "\r\n" +  //
-                             "APUNTE=" + dots("IMPORTE|1|40|10|1|1|1|0|N|1|0|0|E") + "\r\n" +
-                             "APLINEA=" + dots("1|1|15|1|15|60|1|0|0") + "\r\n" +
-                             "TEXTO=" + dots("Factura|5|3|20|2|7|2|1|1|255|0|B") + "\r\n" +
-                             "LINEA=" + dots("2|3|4|5|6|7|2|16711680|-2") + "\r\n" +
-                             "FIRMA=" + dots("firma.bmp|50|40|10|5|99") + "\r\n" +
-                             "GRAFICO=" + dots("logo.bmp|8|2|12|6|-3") + "\r\n" +
-                             "APTEXTO=" + dots("Cabecera|15|3|8|3|3|2|1|1|0|0|A") + "\r\n" +
-                             "MASFUENTE=" + dots("Arial|11") + "\r\n" +
-                             "PREFORMATO=" + dots("1|1|3") + "\r\n" +
-                             "FUENTE=16\r\nAPNUMERO=20\r\nAPFILA=17.5\r\n";
-    FORMATOHOJA sheet(nullptr, text, std::vector<CLAPUFORM>{{{"IMPORTE"}, "Importe"}});
+    const std::string variable = sheetLine("VARIABLE", "_XNHoja|60|50|5|1|1|1|1|1|0|0|A");
+    const std::string column = sheetLine("APUNTE", "IMPORTE|1|40|10|1|1|1|0|N|1|0|0|E");
+    const std::string rule = sheetLine("APLINEA", "1|1|15|1|15|60|1|0|0");
+    const std::string text = sheetLine("TEXTO", "Factura|5|3|20|2|7|2|1|1|255|0|B");
+    const std::string line = sheetLine("LINEA", "2|3|4|5|6|7|2|16711680|-2");
+    const std::string signature = sheetLine("FIRMA", "firma.bmp|50|40|10|5|99");
+    const std::string picture = sheetLine("GRAFICO", "logo.bmp|8|2|12|6|-3");
+    const std::string header = sheetLine("APTEXTO", "Cabecera|15|3|8|3|3|2|1|1|0|0|A");
+    const std::string font = sheetLine("MASFUENTE", "Arial|11");
+    FORMATOHOJA sheet(nullptr,
+                      variable + column + rule + text + line + signature + picture + header + font +
+                          sheetLine("PREFORMATO", "1|1|3") +
+                          "FUENTE=16\r\nAPNUMERO=20\r\nAPFILA=17.5\r\n",
+                      std::vector<CLAPUFORM>{{{"IMPORTE"}, "Importe"}});
     EXPECT_EQ(sheet.FUENTE, 18u);
     EXPECT_EQ(sheet.storedText(),
-              "APUNTE=" + dots("IMPORTE|1|40|10|1|1|1|0|N|1|0|0|E") + "\r\n" +
-                  "GRAFICO=" + dots("logo.bmp|8|2|12|6|-3") + "\r\n" +
-                  "LINEA=" + dots("2|3|4|5|6|7|2|16711680|-2") + "\r\n" +
-                  "TEXTO=" + dots("Factura|5|3|20|2|7|2|1|1|255|0|B") + "\r\n" +
-                  "APLINEA=" + dots("1|1|15|1|15|60|1|0|0") + "\r\n" +
-                  "APTEXTO=" + dots("Cabecera|15|3|8|3|3|2|1|1|0|0|A") + "\r\n" +
-                  "VARIABLE=" + dots("_XNHoja|60|50|5|1|1|1|1|1|0|0|A") + "\r\n" +
-                  "MASFUENTE=" + dots("Arial|11") + "\r\n" +
-                  "PREFORMATO=" + dots("1|1|3|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|15066597") +
-                  "\r\n" + "FIRMA=" + dots("firma.bmp|50|40|10|5|99") + "\r\n" +
+              column + picture + line + text + rule + header + variable + font +
+                  sheetLine("PREFORMATO", "1|1|3|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|15066597") +
+                  signature +
                   "FILAS=64\r\nCOLUMNAS=64\r\nAPFILA=17.5\r\nAPSALTO=1\r\nAPNUMERO=20\r\n"
                   "FUENTE=16\r\nNEGRITA=3\r\nCURSIVA=3\r\nMARGEN_SUPERIOR=0\r\n"
                   "MARGEN_IZQUIERDO=0\r\n");

@@ -43,57 +43,18 @@ TEST_F(SheettoolTest, StoreNumbersNewSheetsInAFolderItPreparesWhenNeeded) {
     EXPECT_EQ(first.output, "1\n");
     auto second = tool("store " + folder + " FA Otra " + file);
     EXPECT_EQ(second.output, "2\n");
+    // The stored text, its middle dots shown as "|".
     const auto check = dbf::testing::python(
         root_,
         "import dbfread\n"
         "for r in dbfread.DBF(r'" +
             folder +
-            "/Formhoja.dbf', encoding='latin-1'):\n"
-            "    print(r['TIPO'], int(r['NUMERO']), r['TEXTO'], r['DATOS'].split('\\r\\n')[0])\n");
-    EXPECT_EQ(check.output, "FA 1 Factura TEXTO=Hola" + std::string("\xC2\xB7") + "0" +
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "A\n"
-                                "FA 2 Otra TEXTO=Hola"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "1"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "0"
-                                "\xC2\xB7"
-                                "A\n");
+            "/Formhoja.dbf', encoding='cp1252'):\n"
+            "    first = r['DATOS'].split('\\r\\n')[0].replace('\\u00b7', '|')\n"
+            "    print(r['TIPO'], int(r['NUMERO']), r['TEXTO'], first)\n");
+    EXPECT_EQ(check.output,
+              "FA 1 Factura TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n"
+              "FA 2 Otra TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n");
 }
 
 TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
