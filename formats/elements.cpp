@@ -169,17 +169,6 @@ std::span<const FieldSpec<CLFMGRAFICO>> CLFMGRAFICO::fields() {
     return table;
 }
 
-void CLFMGRAFICO::LEE(const std::vector<std::string>& aPieces) {
-    PONDATO(aPieces);
-    readFields<CLFMGRAFICO>(*this, fields());
-}
-
-std::string CLFMGRAFICO::ESCRIBE() const {
-    std::string line;
-    writeFields<CLFMGRAFICO>(*this, fields(), line, false);
-    return line;
-}
-
 std::span<const FieldSpec<CLFMLINEA>> CLFMLINEA::fields() {
     using E = CLFMLINEA;
     using R = FieldReader;
@@ -191,17 +180,6 @@ std::span<const FieldSpec<CLFMLINEA>> CLFMLINEA::fields() {
         {R::NumInt, &E::NORDEN, 0},
     };
     return table;
-}
-
-void CLFMLINEA::LEE(const std::vector<std::string>& aPieces) {
-    PONDATO(aPieces);
-    readFields<CLFMLINEA>(*this, fields());
-}
-
-std::string CLFMLINEA::ESCRIBE() const {
-    std::string line;
-    writeFields<CLFMLINEA>(*this, fields(), line, false);
-    return line;
 }
 
 std::span<const FieldSpec<CLFMPREFORMATO>> CLFMPREFORMATO::fields() {
@@ -221,17 +199,6 @@ std::span<const FieldSpec<CLFMPREFORMATO>> CLFMPREFORMATO::fields() {
         {R::NumInt, &E::NCOLORREC, 15066597},
     };
     return table;
-}
-
-void CLFMPREFORMATO::LEE(const std::vector<std::string>& aPieces) {
-    PONDATO(aPieces);
-    readFields<CLFMPREFORMATO>(*this, fields());
-}
-
-std::string CLFMPREFORMATO::ESCRIBE() const {
-    std::string line;
-    writeFields<CLFMPREFORMATO>(*this, fields(), line, false);
-    return line;
 }
 
 }  // namespace formats

@@ -151,11 +151,24 @@ class CLFMVARIABLE : public TextElementFields {
     std::string CVARIABLE;
 };
 
-// Picture (a bare name in the sheet-picture folder, or a full path); also the signature box.
-class CLFMGRAFICO : public CLFM {
+// An element whose every field stands in its class's table (E::fields()).
+template <class E>
+class TabledElement : public CLFM {
   public:
-    void LEE(const std::vector<std::string>& aPieces) override;
-    std::string ESCRIBE() const override;
+    void LEE(const std::vector<std::string>& aPieces) override {
+        PONDATO(aPieces);
+        readFields<E>(static_cast<E&>(*this), E::fields());
+    }
+    std::string ESCRIBE() const override {
+        std::string line;
+        writeFields<E>(static_cast<const E&>(*this), E::fields(), line, false);
+        return line;
+    }
+};
+
+// Picture (a bare name in the sheet-picture folder, or a full path); also the signature box.
+class CLFMGRAFICO : public TabledElement<CLFMGRAFICO> {
+  public:
     std::string CFICHERO;
     double DFILA = 0.0;
     double DCOLUMNA = 0.0;
@@ -166,10 +179,8 @@ class CLFMGRAFICO : public CLFM {
 };
 
 // Line or shape.
-class CLFMLINEA : public CLFM {
+class CLFMLINEA : public TabledElement<CLFMLINEA> {
   public:
-    void LEE(const std::vector<std::string>& aPieces) override;
-    std::string ESCRIBE() const override;
     int32_t NTIPOLINEA = 0;
     int32_t NGROSOR = 0;
     double DDESDEFILA = 0.0;
@@ -184,10 +195,8 @@ class CLFMLINEA : public CLFM {
 
 // The automatic table of a list report: frame, column gap, and the font, bold, italic and
 // colour of its header (CAB), detail (APU), subtotal (SS) and total (TOT) rows.
-class CLFMPREFORMATO : public CLFM {
+class CLFMPREFORMATO : public TabledElement<CLFMPREFORMATO> {
   public:
-    void LEE(const std::vector<std::string>& aPieces) override;
-    std::string ESCRIBE() const override;
     int32_t NRECUADRO = 1;
     double DSEPCOLUMNAS = 1.0;
     int32_t NPOSICION = 3;

@@ -212,6 +212,9 @@ class FORMATOHOJA {
     QWidget* dialogParent(QWidget* given) const;
     // Every font reference of the sheet after added font `removed` (a font number) is gone.
     void renumberFontsAfterRemoving(int32_t removed);
+    // A generated frame replaces the detail-area texts and lines and the frame's edges.
+    FORMATOHOJA& installFrame(std::vector<CLFMTEXTO> texts, std::vector<CLFMLINEA> lines,
+                              double left, double right);
     // The columns nFrom..nTo (defaults 1 and the count) as indices into AAPUNTES; empty for an
     // empty or reversed range or one beyond the list.
     std::vector<size_t> frameRange(std::optional<int32_t> nFrom, std::optional<int32_t> nTo) const;

@@ -118,6 +118,15 @@ CLGENCUADRO::CLGENCUADRO(const FORMATOHOJA& oSheet, double dHeaderRow, std::opti
     }
 }
 
+FORMATOHOJA& FORMATOHOJA::installFrame(std::vector<CLFMTEXTO> texts, std::vector<CLFMLINEA> lines,
+                                       double left, double right) {
+    AAPTEXTOS = std::move(texts);
+    AAPLINEAS = std::move(lines);
+    DCUADRODESDECOLUMNA = left;
+    DCUADROHASTACOLUMNA = right;
+    return *this;
+}
+
 std::vector<size_t> FORMATOHOJA::frameRange(std::optional<int32_t> nFrom,
                                             std::optional<int32_t> nTo) const {
     const int64_t count = static_cast<int64_t>(AAPUNTES.size());
@@ -181,11 +190,7 @@ FORMATOHOJA& FORMATOHOJA::GENERARCUADROX(const CLGENCUADRO& oGen, std::optional<
             addRule(lines, t1, x[i], bottom, x[i], oGen.NVINTERIOR, oGen.NGVINTERIOR);
     }
 
-    AAPTEXTOS = std::move(texts);
-    AAPLINEAS = std::move(lines);
-    DCUADRODESDECOLUMNA = left;
-    DCUADROHASTACOLUMNA = right;
-    return *this;
+    return installFrame(std::move(texts), std::move(lines), left, right);
 }
 
 CLGENCUADRO FORMATOHOJA::GENERARCUADROSIMPLEBASE(std::optional<int32_t> nFrom,
@@ -236,11 +241,7 @@ FORMATOHOJA& FORMATOHOJA::GENERARCUADROCGRIS(std::optional<int32_t> nFrom,
     addLine(lines, kBox, top, left - 0.5, top + s * (n + 1) + 0.6, right + 0.5, 1, 1, 0,
             kBehindTexts);
 
-    AAPTEXTOS = std::move(texts);
-    AAPLINEAS = std::move(lines);
-    DCUADRODESDECOLUMNA = left;
-    DCUADROHASTACOLUMNA = right;
-    return *this;
+    return installFrame(std::move(texts), std::move(lines), left, right);
 }
 
 FORMATOHOJA& FORMATOHOJA::GENERARCUADROPIJAMA(std::optional<int32_t> nFrom,
@@ -265,11 +266,7 @@ FORMATOHOJA& FORMATOHOJA::GENERARCUADROPIJAMA(std::optional<int32_t> nFrom,
                 kBehindTexts);
     }
 
-    AAPTEXTOS = std::move(texts);
-    AAPLINEAS = std::move(lines);
-    DCUADRODESDECOLUMNA = left;
-    DCUADROHASTACOLUMNA = right;
-    return *this;
+    return installFrame(std::move(texts), std::move(lines), left, right);
 }
 
 }  // namespace formats
