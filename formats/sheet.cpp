@@ -71,6 +71,12 @@ void installSheetEditors(SheetEditors* editors) {
 FORMATOHOJA::FORMATOHOJA(SheetOwner* oOwner, std::string_view cData,
                          std::optional<std::vector<CLAPUFORM>> aApunteFields,
                          std::vector<OfferedVariable> aVariables) {
+    INIT(oOwner, cData, std::move(aApunteFields), std::move(aVariables));
+}
+
+FORMATOHOJA& FORMATOHOJA::INIT(SheetOwner* oOwner, std::string_view cData,
+                               std::optional<std::vector<CLAPUFORM>> aApunteFields,
+                               std::vector<OfferedVariable> aVariables) {
     if (aApunteFields) PONACAPUNTESVARIABLES(std::move(*aApunteFields), std::move(aVariables));
     LEE(cData);
     ANC = {formText("POR_DEFECTO"), formText("SI"), formText("NO")};
@@ -78,6 +84,7 @@ FORMATOHOJA::FORMATOHOJA(SheetOwner* oOwner, std::string_view cData,
                    formText("JUSTIFICADO")};
     WOWNER = oOwner;
     RELEECADFUENTES();
+    return *this;
 }
 
 void FORMATOHOJA::PONACAPUNTESVARIABLES(std::vector<CLAPUFORM> aCampos,

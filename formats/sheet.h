@@ -73,11 +73,15 @@ using ElementList =
 
 class FORMATOHOJA {
   public:
-    // INIT: the offered lists (when aApunteFields is given), the stored text read, the choice
-    // lists translated, the owner kept, the font names built (FUENTE beyond them back to 5).
+    // INIT.
     explicit FORMATOHOJA(SheetOwner* oOwner = nullptr, std::string_view cData = {},
                          std::optional<std::vector<CLAPUFORM>> aApunteFields = std::nullopt,
                          std::vector<OfferedVariable> aVariables = {});
+    // The offered lists (when aApunteFields is given), the stored text read, the choice lists
+    // translated, the owner kept, the font names built (FUENTE beyond them back to 5).
+    FORMATOHOJA& INIT(SheetOwner* oOwner, std::string_view cData,
+                      std::optional<std::vector<CLAPUFORM>> aApunteFields = std::nullopt,
+                      std::vector<OfferedVariable> aVariables = {});
 
     // Element editor openers: the position of the edited element when accepted, 0 when
     // cancelled or when no editors are installed (the designer installs them).

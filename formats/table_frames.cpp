@@ -107,8 +107,17 @@ std::pair<double, double> outerEdges(const std::vector<Column>& columns) {
 }  // namespace
 
 CLGENCUADRO::CLGENCUADRO(const FORMATOHOJA& oSheet, double dHeaderRow, std::optional<int32_t> nFrom,
-                         std::optional<int32_t> nTo)
-    : DCABFILA(dHeaderRow), DDIFPREVIA(0.3), DDIFFINAL(0.3), DDIFCABECERA(0.15) {
+                         std::optional<int32_t> nTo) {
+    INIT(oSheet, dHeaderRow, nFrom, nTo);
+}
+
+CLGENCUADRO& CLGENCUADRO::INIT(const FORMATOHOJA& oSheet, double dHeaderRow,
+                               std::optional<int32_t> nFrom, std::optional<int32_t> nTo) {
+    *this = CLGENCUADRO();
+    DCABFILA = dHeaderRow;
+    DDIFPREVIA = 0.3;
+    DDIFFINAL = 0.3;
+    DDIFCABECERA = 0.15;
     const int64_t count = static_cast<int64_t>(oSheet.AAPUNTES.size());
     const int64_t from = std::max<int64_t>(nFrom.value_or(1), 1);
     const int64_t to = std::min<int64_t>(nTo.value_or(static_cast<int32_t>(count)), count);
@@ -116,6 +125,7 @@ CLGENCUADRO::CLGENCUADRO(const FORMATOHOJA& oSheet, double dHeaderRow, std::opti
         const std::string* caption = captionOf(oSheet, oSheet.AAPUNTES[i - 1]);
         ATITULOS.push_back(caption ? rt::rTrim(*caption) : std::string());
     }
+    return *this;
 }
 
 FORMATOHOJA& FORMATOHOJA::installFrame(std::vector<CLFMTEXTO> texts, std::vector<CLFMLINEA> lines,

@@ -13,11 +13,14 @@ class FORMATOHOJA;
 class CLGENCUADRO {
   public:
     CLGENCUADRO() = default;
-    // INIT: dHeaderRow and every default; the titles of detail columns nFrom..nTo (defaults 1
-    // and the count), in list order: the caption of the column's field, without trailing
-    // blanks, or "" when the document does not offer it.
+    // INIT.
     CLGENCUADRO(const FORMATOHOJA& oSheet, double dHeaderRow, std::optional<int32_t> nFrom = {},
                 std::optional<int32_t> nTo = {});
+    // dHeaderRow and every default; the titles of detail columns nFrom..nTo (defaults 1 and
+    // the count), in list order: the caption of the column's field, without trailing blanks,
+    // or "" when the document does not offer it.
+    CLGENCUADRO& INIT(const FORMATOHOJA& oSheet, double dHeaderRow,
+                      std::optional<int32_t> nFrom = {}, std::optional<int32_t> nTo = {});
 
     double DCABFILA = 0.0;
     int32_t NCABALINEACION = 3;
