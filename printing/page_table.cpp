@@ -1,16 +1,19 @@
 #include "printing/page_table.h"
 
+#include "common/messages.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
-#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "printing/jprint.h"
 #include "printing/jprinter.h"
 
+std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile) {
+    dbf::WorkArea::create(data::tablePath(cFile), {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}});
+    return std::make_unique<data::JSERVER>(cFile);
+}
+
 std::unique_ptr<data::JSERVER> CREADBHOJA() {
-    const std::string name = data::DBFTEMPORALBASE();
-    dbf::WorkArea::create(data::tablePath(name), {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}});
-    return std::make_unique<data::JSERVER>(name);
+    return creaTablaHojas(data::DBFTEMPORALBASE());
 }
 
 void MASHOJA(data::JSERVER& oHojas, const std::optional<std::string>& cHoja) {
@@ -46,17 +49,13 @@ bool imprimeHojaActual(JPRINTER& oPrinter, data::JSERVER& oHojas) {
     return !oPrinter.LERROR;
 }
 
-void muestraErrorImpresion(QWidget* oOwner, const std::string& cMensaje) {
-    gui::dialogs().messageBox(oOwner, gui::BoxKind::Error, "Error", cMensaje);
-}
-
 }  // namespace printing
 
 void IMPRIMEHOJAS(QWidget* oOwner, const JPRINT& oJPrint, data::JSERVER& oHojas,
                   printing::PageBuilder* oBuilder) {
     JPRINTER printer(oOwner, oJPrint, oJPrint.ATAMDM());
     if (printer.LERROR) {
-        printing::muestraErrorImpresion(oOwner, printer.MENSERROR);
+        MUESTRAERROR(oOwner, printer.MENSERROR);
         return;
     }
     const int64_t current = oHojas.RECNO();
@@ -71,5 +70,5 @@ void IMPRIMEHOJAS(QWidget* oOwner, const JPRINT& oJPrint, data::JSERVER& oHojas,
     const std::string failure = printer.MENSERROR;
     printer.DESTROY();
     oHojas.GOTO(current);
-    if (!ok) printing::muestraErrorImpresion(oOwner, failure);
+    if (!ok) MUESTRAERROR(oOwner, failure);
 }

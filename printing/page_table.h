@@ -37,13 +37,13 @@ bool COLOCAHOJA(data::JSERVER& oHojas, int64_t nPage, PageBuilder* oOwner, QWidg
 Page LEEHOJA(data::JSERVER& oHojas);
 // Draws the current record as one page of the open job; false when the renderer failed.
 bool imprimeHojaActual(JPRINTER& oPrinter, data::JSERVER& oHojas);
-// Shows the renderer's failure over the owner window.
-void muestraErrorImpresion(QWidget* oOwner, const std::string& cMensaje);
 
 }  // namespace printing
 
 // A new empty page table "T_n.DBF" in the temporary folder, opened.
 std::unique_ptr<data::JSERVER> CREADBHOJA();
+// A new empty page table under that name (Windows form), replacing one there, opened.
+std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile);
 // Appends a page: its text, or (cHoja nothing) a pending page.
 void MASHOJA(data::JSERVER& oHojas, const std::optional<std::string>& cHoja);
 // Prints every page of the table on the setup object's printer, in record order, and leaves

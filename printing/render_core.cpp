@@ -143,6 +143,12 @@ void RenderCore::CLOSEIMAGES() {
     AIMAGES.clear();
 }
 
+void RenderCore::forgetFonts() {
+    CLOSEFONTS();
+    AFONTS.clear();
+    NFONTS = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dispatch and the sheet grid
 
@@ -178,11 +184,14 @@ void RenderCore::drawSetup(const CLDEFSETUP& oSetup) {
     // A damaged page may give no rows or columns: the grid is then zero, never a division by 0.
     NCOLW = NCOLS >= 1 ? whole(static_cast<double>(gridWidth()) * 100.0 / NCOLS) : 0;
     NROWH = NROWS >= 1 ? whole(static_cast<double>(gridHeight()) * 100.0 / NROWS) : 0;
-    CLOSEFONTS();
-    AFONTS.clear();
-    NFONTS = 0;
+    forgetFonts();
     loadPictures(oSetup);
-    if (SITESTF) drawTestGrid();
+    if (SITESTF) {
+        drawTestGrid();
+        // The grid's own font must not become the page's first font: texts without a font of
+        // their own are drawn in the page's default font, with or without the grid.
+        forgetFonts();
+    }
     FUENTEPON(oSetup.OFONT);
 }
 

@@ -67,6 +67,8 @@ class RenderCore : public FontDevice {
     void FUENTEQUITA();
     void CLOSEFONTS();
     void CLOSEIMAGES();
+    // CLOSEFONTS, and the cache emptied.
+    void forgetFonts();
     // Words split at single blanks; the leading blanks of the text stay on the first word.
     std::vector<std::string> DIVPALABRAS(std::string_view cText) const;
     // Width of the text in the current font, micrometres.

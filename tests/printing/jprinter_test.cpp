@@ -8,11 +8,13 @@
 #include "common/info_bag.h"
 #include "printing/units.h"
 #include "tests/printing/bmp_fixture.h"
+#include "tests/printing/page_text.h"
 #include "tests/printing/printing_test_support.h"
 
 namespace {
 
 using printing::Page;
+using printing::testing::dots;
 using printing::testing::PrintingTest;
 
 // A renderer whose text widths are simple (1000 micrometres a character unless the text or the
@@ -62,8 +64,8 @@ class Renderer : public PrintingTest {
     const printing::PageSize a4{2100, 2970};
 
     static std::string setupLine(int rows, int cols, const std::string& pictures = "") {
-        return "0\xB7" + std::to_string(rows) + "\xB7" + std::to_string(cols) +
-               "\xB7N|9|0|N|N|N\xB7" + pictures;
+        return dots("0~") + std::to_string(rows) + dots("~") + std::to_string(cols) +
+               dots("~N|9|0|N|N|N~") + pictures;
     }
 };
 
@@ -118,31 +120,9 @@ TEST_F(Renderer, FontsAreMadeOncePerPageAndAgainAfterEachSetup) {
     JPRINTER printer(nullptr, jprint, a4);
     printer.OPEN();
     printer.OPENPAGE();
-    const std::string arial =
-        "\xB7"
-        "C|Arial|11|S|N|N\xB7"
-        "1\xB7"
-        "0";
-    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10) +
-                                 "\r\n1\xB7x\xB7"
-                                 "1\xB7"
-                                 "1\xB7"
-                                 "5\xB7"
-                                 "2" +
-                                 arial +
-                                 "\r\n1\xB7y\xB7"
-                                 "2\xB7"
-                                 "1\xB7"
-                                 "5\xB7"
-                                 "2" +
-                                 arial +
-                                 "\r\n1\xB7z\xB7"
-                                 "3\xB7"
-                                 "1\xB7"
-                                 "5\xB7"
-                                 "2\xB7\xB7"
-                                 "1\xB7"
-                                 "0"));
+    const std::string arial = dots("~C|Arial|11|S|N|N~1~0");
+    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10) + dots("\n1~x~1~1~5~2") + arial +
+                                 dots("\n1~y~2~1~5~2") + arial + dots("\n1~z~3~1~5~2~~1~0")));
     ASSERT_EQ(printer.NFONTS, 2);  // the default and Arial, once
     EXPECT_EQ(printer.AFONTS[0]->NNUMERO, 9);
     EXPECT_EQ(printer.AFONTS[1]->CNOMBRE, "Arial");
@@ -180,17 +160,8 @@ TEST_F(Renderer, PicturesStretchIntoTheirRowsOrLeaveAFrame) {
     printer.OPEN();
     printer.OPENPAGE();
     // 10 rows of 29700 micrometres: a picture with DFILA 10 and DALTO 4 spans rows 6 to 10.
-    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10, scratch.windows() + "logo.bmp") + "\r\n2\xB7"
-                                                                                     "1\xB7"
-                                                                                     "10\xB7"
-                                                                                     "1\xB7"
-                                                                                     "2\xB7"
-                                                                                     "4\r\n2\xB7"
-                                                                                     "7\xB7"
-                                                                                     "3\xB7"
-                                                                                     "1\xB7"
-                                                                                     "2\xB7"
-                                                                                     "1"));
+    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10, scratch.windows() + "logo.bmp") +
+                                 dots("\n2~1~10~1~2~4\n2~7~3~1~2~1")));
     const auto& ops = fake.log.canvas.ops();
     ASSERT_EQ(fake.log.canvas.count("picture"), 1);
     const auto& picture = ops[ops.size() - 2];
@@ -211,105 +182,32 @@ TEST_F(Renderer, ShapesBoxesAndTheirOutlines) {
     printer.OPENPAGE();
     auto shape = [&](const std::string& fields) {
         fake.log.canvas.clear();
-        printer.IMPRIME(MEMO2ORDENES(setupLine(100, 100) + "\r\n3\xB7" + fields));
+        printer.IMPRIME(MEMO2ORDENES(setupLine(100, 100) + dots("\n3~") + fields));
         return fake.log.canvas.ops().back();
     };
-    const auto forward = shape(
-        "10\xB7"
-        "10\xB7"
-        "50\xB7"
-        "60\xB7"
-        "255\xB7"
-        "0\xB7"
-        "3\xB7"
-        "2");
-    const auto backward = shape(
-        "50\xB7"
-        "60\xB7"
-        "10\xB7"
-        "10\xB7"
-        "255\xB7"
-        "0\xB7"
-        "3\xB7"
-        "2");
+    const auto forward = shape(dots("10~10~50~60~255~0~3~2"));
+    const auto backward = shape(dots("50~60~10~10~255~0~3~2"));
     EXPECT_EQ(forward.rect, backward.rect);
     EXPECT_EQ(forward.pen.width, 3);
 
-    EXPECT_EQ(shape("1\xB7"
-                    "1\xB7"
-                    "5\xB7"
-                    "5\xB7"
-                    "0\xB7"
-                    "0\xB7"
-                    "1\xB7"
-                    "2")
-                  .pen.width,
+    EXPECT_EQ(shape(dots("1~1~5~5~0~0~1~2")).pen.width,
               0);  // 1 -> 0
-    EXPECT_EQ(shape("1\xB7"
-                    "1\xB7"
-                    "5\xB7"
-                    "5\xB7"
-                    "9\xB7"
-                    "0\xB7"
-                    "0\xB7"
-                    "3")
-                  .kind,
-              "fill");
-    const auto rounded = shape(
-        "1\xB7"
-        "1\xB7"
-        "5\xB7"
-        "5\xB7"
-        "9\xB7"
-        "0\xB7"
-        "0\xB7"
-        "7");
+    EXPECT_EQ(shape(dots("1~1~5~5~9~0~0~3")).kind, "fill");
+    const auto rounded = shape(dots("1~1~5~5~9~0~0~7"));
     EXPECT_EQ(rounded.kind, "round");
     EXPECT_EQ(rounded.pen.color, 9u);
     EXPECT_EQ(rounded.brush.color, 9u);
-    const auto unoutlined = shape(
-        "1\xB7"
-        "1\xB7"
-        "5\xB7"
-        "5\xB7"
-        "9\xB7"
-        "0\xB7"
-        "-1\xB7"
-        "4");
+    const auto unoutlined = shape(dots("1~1~5~5~9~0~-1~4"));
     EXPECT_EQ(unoutlined.kind, "ellipse");
     EXPECT_EQ(unoutlined.pen.style, gui::PenStyle::None);
-    const auto thick = shape(
-        "1\xB7"
-        "1\xB7"
-        "5\xB7"
-        "5\xB7"
-        "9\xB7"
-        "1\xB7"
-        "10\xB7"
-        "6");
+    const auto thick = shape(dots("1~1~5~5~9~1~10~6"));
     EXPECT_EQ(thick.pen.style, gui::PenStyle::Dash);
     EXPECT_EQ(thick.pen.width, 10);  // outline: printer pixels as given
-    EXPECT_EQ(shape("1\xB7"
-                    "1\xB7"
-                    "5\xB7"
-                    "5\xB7"
-                    "9\xB7"
-                    "0\xB7"
-                    "72\xB7"
-                    "7")
-                  .pen.width,
+    EXPECT_EQ(shape(dots("1~1~5~5~9~0~72~7")).pen.width,
               600 * 72 / 720);  // filled: tenths of a point
     EXPECT_TRUE(fake.log.canvas.ops().size() == 1);
     fake.log.canvas.clear();
-    printer.IMPRIME(MEMO2ORDENES(setupLine(100, 100) + "\r\n3\xB7"
-                                                       "1\xB7"
-                                                       "1\xB7"
-                                                       "5\xB7"
-                                                       "5\xB7"
-                                                       "9\xB7"
-                                                       "0\xB7"
-                                                       "0\xB7"
-                                                       "8"));
+    printer.IMPRIME(MEMO2ORDENES(setupLine(100, 100) + dots("\n3~1~1~5~5~9~0~0~8")));
     EXPECT_EQ(fake.log.canvas.ops().size(), 0u);  // an unknown shape draws nothing
 }
 
@@ -333,15 +231,7 @@ TEST_F(Renderer, PageFailureStopsDrawingAndAbortsTheJob) {
     EXPECT_FALSE(printer.OPENPAGE());
     EXPECT_TRUE(printer.LERROR);
     EXPECT_EQ(printer.MENSERROR, "Error abriendo la p\xE1gina actual");
-    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10) + "\r\n3\xB7"
-                                                     "1\xB7"
-                                                     "1\xB7"
-                                                     "5\xB7"
-                                                     "5\xB7"
-                                                     "0\xB7"
-                                                     "0\xB7"
-                                                     "0\xB7"
-                                                     "2"));
+    printer.IMPRIME(MEMO2ORDENES(setupLine(10, 10) + dots("\n3~1~1~5~5~0~0~0~2")));
     EXPECT_EQ(fake.log.canvas.count("rect"), 0);
     printer.CLOSE();
     EXPECT_EQ(fake.log.calls.back(), "abort");
@@ -364,13 +254,7 @@ TEST_F(Renderer, SetupWithoutRowsOrColumnsGivesAZeroGrid) {
     printer.SITESTF = true;
     printer.OPEN();
     printer.OPENPAGE();
-    printer.IMPRIME(MEMO2ORDENES(setupLine(0, 0) + "\r\n1\xB7x\xB7"
-                                                   "1\xB7"
-                                                   "1\xB7"
-                                                   "5\xB7"
-                                                   "2\xB7\xB7"
-                                                   "1\xB7"
-                                                   "0"));
+    printer.IMPRIME(MEMO2ORDENES(setupLine(0, 0) + dots("\n1~x~1~1~5~2~~1~0")));
     EXPECT_EQ(printer.NCOLW, 0);
     EXPECT_EQ(printer.NROWH, 0);
 }
