@@ -8,7 +8,7 @@
 //                                             them
 // FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
 // field F of record r prints "F r", a variable V prints "V".
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
@@ -28,7 +29,9 @@
 #include "formats/sheet.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
-#include "tools/file_printer.h"
+#include "printing/jprint.h"
+#include "printing/page_table.h"
+#include "printing/widgets/qt_printing.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {
@@ -144,11 +147,21 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     int argc = 1;
     char name[] = "sheettool";
     char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    formats::FilePrinter printer(pdf, formats::FilePrinter::Kind::Pdf);
-    const std::string failure = formats::FilePrinter::print(texts);
-    if (!failure.empty()) {
-        std::cerr << "sheettool: " << failure << "\n";
+    QApplication app(argc, argv);
+    printing::installQtPrinting();
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    printing::PdfPrinters printers(std::filesystem::absolute(pdf), 2100, 2970);
+    printing::setPrinters(&printers);
+    GTMP = GRAIZ;
+    auto table = CREADBHOJA();
+    for (const std::string& t : texts)
+        MASHOJA(*table, t);
+    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    table->CLOSE();
+    printing::setPrinters(nullptr);
+    if (!std::filesystem::exists(pdf)) {
+        std::cerr << "sheettool: " << pdf << " was not written\n";
         return 1;
     }
     return 0;

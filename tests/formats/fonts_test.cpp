@@ -2,8 +2,6 @@
 // descriptions printing receives.
 #include <gtest/gtest.h>
 
-#include <QFont>
-
 #include "common/fonts.h"
 #include "formats/sheet.h"
 #include "tests/formats/formats_test_support.h"
@@ -25,17 +23,9 @@ class SheetFontsTest : public FormatsTest {
                    "adir");
         texts_.set("FORM", "QUITAR_TIPO_LETRA", "Quitar");
     }
-    void TearDown() override {
-        common::setFontChooser(nullptr);
-        FormatsTest::TearDown();
-    }
     // The font dialog answers this face and size.
     void chooseFont(const char* face, int points) {
-        common::setFontChooser([=](QWidget*, bool) -> std::optional<QFont> {
-            QFont f(face);
-            f.setPointSize(points);
-            return f;
-        });
+        dialogs_.answerFont(gui::ChosenFont{face, points});
     }
     static std::vector<std::string> texts(const rt::Value& menu) {
         std::vector<std::string> out;
@@ -81,7 +71,7 @@ TEST_F(SheetFontsTest, AddingAFontAlreadyThereAnswersItsNumberAndAddsNothing) {
     chooseFont("Arial", 12);
     EXPECT_EQ(sheet.CAMBIOFUENTES(nullptr, add, 1), 19);
     EXPECT_EQ(sheet.ACADFUENTES.back(), "Arial 12 Pts");
-    common::setFontChooser([](QWidget*, bool) -> std::optional<QFont> { return std::nullopt; });
+    dialogs_.answerFont(std::nullopt);
     EXPECT_EQ(sheet.CAMBIOFUENTES(nullptr, static_cast<int32_t>(sheet.ACADFUENTES.size()), 1), 0);
     EXPECT_EQ(sheet.AMASFUENTES.size(), 2u);
 }

@@ -1,9 +1,6 @@
 // Table frames generated around the detail columns.
 #include <gtest/gtest.h>
 
-#include <QColor>
-
-#include "common/shell.h"
 #include "formats/sheet.h"
 #include "formats/sheet_editors.h"
 #include "tests/formats/formats_test_support.h"
@@ -44,10 +41,6 @@ class FramesTest : public FormatsTest {
             out.push_back({l.DDESDEFILA, l.DDESDECOLUMNA, l.DHASTAFILA, l.DHASTACOLUMNA, l.NFORMA,
                            l.NORDEN, l.NCOLOR});
         return out;
-    }
-    void TearDown() override {
-        common::setColorChooser(nullptr);
-        FormatsTest::TearDown();
     }
 };
 
@@ -145,16 +138,16 @@ TEST_F(FramesTest, PijamaBandsBehindEveryOtherLine) {
 }
 
 TEST_F(FramesTest, PijamaWithoutAColourAsksForOnePresetToGrey) {
-    QColor offered;
-    common::setColorChooser([&](QWidget*, const QColor& initial) -> std::optional<QColor> {
-        offered = initial;
-        return std::nullopt;  // cancelled: the grey stays
-    });
     FORMATOHOJA s = sheet();
     s.APNUMERO = 1;
-    s.GENERARCUADROPIJAMA();
-    EXPECT_EQ(offered, QColor(192, 192, 192));
+    s.GENERARCUADROPIJAMA();  // cancelled: the grey stays
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, "colour");
+    EXPECT_EQ(dialogs_.calls()[0].number, gui::rgb(192, 192, 192));
     EXPECT_EQ(s.AAPLINEAS.back().NCOLOR, 12632256u);
+    dialogs_.answerColor(gui::rgb(0, 0, 255));
+    s.GENERARCUADROPIJAMA();
+    EXPECT_EQ(s.AAPLINEAS.back().NCOLOR, 0xFF0000u);
 }
 
 TEST_F(FramesTest, AFrameReplacesTheLastOneAndItsRules) {

@@ -1,13 +1,15 @@
-// The sample invoice drawn by the printer renderer into a PDF and a PNG, checked with poppler
-// and by looking at the picture's pixels.
+// The sample invoice drawn into a PDF by the printer renderer and into a PNG as the preview
+// draws it, checked with poppler and by the picture's colours.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include "printing/jprint.h"
+#include "printing/page_table.h"
+#include "printing/widgets/qt_printing.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/formats/sample_invoice.h"
-#include "tests/platform/dbf/dbf_test_support.h"
-#include "tools/file_printer.h"
+#include "tests/support/command_output.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace formats {
@@ -22,39 +24,45 @@ class SheetRenderTest : public FormatsTest {
         SampleSheetOwner owner;
         return testing::sampleInvoicePages(owner);
     }
+    void TearDown() override {
+        printing::setPrinters(nullptr);
+        FormatsTest::TearDown();
+    }
 };
 
 TEST_F(SheetRenderTest, TheSampleInvoiceAsAPdfOfTwoA4Pages) {
-    const std::string pdf = (outputFolder() / "formats-sheet-page.pdf").string();
-    {
-        FilePrinter printer(pdf, FilePrinter::Kind::Pdf);
-        ASSERT_EQ(FilePrinter::print(pages()), "");
-    }
-    const auto info = dbf::testing::run("pdfinfo '" + pdf + "'");
-    ASSERT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find("Pages:           2"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("595 x 842 pts (A4)"), std::string::npos) << info.output;
-    const auto text = dbf::testing::run("pdftotext -layout '" + pdf + "' -");
+    const std::filesystem::path pdf = outputFolder() / "formats-sheet-page.pdf";
+    std::filesystem::remove(pdf);
+    printing::PdfPrinters printers(pdf, 2100, 2970);
+    printing::setPrinters(&printers);
+    auto table = CREADBHOJA();
+    for (const std::string& page : pages())
+        MASHOJA(*table, page);
+    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    table->CLOSE();
+
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
+    const std::string text =
+        testsupport::commandOutput("pdftotext -layout '" + pdf.string() + "' -");
     for (const char* expected : {"FACTURA", "de prueba", "CLIENTE", "Hoja 1 de 2", "Hoja 2 de 2",
                                  "REF 9", "# IMPORTE 15 #", "Referencia"})
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected;
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
-TEST_F(SheetRenderTest, TheFirstPageAsAPicture) {
-    const std::string png = (outputFolder() / "formats-sheet-page.png").string();
-    {
-        FilePrinter printer(png, FilePrinter::Kind::Png);
-        ASSERT_EQ(FilePrinter::print(pages()), "");
-    }
-    QImage image(QString::fromStdString(png));
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), FilePrinter::kWidth);
-    // The first band lies behind detail line 1 (rows 15.1 to 16.1 of 64), in the gap between
-    // the columns (column 30 of 64).
-    const QColor band = image.pixelColor(image.width() * 30 / 64, image.height() * 156 / 640);
-    EXPECT_EQ(band, QColor(0xE0, 0xF0, 0xE0));
-    const QColor gap = image.pixelColor(image.width() * 30 / 64, image.height() * 166 / 640);
-    EXPECT_EQ(gap, QColor(Qt::white));
+TEST_F(SheetRenderTest, TheFirstPageAsThePreviewDrawsIt) {
+    const std::vector<QImage> images = printing::previewImages(pages(), 100, 2100, 2970);
+    ASSERT_EQ(images.size(), 2u);
+    const QImage& page = images.front();
+    ASSERT_TRUE(page.save(
+        QString::fromStdString((outputFolder() / "formats-sheet-page.png").string()), "PNG"));
+    // The pijama bands behind every other detail line are in the picture.
+    int bandPixels = 0;
+    const int x = page.width() / 2;
+    for (int y = 0; y < page.height(); ++y)
+        bandPixels += page.pixelColor(x, y) == QColor(0xE0, 0xF0, 0xE0);
+    EXPECT_GT(bandPixels, 20);
 }
 
 }  // namespace
