@@ -71,6 +71,10 @@ using ElementList =
     std::variant<std::monostate, std::vector<CLFMAPUNTE>*, std::vector<CLFMGRAFICO>*,
                  std::vector<CLFMLINEA>*, std::vector<CLFMTEXTO>*, std::vector<CLFMVARIABLE>*>;
 
+// The file a picture element names: a bare name in the sheet-picture folder, or a path that
+// holds a folder (a picture that could not be imported) as it stands.
+std::string sheetPictureFile(std::string_view cFichero);
+
 class FORMATOHOJA {
   public:
     // INIT.

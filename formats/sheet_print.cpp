@@ -25,12 +25,6 @@ int32_t wholeWithin(uint32_t n) {
     return static_cast<int32_t>(std::min<uint32_t>(n, std::numeric_limits<int32_t>::max()));
 }
 
-// A path with a folder in it (a picture that could not be brought into the sheet-picture
-// folder) is used as it stands.
-bool namesAFolder(std::string_view path) {
-    return path.find('\\') != std::string_view::npos || path.find('/') != std::string_view::npos;
-}
-
 std::string withLineBreaks(std::string_view text) {
     return rt::strTran(text, ">|>", "\r\n");
 }
@@ -51,6 +45,12 @@ class PageFonts {
 };
 
 }  // namespace
+
+std::string sheetPictureFile(std::string_view cFichero) {
+    const bool hasFolder = cFichero.find('\\') != std::string_view::npos ||
+                           cFichero.find('/') != std::string_view::npos;
+    return hasFolder ? std::string(cFichero) : GRAIZ + "fotos\\form\\" + std::string(cFichero);
+}
 
 FontPtr FORMATOHOJA::OFUENTE(int32_t nFont, int32_t nNegrita, int32_t nCursiva) const {
     if (nFont <= 1 || static_cast<size_t>(nFont) > ACADFUENTES.size())
@@ -88,13 +88,9 @@ printing::Page FORMATOHOJA::buildPage(int32_t nRecords, int32_t nBlanks, int32_t
     setup->OFONT = OFUENTE(static_cast<int32_t>(std::min<uint32_t>(FUENTE, 1u << 30)),
                            static_cast<int32_t>(std::min<uint32_t>(NEGRITA, 3)),
                            static_cast<int32_t>(std::min<uint32_t>(CURSIVA, 3)));
-    std::vector<std::string> files;
-    files.reserve(AGRAFICOS.size());
+    setup->AGRAFICOS.reserve(AGRAFICOS.size());
     for (const CLFMGRAFICO& g : AGRAFICOS)
-        files.push_back(g.CFICHERO);
-    setup->MASGRAFICOS(GRAIZ + "fotos\\form\\", files);
-    for (size_t i = 0; i < files.size(); ++i)
-        if (namesAFolder(files[i])) setup->AGRAFICOS[i] = files[i];
+        setup->AGRAFICOS.push_back(sheetPictureFile(g.CFICHERO));
 
     printing::Page orders;
     orders.push_back({printing::kOrderSetup, setup, kSetupOrder});
