@@ -48,7 +48,8 @@ class RenderCore : public FontDevice {
   public:
     ~RenderCore() override;
 
-    // Drawing state shared by both devices.
+    // Drawing state shared by both devices. The operations are virtual: the sheet designer
+    // replaces some of the preview's.
     int32_t NROWS = 0;
     int32_t NCOLS = 0;
     int32_t NCOLW = 0;  // hundredths of a micrometre
@@ -63,14 +64,14 @@ class RenderCore : public FontDevice {
 
     // Selects the font (null: the cache's first), creating it once per page; returns the font
     // it replaced, if any.
-    std::optional<gui::CanvasFont> FUENTEPON(const FontPtr& oFont);
-    void FUENTEQUITA();
-    void CLOSEFONTS();
-    void CLOSEIMAGES();
+    virtual std::optional<gui::CanvasFont> FUENTEPON(const FontPtr& oFont);
+    virtual void FUENTEQUITA();
+    virtual void CLOSEFONTS();
+    virtual void CLOSEIMAGES();
     // CLOSEFONTS, and the cache emptied.
     void forgetFonts();
     // Words split at single blanks; the leading blanks of the text stay on the first word.
-    std::vector<std::string> DIVPALABRAS(std::string_view cText) const;
+    virtual std::vector<std::string> DIVPALABRAS(std::string_view cText) const;
     // Width of the text in the current font, micrometres.
     virtual int32_t TAM(std::string_view cText);
 

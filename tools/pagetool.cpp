@@ -15,6 +15,7 @@
 
 #include "common/files.h"
 #include "common/info_bag.h"
+#include "common/services.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -23,6 +24,7 @@
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
+#include "startup/clll.h"
 
 namespace fs = std::filesystem;
 
@@ -107,10 +109,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pagetool: %s holds no pages\n", source.string().c_str());
         return 1;
     }
-    const std::string folder = os::toWindows(source.parent_path()) + "\\";
-    for (std::string& page : pages)
-        page = printing::anchorPictures(page, folder);
-
     if (mode == "--roundtrip") {
         for (size_t i = 0; i < pages.size(); ++i) {
             try {
@@ -125,12 +123,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Pictures named without a folder are found beside the page file.
+    const std::string folder = os::toWindows(source.parent_path()) + "\\";
+    for (std::string& page : pages)
+        page = printing::anchorPictures(page, folder);
+
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() && mode != "--preview"
                                    ? QByteArray("offscreen")
                                    : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     printing::installQtPrinting();
     ConsoleDialogs console;
+    std::unique_ptr<startup::CLLL> translations;
+    if (fs::is_directory(PAGETOOL_RESOURCES)) {
+        translations = std::make_unique<startup::CLLL>(os::toWindows(PAGETOOL_RESOURCES) + "\\");
+        common::installTranslator(translations.get());
+    }
     TempFolder temp;
     GTMP = os::toWindows(temp.path) + "\\";
 

@@ -92,7 +92,7 @@ class VVISOR : public QAbstractScrollArea, public printing::RenderCore {
     QScrollBar* OVBARRA() const;
     QScrollBar* OHBARRA() const;
 
-    void SETPAGESIZE(int32_t nWidth, int32_t nHeight, int32_t = 0, int32_t = 0);
+    virtual void SETPAGESIZE(int32_t nWidth, int32_t nHeight, int32_t = 0, int32_t = 0);
     virtual void SETNEWSIZE(int nX, int nY, int nWidth, int nHeight);
     virtual void ZOOM(int32_t nCmd);
     virtual int32_t X2PIX(int32_t n, int32_t nDir = 1);

@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/popup_menu.h"
 #include "common/services.h"
+#include "controls/images/pictures.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
@@ -154,7 +155,7 @@ VVISORDLG::VVISORDLG(QWidget* oOwner) : QDialog(oOwner) {
     setModal(true);
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(stripImage(7));
+    setWindowIcon(controls::ICOIMPRE());
     resize(760, 420);
 }
 

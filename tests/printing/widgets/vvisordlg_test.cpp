@@ -222,6 +222,19 @@ TEST_F(PreviewDialog, FirstShowingFillsTheWorkAreaAndFitsTheWidthUpToActualSize)
     EXPECT_EQ(view->width(), dialog->width());
 }
 
+// Callers may pass no setup object: the default printer's page, else A4, and printing there.
+TEST_F(PreviewDialog, WithoutASetupObjectTheDefaultPrinterServes) {
+    table = CREADBHOJA();
+    MASHOJA(*table, page(1));
+    dialog = std::make_unique<VVISORDLG>(&owner);
+    dialog->SETUP("Prueba", table.get(), nullptr, false, false);
+    EXPECT_EQ(dialog->ATAMPAGINA, (printing::PageSize{2100, 2970}));
+    EXPECT_EQ(dialog->OVISOR->NANCHOMIC, 210000);
+    fake.defaultName = "Oficina";
+    dialog->COMANDO(3001);
+    EXPECT_EQ(printed(), pages({1}));
+}
+
 TEST_F(PreviewDialog, ZoomMenuAndClose) {
     open(2);
     dialogs.answerPopup(4003);
