@@ -124,12 +124,16 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
         }
         if (prevKey && it.rec == prevRec && std::memcmp(prevKey, k, size_t(len)) == 0) continue;
         const int trail = trailingCount(k, len, filler);
-        int dup = leaf && leaf->count() ? duplicateCount(prevKey, prevTrail, k, trail, len) : 0;
+        int dup =
+            leaf && leaf->count() ? duplicateCount(prevKey, prevTrail, k, trail, len, dupRule_) : 0;
         uint32_t newMax = std::max(maxRec, it.rec);
         int newEntryBytes = newMax == maxRec ? entryBytes : leafLayout(len, newMax).entryBytes;
         if (leaf && leaf->count()) {
             int bytes = int(leaf->count() + 1) * newEntryBytes + used + len - dup - trail;
-            if (bytes > kLeafSpace) leaf = nullptr;
+            if (bytes > kLeafSpace) {
+                leaf->bytes = int(leaf->count()) * entryBytes + used;
+                leaf = nullptr;
+            }
         }
         if (!leaf) {
             const uint32_t prevOff = level.empty() ? kNoPage : level.back();
@@ -158,6 +162,7 @@ void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
         prevKey = k;
         prevRec = it.rec;
     }
+    if (leaf) leaf->bytes = int(leaf->count()) * entryBytes + used;
     std::vector<IndexEntry>().swap(entries);
     if (level.empty()) level.push_back(newNode(true, tag).offset);
 

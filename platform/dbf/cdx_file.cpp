@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
+
 namespace dbf::cdx {
 
 using namespace bytes;
@@ -26,7 +28,7 @@ std::vector<uint8_t> makeHeader(uint32_t root, int keyLength, uint8_t options, b
                                 const std::string& keyExpr, const std::string& forExpr) {
     std::vector<uint8_t> h(kHeaderPages * kPageSize, 0);
     putLe32(h.data() + kHdrRoot, root);
-    putLe32(h.data() + kHdrFreeList, kNoPage);
+    putLe32(h.data() + kHdrFreeList, kNoFreePage);
     putLe16(h.data() + kHdrKeyLength, uint16_t(keyLength));
     h[kHdrOptions] = options;
     h[kHdrSignature] = 1;
@@ -114,6 +116,7 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
+    n.dupRule = dupRule_;
     Node& slotNode = slot(offset);
     slotNode = std::move(n);
     return slotNode;
@@ -169,6 +172,8 @@ Node& File::newNode(bool leaf, const Tag& tag) {
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
     n.filler = tag.filler();
+    n.dupRule = dupRule_;
+    n.edited = true;
     markDirty(n);
     return n;
 }
@@ -339,10 +344,30 @@ void File::removeTag(std::string_view name) {
     }
 }
 
+// Every page is planned before the first is written: a node that cannot be encoded stops
+// the flush with the file as the last flush left it. A node whose entries did not change is
+// rewritten from its own page, so a leaf packed tighter by another writer stays as it was.
 void File::flush() {
     if (readOnly_ || fd_ < 0 || !changed_) return;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    std::vector<Node*> nodes;
+    nodes.reserve(dirty_.size());
+    std::unordered_map<uint32_t, std::vector<uint8_t>> patched;
+    for (uint32_t off : dirty_) {
+        Node* n = cached(off);
+        if (!n || !n->dirty) continue;  // freed since
+        if (!n->edited) {
+            std::vector<uint8_t>& page = patched[off];
+            page.resize(kPageSize);
+            readAt(off, page.data(), kPageSize);
+            patchLinks(*n, page.data());
+        } else if (n->leaf ? (n->bytes < 0 ? leafBytes(*n, 0, n->count()) : n->bytes) > kLeafSpace
+                           : n->count() > interiorCapacity(n->keyLength)) {
+            damaged("page " + std::to_string(off) + " cannot be written back");
+        }
+        nodes.push_back(n);
+    }
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);
@@ -351,22 +376,20 @@ void File::flush() {
         if (!run.empty()) writeAt(runStart, run.data(), run.size());
         run.clear();
     };
-    for (uint32_t off : dirty_) {
-        Node* cachedNode = cached(off);
-        if (!cachedNode || !cachedNode->dirty) continue;  // freed since
-        Node& n = *cachedNode;
+    for (Node* n : nodes) {
+        const uint32_t off = n->offset;
         // Runs stay short enough to be written from the cache, with no large buffer to grow.
         if (run.empty() || runStart + run.size() != off || run.size() >= kMaxRun) {
             writeRun();
             runStart = off;
         }
         run.resize(run.size() + kPageSize);
-        try {
-            encodeNode(n, run.data() + run.size() - kPageSize);
-        } catch (const std::logic_error&) {
-            damaged("page " + std::to_string(off) + " cannot be written back");
-        }
-        n.dirty = false;
+        uint8_t* page = run.data() + run.size() - kPageSize;
+        if (n->edited)
+            encodeNode(*n, page);
+        else
+            std::memcpy(page, patched[off].data(), kPageSize);
+        n->dirty = false;
     }
     writeRun();
     dirty_.clear();
@@ -374,7 +397,7 @@ void File::flush() {
     if (freeDirty_) {
         uint8_t page[kPageSize] = {};
         for (size_t i = 0; i < free_.size(); ++i) {
-            putLe32(page, i == 0 ? kNoPage : free_[i - 1]);
+            putLe32(page, i == 0 ? kNoFreePage : free_[i - 1]);
             writeAt(free_[i], page, kPageSize);
         }
     }
@@ -385,7 +408,7 @@ void File::flush() {
     }
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
-    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoPage : free_.back());
+    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
     putBe32(dir.data() + kHdrVersion, ++version_);
     writeAt(0, dir.data(), dir.size());
     directory_->headerDirty_ = false;

@@ -113,6 +113,11 @@ class File final : public IndexFile {
     void removeTag(std::string_view name) override;
     void flush() override;
 
+    // How leaves this file encodes from now on count shared prefixes (tests and tools write
+    // files as other writers do with ThroughFiller).
+    void setDupRule(DupRule rule) { dupRule_ = rule; }
+    DupRule dupRule() const { return dupRule_; }
+
     // For the tags.
     Node& node(uint32_t offset, const Tag& tag);
     Node& newNode(bool leaf, const Tag& tag);
@@ -139,6 +144,7 @@ class File final : public IndexFile {
     uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
     std::vector<uint32_t> free_;  // free pages, head last
     bool freeDirty_ = false;
+    DupRule dupRule_ = DupRule::BeforeFiller;
     // Decoded nodes by page number, in chunks so that a node's address follows from its page
     // without a pointer to fetch; a node with key length 0 is not loaded.
     static constexpr size_t kChunkBits = 12;

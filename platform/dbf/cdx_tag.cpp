@@ -505,8 +505,9 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
         const uint8_t* b = i < leaf.count() ? leaf.key(i) : nullptr;
         auto stored = [&](const uint8_t* prev, const uint8_t* x) {
             const int tx = trailingCount(x, len, filler_);
-            const int d =
-                prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len) : 0;
+            const int d = prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len,
+                                                leaf.dupRule)
+                               : 0;
             return len - d - tx;
         };
         bytes = leaf.bytes + (after.entryBytes - before.entryBytes) * int(leaf.count()) +
@@ -540,6 +541,7 @@ void Tag::collapseRoot() {
         if (r.leaf) return;
         if (r.count() == 0) {  // every key gone: the root becomes an empty leaf
             r.leaf = true;
+            r.edited = true;
             r.children.clear();
             file_.markDirty(r);
             return;
