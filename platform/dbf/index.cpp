@@ -130,4 +130,11 @@ std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& ta
     return cdx::File::create(cdx);
 }
 
+bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo) {
+    if (tag.locate(key, recNo)) return true;
+    for (uint32_t r = tag.first(); r != 0; r = tag.next())
+        if (r == recNo) return true;
+    return false;
+}
+
 }  // namespace dbf

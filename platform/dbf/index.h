@@ -59,6 +59,12 @@ class IndexTag {
     virtual bool locate(std::string_view key, uint32_t recNo) = 0;
     // The entry at the position; recNo 0 at either end.
     virtual IndexEntry current() const = 0;
+    // Compares an entry's key with a key (a shorter key compares the entry's first bytes) by
+    // the tag's own comparison, in ascending sense: MDX numbers and dates compare by value.
+    virtual int compareKey(std::string_view entryKey, std::string_view key) const {
+        const int c = entryKey.substr(0, key.size()).compare(key);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
 
     // 1-based rank of the current entry and the number of entries (key number / key count).
     virtual uint64_t keyNo() = 0;
@@ -72,6 +78,11 @@ class IndexTag {
     virtual void insert(std::string_view key, uint32_t recNo) = 0;
     virtual void remove(std::string_view key, uint32_t recNo) = 0;
 };
+
+// Positions `tag` at the entry of record `recNo`: the entry (key, recNo) when the tag holds it,
+// else whatever entry the record has (another writer may have computed its key otherwise);
+// false when the record has none, the position then being undefined.
+bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo);
 
 // An index file holding one or more tags.
 class IndexFile {

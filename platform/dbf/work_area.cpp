@@ -363,8 +363,7 @@ int WorkArea::scopeCompare(std::string_view key) const {
     if (!o) return 0;
     const bool desc = o->info.descending;
     auto cmp = [&](const rt::Value& scope) {
-        std::string s = encodeKey(*o, scope, true);
-        return key.substr(0, s.size()).compare(s);
+        return o->tag->compareKey(key, encodeKey(*o, scope, true));
     };
     if (!scopeTop_.isNil()) {
         int c = cmp(scopeTop_);
@@ -427,7 +426,10 @@ bool WorkArea::syncTag() {
     Order* o = activeOrder();
     if (tagSynced_ || eof_) return true;
     std::optional<std::string> key = keyOf(*o, true);
-    if (key && o->tag->locate(*key, recNo_)) {
+    // The record's entry is found by its stored key, which another writer may have computed
+    // otherwise; only a record outside the tag's condition is surely not there.
+    if (key && (o->tag->locate(*key, recNo_) ||
+                ((!o->cond || evalLogical(*o->cond)) && locateRecord(*o->tag, *key, recNo_)))) {
         tagSynced_ = true;
         return true;
     }
@@ -598,7 +600,9 @@ void WorkArea::updateIndexes() {
         std::optional<std::string> now = keyOf(o, false);
         const std::optional<std::string>& before = i < oldKeys_.size() ? oldKeys_[i] : now;
         if (before == now) continue;
-        if (before) o.tag->remove(*before, recNo_);
+        // Remove the entry the record really has, whoever computed its key.
+        if (before && locateRecord(*o.tag, *before, recNo_))
+            o.tag->remove(o.tag->current().key, recNo_);
         if (now) o.tag->insert(*now, recNo_);
         tagSynced_ = false;
     }

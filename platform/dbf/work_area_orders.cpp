@@ -190,7 +190,7 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     if (r == 0) r = tag->current().recNo;
     r = walkOrdered(tag, r, true);
     bof_ = false;
-    found_ = r != 0 && tag->current().key.compare(0, k.size(), k) == 0;
+    found_ = r != 0 && tag->compareKey(tag->current().key, k) == 0;
     if (r == 0 || (!found_ && !softSeek)) {
         loadPhantom();
         tagSynced_ = false;
