@@ -72,6 +72,10 @@ File::~File() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void File::sync() {
+    if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
+}
+
 void File::damaged(const std::string& what) const {
     throw IndexError(path_.string() + ": damaged index: " + what);
 }

@@ -112,6 +112,7 @@ class File final : public IndexFile {
     IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
     void removeTag(std::string_view name) override;
     void flush() override;
+    void sync() override;
 
     // How leaves this file encodes from now on count shared prefixes (tests and tools write
     // files as other writers do with ThroughFiller).

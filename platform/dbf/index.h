@@ -98,6 +98,8 @@ class IndexFile {
     virtual void removeTag(std::string_view name) = 0;
     // Writes cached pages; the work area calls it on commit and close.
     virtual void flush() = 0;
+    // Puts what flush() wrote on the disk.
+    virtual void sync() {}
 };
 
 // Key encodings, order-preserving under memcmp.

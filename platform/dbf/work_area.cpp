@@ -84,6 +84,7 @@ void WorkArea::openFiles(File file) {
         encodeField(h.fields[i], rt::Value(), blankRecord_.data() + h.fields[i].offset);
     }
     record_ = blankRecord_;
+    unread_ = false;
     const MemoKind kind = h.memoKind();
     if (kind != MemoKind::None) {
         memo_ = MemoFile::open(siblingPath(path_, kind == MemoKind::Fpt ? "fpt" : "dbt"), kind,
@@ -208,7 +209,7 @@ const FieldLayout& WorkArea::field(int pos, const char* operation) const {
 }
 
 std::string_view WorkArea::fieldBytes(const FieldLayout& f) const {
-    return std::string_view(record_).substr(f.offset, static_cast<size_t>(f.def.length));
+    return std::string_view(record()).substr(f.offset, static_cast<size_t>(f.def.length));
 }
 
 rt::Value WorkArea::fieldGet(int pos) const {
@@ -308,7 +309,7 @@ rt::Value WorkArea::fieldValue(int index) const {
 }
 
 bool WorkArea::deleted() const {
-    return !eof_ && !record_.empty() && record_[0] == kDeletedFlag;
+    return !eof_ && !record().empty() && record_[0] == kDeletedFlag;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,16 +323,22 @@ uint32_t WorkArea::lastRec() {
 
 void WorkArea::load(uint32_t recNo) {
     if (recNo >= 1 && recNo <= table_->recordCount()) {
-        table_->readRecord(recNo, record_.data());
         recNo_ = recNo;
+        unread_ = true;
         eof_ = false;
     } else {
         loadPhantom();
     }
 }
 
+void WorkArea::readRecord() const {
+    table_->readRecord(recNo_, record_.data());
+    unread_ = false;
+}
+
 void WorkArea::loadPhantom() {
     record_ = blankRecord_;
+    unread_ = false;
     recNo_ = table_->recordCount() + 1;
     eof_ = true;
 }
@@ -346,7 +353,7 @@ bool WorkArea::evalLogical(const rt::expr::Expression& e) const {
 
 bool WorkArea::visibleHere() const {
     if (eof_) return false;
-    if (rt::settings().deleted && record_[0] == kDeletedFlag) return false;
+    if (rt::settings().deleted && record()[0] == kDeletedFlag) return false;
     return !filter_ || evalLogical(*filter_);
 }
 
@@ -553,6 +560,7 @@ void WorkArea::restorePosition(const Position& p) {
 // Changes
 
 void WorkArea::beginChange() {
+    record();
     if (dirty_) return;
     oldKeys_.clear();
     for (auto& o : orders_)
@@ -683,6 +691,7 @@ void WorkArea::append() {
         r = table_->appendRecord(blankRecord_.data());
     }
     record_ = blankRecord_;
+    unread_ = false;
     recNo_ = r;
     eof_ = bof_ = found_ = false;
     tagSynced_ = false;
@@ -711,6 +720,10 @@ void WorkArea::commit() {
     memo_.flush();
     table_->flush();
     if (index_) index_->flush();
+    // A table synced without its memo or index could come back pointing at memo blocks or
+    // keys that never reached the disk.
+    memo_.sync();
+    if (index_) index_->sync();
     table_->sync();
 }
 

@@ -190,8 +190,13 @@ class WorkArea : public rt::expr::Scope {
     void loadOrders();
     void setActive(int order);
 
-    // Loads a record into the buffer, or the phantom one when out of range.
+    // Makes a record current (read when first used), or the phantom one when out of range.
     void load(uint32_t recNo);
+    const std::string& record() const {
+        if (unread_) readRecord();
+        return record_;
+    }
+    void readRecord() const;
     void loadPhantom();
     bool visibleHere() const;
     // The first (top) or last visible record; the phantom one, with bof(), when there is none.
@@ -234,7 +239,10 @@ class WorkArea : public rt::expr::Scope {
     Concurrency concurrency_ = Concurrency::Optimistic;
 
     std::unordered_map<std::string, int> fieldByName_;
-    std::string record_;
+    // The current record's bytes, read from the table on first use: a walk that reads no
+    // field reads no record.
+    mutable std::string record_;
+    mutable bool unread_ = false;
     std::string blankRecord_;
     uint32_t recNo_ = 0;
     bool eof_ = true;
