@@ -1,5 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
+#include "platform/dbf/key_sorter.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,7 +64,7 @@ std::string directoryKey(const std::string& name) {
 // File
 
 File::File(std::filesystem::path path, int fd, bool readOnly)
-    : path_(std::move(path)), fd_(fd), readOnly_(readOnly) {}
+    : path_(std::move(path)), fd_(fd), readOnly_(readOnly), cacheLimit_(indexCacheLimit()) {}
 
 File::~File() {
     try {
@@ -111,30 +113,69 @@ Node& File::node(uint32_t offset, const Tag& tag) {
             damaged("page " + std::to_string(offset) + " belongs to two tags");
         return *c;
     }
+    Node& n = slot(offset);
+    readNode(offset, tag, n);
+    n.charge = uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
+                        4 * n.children.capacity());
+    cachedBytes_ += n.charge;
+    return n;
+}
+
+void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
     if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
         uint64_t(offset) + kPageSize > end_)
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
-    Node n;
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
     n.dupRule = dupRule_;
-    Node& slotNode = slot(offset);
-    slotNode = std::move(n);
-    return slotNode;
 }
 
 Node& File::slot(uint32_t offset) {
     const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
     if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
-    if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Node[]>(size_t(1) << kChunkBits);
-    return chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!chunks_[chunk])
+        chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
+    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!p) p = std::make_unique<Node>();
+    return *p;
 }
 
 void File::drop(uint32_t offset) {
-    if (Node* n = cached(offset)) *n = Node{};
+    const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
+    if (chunk >= chunks_.size() || !chunks_[chunk]) return;
+    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!p) return;
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
+    p.reset();
+}
+
+// Between operations on the tags, so that no node a caller holds goes: past the limit the
+// changes are written (a flush, as a commit would) and every leaf leaves the cache. Interior
+// nodes, a small part of any tree, stay.
+void File::trimCache() {
+    if (cachedBytes_ <= cacheLimit_) return;
+    flush();
+    size_t kept = 0;
+    for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i) {
+            auto& p = chunk[i];
+            if (!p) continue;
+            if (p->leaf && !p->dirty)
+                p.reset();
+            else
+                kept += p->charge;
+        }
+    }
+    cachedBytes_ = kept;
+}
+
+void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {
+    writeAt(offset, pages, size);
+    changed_ = true;
 }
 
 void File::markDirty(Node& n) {
@@ -171,7 +212,10 @@ uint32_t File::allocHeader() {
 Node& File::newNode(bool leaf, const Tag& tag) {
     const uint32_t off = allocPage();
     Node& n = slot(off);
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, n.charge);
     n = Node{};
+    n.charge = uint32_t(sizeof(Node) + 2 * kPageSize);
+    cachedBytes_ += n.charge;
     n.offset = off;
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
@@ -182,10 +226,11 @@ Node& File::newNode(bool leaf, const Tag& tag) {
     return n;
 }
 
+// A page freed now may still be where the file on disk points; it is reused only after the
+// next flush has written the headers that no longer reach it.
 void File::freePage(uint32_t offset) {
     drop(offset);
-    free_.push_back(offset);
-    freeDirty_ = true;
+    freed_.push_back(offset);
     changed_ = true;
 }
 
@@ -299,7 +344,7 @@ std::vector<IndexTag*> File::tags() {
     return out;
 }
 
-IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries) {
+IndexTag* File::buildTag(const TagInfo& given, KeySorter& entries) {
     requireWritable();
     TagInfo info = given;
     info.name = upper(info.name);
@@ -312,12 +357,10 @@ IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries)
     if (info.keyType != 'N' && info.keyType != 'D') info.keyType = 'C';
     if (info.keyExpr.size() + info.forExpr.size() + 2 > size_t(kPoolSize))
         throw IndexError(path_.string() + ": tag " + info.name + ": expressions too long");
-    for (const IndexEntry& e : entries)
-        if (e.key.size() != size_t(info.keyLength))
-            throw IndexError(path_.string() + ": tag " + info.name + ": key of " +
-                             std::to_string(e.key.size()) + " bytes, the tag's are " +
-                             std::to_string(info.keyLength));
-    removeTag(info.name);
+    if (entries.keyLength() != info.keyLength)
+        throw IndexError(path_.string() + ": tag " + info.name + ": keys of " +
+                         std::to_string(entries.keyLength()) + " bytes, the tag's are " +
+                         std::to_string(info.keyLength));
 
     const uint32_t header = allocHeader();
     uint8_t options = kOptCompact | kOptCompound;
@@ -325,6 +368,7 @@ IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries)
     auto raw = makeHeader(0, info.keyLength, options, info.descending, info.keyExpr, info.forExpr);
     auto tag = std::make_unique<Tag>(*this, header, info, 0, std::move(raw));
     buildTree(*tag, entries);
+    removeTag(info.name);
     tag->headerDirty_ = true;
     tag->count_ = -1;
     const std::string dirKey = directoryKey(info.name);
@@ -398,6 +442,11 @@ void File::flush() {
     writeRun();
     dirty_.clear();
 
+    if (!freed_.empty()) {
+        free_.insert(free_.begin(), freed_.begin(), freed_.end());
+        freed_.clear();
+        freeDirty_ = true;
+    }
     if (freeDirty_) {
         uint8_t page[kPageSize] = {};
         for (size_t i = 0; i < free_.size(); ++i) {

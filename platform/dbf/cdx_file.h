@@ -12,6 +12,7 @@
 
 #include "platform/dbf/cdx_node.h"
 #include "platform/dbf/index.h"
+#include "platform/dbf/key_sorter.h"
 
 namespace dbf::cdx {
 
@@ -109,7 +110,7 @@ class File final : public IndexFile {
     const std::filesystem::path& path() const override { return path_; }
     bool readOnly() const override { return readOnly_; }
     std::vector<IndexTag*> tags() override;
-    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
+    IndexTag* buildTag(const TagInfo& info, KeySorter& entries) override;
     void removeTag(std::string_view name) override;
     void flush() override;
     void sync() override;
@@ -118,44 +119,58 @@ class File final : public IndexFile {
     // files as other writers do with ThroughFiller).
     void setDupRule(DupRule rule) { dupRule_ = rule; }
     DupRule dupRule() const { return dupRule_; }
+    // Memory the decoded pages may take before changes are written and leaves leave the cache
+    // (indexCacheLimit() when opened).
+    void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
+    size_t cachedBytes() const { return cachedBytes_; }
 
     // For the tags.
     Node& node(uint32_t offset, const Tag& tag);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
     void freePage(uint32_t offset);
+    uint32_t allocPage();
+    // Writes whole pages that no cached node holds (a tag being built).
+    void writePages(uint32_t offset, const uint8_t* pages, size_t size);
+    Node* cachedNode(uint32_t offset) const { return cached(offset); }
+    // Decodes a page of the tag without caching it.
+    void readNode(uint32_t offset, const Tag& tag, Node& n) const;
+    // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
+    void trimCache();
     uint32_t pageCount() const { return end_ / kPageSize; }
     void requireWritable() const;
     [[noreturn]] void damaged(const std::string& what) const;
 
   private:
     File(std::filesystem::path path, int fd, bool readOnly);
-    uint32_t allocPage();
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     void writeAt(uint64_t offset, const uint8_t* buf, size_t size) const;
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
-    void buildTree(Tag& tag, std::vector<IndexEntry>& entries);
+    void buildTree(Tag& tag, KeySorter& entries);
 
     std::filesystem::path path_;
     int fd_ = -1;
     bool readOnly_;
-    uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
-    std::vector<uint32_t> free_;  // free pages, head last
+    uint32_t end_ = 0;             // logical end: every page below it is in use, free or pending
+    std::vector<uint32_t> free_;   // free pages, head last
+    std::vector<uint32_t> freed_;  // freed since the last flush
     bool freeDirty_ = false;
     DupRule dupRule_ = DupRule::BeforeFiller;
-    // Decoded nodes by page number, in chunks so that a node's address follows from its page
-    // without a pointer to fetch; a node with key length 0 is not loaded.
+    // Decoded nodes by page number, in chunks of pointers so that a node is found from its
+    // page without a search; a node with key length 0 is not loaded.
     static constexpr size_t kChunkBits = 12;
-    std::vector<std::unique_ptr<Node[]>> chunks_;
+    std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
-        Node* n = &chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
-        return n->keyLength ? n : nullptr;
+        Node* n = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)].get();
+        return n && n->keyLength ? n : nullptr;
     }
+    size_t cachedBytes_ = 0;
+    size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);
     std::vector<uint32_t> dirty_;

@@ -25,6 +25,7 @@ struct Node {
     // changed is written back by patching its page, never re-encoded in our layout.
     bool edited = false;
     DupRule dupRule = DupRule::BeforeFiller;
+    uint32_t charge = 0;  // bytes counted against the page cache's limit
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
     int keyLength = 0;

@@ -279,23 +279,28 @@ uint32_t Tag::walkPrev() {
 }
 
 uint32_t Tag::first() {
+    file_.trimCache();
     at_ = info_.descending ? At::AfterLast : At::BeforeFirst;
     return walkNext();
 }
 
 uint32_t Tag::last() {
+    file_.trimCache();
     at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
     return walkPrev();
 }
 
 uint32_t Tag::next() {
+    file_.trimCache();
     return walkNext();
 }
 uint32_t Tag::prev() {
+    file_.trimCache();
     return walkPrev();
 }
 
 uint32_t Tag::seek(std::string_view key) {
+    file_.trimCache();
     const size_t n = std::min(key.size(), size_t(info_.keyLength));
     if (n == 0) return first();
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -310,6 +315,7 @@ uint32_t Tag::seek(std::string_view key) {
 }
 
 bool Tag::locate(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     checkKeySize(key);
     lowerBound({reinterpret_cast<const uint8_t*>(key.data()), key.size(), recNo, Target::Exact});
     return at_ == At::Entry && curRec_ == recNo && curKey_ == key;
@@ -333,6 +339,7 @@ uint64_t Tag::storageRank() {
 }
 
 uint64_t Tag::keyNo() {
+    file_.trimCache();
     revalidate();
     if (at_ != At::Entry) return 0;
     uint64_t rank = storageRank();
@@ -340,6 +347,7 @@ uint64_t Tag::keyNo() {
 }
 
 uint64_t Tag::keyCount() {
+    file_.trimCache();
     if (count_ >= 0) return uint64_t(count_);
     uint64_t total = 0;
     const Node* n = &leftmostLeaf();
@@ -372,6 +380,7 @@ bool Tag::storageGoto(uint64_t rank) {
 }
 
 uint32_t Tag::gotoKeyNo(uint64_t n) {
+    file_.trimCache();
     const uint64_t count = keyCount();
     if (n < 1 || n > count) {
         at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
@@ -483,6 +492,7 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
 }
 
 void Tag::insert(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -575,6 +585,7 @@ void Tag::fixAfterRemove(std::vector<Step>& path, uint32_t changed) {
 }
 
 void Tag::remove(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -608,10 +619,22 @@ void Tag::freeTree() {
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        // The nodes of a level are all leaves or all interior: leaves need not be read, and
+        // nothing read here stays in the cache.
         std::vector<uint32_t> below;
-        for (uint32_t off : level) {
-            Node& n = node(off);
-            if (!n.leaf) below.insert(below.end(), n.children.begin(), n.children.end());
+        bool leaves = false;
+        for (size_t i = 0; i < level.size(); ++i) {
+            const uint32_t off = level[i];
+            if (i == 0 || !leaves) {
+                Node local;
+                const Node* n = file_.cachedNode(off);
+                if (!n) {
+                    file_.readNode(off, *this, local);
+                    n = &local;
+                }
+                leaves = n->leaf;
+                if (!leaves) below.insert(below.end(), n->children.begin(), n->children.end());
+            }
             file_.freePage(off);
         }
         level.swap(below);

@@ -15,6 +15,8 @@
 
 namespace dbf {
 
+class KeySorter;
+
 class IndexError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -92,15 +94,21 @@ class IndexFile {
     virtual bool readOnly() const = 0;
     // The tags in the order they were created (order number = position + 1).
     virtual std::vector<IndexTag*> tags() = 0;
-    // Adds a tag built from `entries` (unsorted; the index sorts them). Replaces a tag of the
-    // same name. REQUIRES: !readOnly().
-    virtual IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) = 0;
+    // Adds a tag built from the entries of `entries` (added in any order). Replaces a tag of
+    // the same name. REQUIRES: !readOnly().
+    virtual IndexTag* buildTag(const TagInfo& info, KeySorter& entries) = 0;
+    // The same from a list of entries.
+    IndexTag* createTag(const TagInfo& info, const std::vector<IndexEntry>& entries);
     virtual void removeTag(std::string_view name) = 0;
     // Writes cached pages; the work area calls it on commit and close.
     virtual void flush() = 0;
     // Puts what flush() wrote on the disk.
     virtual void sync() {}
 };
+
+// Memory an index file's page cache may take (default 64 MB); files opened later keep to it.
+void setIndexCacheLimit(size_t bytes);
+size_t indexCacheLimit();
 
 // Key encodings, order-preserving under memcmp.
 // Character keys: blank-padded or cut to the key length.

@@ -381,7 +381,7 @@ std::vector<IndexTag*> File::tags() {
     return out;
 }
 
-IndexTag* File::createTag(const TagInfo&, std::vector<IndexEntry>) {
+IndexTag* File::buildTag(const TagInfo&, KeySorter&) {
     throw IndexError(path_.string() + ": an MDX index is read only here");
 }
 

@@ -93,7 +93,7 @@ class File final : public IndexFile {
     const std::filesystem::path& path() const override { return path_; }
     bool readOnly() const override { return true; }
     std::vector<IndexTag*> tags() override;
-    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
+    IndexTag* buildTag(const TagInfo& info, KeySorter& entries) override;
     void removeTag(std::string_view name) override;
     void flush() override {}
 

@@ -221,6 +221,7 @@ class WorkArea : public rt::expr::Scope {
     Position savePosition() const;
     void restorePosition(const Position& p);
     void rebuildTag(const TagInfo& info);
+    void rebuildTags(const std::vector<TagInfo>& infos);
     // Puts rebuilt files in place of the table's (memo first, table last) and reopens them.
     void replaceFiles(File newTable, MemoFile newMemo);
     // Copies the header of the open table into a new file beside it, with a record count.
