@@ -111,6 +111,7 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     if (Node* c = cached(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
+        c->used = true;
         return *c;
     }
     Node& n = slot(offset);
@@ -152,25 +153,36 @@ void File::drop(uint32_t offset) {
     p.reset();
 }
 
-// Between operations on the tags, so that no node a caller holds goes: past the limit the
-// changes are written (a flush, as a commit would) and every leaf leaves the cache. Interior
-// nodes, a small part of any tree, stay.
+// Between operations on the tags, so that no node a caller holds goes: past the limit leaves
+// leave the cache until it is three quarters full, first those not used since the last trim;
+// the changed ones among them are written first. Interior nodes, a small part of any tree,
+// stay.
 void File::trimCache() {
     if (cachedBytes_ <= cacheLimit_) return;
-    flush();
-    size_t kept = 0;
-    for (auto& chunk : chunks_) {
-        if (!chunk) continue;
-        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i) {
-            auto& p = chunk[i];
-            if (!p) continue;
-            if (p->leaf && !p->dirty)
-                p.reset();
-            else
-                kept += p->charge;
+    const size_t target = cacheLimit_ / 4 * 3;
+    std::vector<Node*> victims, changed;
+    size_t left = cachedBytes_;
+    for (int pass = 0; pass < 2 && left > target; ++pass) {
+        for (auto& chunk : chunks_) {
+            if (!chunk) continue;
+            for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
+                Node* n = chunk[i].get();
+                if (!n || !n->keyLength || !n->leaf || n->charge == 0) continue;
+                if (pass == 0 && n->used) {
+                    n->used = false;
+                    continue;
+                }
+                left -= std::min(left, size_t(n->charge));
+                n->charge = 0;  // marks it chosen
+                victims.push_back(n);
+                if (n->dirty) changed.push_back(n);
+            }
         }
     }
-    cachedBytes_ = kept;
+    if (!readOnly_) writeNodes(changed);
+    for (Node* n : victims)
+        drop(n->offset);
+    cachedBytes_ = left;
 }
 
 void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {
@@ -393,18 +405,15 @@ void File::removeTag(std::string_view name) {
 }
 
 // Every page is planned before the first is written: a node that cannot be encoded stops
-// the flush with the file as the last flush left it. A node whose entries did not change is
-// rewritten from its own page, so a leaf packed tighter by another writer stays as it was.
-void File::flush() {
-    if (readOnly_ || fd_ < 0 || !changed_) return;
-    std::sort(dirty_.begin(), dirty_.end());
-    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
-    std::vector<Node*> nodes;
-    nodes.reserve(dirty_.size());
+// the write with the file as it was. A node whose entries did not change is rewritten from its
+// own page, so a leaf packed tighter by another writer stays as it was.
+void File::writeNodes(std::vector<Node*>& nodes) {
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->offset < b->offset; });
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     std::unordered_map<uint32_t, std::vector<uint8_t>> patched;
-    for (uint32_t off : dirty_) {
-        Node* n = cached(off);
-        if (!n || !n->dirty) continue;  // freed since
+    for (Node* n : nodes) {
+        const uint32_t off = n->offset;
         if (!n->edited) {
             std::vector<uint8_t>& page = patched[off];
             page.resize(kPageSize);
@@ -414,7 +423,6 @@ void File::flush() {
                            : n->count() > interiorCapacity(n->keyLength)) {
             damaged("page " + std::to_string(off) + " cannot be written back");
         }
-        nodes.push_back(n);
     }
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
@@ -440,6 +448,15 @@ void File::flush() {
         n->dirty = false;
     }
     writeRun();
+}
+
+void File::flush() {
+    if (readOnly_ || fd_ < 0 || !changed_) return;
+    std::vector<Node*> nodes;
+    nodes.reserve(dirty_.size());
+    for (uint32_t off : dirty_)
+        if (Node* n = cached(off); n && n->dirty) nodes.push_back(n);  // else freed since
+    writeNodes(nodes);
     dirty_.clear();
 
     if (!freed_.empty()) {

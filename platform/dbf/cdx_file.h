@@ -150,6 +150,7 @@ class File final : public IndexFile {
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
     void buildTree(Tag& tag, KeySorter& entries);
+    void writeNodes(std::vector<Node*>& nodes);
 
     std::filesystem::path path_;
     int fd_ = -1;

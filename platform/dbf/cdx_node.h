@@ -26,6 +26,7 @@ struct Node {
     bool edited = false;
     DupRule dupRule = DupRule::BeforeFiller;
     uint32_t charge = 0;  // bytes counted against the page cache's limit
+    bool used = false;    // since the cache was last trimmed
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
     int keyLength = 0;
