@@ -41,15 +41,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDigits = 9;  // "430" and six digits: room for a few hundred thousand customers
 
-class NoProgress : public startup::ImportProgress {
-  public:
-    void open(std::string_view, int32_t) override {}
-    void heading(std::string_view) override {}
-    void text(std::string_view) override {}
-    void position(int64_t) override {}
-    void close() override {}
-};
-
 struct BenchDir {
     fs::path path;
     BenchDir() {
@@ -191,10 +182,9 @@ void BM_CustomerImport(benchmark::State& state) {
         fs::create_directories(company.parent_path());
         fs::copy(p.company, company, fs::copy_options::recursive);
         prepareGlobals(company);
-        NoProgress progress;
         state.ResumeTiming();
 
-        result = startup::importCustomers(os::toWindows(p.contact1), progress);
+        result = startup::importCustomers(os::toWindows(p.contact1));
         data::GSERVIDORES->CERRAR();
     }
     data::GSERVIDORES.reset();

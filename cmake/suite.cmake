@@ -45,8 +45,11 @@ endfunction()
 # fuzz targets link what they need from it.
 function(suite_existing_libraries out)
     set(result "")
-    foreach(t platform_runtime platform_os platform_dbf platform_gui common data data_tables
-              startup)
+    foreach(t platform_runtime platform_os platform_dbf platform_gui platform_gui_widgets
+              common common_widgets data data_tables startup startup_widgets
+              controls controls_widgets windows windows_widgets dialogs dialogs_widgets
+              printing printing_widgets formats formats_widgets designer designer_widgets
+              reports reports_widgets merge merge_widgets admin admin_widgets)
         if(TARGET ${t})
             list(APPEND result ${t})
         endif()

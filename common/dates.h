@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/field_spec.h"
 #include "platform/runtime/date.h"
 
 // Names of the months, element n - 1 for month n (January first). Empty until _TFECHAS runs.
@@ -27,3 +28,9 @@ rt::Date SUMAMESES(rt::Date dDate, int nMonths);
 rt::Date PRIMERDIAMES(rt::Date dDate);
 // Last day of dDate's month; empty for an empty dDate.
 rt::Date ULTIMODIAMES(rt::Date dDate);
+
+// The ready-made specification of a date edit: named D8, type "D", length 8, picture "@D".
+class D8 : public gui::FIELDSPEC {
+  public:
+    D8() : FIELDSPEC("D8", "D", 8, 0) { PICTURE("@D"); }
+};

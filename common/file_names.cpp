@@ -45,5 +45,5 @@ bool LSOBREESCRIBIR(std::string_view cFile) {
     if (!std::filesystem::is_regular_file(os::resolve(cFile), ec)) return true;
     std::string question = rt::strTran(common::translator().text("FICHEROS", "SOBREESCRIBIR"), "%1",
                                        CNOMFICHERO(cFile, false));
-    return common::messages().PREGUNTA(question);
+    return PREGUNTA(nullptr, question);
 }

@@ -1,8 +1,6 @@
 #include "common/fonts.h"
 
 #include <QFontDatabase>
-#include <QFontDialog>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstdlib>
@@ -24,20 +22,7 @@ namespace common {
 
 namespace {
 
-FontChooser installedChooser;
-
-const ResetRegistration resetFonts([] {
-    GFUENTES.clear();
-    installedChooser = nullptr;
-});
-
-std::optional<QFont> chooseFont(QWidget* owner, bool effects) {
-    if (installedChooser) return installedChooser(owner, effects);
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, QFont(), owner);
-    if (!ok) return std::nullopt;
-    return font;
-}
+const ResetRegistration resetFonts([] { GFUENTES.clear(); });
 
 // The Windows font structure's weight, slant, underline and height on a Qt font.
 QFont shapeFont(QFont font, int nHeight, bool lBold, bool lItalic, bool lUnderline) {
@@ -60,21 +45,7 @@ bool listed(std::string_view face) {
            GFUENTES.end();
 }
 
-std::optional<ChosenFont> describe(const QFont& font, bool underline) {
-    ChosenFont c;
-    c.face = gui::fromQt(font.family());
-    c.points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    c.bold = font.weight() >= QFont::Bold;
-    c.italic = font.italic();
-    c.underline = underline && font.underline();
-    return c;
-}
-
 }  // namespace
-
-void setFontChooser(FontChooser chooser) {
-    installedChooser = std::move(chooser);
-}
 
 }  // namespace common
 
@@ -125,15 +96,11 @@ const std::vector<std::string>& NOMBREFUENTESSTANDARD() {
 }
 
 std::optional<ChosenFont> ELIGEPRINTFONT(QWidget* oWindow) {
-    std::optional<QFont> font = common::chooseFont(oWindow, true);
-    if (!font) return std::nullopt;
-    std::optional<ChosenFont> chosen = common::describe(*font, true);
-    if (chosen->face.empty() || chosen->points <= 0) return std::nullopt;
+    std::optional<ChosenFont> chosen = gui::dialogs().chooseFont(oWindow, true);
+    if (!chosen || chosen->face.empty() || chosen->points <= 0) return std::nullopt;
     return chosen;
 }
 
 std::optional<ChosenFont> MDCHOOSEWINFONT(QWidget* hWnd) {
-    std::optional<QFont> font = common::chooseFont(hWnd, false);
-    if (!font) return std::nullopt;
-    return common::describe(*font, false);
+    return gui::dialogs().chooseFont(hWnd, false);
 }

@@ -4,11 +4,12 @@
 // faces, a face that surely exists, and the font choosers.
 #include <QFont>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/gui/dialog_service.h"
 
 class QWidget;
 
@@ -34,26 +35,9 @@ void CREALISTAFUENTES();
 std::string DAMEUNAFUENTECUALQUIERA();
 const std::vector<std::string>& NOMBREFUENTESSTANDARD();
 
-struct ChosenFont {
-    std::string face;
-    int points = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    friend bool operator==(const ChosenFont&, const ChosenFont&) = default;
-};
-// The printer-font chooser: nothing when cancelled, when the face is empty or the size is not
-// above 0.
+using ChosenFont = gui::ChosenFont;
+// The printer-font chooser (the dialog service's, with effects): nothing when cancelled, when the
+// face is empty or the size is not above 0.
 std::optional<ChosenFont> ELIGEPRINTFONT(QWidget* oWindow);
 // The font chooser for screen and printer, without effects (underline stays false).
 std::optional<ChosenFont> MDCHOOSEWINFONT(QWidget* hWnd);
-
-namespace common {
-
-// The font dialog: the chosen font, nothing when cancelled. `effects` asks for underline and
-// the like. The default runs QFontDialog; tests install one that answers.
-using FontChooser = std::function<std::optional<QFont>(QWidget* owner, bool effects)>;
-// nullptr puts the default back.
-void setFontChooser(FontChooser chooser);
-
-}  // namespace common

@@ -1,7 +1,7 @@
 #include "common/html_report.h"
 
-#include "common/messages.h"
 #include "common/services.h"
+#include "common/shell.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 
@@ -134,5 +134,5 @@ void DOCHTM::CIERRAN() {
 
 void DOCHTM::MUESTRA() {
     CIERRA();
-    common::shell().open(name_);
+    EJECUTA(name_, "", "open");
 }

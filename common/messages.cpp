@@ -1,46 +1,66 @@
 #include "common/messages.h"
 
 #include "common/services.h"
-
-namespace common {
+#include "platform/gui/dialog_service.h"
 
 namespace {
 
-class SilentMessages : public MessageSink {
-  public:
-    bool MENSAJE(std::string_view) override { return true; }
-    bool PREGUNTA(std::string_view) override { return false; }
-    void MUESTRAERROR(std::string_view) override {}
-};
-
-class NoShell : public Shell {
-  public:
-    bool open(std::string_view) override { return false; }
-};
-
-SilentMessages silentMessages;
-NoShell noShell;
-MessageSink* installedMessages = nullptr;
-Shell* installedShell = nullptr;
-
-const ResetRegistration resetMessages([] {
-    installedMessages = nullptr;
-    installedShell = nullptr;
-});
+std::string variosText(std::string_view key) {
+    return common::translator().text("VARIOS", key);
+}
 
 }  // namespace
 
-MessageSink& messages() {
-    return installedMessages ? *installedMessages : silentMessages;
-}
-void installMessages(MessageSink* sink) {
-    installedMessages = sink;
-}
-Shell& shell() {
-    return installedShell ? *installedShell : noShell;
-}
-void installShell(Shell* s) {
-    installedShell = s;
+bool LMIRA(QWidget* owner, std::string_view text, bool question) {
+    const gui::Button answer =
+        question ? gui::dialogs().messageBox(owner, gui::BoxKind::Question,
+                                             variosText("MENSAJES_PREGUNTA"), text)
+                 : gui::dialogs().messageBox(owner, gui::BoxKind::Information,
+                                             variosText("MENSAJES_INFORMACION"), text);
+    return answer == gui::Button::Yes ? true : !question;
 }
 
-}  // namespace common
+bool MENSAJE(QWidget* owner, std::string_view text) {
+    return LMIRA(owner, text, false);
+}
+
+bool PREGUNTA(QWidget* owner, std::string_view text) {
+    return LMIRA(owner, text, true);
+}
+
+int MUESTRAERROR(QWidget* owner, std::string_view text) {
+    return static_cast<int>(gui::dialogs().messageBox(owner, gui::BoxKind::Error, "Error", text));
+}
+
+bool MENSESPERA(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
+    gui::dialogs().waitOpen(owner, text, cancel, total);
+    return true;
+}
+
+void CAMBIOMENSESPERA(std::string_view text, bool cancel, int32_t total) {
+    gui::dialogs().waitChange(text, cancel, total);
+}
+
+void MENSESPERAPRINCIPAL(std::string_view text) {
+    gui::dialogs().waitHeading(text);
+}
+
+void MENSESPERATEXTO(std::string_view text) {
+    gui::dialogs().waitText(text);
+}
+
+void MENSESPERAPOSICION(int64_t n) {
+    gui::dialogs().waitPosition(n);
+}
+
+void MENSESPERATOTAL(int32_t total) {
+    gui::dialogs().waitTotal(total);
+}
+
+bool MENSESPERACANCELADO() {
+    return gui::dialogs().waitCancelled();
+}
+
+void FINMENSESPERA() {
+    gui::dialogs().waitClose();
+}

@@ -1,34 +1,30 @@
 #pragma once
-// The message boxes and the shell's "open" that some common routines need. Start-up installs the
-// real ones (over its own boxes and the process launcher); tests install fakes. Until then no
-// box is shown: questions are answered No, so nothing is overwritten on a guess.
+// The suite's one way to tell, ask and report, and to show that long work is under way: the
+// process-wide procedures every layer calls by their names, over the dialog service
+// (gui::dialogs()). Box titles come from section VARIOS of the translation service. A null
+// owner means the window the user works in.
+#include <cstdint>
 #include <string_view>
 
-namespace common {
+class QWidget;
 
-class MessageSink {
-  public:
-    virtual ~MessageSink() = default;
-    // Information box; true when the user closes it.
-    virtual bool MENSAJE(std::string_view text) = 0;
-    // Yes/No question; true only for Yes.
-    virtual bool PREGUNTA(std::string_view text) = 0;
-    // Error box.
-    virtual void MUESTRAERROR(std::string_view text) = 0;
-};
+// Information box with one OK button; always true.
+bool MENSAJE(QWidget* owner, std::string_view text);
+// Yes/No question; true exactly when the user answers Yes.
+bool PREGUNTA(QWidget* owner, std::string_view text);
+// Shared body: true when the box returns Yes, otherwise !question.
+bool LMIRA(QWidget* owner, std::string_view text, bool question);
+// Error box; answers what the box returned (the window system's number).
+int MUESTRAERROR(QWidget* owner, std::string_view text);
 
-// Opens a file with the program the user's desktop associates with it.
-class Shell {
-  public:
-    virtual ~Shell() = default;
-    // `file` in the suite's Windows form; true when the program was started.
-    virtual bool open(std::string_view file) = 0;
-};
-
-MessageSink& messages();
-// nullptr puts the silent default back. The caller keeps `sink` alive while installed.
-void installMessages(MessageSink* sink);
-Shell& shell();
-void installShell(Shell* s);
-
-}  // namespace common
+// The wait window. Opens it over owner (closing one that is open), always true.
+bool MENSESPERA(QWidget* owner, std::string_view text, bool cancel, int32_t total);
+void CAMBIOMENSESPERA(std::string_view text, bool cancel, int32_t total);
+void MENSESPERAPRINCIPAL(std::string_view text);
+void MENSESPERATEXTO(std::string_view text);
+void MENSESPERAPOSICION(int64_t n);
+void MENSESPERATOTAL(int32_t total);
+// Lets waiting events run (a click on cancel among them), then answers whether the user
+// confirmed cancelling; false when no wait window is open.
+bool MENSESPERACANCELADO();
+void FINMENSESPERA();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QStyle>
@@ -10,6 +9,7 @@
 
 #include "common/services.h"
 #include "common/shell.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/text.h"
 
 std::vector<QPointer<QMenu>> GMENUS;
@@ -18,12 +18,6 @@ uint16_t GIDMENU = 0;
 namespace common {
 
 namespace {
-
-PopupPresenter installedPresenter;
-
-QAction* runAtPointer(QMenu& popup, QWidget*) {
-    return popup.exec(QCursor::pos());
-}
 
 void destroyMenus() {
     // Submenus belong to the root, so deleting the root takes them along.
@@ -35,7 +29,6 @@ void destroyMenus() {
 const ResetRegistration resetMenus([] {
     destroyMenus();
     GIDMENU = 0;
-    installedPresenter = nullptr;
 });
 
 struct Marks {
@@ -84,10 +77,6 @@ QIcon pictureIcon(QStyle::StandardPixmap picture) {
 }
 
 }  // namespace
-
-void setPopupPresenter(PopupPresenter presenter) {
-    installedPresenter = std::move(presenter);
-}
 
 int commandOf(const QAction* action) {
     return action ? action->data().toInt() : 0;
@@ -143,11 +132,10 @@ size_t LANZAMENUUNO(const rt::Value& aItems, bool lSub) {
 void LANZAMENU(QWidget* oOwner, const rt::Value& aItems, int nFirstId) {
     QMenu* popup = common::buildPopup(oOwner, aItems, nFirstId);
     QPointer<QWidget> owner(oOwner);
-    QAction* chosen = common::installedPresenter ? common::installedPresenter(*popup, oOwner)
-                                                 : common::runAtPointer(*popup, oOwner);
-    if (chosen && chosen->data().isValid() && owner) {
+    const std::optional<int> chosen = gui::dialogs().popupMenu(*popup, oOwner);
+    if (chosen && owner) {
         if (auto* target = dynamic_cast<common::CommandTarget*>(owner.data()))
-            target->MENUCOMMAND(common::commandOf(chosen));
+            target->MENUCOMMAND(*chosen);
     }
     LIMPIAMEMORIA();
 }

@@ -6,7 +6,6 @@
 // the caller's base, depth first; submenu captions take no number, and on them only "%" acts.
 #include <QPointer>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/runtime/value.h"
@@ -24,12 +23,6 @@ class CommandTarget {
     virtual ~CommandTarget() = default;
     virtual void MENUCOMMAND(int nId) = 0;
 };
-
-// Shows a built popup over its owner and answers the action chosen, nullptr when dismissed.
-// The default runs the menu at the pointer; tests install one that picks an action.
-using PopupPresenter = std::function<QAction*(QMenu& popup, QWidget* owner)>;
-// nullptr puts the default back.
-void setPopupPresenter(PopupPresenter presenter);
 
 // The command number an item of a popup carries; 0 for separators and submenu captions.
 int commandOf(const QAction* action);

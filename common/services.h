@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/dialog_service.h"
+
 namespace common {
 
 // The translation service: the text of a key in a section of the translation files.
@@ -79,8 +81,9 @@ inline void installGeneralParameters(GeneralParameters* p) {
     detail::installedGeneral = p;
 }
 
-// One reset point for every process-wide value of the common routines. A unit that keeps such
-// values registers how to put them back (a static ResetRegistration); tests call
+// One reset point for every process-wide value of the common routines and the dialog service
+// start-up installed (what a test's gui::ScriptedDialogs puts in front stays). A unit that keeps
+// such values registers how to put them back (a static ResetRegistration); tests call
 // resetCommonGlobals() before each case so no test leaks state into another.
 using ResetHook = void (*)();
 inline std::vector<ResetHook>& resetHooks() {
@@ -91,6 +94,7 @@ struct ResetRegistration {
     explicit ResetRegistration(ResetHook hook) { resetHooks().push_back(hook); }
 };
 inline void resetCommonGlobals() {
+    gui::setDialogs(nullptr);
     installTranslator(nullptr);
     installCompanyParameters(nullptr);
     installGeneralParameters(nullptr);

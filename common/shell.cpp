@@ -1,13 +1,11 @@
 #include "common/shell.h"
 
-#include <QApplication>
-#include <QColor>
-#include <QColorDialog>
 #include <QLineEdit>
+#include <filesystem>
+#include <vector>
 
 #include "common/process.h"
 #include "common/services.h"
-#include "platform/gui/colors.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -20,22 +18,16 @@ namespace {
 
 const std::string kDefaultSchemaViewer = "c:\\qub\\programa\\ayuda\\esquemas\\bin\\esquemas.exe";
 
-ProgramStarter installedStarter;
-ColorChooser installedColorChooser;
-CalculatorLauncher installedCalculator;
 std::string helpRoot;
 std::string schemaViewer = kDefaultSchemaViewer;
 
 const ResetRegistration resetShell([] {
-    installedStarter = nullptr;
-    installedColorChooser = nullptr;
-    installedCalculator = nullptr;
     helpRoot.clear();
     schemaViewer = kDefaultSchemaViewer;
 });
 
 bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
-    return installedStarter ? installedStarter(program, args) : os::startDetached(program, args);
+    return gui::dialogs().startProgram(program, args);
 }
 
 // "mailto:", "http:", "file:"...: a scheme of two or more letters, so that "c:" stays a drive.
@@ -55,15 +47,6 @@ bool existsNative(const std::filesystem::path& p) {
 
 }  // namespace
 
-void setProgramStarter(ProgramStarter starter) {
-    installedStarter = std::move(starter);
-}
-void setColorChooser(ColorChooser chooser) {
-    installedColorChooser = std::move(chooser);
-}
-void setCalculatorLauncher(CalculatorLauncher launcher) {
-    installedCalculator = std::move(launcher);
-}
 void setHelpRoot(std::string root) {
     helpRoot = std::move(root);
 }
@@ -72,10 +55,6 @@ const std::string& schemaViewerPath() {
 }
 void setSchemaViewerPath(std::string path) {
     schemaViewer = std::move(path);
-}
-
-bool DesktopShell::open(std::string_view file) {
-    return EJECUTA(file, "", "open");
 }
 
 }  // namespace common
@@ -121,25 +100,17 @@ void SINAYUDA(QWidget* oOwner) {
                               common::translator().text("VARIOS", "SIN_AYUDA"));
 }
 
-void LANZACALCULADORA(QWidget*, QLineEdit* oEdit) {
-    if (common::installedCalculator) common::installedCalculator(oEdit);
+void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit) {
+    gui::dialogs().calculator(oOwner, oEdit);
 }
 
 uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB) {
-    const QColor initial = gui::toQColor(nRGB);
-    std::optional<QColor> chosen;
-    if (common::installedColorChooser) {
-        chosen = common::installedColorChooser(oOwner, initial);
-    } else {
-        QColor c = QColorDialog::getColor(initial, oOwner);
-        if (c.isValid()) chosen = c;
-    }
-    return chosen ? gui::fromQColor(*chosen) : nRGB;
+    return gui::dialogs().chooseColor(oOwner, nRGB & 0xFFFFFF).value_or(nRGB);
 }
 
 std::array<int, 3> INVRGB(uint32_t nRGB) {
-    const QColor c = gui::toQColor(nRGB);
-    return {c.red(), c.green(), c.blue()};
+    return {static_cast<int>(nRGB & 0xFF), static_cast<int>((nRGB >> 8) & 0xFF),
+            static_cast<int>((nRGB >> 16) & 0xFF)};
 }
 
 void SLEPRIMERO(QLineEdit* oEdit) {
@@ -149,5 +120,5 @@ void SLEPRIMERO(QLineEdit* oEdit) {
 }
 
 void LIMPIAMEMORIA() {
-    QApplication::processEvents();
+    gui::dialogs().processEvents();
 }

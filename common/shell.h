@@ -1,39 +1,17 @@
 #pragma once
 // Window-side helpers of every dialog and list: opening a file, folder, program or address the
 // way the desktop does, the help of a window, the calculator, the colour chooser, selecting an
-// edit's text and letting pending window events run.
+// edit's text and letting pending window events run. Programs start, and the calculator and
+// the colour chooser open, through the dialog service (gui::dialogs()).
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "common/messages.h"
-
-class QColor;
 class QLineEdit;
 class QWidget;
 
 namespace common {
-
-// Starts a program with an argument list (native texts) without waiting for it; true when it
-// started. The default starts it for real; tests install one that records.
-using ProgramStarter =
-    std::function<bool(const std::filesystem::path& program, const std::vector<std::string>& args)>;
-// nullptr puts the default back.
-void setProgramStarter(ProgramStarter starter);
-
-// The colour dialog: the chosen colour, nothing when cancelled.
-using ColorChooser = std::function<std::optional<QColor>(QWidget* owner, const QColor& initial)>;
-void setColorChooser(ColorChooser chooser);
-
-// Opens the calculator window tied to an edit (nullptr: none). Installed by the layer that
-// owns the calculator; until then nothing opens.
-using CalculatorLauncher = std::function<void(QLineEdit* edit)>;
-void setCalculatorLauncher(CalculatorLauncher launcher);
 
 // The installation root (Windows form ending in "\"), where the help pages hang from
 // ("bin\ayuda\"); start-up sets it with the root it found.
@@ -42,12 +20,6 @@ void setHelpRoot(std::string root);
 // "c:\qub\programa\ayuda\esquemas\bin\esquemas.exe".
 const std::string& schemaViewerPath();
 void setSchemaViewerPath(std::string path);
-
-// Opens files for common::shell() (the HTML reports and others) through EJECUTA.
-class DesktopShell : public Shell {
-  public:
-    bool open(std::string_view file) override;
-};
 
 }  // namespace common
 
@@ -65,7 +37,7 @@ bool EJECUTA(std::string_view cFile, std::string_view cParams = "",
 bool LANZAAYUDA(std::string_view cTopic, QWidget* oOwner = nullptr);
 // Tells the user that this window has no help ("SIN_AYUDA" of section VARIOS).
 void SINAYUDA(QWidget* oOwner);
-// Opens the calculator window (see setCalculatorLauncher), tied to oEdit when given.
+// Opens the calculator window, tied to oEdit when given.
 void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit = nullptr);
 // The colour chooser preset to nRGB (0x00BBGGRR); the chosen colour, or nRGB when cancelled.
 uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB);

@@ -1,10 +1,6 @@
 #include "data/globals.h"
 
-#include <cstdlib>
-#include <thread>
-
 #include "common/services.h"
-#include "platform/gui/dialog_service.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 
@@ -17,10 +13,6 @@ namespace {
 std::string gCompanyPath;
 std::string gCompanyName;
 ReadOnlySources gReadOnly;
-Ui gDefaultUi;
-Ui* gUi = nullptr;
-TerminateHook gTerminate;
-RetryDelay gDelay;
 
 void resetDataGlobals() {
     GRAIZ.clear();
@@ -28,9 +20,6 @@ void resetDataGlobals() {
     gCompanyPath.clear();
     gCompanyName.clear();
     gReadOnly = {};
-    gUi = nullptr;
-    gTerminate = nullptr;
-    gDelay = nullptr;
 }
 const common::ResetRegistration kReset(resetDataGlobals);
 
@@ -52,43 +41,7 @@ ReadOnlySources& readOnlySources() {
     return gReadOnly;
 }
 
-void Ui::MENSAJE(std::string_view text) {
-    gui::dialogs().messageBox(nullptr, gui::BoxKind::Information,
-                              common::translator().text("VARIOS", "MENSAJES_INFORMACION"), text);
-}
-
-void Ui::MUESTRAERROR(std::string_view text) {
-    gui::dialogs().messageBox(nullptr, gui::BoxKind::Error, "Error", text);
-}
-
-Ui& ui() {
-    return gUi ? *gUi : gDefaultUi;
-}
-void installUi(Ui* u) {
-    gUi = u;
-}
-void setTerminateHook(TerminateHook hook) {
-    gTerminate = std::move(hook);
-}
-void setRetryDelay(RetryDelay delay) {
-    gDelay = std::move(delay);
-}
-
 namespace detail {
-
-void terminate(int exitCode) {
-    if (gTerminate)
-        gTerminate(exitCode);
-    else
-        std::exit(exitCode);
-}
-
-void retryDelay(std::chrono::milliseconds ms) {
-    if (gDelay)
-        gDelay(ms);
-    else
-        std::this_thread::sleep_for(ms);
-}
 
 void fail(std::string description, std::string operation, std::string fileName) {
     rt::ErrorInfo info;

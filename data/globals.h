@@ -1,10 +1,7 @@
 #pragma once
-// Process-wide values of the table layer that start-up sets once, and the services of higher
-// layers that the table layer calls (boxes, the wait window, the event pump, ending the
-// program). Start-up installs the real services; tests install fakes and put every
-// value back through common::resetCommonGlobals().
-#include <chrono>
-#include <functional>
+// Process-wide values of the table layer that start-up sets once. Boxes, the wait window, the
+// event pump, the pause between open attempts and ending the program go through the dialog
+// service (gui::dialogs()). Tests put every value back through common::resetCommonGlobals().
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,44 +30,10 @@ struct ReadOnlySources {
 };
 ReadOnlySources& readOnlySources();
 
-// The windows of the start-up layer that this layer shows. The defaults use gui::dialogs() for
-// the boxes and do nothing for the wait window and the event pump.
-class Ui {
-  public:
-    virtual ~Ui() = default;
-    virtual void MENSAJE(std::string_view text);
-    virtual void MUESTRAERROR(std::string_view text);
-    // Wait window: open over the active window (with its total), total, heading, text line,
-    // position, close.
-    virtual void MENSESPERA(int /*total*/) {}
-    virtual void MENSESPERATOTAL(int /*total*/) {}
-    virtual void MENSESPERAPRINCIPAL(std::string_view /*text*/) {}
-    virtual void MENSESPERATEXTO(std::string_view /*text*/) {}
-    virtual void MENSESPERAPOSICION(int /*n*/) {}
-    virtual void FINMENSESPERA() {}
-    // Lets pending window events run.
-    virtual void LIMPIAMEMORIA() {}
-};
-Ui& ui();
-// nullptr puts the default back. The caller keeps `u` alive while it is installed.
-void installUi(Ui* u);
-
-// How the program ends when the user refuses to wait for a table another user holds. Called
-// after every open table was committed and closed; the default is std::exit. A hook that
-// returns makes the open throw the sharing error instead.
-using TerminateHook = std::function<void(int exitCode)>;
-void setTerminateHook(TerminateHook hook);
-
-// The pause between two open attempts (one second); tests shorten it.
-using RetryDelay = std::function<void(std::chrono::milliseconds)>;
-void setRetryDelay(RetryDelay delay);
-
 namespace detail {
-void terminate(int exitCode);
-void retryDelay(std::chrono::milliseconds ms);
-// Text of a translation key with "%1", "%2" filled in.
 // A run-time error of this layer, for the standard error handler.
 [[noreturn]] void fail(std::string description, std::string operation, std::string fileName = {});
+// Text of a translation key with "%1", "%2" filled in.
 std::string tr(std::string_view section, std::string_view key, std::string_view p1 = {},
                std::string_view p2 = {});
 }  // namespace detail

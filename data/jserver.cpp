@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/files.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
@@ -82,24 +83,20 @@ void JSERVER::open(std::string_view cFile, std::optional<bool> lShare, bool lRea
             error = rt::RuntimeError(errorInfoOf(e));
         }
         if (error->info().osCode == rt::kOsSharingViolation) {
-            const gui::Button answer =
-                gui::dialogs().messageBox(nullptr, gui::BoxKind::Question,
-                                          common::translator().text("VARIOS", "MENSAJES_PREGUNTA"),
-                                          detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF", cFile));
-            if (answer == gui::Button::Yes) {
+            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF", cFile))) {
                 attempts = 0;
                 commitAll();
                 continue;
             }
             // Nothing already written may be lost on the way out.
             closeAll();
-            detail::terminate(kQuitExitCode);
+            gui::dialogs().endProgram(kQuitExitCode);
             throw *error;
         }
         if (++attempts > 2) throw *error;
         commitAll();
-        ui().LIMPIAMEMORIA();
-        detail::retryDelay(std::chrono::milliseconds(1000));
+        gui::dialogs().processEvents();
+        gui::dialogs().pause(std::chrono::milliseconds(1000));
     }
     openServers().push_back(this);
     previousOrder_ = db_.indexOrd();
@@ -304,7 +301,7 @@ int JSERVER::SETORDER(std::string_view tag) {
         order = static_cast<int>(it - indices_.begin()) + 1;
     else if (indices_.empty())
         order = db_.orderPos(name);  // a loose file: its own tags are all there is
-    if (order == 0) ui().MENSAJE(detail::tr("FICHEROS", "ERROR_NO_ORDEN", name, ALIAS()));
+    if (order == 0) MENSAJE(nullptr, detail::tr("FICHEROS", "ERROR_NO_ORDEN", name, ALIAS()));
     return setOrderRemembering(order);
 }
 

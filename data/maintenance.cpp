@@ -5,6 +5,7 @@
 #include "common/dev_log.h"
 #include "common/files.h"
 #include "common/html_report.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
@@ -90,7 +91,7 @@ std::string JSERVER::stateText() const {
 }
 
 JSERVER& JSERVER::MUESTRAESTADO() {
-    ui().MENSAJE(stateText());
+    MENSAJE(nullptr, stateText());
     return *this;
 }
 
@@ -119,16 +120,16 @@ void BASESERVIDORES::BORRAMALCERRADOS() const {
 
 rt::Value BASESERVIDORES::COMPRUEBAFDTODOS(DOCHTM& oDoc) {
     const std::string company = rt::rTrim(companyName());
-    ui().MENSESPERATOTAL(NUMDBFS());
-    ui().MENSESPERAPRINCIPAL(company);
+    MENSESPERATOTAL(NUMDBFS());
+    MENSESPERAPRINCIPAL(company);
     PONGSITUACION("");
     rt::Value result = rt::Value::array();
     oDoc.ROTULO(detail::tr("COMUN", "ROTULO_EMPRESA", company));
     oDoc.IDENTAR(true);
     for (int i = 1; i <= NUMDBFS(); ++i) {
         JTABLE& t = N(i);
-        ui().MENSESPERAPOSICION(i);
-        ui().MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPROBANDO", TITFICHERO(i)));
+        MENSESPERAPOSICION(i);
+        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPROBANDO", TITFICHERO(i)));
         rt::Value r = t.COMPRUEBAFD(oDoc, companyPath());
         if (r.len() > 0) result.add(r);
         t.CLOSE();
@@ -141,22 +142,22 @@ rt::Value BASESERVIDORES::COMPRUEBAFDTODOS(DOCHTM& oDoc) {
 
 BASESERVIDORES& BASESERVIDORES::REORDENATODOS(bool lMensaje) {
     if (lMensaje)
-        ui().MENSESPERA(NUMDBFS());
+        MENSESPERA(nullptr, "", false, NUMDBFS());
     else
-        ui().MENSESPERATOTAL(NUMDBFS());
-    ui().MENSESPERAPRINCIPAL(rt::rTrim(companyName()) + " - " +
-                             common::translator().text("COMUN", "REORDENANDO_DATOS"));
+        MENSESPERATOTAL(NUMDBFS());
+    MENSESPERAPRINCIPAL(rt::rTrim(companyName()) + " - " +
+                        common::translator().text("COMUN", "REORDENANDO_DATOS"));
     PONGSITUACION("");
     for (int i = 1; i <= NUMDBFS(); ++i) {
         JTABLE& t = X(i);
-        ui().MENSESPERAPOSICION(i);
-        ui().MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPACTANDO", TITFICHERO(i)));
+        MENSESPERAPOSICION(i);
+        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPACTANDO", TITFICHERO(i)));
         t.PACK();
-        ui().MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_ORDENANDO", TITFICHERO(i)));
+        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_ORDENANDO", TITFICHERO(i)));
         t.REINDEXA();
         t.CLOSE();
     }
-    if (lMensaje) ui().FINMENSESPERA();
+    if (lMensaje) FINMENSESPERA();
     return *this;
 }
 

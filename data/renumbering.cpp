@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/messages.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -91,15 +92,15 @@ RECREARINTERNOS::~RECREARINTERNOS() = default;
 
 void RECREARINTERNOS::refuse(std::string text) {
     refusal_ = std::move(text);
-    ui().MUESTRAERROR(refusal_);
+    MUESTRAERROR(nullptr, refusal_);
 }
 
 bool RECREARINTERNOS::PROCESA(int n, std::string_view cFilter) {
     refusal_.clear();
     if (!list_) return false;
     SERVIDORES& registry = *GSERVIDORES;
-    ui().MENSESPERAPRINCIPAL(detail::tr("COMUN", "PROCESANDO", registry.TITFICHERO(n)));
-    ui().MENSESPERATEXTO("");
+    MENSESPERAPRINCIPAL(detail::tr("COMUN", "PROCESANDO", registry.TITFICHERO(n)));
+    MENSESPERATEXTO("");
     JTABLE& t = registry.X(n);
     t.SETORDER(0);
     const int pos = numericField(t, "NUMERO", 0);
@@ -159,7 +160,7 @@ RECREARINTERNOS& RECREARINTERNOS::correct(int n, std::string_view cField, int nF
     refusal_.clear();
     if (!list_) return *this;
     SERVIDORES& registry = *GSERVIDORES;
-    ui().MENSESPERATEXTO(detail::tr("COMUN", "CORRIGIENDO", registry.TITFICHERO(n)));
+    MENSESPERATEXTO(detail::tr("COMUN", "CORRIGIENDO", registry.TITFICHERO(n)));
     JTABLE& t = registry.N(n);
     t.SETORDER(0);
     if (!cFilter.empty()) t.SETFILTER(cFilter);

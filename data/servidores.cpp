@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/lists.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "platform/os/paths.h"
@@ -99,8 +100,8 @@ BASESERVIDORES& BASESERVIDORES::ABRIR(int n) {
     const Registration& reg = registration(n);
     const std::string& p = companyPath();
     if (!p.empty() && !fileExists(p + reg.file + ".dbf")) {
-        ui().MUESTRAERROR(detail::tr("COMUN", "NO_EXISTE_FICHERO", reg.title) + "\r\n" +
-                          detail::tr("COMUN", "SE_PROCEDE_A_RECUPERAR"));
+        MUESTRAERROR(nullptr, detail::tr("COMUN", "NO_EXISTE_FICHERO", reg.title) + "\r\n" +
+                                  detail::tr("COMUN", "SE_PROCEDE_A_RECUPERAR"));
         for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
             const std::string model = GRAIZ + "Modelos\\" + reg.file + ext;
             if (!fileExists(model)) continue;  // a table without memo file, say

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/messages.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "platform/os/paths.h"
@@ -83,10 +84,9 @@ bool blank(std::string_view s) {
 }
 
 // Reads and checks everything; returns the customers to append in the order to append them.
-std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& progress,
-                              int64_t& firstNumber) {
-    progress.open("Leyendo cuentas ...", 0);
-    progress.heading("Procesos iniciales");
+std::vector<NewCustomer> plan(std::string_view contactFile, int64_t& firstNumber) {
+    MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
+    MENSESPERAPRINCIPAL("Procesos iniciales");
 
     AccountCodes codes(GDIGITOSCUENTA);
     data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
@@ -101,7 +101,7 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
     customers.GOBOTTOM();
     firstNumber = customers.get("NUMERO").asInt() + 1;
 
-    progress.text("Filtrando los clientes de GoldMine, con EXT4 = X");
+    MENSESPERATEXTO("Filtrando los clientes de GoldMine, con EXT4 = X");
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
@@ -110,10 +110,10 @@ std::vector<NewCustomer> plan(std::string_view contactFile, ImportProgress& prog
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
-    progress.close();
+    FINMENSESPERA();
 
     const uint64_t marked = contacts->COUNT();
-    progress.open("Importando clientes ...", static_cast<int32_t>(marked));
+    MENSESPERA(nullptr, "Importando clientes ...", false, static_cast<int32_t>(marked));
 
     std::unordered_set<std::string> names;
     customers.GOTOP();
@@ -216,14 +216,14 @@ std::string companionPath(std::string_view contactFile) {
     return os::toWindows(os::resolve(wanted));
 }
 
-ImportResult importCustomers(std::string_view contactFile, ImportProgress& progress) {
+ImportResult importCustomers(std::string_view contactFile) {
     ImportResult result;
     int64_t number = 0;
     std::vector<NewCustomer> customersToAdd;
     try {
-        customersToAdd = plan(contactFile, progress, number);
+        customersToAdd = plan(contactFile, number);
     } catch (const std::exception& e) {
-        progress.close();
+        FINMENSESPERA();
         result.error = e.what();
         return result;
     }
@@ -231,7 +231,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
     data::JTABLE& customers = data::GSERVIDORES->N(kCustomers, 1);
     data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
     for (const NewCustomer& c : customersToAdd) {
-        progress.position(c.ordinal);
+        MENSESPERAPOSICION(c.ordinal);
         customers.APPEND();
         customers.put("NUMERO", rt::Value(number++));
         customers.put("CUENTA", rt::Value(c.account));
@@ -251,7 +251,7 @@ ImportResult importCustomers(std::string_view contactFile, ImportProgress& progr
     }
     data::GSERVIDORES->DBFCIERRA(kAccounts);
     data::GSERVIDORES->DBFCIERRA(kCustomers);
-    progress.close();
+    FINMENSESPERA();
     result.done = true;
     return result;
 }

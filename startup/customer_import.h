@@ -14,17 +14,6 @@
 
 namespace startup {
 
-// The wait window as the import drives it.
-class ImportProgress {
-  public:
-    virtual ~ImportProgress() = default;
-    virtual void open(std::string_view text, int32_t total) = 0;
-    virtual void heading(std::string_view text) = 0;
-    virtual void text(std::string_view text) = 0;
-    virtual void position(int64_t n) = 0;
-    virtual void close() = 0;
-};
-
 // The customer accounts "430" + running number in use, with the search for the next free one.
 // A hashed set and a cursor give the same codes as trying 1, 2, 3... against the whole list
 // for every new customer: codes are only ever added, so the first free number never falls.
@@ -66,7 +55,8 @@ struct ImportResult {
 };
 
 // IMPORTARCLIENTES without the window: the contact file is a Windows-form path. Needs the
-// company open (GSERVIDORES, GDIGITOSCUENTA).
-ImportResult importCustomers(std::string_view contactFile, ImportProgress& progress);
+// company open (GSERVIDORES, GDIGITOSCUENTA). Shows its progress in the wait window (MENSESPERA),
+// over the window the user works in.
+ImportResult importCustomers(std::string_view contactFile);
 
 }  // namespace startup

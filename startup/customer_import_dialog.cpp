@@ -66,22 +66,6 @@ bool fileExists(const std::string& windowsPath) {
     return !windowsPath.empty() && std::filesystem::is_regular_file(os::resolve(windowsPath), ec);
 }
 
-// The wait window as the import drives it, over the dialog (disabled while it shows).
-class WaitWindowProgress : public ImportProgress {
-  public:
-    explicit WaitWindowProgress(QWidget* owner) : owner_(owner) {}
-    void open(std::string_view text, int32_t total) override {
-        MENSESPERA(owner_, text, false, total);
-    }
-    void heading(std::string_view text) override { MENSESPERAPRINCIPAL(text); }
-    void text(std::string_view text) override { MENSESPERATEXTO(text); }
-    void position(int64_t n) override { MENSESPERAPOSICION(n); }
-    void close() override { FINMENSESPERA(); }
-
-  private:
-    QWidget* owner_;
-};
-
 }  // namespace
 
 VVEVUDOREVOZEZORA::VVEVUDOREVOZEZORA(QWidget* owner) : QDialog(owner) {
@@ -123,8 +107,7 @@ void VVEVUDOREVOZEZORA::PONFICHERO(const std::string& cFile) {
 }
 
 void VVEVUDOREVOZEZORA::IMPORTARCLIENTES() {
-    WaitWindowProgress progress(this);
-    const ImportResult result = importCustomers(CFICHERO, progress);
+    const ImportResult result = importCustomers(CFICHERO);
     if (!result.done) {
         // Nothing was written: the user can pick another file.
         MUESTRAERROR(this, result.error);

@@ -3,18 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "common/services.h"
-#include "platform/gui/dialog_service.h"
 #include "platform/gui/resource.h"
 #include "startup/window_translation.h"
 
 namespace startup {
 
 namespace {
-
-std::string variosText(std::string_view key) {
-    return common::translator().text("VARIOS", key);
-}
 
 const gui::DialogResource& cancelResource() {
     static const gui::DialogResource resource = [] {
@@ -60,27 +54,6 @@ const gui::DialogResource& cancelResource() {
 }
 
 }  // namespace
-
-bool LMIRA(QWidget* owner, std::string_view text, bool question) {
-    const gui::Button answer =
-        question ? gui::dialogs().messageBox(owner, gui::BoxKind::Question,
-                                             variosText("MENSAJES_PREGUNTA"), text)
-                 : gui::dialogs().messageBox(owner, gui::BoxKind::Information,
-                                             variosText("MENSAJES_INFORMACION"), text);
-    return answer == gui::Button::Yes ? true : !question;
-}
-
-bool MENSAJE(QWidget* owner, std::string_view text) {
-    return LMIRA(owner, text, false);
-}
-
-bool PREGUNTA(QWidget* owner, std::string_view text) {
-    return LMIRA(owner, text, true);
-}
-
-int MUESTRAERROR(QWidget* owner, std::string_view text) {
-    return static_cast<int>(gui::dialogs().messageBox(owner, gui::BoxKind::Error, "Error", text));
-}
 
 int MUESTRAERRORF(QWidget* owner, std::string_view text, QWidget* control) {
     const int answer = MUESTRAERROR(owner, text);

@@ -1,22 +1,20 @@
 #pragma once
-// The suite's one way to tell, ask and report: information, question and error boxes, and the
-// modal cancel confirmation. Titles come from section VARIOS of the translation service.
+// The boxes of the windows: the error on a field and the modal cancel confirmation, beside the
+// information, question and error boxes every layer calls (common/messages.h).
+#include <QDialog>
 #include <string_view>
 
-#include <QDialog>
+#include "common/messages.h"
 
 class QWidget;
 
 namespace startup {
 
-// Information box with one OK button; always true.
-bool MENSAJE(QWidget* owner, std::string_view text);
-// Yes/No question; true exactly when the user answers Yes.
-bool PREGUNTA(QWidget* owner, std::string_view text);
-// Shared body: true when the box returns Yes, otherwise !question.
-bool LMIRA(QWidget* owner, std::string_view text, bool question);
-// Error box; answers what the box returned (the window system's number).
-int MUESTRAERROR(QWidget* owner, std::string_view text);
+using ::LMIRA;
+using ::MENSAJE;
+using ::MUESTRAERROR;
+using ::PREGUNTA;
+
 // Error box, then the control gets the focus (an edit with its whole text selected).
 int MUESTRAERRORF(QWidget* owner, std::string_view text, QWidget* control);
 

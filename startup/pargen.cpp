@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/services.h"
 #include "data/globals.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
@@ -34,11 +35,6 @@ constexpr const char* kUsersKey = "SEGCOPDATOS";
 // The registry tables whose records carry marks, in registry order.
 constexpr int kMarkedTables[] = {2, 4, 7, 9, 13, 14, 28, 30, 31, 33, 40, 47};
 
-AdvierteDialog& advierteDialog() {
-    static AdvierteDialog dialog;
-    return dialog;
-}
-
 std::string& defaultPassword() {
     static std::string password;
     return password;
@@ -48,7 +44,6 @@ const common::ResetRegistration resetPargen([] {
     GPARGEN.reset();
     GIMPEXPOR.clear();
     GAJIMPANCHO = GAJIMPALTO = GREFRESCORED = 0;
-    advierteDialog() = nullptr;
     defaultPassword().clear();
 });
 
@@ -81,10 +76,6 @@ void applySeparators(const std::string& decimalSign) {
 }
 
 }  // namespace
-
-void installAdvierteDialog(AdvierteDialog dialog) {
-    advierteDialog() = std::move(dialog);
-}
 
 void setDefaultPargenPassword(std::string password) {
     defaultPassword() = std::move(password);
@@ -499,8 +490,8 @@ void RPARGEN::GRABAUSUARIOS() {
 // Warnings.
 
 bool RPARGEN::warn(QWidget* owner, bool& flag, const std::string& text, bool canCancel) {
-    if (!flag || !advierteDialog()) return false;
-    const AdvierteAnswer answer = advierteDialog()(owner, text, canCancel);
+    if (!flag) return false;
+    const gui::WarningAnswer answer = gui::dialogs().warning(owner, text, canCancel);
     if (answer.dontShowAgain) {
         flag = false;
         GRABAR();

@@ -3,7 +3,6 @@
 // key/value entries in the common folder's "Pargen" and copied into typed fields. Reading them
 // also applies the century display, the separators, the currencies and the list look.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,18 +30,6 @@ struct OtraAplicacion {
     std::string comando;
     friend bool operator==(const OtraAplicacion&, const OtraAplicacion&) = default;
 };
-
-// What the warning dialog answers: whether the user cancelled and whether the box "do not show
-// this warning again" was ticked.
-struct AdvierteAnswer {
-    bool cancelled = false;
-    bool dontShowAgain = false;
-};
-// The modal warning dialog of the controls layer; installed by start-up. Until then a warning
-// is not shown and the work goes on.
-using AdvierteDialog =
-    std::function<AdvierteAnswer(QWidget* owner, const std::string& text, bool canCancel)>;
-void installAdvierteDialog(AdvierteDialog dialog);
 
 // The password the general parameters get when their table cannot be read: a setting of the
 // installation, never written in the program. Empty until start-up sets it.

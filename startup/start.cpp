@@ -1,7 +1,5 @@
 #include "startup/start.h"
 
-#include <QApplication>
-#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -9,25 +7,20 @@
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/info_bag.h"
-#include "common/messages.h"
 #include "common/services.h"
-#include "common/shell.h"
 #include "data/globals.h"
 #include "data/servidores.h"
-#include "platform/gui/error_handler.h"
-#include "platform/gui/system_metrics.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
 #include "startup/customer_import_dialog.h"
-#include "startup/message_boxes.h"
 #include "startup/network.h"
 #include "startup/numbering.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
+#include "startup/services.h"
 #include "startup/video.h"
-#include "startup/wait_window.h"
 #include "startup/window_translation.h"
 
 namespace startup {
@@ -35,81 +28,6 @@ namespace startup {
 std::unique_ptr<CLLL> GLLL;
 
 namespace {
-
-QWidget* activeWindow() {
-    return QApplication::activeWindow();
-}
-
-// The lower layers reach the boxes and the wait window of this layer through these.
-class Boxes : public common::MessageSink {
-  public:
-    bool MENSAJE(std::string_view text) override { return startup::MENSAJE(activeWindow(), text); }
-    bool PREGUNTA(std::string_view text) override {
-        return startup::PREGUNTA(activeWindow(), text);
-    }
-    void MUESTRAERROR(std::string_view text) override {
-        startup::MUESTRAERROR(activeWindow(), text);
-    }
-};
-
-class TableLayerUi : public data::Ui {
-  public:
-    void MENSAJE(std::string_view text) override { startup::MENSAJE(activeWindow(), text); }
-    void MUESTRAERROR(std::string_view text) override {
-        startup::MUESTRAERROR(activeWindow(), text);
-    }
-    void MENSESPERA(int total) override { startup::MENSESPERA(activeWindow(), "", false, total); }
-    void MENSESPERATOTAL(int total) override { startup::MENSESPERATOTAL(total); }
-    void MENSESPERAPRINCIPAL(std::string_view text) override { startup::MENSESPERAPRINCIPAL(text); }
-    void MENSESPERATEXTO(std::string_view text) override { startup::MENSESPERATEXTO(text); }
-    void MENSESPERAPOSICION(int n) override { startup::MENSESPERAPOSICION(n); }
-    void FINMENSESPERA() override { startup::FINMENSESPERA(); }
-    void LIMPIAMEMORIA() override { QApplication::processEvents(); }
-};
-
-// The general parameters as the common routines remember folders in them.
-class GeneralParametersOfPargen : public common::GeneralParameters {
-  public:
-    std::string VALORCOMANDO(std::string_view key) const override {
-        return GPARGEN ? GPARGEN->VALORCOMANDO(key) : "";
-    }
-    void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) override {
-        if (GPARGEN) GPARGEN->ESCRIBIRCOMANDO(key, value);
-    }
-    bool GRABAR() override {
-        if (!GPARGEN) return false;
-        GPARGEN->GRABAR();
-        return true;
-    }
-};
-
-Boxes boxes;
-TableLayerUi tableLayerUi;
-GeneralParametersOfPargen generalParameters;
-common::DesktopShell desktopShell;
-
-// Services of this layer that the lower layers call.
-void installServices() {
-    common::installMessages(&boxes);
-    data::installUi(&tableLayerUi);
-    common::installShell(&desktopShell);
-    common::installGeneralParameters(&generalParameters);
-    common::setHelpRoot(GRAIZ);
-    gui::setErrorLogPath(os::resolve(GRAIZ + "bin\\error.log"));
-    installScreenMetrics([](DATOSVIDEO& video) {
-        const gui::SystemMetrics m = gui::systemMetrics();
-        video.MAXX = m.screenWidth;
-        video.MAXY = m.screenHeight;
-        video.BORDEX = m.dialogFrameX;
-        video.BORDEY = m.dialogFrameY;
-        video.MAXCLX = m.workAreaWidth;
-        video.MAXCLY = m.workAreaHeight;
-        video.VSCROLLX = m.verticalScrollBarWidth;
-        video.VSCROLLY = m.verticalScrollArrowHeight;
-        video.CABECERAY = m.captionHeight;
-        video.CABECERAX = m.captionButtonWidth;
-    });
-}
 
 void fixDataSettings() {
     rt::Settings& s = rt::settings();
@@ -135,15 +53,8 @@ void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->LEER();
 }
 
-void START(const std::filesystem::path& programFolder) {
-    const uint32_t company = companyNumberFromCommandLine();
-    if (company == 0) return;
-
-    // The program lives in the installation's bin folder: the root is that folder less "bin\".
-    std::string folder = os::toWindows(programFolder);
-    if (!folder.ends_with("\\")) folder += "\\";
-    GRAIZ = folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0);
-
+void openInstallation(const std::string& root, uint16_t company) {
+    GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
     setWindowTexts(GLLL.get());
@@ -160,9 +71,19 @@ void START(const std::filesystem::path& programFolder) {
     GPARGEN->LEER();
     rt::settings().century = GPARGEN->SIGLO;
     GPARAMETROS = std::make_unique<RPARAMETROS>();
-    ABREEMPRESA(static_cast<uint16_t>(company & 0xFFFF));
+    ABREEMPRESA(company);
     INIGSPLANTILLAS();
+}
 
+void START(const std::filesystem::path& programFolder) {
+    const uint32_t company = companyNumberFromCommandLine();
+    if (company == 0) return;
+
+    // The program lives in the installation's bin folder: the root is that folder less "bin\".
+    std::string folder = os::toWindows(programFolder);
+    if (!folder.ends_with("\\")) folder += "\\";
+    openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0),
+                     static_cast<uint16_t>(company & 0xFFFF));
     {
         VVEVUDOREVOZEZORA dialog(nullptr);
         dialog.exec();

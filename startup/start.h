@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace startup {
 
@@ -15,6 +16,11 @@ extern std::unique_ptr<CLLL> GLLL;
 // The company number: the numeric value of the first command-line argument (common's
 // LEECOMANDO); 0 when there is none, it is not a number or it is quoted.
 uint32_t companyNumberFromCommandLine();
+
+// The process-wide services in their fixed order over an installation root (Windows form,
+// ending in "\\"), then the company opened: what START does before its dialog, and all that the
+// gallery and the headless tools need to open a company's windows.
+void openInstallation(const std::string& root, uint16_t company);
 
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.

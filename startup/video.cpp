@@ -9,6 +9,7 @@
 #include "common/services.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -25,15 +26,7 @@ namespace fs = std::filesystem;
 const std::string kDot = "\xB7";
 const std::string kCrLf = "\r\n";
 
-ScreenMetricsSource& metricsSource() {
-    static ScreenMetricsSource source;
-    return source;
-}
-
-const common::ResetRegistration resetVideo([] {
-    GVIDEO.reset();
-    metricsSource() = nullptr;
-});
+const common::ResetRegistration resetVideo([] { GVIDEO.reset(); });
 
 const std::vector<dbf::FieldDef>& videoStructure() {
     static const std::vector<dbf::FieldDef> structure = {
@@ -60,10 +53,6 @@ int32_t numberField(const dbf::WorkArea& t, std::string_view name) {
 
 }  // namespace
 
-void installScreenMetrics(ScreenMetricsSource source) {
-    metricsSource() = std::move(source);
-}
-
 std::string columnWidthText(const std::vector<ColumnWidth>& columns, int tam10x) {
     std::string text;
     if (tam10x <= 0) return text;
@@ -87,7 +76,17 @@ DATOSVIDEO::DATOSVIDEO(std::string_view cPath) {
     LEEVIDEO();
     FICHEROTRAD = FILEPATH(cPath) + "VideoTrad.dbf";
     TRADLEE();
-    if (metricsSource()) metricsSource()(*this);
+    const gui::SystemMetrics m = gui::dialogs().screenMetrics();
+    MAXX = m.screenWidth;
+    MAXY = m.screenHeight;
+    BORDEX = m.dialogFrameX;
+    BORDEY = m.dialogFrameY;
+    MAXCLX = m.workAreaWidth;
+    MAXCLY = m.workAreaHeight;
+    VSCROLLX = m.verticalScrollBarWidth;
+    VSCROLLY = m.verticalScrollArrowHeight;
+    CABECERAY = m.captionHeight;
+    CABECERAX = m.captionButtonWidth;
 }
 
 // Window sequence.

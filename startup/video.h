@@ -106,11 +106,6 @@ class DATOSVIDEO {
     int32_t CABECERAY = 0, CABECERAX = 0;
 };
 
-// Fills the screen metrics of a new layout memory; the window layer installs it. Without one
-// the metrics stay 0.
-using ScreenMetricsSource = std::function<void(DATOSVIDEO&)>;
-void installScreenMetrics(ScreenMetricsSource source);
-
 // The process's layout memory, made by start-up over the common folder's "Video".
 extern std::unique_ptr<DATOSVIDEO> GVIDEO;
 

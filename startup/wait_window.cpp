@@ -12,6 +12,7 @@
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
 #include "startup/message_boxes.h"
+#include "startup/services.h"
 #include "startup/window_translation.h"
 
 namespace startup {
@@ -106,18 +107,6 @@ void pumpEvents() {
 
 }  // namespace
 
-int WaitProgress::shownPercentage(int64_t n) {
-    int p = 0;
-    if (total_ >= 1) {
-        const int64_t clamped = std::min<int64_t>(n, 1LL << 30);
-        p = gui::mulDiv(static_cast<int>(std::max<int64_t>(clamped, -(1LL << 30))), 100, total_);
-    }
-    if (p > 100) p = 100;
-    if (p < highest_) return -1;
-    highest_ = p;
-    return p;
-}
-
 // The window is not a Qt child of its owner: disabling the owner would disable it too, and its
 // cancel button must stay live while the owner waits. It stays above the owner as its transient.
 VMENSESPERA::VMENSESPERA(QWidget* owner) : QDialog(nullptr), owner_(owner) {
@@ -191,17 +180,17 @@ VMENSESPERA* GMENSESPERA() {
     return openWindow;
 }
 
-bool MENSESPERA(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
-    FINMENSESPERA();
+void ProgramDialogs::waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
+    waitClose();
+    owner = ownerOr(owner);
     openWindow = new VMENSESPERA(owner);
     openWindow->show();
-    CAMBIOMENSESPERA(text, cancel, total);
+    waitChange(text, cancel, total);
     if (owner != nullptr) owner->setEnabled(false);
     pumpEvents();
-    return true;
 }
 
-void CAMBIOMENSESPERA(std::string_view text, bool cancel, int32_t total) {
+void ProgramDialogs::waitChange(std::string_view text, bool cancel, int32_t total) {
     if (openWindow == nullptr) return;
     openWindow->TEXTO(text);
     openWindow->showCancel(cancel);
@@ -212,19 +201,19 @@ void CAMBIOMENSESPERA(std::string_view text, bool cancel, int32_t total) {
     }
 }
 
-void MENSESPERAPRINCIPAL(std::string_view text) {
+void ProgramDialogs::waitHeading(std::string_view text) {
     if (openWindow != nullptr) openWindow->PRINCIPAL(text);
 }
 
-void MENSESPERATEXTO(std::string_view text) {
+void ProgramDialogs::waitText(std::string_view text) {
     if (openWindow != nullptr) openWindow->TEXTO(text);
 }
 
-void MENSESPERAPOSICION(int64_t n) {
+void ProgramDialogs::waitPosition(int64_t n) {
     if (openWindow != nullptr) openWindow->POSICION(n);
 }
 
-void MENSESPERATOTAL(int32_t total) {
+void ProgramDialogs::waitTotal(int32_t total) {
     if (openWindow == nullptr) return;
     if (total != 0) {
         openWindow->PONTOTAL(total);
@@ -234,13 +223,13 @@ void MENSESPERATOTAL(int32_t total) {
     }
 }
 
-bool MENSESPERACANCELADO() {
+bool ProgramDialogs::waitCancelled() {
     if (openWindow == nullptr) return false;
     pumpEvents();
     return openWindow != nullptr && openWindow->SICANCELADO();
 }
 
-void FINMENSESPERA() {
+void ProgramDialogs::waitClose() {
     if (openWindow == nullptr) return;
     QPointer<VMENSESPERA> closing = openWindow;
     openWindow = nullptr;

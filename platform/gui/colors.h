@@ -1,16 +1,11 @@
 #pragma once
-// Colours travel as the window system stored them: 0x00BBGGRR, red in the lowest byte.
+// Colours of the window system (0x00BBGGRR, see color_ref.h) as Qt's.
 #include <QColor>
-#include <cstdint>
+
+#include "platform/gui/color_ref.h"
 
 namespace gui {
 
-using ColorRef = uint32_t;
-
-constexpr ColorRef rgb(int r, int g, int b) {
-    return static_cast<ColorRef>(r & 0xFF) | static_cast<ColorRef>(g & 0xFF) << 8 |
-           static_cast<ColorRef>(b & 0xFF) << 16;
-}
 inline QColor toQColor(ColorRef c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }

@@ -1,113 +1,85 @@
 #include "platform/gui/dialog_service.h"
 
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QStringList>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
 
-#include "platform/gui/text.h"
+#include "platform/os/process.h"
 
 namespace gui {
 
+// What every service does unless it knows better: nobody is there to see a window.
+
+WarningAnswer DialogService::warning(QWidget*, std::string_view, bool) {
+    return {};
+}
+std::optional<ColorRef> DialogService::chooseColor(QWidget*, ColorRef) {
+    return std::nullopt;
+}
+std::optional<ChosenFont> DialogService::chooseFont(QWidget*, bool) {
+    return std::nullopt;
+}
+std::optional<int> DialogService::popupMenu(QMenu&, QWidget*) {
+    return std::nullopt;
+}
+void DialogService::calculator(QWidget*, QLineEdit*) {}
+void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
+void DialogService::waitChange(std::string_view, bool, int32_t) {}
+void DialogService::waitHeading(std::string_view) {}
+void DialogService::waitText(std::string_view) {}
+void DialogService::waitTotal(int32_t) {}
+void DialogService::waitPosition(int64_t) {}
+bool DialogService::waitCancelled() {
+    return false;
+}
+void DialogService::waitClose() {}
+bool DialogService::startProgram(const std::filesystem::path& program,
+                                 const std::vector<std::string>& args) {
+    return os::startDetached(program, args);
+}
+void DialogService::processEvents() {}
+SystemMetrics DialogService::screenMetrics() {
+    return {};
+}
+void DialogService::pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+void DialogService::endProgram(int exitCode) {
+    std::exit(exitCode);
+}
+
 namespace {
 
-class QtDialogs : public DialogService {
+// A program without windows: boxes go to the standard error and answer with the button that
+// refuses, so nothing is overwritten or retried on a guess.
+class HeadlessDialogs : public DialogService {
   public:
-    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
-                      std::string_view text) override {
-        QMessageBox box(owner);
-        box.setWindowTitle(toQt(title));
-        box.setText(toQt(text));
-        switch (kind) {
-            case BoxKind::Information:
-                box.setIcon(QMessageBox::Information);
-                break;
-            case BoxKind::Warning:
-                box.setIcon(QMessageBox::Warning);
-                break;
-            case BoxKind::Error:
-                box.setIcon(QMessageBox::Critical);
-                break;
-            case BoxKind::Question:
-                box.setIcon(QMessageBox::Question);
-                break;
-        }
-        if (kind == BoxKind::Question) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        } else {
-            box.setStandardButtons(QMessageBox::Ok);
-        }
-        box.exec();
-        switch (box.standardButton(box.clickedButton())) {
-            case QMessageBox::Yes:
-                return Button::Yes;
-            case QMessageBox::No:
-                return Button::No;
-            case QMessageBox::Ok:
+    using DialogService::messageBox;
+    Button messageBox(QWidget*, BoxKind, std::string_view title, std::string_view text,
+                      Buttons buttons) override {
+        std::cerr << title << ": " << text << '\n';
+        switch (buttons) {
+            case Buttons::Ok:
                 return Button::Ok;
-            default:
-                return Button::Closed;
+            case Buttons::YesNo:
+                return Button::No;
+            case Buttons::OkCancel:
+            case Buttons::YesNoCancel:
+                break;
         }
+        return Button::Cancel;
     }
-
-    std::string chooseFile(QWidget* owner, const FileRequest& request) override {
-        QStringList filters;
-        for (const FileFilter& f : request.filters) {
-            // Linux names are case-sensitive: "*.dbf" must also find "CONTACT1.DBF".
-            QStringList patterns;
-            for (const QString& p : toQt(f.patterns).split(';', Qt::SkipEmptyParts)) {
-                patterns << p.toLower() << p.toUpper();
-            }
-            patterns.removeDuplicates();
-            filters << QStringLiteral("%1 (%2)").arg(toQt(f.description), patterns.join(' '));
-        }
-        QString start = toQt(request.folder);
-        if (!request.fileName.empty()) start += QLatin1Char('/') + toQt(request.fileName);
-        const QString title = toQt(request.title);
-        const QString filter = filters.join(QStringLiteral(";;"));
-        QString chosen = request.save ? QFileDialog::getSaveFileName(owner, title, start, filter)
-                                      : QFileDialog::getOpenFileName(owner, title, start, filter);
-        return fromQt(chosen);
-    }
-
-    std::string chooseFolder(QWidget* owner, std::string_view title,
-                             std::string_view start) override {
-        return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), toQt(start)));
-    }
-
-    std::optional<std::string> inputText(QWidget* owner, std::string_view title,
-                                         std::string_view prompt,
-                                         std::string_view initial) override {
-        bool ok = false;
-        QString text = QInputDialog::getText(owner, toQt(title), toQt(prompt), QLineEdit::Normal,
-                                             toQt(initial), &ok);
-        if (!ok) return std::nullopt;
-        return fromQt(text);
+    std::string chooseFile(QWidget*, const FileRequest&) override { return {}; }
+    std::string chooseFolder(QWidget*, std::string_view, std::string_view) override { return {}; }
+    std::optional<std::string> inputText(QWidget*, std::string_view, std::string_view,
+                                         std::string_view) override {
+        return std::nullopt;
     }
 };
 
+HeadlessDialogs headless;
 DialogService* installed = nullptr;
-
-}  // namespace
-
-DialogService& dialogs() {
-    static QtDialogs qtDialogs;
-    return installed ? *installed : qtDialogs;
-}
-
-void setDialogs(DialogService* service) {
-    installed = service;
-}
-
-ScriptedDialogs::ScriptedDialogs() : previous_(installed) {
-    setDialogs(this);
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-    setDialogs(previous_);
-}
-
-namespace {
+ScriptedDialogs* scripted = nullptr;
 
 template <typename T>
 T takeFront(std::vector<T>& queue, T whenEmpty) {
@@ -119,27 +91,158 @@ T takeFront(std::vector<T>& queue, T whenEmpty) {
 
 }  // namespace
 
+DialogService& dialogs() {
+    if (scripted) return *scripted;
+    return installed ? *installed : headless;
+}
+
+void setDialogs(DialogService* service) {
+    installed = service;
+}
+
+ScriptedDialogs::ScriptedDialogs() : previous_(scripted) {
+    metrics_.screenWidth = metrics_.workAreaWidth = 1024;
+    metrics_.screenHeight = 768;
+    metrics_.workAreaHeight = 728;
+    metrics_.dialogFrameX = metrics_.dialogFrameY = 3;
+    metrics_.verticalScrollBarWidth = metrics_.verticalScrollArrowHeight = 16;
+    metrics_.captionHeight = 20;
+    metrics_.captionButtonWidth = 18;
+    scripted = this;
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    scripted = previous_;
+}
+
+std::vector<ScriptedDialogs::Call> ScriptedDialogs::calls(std::string_view kind) const {
+    std::vector<Call> out;
+    for (const Call& c : calls_)
+        if (c.kind == kind) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> ScriptedDialogs::texts(std::string_view kind) const {
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (c.kind == kind) out.push_back(c.text);
+    return out;
+}
+
+std::vector<int64_t> ScriptedDialogs::numbers(std::string_view kind) const {
+    std::vector<int64_t> out;
+    for (const Call& c : calls_)
+        if (c.kind == kind) out.push_back(c.number);
+    return out;
+}
+
+std::vector<std::string> ScriptedDialogs::boxTexts(BoxKind box) const {
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (c.kind == "box" && c.box == box) out.push_back(c.text);
+    return out;
+}
+
+void ScriptedDialogs::record(std::string kind, std::string_view title, std::string_view text,
+                             int64_t number) {
+    Call call;
+    call.kind = std::move(kind);
+    call.title = title;
+    call.text = text;
+    call.number = number;
+    calls_.push_back(std::move(call));
+}
+
 Button ScriptedDialogs::messageBox(QWidget*, BoxKind kind, std::string_view title,
-                                   std::string_view text) {
-    calls_.push_back({"box", kind, std::string(title), std::string(text)});
+                                   std::string_view text, Buttons buttons) {
+    record("box", title, text);
+    calls_.back().box = kind;
+    calls_.back().buttons = buttons;
     return takeFront(boxes_, Button::Closed);
 }
 
+WarningAnswer ScriptedDialogs::warning(QWidget*, std::string_view text, bool canCancel) {
+    record("warning", "", text, canCancel ? 1 : 0);
+    return takeFront(warnings_, WarningAnswer{});
+}
+
 std::string ScriptedDialogs::chooseFile(QWidget*, const FileRequest& request) {
-    calls_.push_back({"file", BoxKind::Information, request.title, request.folder});
+    record("file", request.title, request.folder);
     return takeFront(files_, std::string());
 }
 
 std::string ScriptedDialogs::chooseFolder(QWidget*, std::string_view title,
                                           std::string_view start) {
-    calls_.push_back({"folder", BoxKind::Information, std::string(title), std::string(start)});
+    record("folder", title, start);
     return takeFront(folders_, std::string());
 }
 
 std::optional<std::string> ScriptedDialogs::inputText(QWidget*, std::string_view title,
                                                       std::string_view prompt, std::string_view) {
-    calls_.push_back({"input", BoxKind::Information, std::string(title), std::string(prompt)});
+    record("input", title, prompt);
     return takeFront(inputs_, std::optional<std::string>());
+}
+
+std::optional<ColorRef> ScriptedDialogs::chooseColor(QWidget*, ColorRef initial) {
+    record("colour", "", "", initial);
+    return takeFront(colors_, std::optional<ColorRef>());
+}
+
+std::optional<ChosenFont> ScriptedDialogs::chooseFont(QWidget*, bool effects) {
+    record("font", "", "", effects ? 1 : 0);
+    std::optional<ChosenFont> font = takeFront(fonts_, std::optional<ChosenFont>());
+    if (font && !effects) font->underline = false;
+    return font;
+}
+
+std::optional<int> ScriptedDialogs::popupMenu(QMenu&, QWidget*) {
+    record("popup", "", "");
+    return takeFront(popups_, std::optional<int>());
+}
+
+void ScriptedDialogs::calculator(QWidget*, QLineEdit* edit) {
+    record("calculator", "", "", edit ? 1 : 0);
+}
+
+void ScriptedDialogs::waitOpen(QWidget*, std::string_view text, bool cancel, int32_t total) {
+    record("wait-open", cancel ? "cancel" : "", text, total);
+}
+void ScriptedDialogs::waitChange(std::string_view text, bool cancel, int32_t total) {
+    record("wait-change", cancel ? "cancel" : "", text, total);
+}
+void ScriptedDialogs::waitHeading(std::string_view text) {
+    record("wait-heading", "", text);
+}
+void ScriptedDialogs::waitText(std::string_view text) {
+    record("wait-text", "", text);
+}
+void ScriptedDialogs::waitTotal(int32_t total) {
+    record("wait-total", "", "", total);
+}
+void ScriptedDialogs::waitPosition(int64_t n) {
+    record("wait-position", "", "", n);
+}
+bool ScriptedDialogs::waitCancelled() {
+    record("wait-cancelled", "", "");
+    return takeFront(cancels_, false);
+}
+void ScriptedDialogs::waitClose() {
+    record("wait-close", "", "");
+}
+
+bool ScriptedDialogs::startProgram(const std::filesystem::path& program,
+                                   const std::vector<std::string>& args) {
+    record("start", program.string(), "");
+    calls_.back().args = args;
+    return takeFront(starts_, false);
+}
+
+void ScriptedDialogs::pause(std::chrono::milliseconds duration) {
+    record("pause", "", "", duration.count());
+}
+
+void ScriptedDialogs::endProgram(int exitCode) {
+    record("end", "", "", exitCode);
 }
 
 }  // namespace gui

@@ -1,20 +1,46 @@
 #pragma once
-// Everything a routine needs to ask a person: message boxes, file and folder choosers, a line
-// of input. Routines call dialogs(); the program installs the Qt implementation and tests a
-// ScriptedDialogs with the answers they want, so the same code runs in both. Texts are CP1252.
+// The one seam through which any layer reaches a person or the desktop: message boxes with
+// their button sets, the warning with "do not show again", the wait window, the file, folder,
+// colour and font choosers, one line of input, the calculator, starting a program, letting
+// window events run, the screen's metrics, the pause between retries and ending the program.
+//
+// Routines call dialogs(). Nothing is installed in a headless program: the default writes
+// messages to the standard error, answers every question with its refusing button, cancels
+// every chooser and shows no wait window. Start-up installs the Qt service once
+// (startup::installServices); tests put a ScriptedDialogs in front of whatever is installed.
+// A new kind of request becomes a virtual here, with its Qt and scripted answers, never a new
+// setter. Texts are CP1252; paths handed to and returned by the choosers are native.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/colors.h"
+#include "platform/gui/system_metrics.h"
+
+class QLineEdit;
+class QMenu;
 class QWidget;
 
 namespace gui {
 
 enum class BoxKind { Information, Question, Error, Warning };
 
+// The buttons of a box. Questions default to Yes and No, every other kind to OK.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
 // What a box returned, with the window system's numbers.
 enum class Button { Closed = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// What the warning with "No volver a mostrar esta advertencia" answers.
+struct WarningAnswer {
+    bool cancelled = false;
+    bool dontShowAgain = false;
+    friend bool operator==(const WarningAnswer&, const WarningAnswer&) = default;
+};
 
 struct FileFilter {
     std::string description;  // "Ficheros de datos"
@@ -29,13 +55,34 @@ struct FileRequest {
     bool save = false;
 };
 
+// A font as the font chooser answers it.
+struct ChosenFont {
+    std::string face;
+    int points = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const ChosenFont&, const ChosenFont&) = default;
+};
+
 class DialogService {
   public:
     virtual ~DialogService() = default;
-    // Information boxes have one OK button; questions Yes and No.
+
+    // Boxes. A null owner means the window the user works in. A service overriding this adds
+    // `using DialogService::messageBox;` to keep the overload below.
     virtual Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
-                              std::string_view text) = 0;
-    // The chosen file's full native path; "" when cancelled.
+                              std::string_view text, Buttons buttons) = 0;
+    // The box with the default buttons of its kind.
+    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title, std::string_view text) {
+        return messageBox(owner, kind, title, text,
+                          kind == BoxKind::Question ? Buttons::YesNo : Buttons::Ok);
+    }
+    // The conspicuous warning: "&Continuar", "&Si, cancelar" only when canCancel, and the
+    // check box "No volver a mostrar esta advertencia". Not shown by default: the work goes on.
+    virtual WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel);
+
+    // Choosers. The chosen file's full native path, "" when cancelled.
     virtual std::string chooseFile(QWidget* owner, const FileRequest& request) = 0;
     // The chosen folder; "" when cancelled.
     virtual std::string chooseFolder(QWidget* owner, std::string_view title,
@@ -44,47 +91,140 @@ class DialogService {
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,
                                                  std::string_view initial) = 0;
+    // The chosen colour (0x00BBGGRR); nothing when cancelled.
+    virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
+    // The chosen font; nothing when cancelled. Without effects, underline stays false.
+    virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
+    // Shows a built popup menu over its owner at the pointer: the command number the chosen
+    // item carries (its action's data), nothing when dismissed.
+    virtual std::optional<int> popupMenu(QMenu& popup, QWidget* owner);
+    // Opens the calculator tied to an edit (nullptr: none); nothing opens by default.
+    virtual void calculator(QWidget* owner, QLineEdit* edit);
+
+    // The wait window, one per process. open closes one that is open; a null owner means the
+    // window the user works in, which stays disabled while the wait window shows. A total of 0
+    // hides the bar and its percentage.
+    virtual void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total);
+    // Text line, cancel button and total of the open window.
+    virtual void waitChange(std::string_view text, bool cancel, int32_t total);
+    virtual void waitHeading(std::string_view text);
+    virtual void waitText(std::string_view text);
+    virtual void waitTotal(int32_t total);
+    virtual void waitPosition(int64_t n);
+    // Lets waiting events run, then answers whether the user confirmed cancelling.
+    virtual bool waitCancelled();
+    virtual void waitClose();
+
+    // Starts a program with an argument list (native texts) without waiting for it; true when
+    // it started.
+    virtual bool startProgram(const std::filesystem::path& program,
+                              const std::vector<std::string>& args);
+    // Lets the pending window events run.
+    virtual void processEvents();
+    // The screen and the style's metrics; 0 without a screen.
+    virtual SystemMetrics screenMetrics();
+    // The pause between two attempts at something another user holds.
+    virtual void pause(std::chrono::milliseconds duration);
+    // Ends the program (after its tables were closed); a service that returns lets the caller
+    // go on as if ending had failed.
+    virtual void endProgram(int exitCode);
 };
 
-// The installed service; the Qt one unless something else was installed.
+// The installed service: what tests put in front, else what start-up installed, else the
+// headless default.
 DialogService& dialogs();
-// Installs a service (not owned); nullptr puts the Qt one back.
+// Installs the program's service (not owned); nullptr puts the headless default back.
 void setDialogs(DialogService* service);
 
-// Scripted answers for tests. Each call takes the next queued answer of its kind, or the
-// "closed / cancelled" answer when none is queued, and is recorded.
+// Scripted answers for tests, in front of whatever is installed while it lives. Each call takes
+// the next queued answer of its kind, or the "closed / cancelled" answer when none is queued,
+// and is recorded.
 class ScriptedDialogs : public DialogService {
   public:
     struct Call {
-        std::string kind;  // "box", "file", "folder", "input"
+        // "box", "warning", "file", "folder", "input", "colour", "font", "popup", "calculator",
+        // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
+        // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end"
+        std::string kind;
         BoxKind box = BoxKind::Information;
-        std::string title;
-        std::string text;
+        std::string title;  // box and chooser titles; a started program
+        std::string text;   // box texts, prompts, wait texts
+        Buttons buttons = Buttons::Ok;
+        int64_t number = 0;             // wait totals and positions, pauses in ms, exit codes
+        std::vector<std::string> args;  // a start's arguments
     };
 
-    ScriptedDialogs();            // installs itself
+    ScriptedDialogs();            // puts itself in front
     ~ScriptedDialogs() override;  // puts the previous service back
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     void answerBox(Button b) { boxes_.push_back(b); }
+    void answerWarning(WarningAnswer a) { warnings_.push_back(a); }
     void answerFile(std::string path) { files_.push_back(std::move(path)); }
     void answerFolder(std::string path) { folders_.push_back(std::move(path)); }
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+    void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
+    void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
+    // The command number of the popup item chosen; unscripted popups are dismissed.
+    void answerPopup(std::optional<int> command) { popups_.push_back(command); }
+    // Whether the program starts; unscripted starts fail.
+    void answerStart(bool started) { starts_.push_back(started); }
+    // Whether the user confirmed cancelling the wait; unscripted answers are no.
+    void answerWaitCancelled(bool cancelled) { cancels_.push_back(cancelled); }
+    // The metrics answered; a 1024 x 768 screen unless set.
+    void setScreenMetrics(SystemMetrics m) { metrics_ = m; }
     const std::vector<Call>& calls() const { return calls_; }
+    // The recorded calls of one kind, and their texts or numbers.
+    std::vector<Call> calls(std::string_view kind) const;
+    std::vector<std::string> texts(std::string_view kind) const;
+    std::vector<int64_t> numbers(std::string_view kind) const;
+    // The texts of the boxes of one kind.
+    std::vector<std::string> boxTexts(BoxKind box) const;
 
-    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
-                      std::string_view text) override;
+    using DialogService::messageBox;
+    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title, std::string_view text,
+                      Buttons buttons) override;
+    WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
     std::string chooseFile(QWidget* owner, const FileRequest& request) override;
     std::string chooseFolder(QWidget* owner, std::string_view title,
                              std::string_view start) override;
     std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                          std::string_view prompt,
                                          std::string_view initial) override;
+    std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
+    std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
+    std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
+    void calculator(QWidget* owner, QLineEdit* edit) override;
+    void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
+    void waitChange(std::string_view text, bool cancel, int32_t total) override;
+    void waitHeading(std::string_view text) override;
+    void waitText(std::string_view text) override;
+    void waitTotal(int32_t total) override;
+    void waitPosition(int64_t n) override;
+    bool waitCancelled() override;
+    void waitClose() override;
+    bool startProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& args) override;
+    void processEvents() override {}
+    SystemMetrics screenMetrics() override { return metrics_; }
+    void pause(std::chrono::milliseconds duration) override;
+    void endProgram(int exitCode) override;
 
   private:
-    DialogService* previous_;
+    void record(std::string kind, std::string_view title, std::string_view text,
+                int64_t number = 0);
+
+    ScriptedDialogs* previous_;
     std::vector<Button> boxes_;
+    std::vector<WarningAnswer> warnings_;
     std::vector<std::string> files_, folders_;
     std::vector<std::optional<std::string>> inputs_;
+    std::vector<std::optional<ColorRef>> colors_;
+    std::vector<std::optional<ChosenFont>> fonts_;
+    std::vector<std::optional<int>> popups_;
+    std::vector<bool> starts_, cancels_;
+    SystemMetrics metrics_;
     std::vector<Call> calls_;
 };
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "common/messages.h"
 #include "common_fixture.h"
 #include "fake_translator.h"
+#include "platform/gui/dialog_service.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
@@ -52,27 +52,14 @@ TEST(FileNames, BiennomficheroMakesTheNameSafeAndKeepsTheExtension) {
         EXPECT_EQ(BIENNOMFICHERO(c.name), c.safe) << c.name;
 }
 
-class ScriptedAnswers : public common::MessageSink {
-  public:
-    bool answer = false;
-    std::string asked;
-    bool MENSAJE(std::string_view) override { return true; }
-    bool PREGUNTA(std::string_view text) override {
-        asked = text;
-        return answer;
-    }
-    void MUESTRAERROR(std::string_view) override {}
-};
-
 class Sobreescribir : public CommonFixture {
   protected:
     void SetUp() override {
         CommonFixture::SetUp();
-        common::installMessages(&answers);
         common::installTranslator(&translator);  // the reset above took it away
         translator.set("FICHEROS", "SOBREESCRIBIR", "\xBFSobreescribir %1?");
     }
-    ScriptedAnswers answers;
+    gui::ScriptedDialogs answers;
     FakeTranslator translator;
     ScratchFolder scratch;
 };
@@ -80,11 +67,13 @@ class Sobreescribir : public CommonFixture {
 TEST_F(Sobreescribir, AsksOnlyForAnExistingFile) {
     std::ofstream(scratch.native() / "INFORME.TXT") << "x";
     EXPECT_TRUE(LSOBREESCRIBIR(scratch.windows() + "nuevo.txt"));
-    EXPECT_EQ(answers.asked, "");
+    EXPECT_TRUE(answers.calls().empty());
 
+    answers.answerBox(gui::Button::No);
     EXPECT_FALSE(LSOBREESCRIBIR(scratch.windows() + "Informe.txt"));
-    EXPECT_EQ(answers.asked, "\xBFSobreescribir Informe?");
-    answers.answer = true;
+    EXPECT_EQ(answers.texts("box"), std::vector<std::string>{"\xBFSobreescribir Informe?"});
+    EXPECT_EQ(answers.calls().at(0).box, gui::BoxKind::Question);
+    answers.answerBox(gui::Button::Yes);
     EXPECT_TRUE(LSOBREESCRIBIR(scratch.windows() + "Informe.txt"));
 }
 

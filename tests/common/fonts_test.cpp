@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common_fixture.h"
+#include "platform/gui/dialog_service.h"
 
 namespace {
 
@@ -61,24 +62,20 @@ TEST_F(FontsTest, InstalledFacesIgnoringCaseAndBlanks) {
 }
 
 TEST_F(FontsTest, ChoosersAnswerTheFontOrNothing) {
-    std::optional<QFont> answer;
-    std::vector<bool> effects;
-    common::setFontChooser([&](QWidget*, bool e) {
-        effects.push_back(e);
-        return answer;
-    });
+    gui::ScriptedDialogs dialogs;
     EXPECT_EQ(ELIGEPRINTFONT(nullptr), std::nullopt);
 
-    QFont serif("Liberation Serif", 10);
-    serif.setBold(true);
-    serif.setUnderline(true);
-    answer = serif;
-    EXPECT_EQ(ELIGEPRINTFONT(nullptr), (ChosenFont{"Liberation Serif", 10, true, false, true}));
+    const ChosenFont serif{"Liberation Serif", 10, true, false, true};
+    dialogs.answerFont(serif);
+    dialogs.answerFont(serif);
+    EXPECT_EQ(ELIGEPRINTFONT(nullptr), serif);
     EXPECT_EQ(MDCHOOSEWINFONT(nullptr), (ChosenFont{"Liberation Serif", 10, true, false, false}));
-    EXPECT_EQ(effects, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(dialogs.numbers("font"), (std::vector<int64_t>{1, 1, 0}));  // with effects?
 
-    answer = QFont(QString(), 10);
-    answer->setFamily(QString());
+    // A font without a face or a size is no choice.
+    dialogs.answerFont(ChosenFont{"", 10});
+    dialogs.answerFont(ChosenFont{"Arial", 0});
+    EXPECT_EQ(ELIGEPRINTFONT(nullptr), std::nullopt);
     EXPECT_EQ(ELIGEPRINTFONT(nullptr), std::nullopt);
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/messages.h"
 #include "common_fixture.h"
 #include "fake_translator.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/date.h"
 #include "tests/platform/os/os_test_support.h"
 
@@ -26,11 +27,12 @@ const std::string kHead =
     "<hr size=\"4\" noshade>\r\n"
     "<br><br>\r\n";
 
-class RecordingShell : public common::Shell {
+// The files the desktop is asked to open (native paths).
+class RecordingDesktop : public gui::ScriptedDialogs {
   public:
     std::vector<std::string> opened;
-    bool open(std::string_view file) override {
-        opened.emplace_back(file);
+    bool startProgram(const std::filesystem::path&, const std::vector<std::string>& args) override {
+        opened.push_back(args.empty() ? std::string() : args.back());
         return true;
     }
 };
@@ -40,7 +42,6 @@ class HtmlReport : public CommonFixture {
     void SetUp() override {
         CommonFixture::SetUp();
         common::installTranslator(&translator);
-        common::installShell(&shell);
         translator.set("VARIOS", "ACTUALIZADO_EL", "Actualizado el %1");
         name = scratch.windows() + "informe.htm";
     }
@@ -49,7 +50,7 @@ class HtmlReport : public CommonFixture {
                rt::dtoc(rt::Date::today()) + "</p>\r\n</font></body>\r\n</html>\r\n\r\n";
     }
     FakeTranslator translator;
-    RecordingShell shell;
+    RecordingDesktop shell;
     ostest::ScratchFolder scratch;
     std::string name;
 };
@@ -126,7 +127,7 @@ TEST_F(HtmlReport, MuestraWritesTheFooterThenOpensTheFile) {
     DOCHTM report(name, "T");
     report.MUESTRA();
     EXPECT_NE(scratch.read("informe.htm").find(footer()), std::string::npos);
-    EXPECT_EQ(shell.opened, std::vector<std::string>{name});
+    EXPECT_EQ(shell.opened, std::vector<std::string>{os::resolve(name).string()});
     report.MUESTRA();  // closed: only opens it again
     EXPECT_EQ(shell.opened.size(), 2u);
     EXPECT_EQ(scratch.read("informe.htm").find(footer()),
@@ -138,8 +139,8 @@ TEST_F(HtmlReport, AReportThatCannotBeCreatedDoesNothing) {
     EXPECT_FALSE(report.isOpen());
     report.PARRAFO("x");
     report.CIERRA();
-    report.MUESTRA();  // the shell is still asked, as the user chose to see it
-    EXPECT_EQ(shell.opened.size(), 1u);
+    report.MUESTRA();  // there is nothing to open
+    EXPECT_TRUE(shell.opened.empty());
 }
 
 TEST(HtmlEscape, OnlyAngleBracketsChange) {

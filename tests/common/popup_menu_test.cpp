@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "common_fixture.h"
+#include "platform/gui/dialog_service.h"
 
 namespace {
 
@@ -92,27 +93,16 @@ class Owner : public QWidget, public common::CommandTarget {
 
 TEST_F(PopupMenuTest, ChosenNumberReachesTheOwnerAndMenusAreReplaced) {
     Owner owner;
-    int pick = 5003;
-    common::setPopupPresenter([&](QMenu& popup, QWidget* shownOver) -> QAction* {
-        EXPECT_EQ(shownOver, &owner);
-        std::vector<QMenu*> menus{&popup};
-        for (size_t m = 0; m < menus.size(); ++m)
-            for (QAction* a : menus[m]->actions()) {
-                if (a->menu())
-                    menus.push_back(a->menu());
-                else if (!a->isSeparator() && common::commandOf(a) == pick)
-                    return a;
-            }
-        return nullptr;
-    });
+    gui::ScriptedDialogs dialogs;
+    dialogs.answerPopup(5003);
     Value items = Value::array({"Primero", Value::array({"Sub", "A", "B"}), "Ultimo"});
     LANZAMENU(&owner, items, 5001);
     QPointer<QMenu> firstRoot = GMENUS[0];
-    pick = 0;  // dismissed: nothing is sent
-    LANZAMENU(&owner, items, 5001);
+    LANZAMENU(&owner, items, 5001);  // dismissed: nothing is sent
     EXPECT_EQ(owner.commands, std::vector<int>{5003});
     EXPECT_TRUE(firstRoot.isNull());
     EXPECT_EQ(GMENUS.size(), 3u);
+    EXPECT_EQ(dialogs.calls("popup").size(), 2u);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QLineEdit>
 
 #include "common_fixture.h"
@@ -25,24 +24,30 @@ struct Started {
     }
 };
 
+// Records the programs started, answering `starts`; `real` starts them for real.
+class Desktop : public gui::ScriptedDialogs {
+  public:
+    bool startProgram(const fs::path& program, const std::vector<std::string>& args) override {
+        if (real) return gui::DialogService::startProgram(program, args);
+        started.push_back({program, args});
+        return starts;
+    }
+    std::vector<Started> started;
+    bool starts = true;
+    bool real = false;
+};
+
 class ShellTest : public CommonFixture {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        common::setProgramStarter(
-            [this](const fs::path& program, const std::vector<std::string>& args) {
-                started.push_back({program, args});
-                return starts;
-            });
-    }
     fs::path script(const std::string& name) {
         fs::path p = scratch.write(name, "#!/bin/sh\nexit 0\n");
         fs::permissions(p, fs::perms::owner_exec, fs::perm_options::add);
         return p;
     }
     ostest::ScratchFolder scratch;
-    std::vector<Started> started;
-    bool starts = true;
+    Desktop dialogs;
+    std::vector<Started>& started = dialogs.started;
+    bool& starts = dialogs.starts;
 };
 
 TEST_F(ShellTest, DocumentsFoldersAndAddressesGoToTheDesktopOpener) {
@@ -74,7 +79,7 @@ TEST_F(ShellTest, FailuresAreReportedNotHidden) {
     EXPECT_FALSE(EJECUTA(scratch.windows() + "a.txt", "", "open"));
 
     // For real: a program that starts, one that cannot.
-    common::setProgramStarter(nullptr);
+    dialogs.real = true;
     EXPECT_TRUE(EJECUTA("/bin/sh", "-c \"exit 0\"", "open"));
     const fs::path unrunnable = script("roto");
     scratch.write("roto", "#!/no/such/interpreter\n");
@@ -85,14 +90,13 @@ TEST_F(ShellTest, HelpOpensTheTopicPageOrSaysThereIsNone) {
     FakeTranslator texts;
     common::installTranslator(&texts);
     texts.set("VARIOS", "SIN_AYUDA", "Esta ventana no tiene ayuda");
-    gui::ScriptedDialogs dialogs;
     common::setHelpRoot(scratch.windows());
     common::setSchemaViewerPath(scratch.windows() + "esquemas.exe");
 
     EXPECT_FALSE(LANZAAYUDA("Clientes"));
     EXPECT_TRUE(started.empty());
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.calls()[0].text, "Esta ventana no tiene ayuda");
+    ASSERT_EQ(dialogs.calls("box").size(), 1u);
+    EXPECT_EQ(dialogs.calls("box")[0].text, "Esta ventana no tiene ayuda");
 
     const fs::path page = scratch.write("bin/ayuda/Clientes.htm", "<html>");
     EXPECT_TRUE(LANZAAYUDA("Clientes"));
@@ -104,7 +108,7 @@ TEST_F(ShellTest, HelpOpensTheTopicPageOrSaysThereIsNone) {
     EXPECT_TRUE(LANZAAYUDA("Clientes"));
     EXPECT_EQ(started,
               (std::vector<Started>{{viewer, {"Clientes"}}, {"xdg-open", {page.string()}}}));
-    EXPECT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls("box").size(), 1u);
 }
 
 TEST_F(ShellTest, SchemaViewerHasItsDefaultPath) {
@@ -112,17 +116,11 @@ TEST_F(ShellTest, SchemaViewerHasItsDefaultPath) {
 }
 
 TEST_F(ShellTest, ColourChooserStartsOnTheColourAndKeepsItWhenCancelled) {
-    std::vector<QColor> initial;
-    std::optional<QColor> answer;
-    common::setColorChooser([&](QWidget*, const QColor& c) {
-        initial.push_back(c);
-        return answer;
-    });
     EXPECT_EQ(CAMBIACOLOR(nullptr, 255), 255u);
-    EXPECT_EQ(initial.at(0), QColor(255, 0, 0));
-    answer = QColor(1, 2, 3);
+    dialogs.answerColor(gui::rgb(1, 2, 3));
     EXPECT_EQ(CAMBIACOLOR(nullptr, 0xAB00FF00), 1u + 256u * 2u + 65536u * 3u);
-    EXPECT_EQ(initial.at(1), QColor(0, 255, 0));
+    // The chooser starts on the colour, the highest byte left out.
+    EXPECT_EQ(dialogs.numbers("colour"), (std::vector<int64_t>{0x0000FF, 0x00FF00}));
 }
 
 TEST_F(ShellTest, InvRgbIgnoresTheHighestByte) {
@@ -131,22 +129,12 @@ TEST_F(ShellTest, InvRgbIgnoresTheHighestByte) {
 
 TEST_F(ShellTest, CalculatorHookAndEditSelection) {
     QLineEdit edit("12,50");
-    LANZACALCULADORA(nullptr, &edit);  // nothing installed: nothing happens
-    std::vector<QLineEdit*> tied;
-    common::setCalculatorLauncher([&](QLineEdit* e) { tied.push_back(e); });
     LANZACALCULADORA(nullptr, &edit);
     LANZACALCULADORA(nullptr);
-    EXPECT_EQ(tied, (std::vector<QLineEdit*>{&edit, nullptr}));
+    EXPECT_EQ(dialogs.numbers("calculator"), (std::vector<int64_t>{1, 0}));  // tied to the edit?
 
     SLEPRIMERO(&edit);
     EXPECT_EQ(edit.selectedText(), "12,50");
-}
-
-TEST_F(ShellTest, DesktopShellOpensThroughTheSameRoad) {
-    const fs::path doc = scratch.write("r.html", "x");
-    common::DesktopShell shell;
-    EXPECT_TRUE(shell.open(scratch.windows() + "r.html"));
-    EXPECT_EQ(started, (std::vector<Started>{{"xdg-open", {doc.string()}}}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // A scratch installation for the table layer's tests: a root with "Modelos\" holding model
-// tables made from their definitions, a company folder, scripted boxes, a fake start-up UI, a
-// termination hook that throws, and no pause between open attempts.
+// tables made from their definitions, a company folder, and a scripted dialog service.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,19 +22,6 @@
 
 namespace data::testing {
 
-struct Terminated {
-    int code;
-};
-
-class FakeUi : public Ui {
-  public:
-    void MENSAJE(std::string_view text) override { messages.emplace_back(text); }
-    void MUESTRAERROR(std::string_view text) override { errors.emplace_back(text); }
-    void MENSESPERAPOSICION(int n) override { lastPosition = n; }
-    std::vector<std::string> messages, errors;
-    int lastPosition = 0;
-};
-
 class DataTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -52,9 +38,6 @@ class DataTest : public ::testing::Test {
         GCOMUN = (root_ / "Comun").string() + "/";
         GTMP = (root_ / "tmp").string() + "/";
         setCompanyPath(company());
-        installUi(&ui_);
-        setTerminateHook([](int code) { throw Terminated{code}; });
-        setRetryDelay([this](std::chrono::milliseconds ms) { delays_.push_back(ms.count()); });
     }
     void TearDown() override {
         common::resetCommonGlobals();  // closes the registry
@@ -82,9 +65,8 @@ class DataTest : public ::testing::Test {
     }
 
     std::filesystem::path root_;
-    FakeUi ui_;
+    // Boxes, waits, pauses and the program's end are recorded, never shown or done.
     gui::ScriptedDialogs dialogs_;
-    std::vector<long> delays_;
 };
 
 using dbf::testing::python;

@@ -55,7 +55,7 @@ TEST_F(JServerTest, MissingFileIsTriedThreeTimesASecondApartThenThrown) {
     } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(e.info().osCode, rt::kOsFileNotFound);
     }
-    EXPECT_EQ(delays_, (std::vector<long>{1000, 1000}));
+    EXPECT_EQ(dialogs_.numbers("pause"), (std::vector<int64_t>{1000, 1000}));
     EXPECT_EQ(ABREDBFDUDOSO("NoHay"), nullptr);
 }
 
@@ -66,11 +66,12 @@ TEST_F(JServerTest, SharingViolationAsksAndYesRetries) {
     struct ClosingDialogs : gui::ScriptedDialogs {
         std::unique_ptr<FCLIENTES>* holder;
         int* asked;
-        gui::Button messageBox(QWidget* o, gui::BoxKind k, std::string_view t,
-                               std::string_view x) override {
+        using gui::ScriptedDialogs::messageBox;
+        gui::Button messageBox(QWidget* o, gui::BoxKind k, std::string_view t, std::string_view x,
+                               gui::Buttons b) override {
             ++*asked;
             if (*asked == 2) holder->reset();
-            return gui::ScriptedDialogs::messageBox(o, k, t, x);
+            return gui::ScriptedDialogs::messageBox(o, k, t, x, b);
         }
     } closing;
     closing.holder = &first;
@@ -84,7 +85,7 @@ TEST_F(JServerTest, SharingViolationAsksAndYesRetries) {
     EXPECT_EQ(closing.calls()[0].box, gui::BoxKind::Question);
     EXPECT_EQ(closing.calls()[0].title, "MENSAJES_PREGUNTA");
     EXPECT_NE(closing.calls()[0].text.find("ERROR_ABRIENDO_DBF"), std::string::npos);
-    EXPECT_TRUE(delays_.empty());
+    EXPECT_TRUE(dialogs_.calls("pause").empty());
 }
 
 TEST_F(JServerTest, SharingViolationNoCommitsAndClosesEverythingThenEnds) {
@@ -96,7 +97,9 @@ TEST_F(JServerTest, SharingViolationNoCommitsAndClosesEverythingThenEnds) {
     ASSERT_TRUE(std::filesystem::exists(companyFile("3.g")));
     FCLIENTES holder;
     dialogs_.answerBox(gui::Button::No);
-    EXPECT_THROW(FCLIENTES(), Terminated);
+    // The service was asked to end the program; as it returned, the open fails instead.
+    EXPECT_THROW(FCLIENTES(), rt::RuntimeError);
+    EXPECT_EQ(dialogs_.numbers("end"), std::vector<int64_t>{1});
     // The other tables were closed cleanly: control file gone, the appended row on disk.
     EXPECT_FALSE(cuentas.USED());
     EXPECT_FALSE(holder.USED());
@@ -125,8 +128,9 @@ TEST_F(JServerTest, OrderByNameAndMemory) {
     EXPECT_EQ(t.SETORDER(1), 1);  // the current order: nothing changes
 
     EXPECT_EQ(t.SETORDER("NOSUCHTAG"), 0);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_NE(ui_.messages[0].find("ERROR_NO_ORDEN"), std::string::npos);
+    ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Information).size(), 1u);
+    EXPECT_NE(dialogs_.boxTexts(gui::BoxKind::Information)[0].find("ERROR_NO_ORDEN"),
+              std::string::npos);
 }
 
 TEST_F(JServerTest, PropertyWritesFollowTheChangeRules) {

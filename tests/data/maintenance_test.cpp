@@ -57,7 +57,7 @@ TEST_F(MaintenanceTest, MatchingCompanyReportsNoErrors) {
               std::string::npos)
         << html;
     EXPECT_EQ(html.find("<li>"), std::string::npos);
-    EXPECT_EQ(ui_.lastPosition, 47);
+    EXPECT_EQ(dialogs_.numbers("wait-position").back(), 47);
     EXPECT_FALSE(GSERVIDORES->HAYMALCERRADOS());
 }
 
@@ -115,8 +115,8 @@ TEST_F(MaintenanceTest, DefinitionLinesAndState) {
               "DEFINE BE_PAR_MAS                    :=  4   // L   1 0\r\n"
               "\r\n");
     t.MUESTRAESTADO();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0],
+    ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Information).size(), 1u);
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Information)[0],
               "Estado de PARAM\rRecno : 1\rDeleted : NO\rEOF : SI\rBOF : SI\rOrden : 0");
 }
 

@@ -14,6 +14,7 @@
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "data/table_def.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "tests/common/fake_translator.h"
@@ -28,14 +29,6 @@ constexpr int kBanks = 1;
 constexpr int kIssued = 4;
 constexpr int kBankMovements = 9;
 constexpr int kAdjustments = 27;
-
-class WaitWindow : public Ui {
-  public:
-    void MENSESPERAPRINCIPAL(std::string_view text) override { headings.emplace_back(text); }
-    void MENSESPERATEXTO(std::string_view text) override { texts.emplace_back(text); }
-    void MUESTRAERROR(std::string_view text) override { errors.emplace_back(text); }
-    std::vector<std::string> headings, texts, errors;
-};
 
 using Row = std::map<std::string, rt::Value>;
 
@@ -58,7 +51,6 @@ class Renumbering : public dbf::testing::TableTest {
             translator_->set("COMUN", std::string(def.titleKey), "Tabla " + std::to_string(n));
             createTableFile(def, company + std::string(def.file));
         }
-        installUi(&ui_);
         GSERVIDORES = std::make_unique<SERVIDORES>();
     }
     void TearDown() override {
@@ -99,7 +91,7 @@ class Renumbering : public dbf::testing::TableTest {
     }
 
     std::unique_ptr<FakeTranslator> translator_;
-    WaitWindow ui_;
+    gui::ScriptedDialogs dialogs_;
 };
 
 TEST_F(Renumbering, NumbersTheRowsInRecordOrder) {
@@ -121,8 +113,8 @@ TEST_F(Renumbering, NumbersTheRowsInRecordOrder) {
         EXPECT_EQ(column(kIssued, "NUMERO"), c.after);
         EXPECT_TRUE(r.refusal().empty());
     }
-    EXPECT_EQ(ui_.headings.back(), "Procesando Tabla 4");
-    EXPECT_EQ(ui_.texts.back(), "");
+    EXPECT_EQ(dialogs_.texts("wait-heading").back(), "Procesando Tabla 4");
+    EXPECT_EQ(dialogs_.texts("wait-text").back(), "");
 }
 
 TEST_F(Renumbering, ReferencesFollowTheirRows) {
@@ -149,7 +141,7 @@ TEST_F(Renumbering, ReferencesFollowTheirRows) {
         r.FINAL();
         EXPECT_EQ(column(kAdjustments, "NUMERO"), c.after);
     }
-    EXPECT_EQ(ui_.texts.back(), "Corrigiendo Tabla 27");
+    EXPECT_EQ(dialogs_.texts("wait-text").back(), "Corrigiendo Tabla 27");
 }
 
 TEST_F(Renumbering, DependentFilterAndFieldPosition) {
@@ -213,8 +205,8 @@ TEST_F(Renumbering, ReferenceThatAKeyCannotHoldIsRefusedWhole) {
     r.DEPENDIENTE(kBankMovements, "BANCO");
     EXPECT_EQ(column(kBankMovements, "BANCO"), (std::vector<int64_t>{12, 10}));
     EXPECT_NE(r.refusal().find("900"), std::string::npos) << r.refusal();
-    ASSERT_EQ(ui_.errors.size(), 1u);
-    EXPECT_EQ(ui_.errors.front(), r.refusal());
+    ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).front(), r.refusal());
 }
 
 // A bank number has three digits: a thousandth bank cannot be numbered 1000.
@@ -228,7 +220,7 @@ TEST_F(Renumbering, NumberThatTheFieldCannotHoldIsRefusedWhole) {
     r.DEPENDIENTE(kBankMovements, "BANCO");  // the list is empty: nothing to correct
     EXPECT_EQ(column(kBanks, "NUMERO"), std::vector<int64_t>(1000, 5));
     EXPECT_EQ(column(kBankMovements, "BANCO"), (std::vector<int64_t>{5}));
-    EXPECT_EQ(ui_.errors, (std::vector<std::string>{why}));
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error), (std::vector<std::string>{why}));
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ TEST_F(ServidoresTest, RegistersTheFortySevenTablesWithoutOpeningAny) {
 
 TEST_F(ServidoresTest, MissingTableComesFromItsModelAndIsMarkedWhileOpen) {
     JTABLE& t = reg().N(2, 1);
-    ASSERT_EQ(ui_.errors.size(), 1u);
-    EXPECT_EQ(ui_.errors[0], "NO_EXISTE_FICHERO\r\nSE_PROCEDE_A_RECUPERAR");
+    ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error)[0],
+              "NO_EXISTE_FICHERO\r\nSE_PROCEDE_A_RECUPERAR");
     EXPECT_TRUE(std::filesystem::exists(companyFile("Clientes.dbf")));
     EXPECT_TRUE(std::filesystem::exists(companyFile("Clientes.fpt")));
     EXPECT_TRUE(std::filesystem::exists(companyFile("Clientes.cdx")));
@@ -51,7 +52,8 @@ TEST_F(ServidoresTest, MissingTableComesFromItsModelAndIsMarkedWhileOpen) {
     JTABLE& again = reg().N(2);
     EXPECT_TRUE(again.USED());
     EXPECT_TRUE(std::filesystem::exists(companyFile("2.g")));
-    EXPECT_EQ(ui_.errors.size(), 1u) << "the file exists now: no second recovery";
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), 1u)
+        << "the file exists now: no second recovery";
     reg().CERRAR();
     EXPECT_FALSE(std::filesystem::exists(companyFile("2.g")));
     EXPECT_FALSE(reg().SIABIERTO(2));
@@ -66,7 +68,7 @@ TEST_F(ServidoresTest, ModelIsNeverCopiedBesideAFileOfAnotherCase) {
         s.FIELDPUT("NOMBRE", "EXISTE");
     }
     JTABLE& t = reg().N(2);
-    EXPECT_TRUE(ui_.errors.empty());
+    EXPECT_TRUE(dialogs_.boxTexts(gui::BoxKind::Error).empty());
     EXPECT_FALSE(std::filesystem::exists(companyFile("Clientes.dbf")));
     EXPECT_EQ(t.LASTREC(), 1);
 }

@@ -11,6 +11,7 @@
 #include "data/servidores.h"
 #include "data/table_def.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
@@ -22,21 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using startup::AccountCodes;
-
-class NoProgress : public startup::ImportProgress {
-  public:
-    void open(std::string_view text, int32_t total) override {
-        texts.emplace_back(text);
-        totals.push_back(total);
-    }
-    void heading(std::string_view text) override { texts.emplace_back(text); }
-    void text(std::string_view text) override { texts.emplace_back(text); }
-    void position(int64_t n) override { last = n; }
-    void close() override {}
-    std::vector<std::string> texts;
-    std::vector<int32_t> totals;
-    int64_t last = 0;
-};
 
 TEST(AccountCodes, FirstFreeCodesAsTheLinearSearchFindsThem) {
     struct Case {
@@ -82,8 +68,6 @@ class CustomerImport : public dbf::testing::TableTest {
     void SetUp() override {
         TableTest::SetUp();
         common::resetCommonGlobals();
-        data::setTerminateHook([](int) { throw std::runtime_error("the program would end here"); });
-        data::setRetryDelay([](std::chrono::milliseconds) {});
         GDIGITOSCUENTA = 7;
         company_ = dir_ / "QUB001";
         fs::create_directories(company_);
@@ -119,11 +103,12 @@ class CustomerImport : public dbf::testing::TableTest {
         t.put("CUENTA", rt::Value(account));
     }
     startup::ImportResult runImport(const fs::path& contact1) {
-        NoProgress progress;
-        auto result = startup::importCustomers(os::toWindows(contact1), progress);
+        auto result = startup::importCustomers(os::toWindows(contact1));
         data::GSERVIDORES->CERRAR();
         return result;
     }
+    // Boxes and the wait window are recorded, the program's end too.
+    gui::ScriptedDialogs dialogs_;
     // Every record of a company table as "field|field|..." lines, through our engine.
     std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
         dbf::WorkArea area;
@@ -154,6 +139,11 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
     ASSERT_TRUE(result.done) << result.error;
     // 16 marked contacts, one of them ("Mueblesa") already a customer.
     EXPECT_EQ(result.imported, 15);
+    // Two wait windows: reading, then importing with the marked contacts as the total.
+    EXPECT_EQ(dialogs_.texts("wait-open"),
+              (std::vector<std::string>{"Leyendo cuentas ...", "Importando clientes ..."}));
+    EXPECT_EQ(dialogs_.numbers("wait-open"), (std::vector<int64_t>{0, 16}));
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
 
     auto customers = rows("Clientes", {"NUMERO", "CUENTA", "NOMBRE", "NIF"});
     ASSERT_EQ(customers.size(), 17u);

@@ -49,8 +49,6 @@ class CleanGlobalsTest : public ::testing::Test {
     void SetUp() override {
         common::resetCommonGlobals();
         rt::resetSettings();
-        // A damaged table is retried by the table layer; no need to wait between attempts.
-        data::setRetryDelay([](std::chrono::milliseconds) {});
     }
     void TearDown() override {
         common::resetCommonGlobals();

@@ -5,6 +5,7 @@
 #include "common/cipher.h"
 #include "common/numbers.h"
 #include "parameter_test_support.h"
+#include "platform/gui/dialog_service.h"
 #include "startup/list_look.h"
 
 namespace startup {
@@ -121,20 +122,17 @@ TEST_F(PargenTest, WarningSwitchedOffIsStoredAsNAndOnAsNoEntry) {
 }
 
 TEST_F(PargenTest, WarningTickedOffIsSavedAndNotShownAgain) {
-    int shown = 0;
-    std::string text;
-    installAdvierteDialog([&](QWidget*, const std::string& t, bool canCancel) {
-        ++shown;
-        text = t;
-        EXPECT_FALSE(canCancel);
-        return AdvierteAnswer{false, true};
-    });
+    gui::ScriptedDialogs dialogs;
+    dialogs.answerWarning({false, true});
     pargen.LEER();
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, true, "ART1"));
-    EXPECT_EQ(text, "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
     EXPECT_EQ(table->get("ADVSTOCKNEGATIVO"), "N");
     EXPECT_FALSE(pargen.ADVIERTESTOCKNEGATIVO(nullptr, false, "ART1"));
-    EXPECT_EQ(shown, 1);
+    // Shown once, without the cancel button.
+    ASSERT_EQ(dialogs.calls("warning").size(), 1u);
+    EXPECT_EQ(dialogs.calls("warning")[0].text,
+              "LOS_SIGUIENTES_ARTICULOS_TIENEN UN_STOCK_NEGATIVO\r\nART1");
+    EXPECT_EQ(dialogs.calls("warning")[0].number, 0);
 }
 
 TEST_F(PargenTest, ListLook) {

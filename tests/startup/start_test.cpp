@@ -50,7 +50,6 @@ class DemoInstallation : public dbf::testing::TableTest {
     void SetUp() override {
         TableTest::SetUp();
         common::resetCommonGlobals();
-        data::setRetryDelay([](std::chrono::milliseconds) {});
         root_ = dir_ / "demo";
         auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " " +
                         root_.string());

@@ -14,6 +14,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/text.h"
 #include "startup/message_boxes.h"
+#include "startup/services.h"
 #include "startup/wait_window.h"
 #include "startup/window_translation.h"
 
@@ -29,11 +30,29 @@ void keepScreenshot(QWidget* w, const char* name) {
     EXPECT_TRUE(w->grab().save(QString::fromStdString((out / name).string())));
 }
 
+// Boxes scripted, the wait requests shown in the program's real wait window.
+class RealWaitWindow : public gui::ScriptedDialogs {
+  public:
+    void waitOpen(QWidget* o, std::string_view text, bool cancel, int32_t total) override {
+        program.waitOpen(o, text, cancel, total);
+    }
+    void waitChange(std::string_view text, bool cancel, int32_t total) override {
+        program.waitChange(text, cancel, total);
+    }
+    void waitHeading(std::string_view text) override { program.waitHeading(text); }
+    void waitText(std::string_view text) override { program.waitText(text); }
+    void waitTotal(int32_t total) override { program.waitTotal(total); }
+    void waitPosition(int64_t n) override { program.waitPosition(n); }
+    bool waitCancelled() override { return program.waitCancelled(); }
+    void waitClose() override { program.waitClose(); }
+    ProgramDialogs program;
+};
+
 class WaitWindowTest : public ::testing::Test {
   protected:
     void TearDown() override { FINMENSESPERA(); }
     QWidget owner;
-    gui::ScriptedDialogs script;
+    RealWaitWindow script;
 };
 
 TEST_F(WaitWindowTest, PercentagesRoundLikeMulDivAndNeverMoveBack) {
@@ -175,6 +194,7 @@ class FakeTexts : public SectionSource {
 TEST(WindowTranslation, SectionTextsGoOnControlsAndTitle) {
     FakeTexts texts;
     setWindowTexts(&texts);
+    RealWaitWindow script;
     QWidget owner;
     MENSESPERA(&owner, "texto", true, 0);
     VMENSESPERA* w = GMENSESPERA();

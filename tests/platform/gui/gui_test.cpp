@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/gui/colors.h"
@@ -13,6 +19,7 @@
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/font_map.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
@@ -119,6 +126,58 @@ TEST(GuiDialogService, ScriptedAnswersAreTakenInOrderAndRecorded) {
     EXPECT_EQ(gui::dialogs().chooseFile(nullptr, {}), "");
     ASSERT_EQ(script.calls().size(), 4u);
     EXPECT_EQ(script.calls()[1].text, "Again?");
+}
+
+TEST(GuiDialogService, ScriptedServicesStandInFrontAndPutThePreviousBack) {
+    gui::QtDialogs program;
+    gui::setDialogs(&program);
+    gui::ScriptedDialogs outer;
+    {
+        gui::ScriptedDialogs inner;
+        EXPECT_EQ(&gui::dialogs(), &inner);
+        gui::setDialogs(nullptr);  // start-up's service changes behind the scripted one
+        EXPECT_EQ(&gui::dialogs(), &inner);
+    }
+    EXPECT_EQ(&gui::dialogs(), &outer);
+}
+
+// Once the next box shows, ticks its check box when `tick` and clicks the button `pick` gives.
+void answerNextBox(std::function<QAbstractButton*(QMessageBox*)> pick, bool tick = false) {
+    QTimer::singleShot(0, [pick, tick] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible()) continue;
+            if (tick && box->checkBox()) box->checkBox()->setChecked(true);
+            if (QAbstractButton* b = pick(box)) return b->click();
+            return box->done(0);  // a box without that button: do not hang the run
+        }
+        answerNextBox(pick, tick);
+    });
+}
+
+std::function<QAbstractButton*(QMessageBox*)> standard(QMessageBox::StandardButton b) {
+    return [b](QMessageBox* box) { return box->button(b); };
+}
+
+std::function<QAbstractButton*(QMessageBox*)> captioned(QString caption) {
+    return [caption](QMessageBox* box) -> QAbstractButton* {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == caption) return b;
+        return nullptr;
+    };
+}
+
+TEST(GuiDialogService, QtBoxesAnswerTheButtonClicked) {
+    gui::QtDialogs qt;
+    answerNextBox(standard(QMessageBox::Cancel));
+    EXPECT_EQ(qt.messageBox(nullptr, gui::BoxKind::Question, "T", "Q?", gui::Buttons::YesNoCancel),
+              gui::Button::Cancel);
+    answerNextBox(standard(QMessageBox::No));
+    EXPECT_EQ(qt.messageBox(nullptr, gui::BoxKind::Question, "T", "Q?"), gui::Button::No);
+    answerNextBox(captioned("&Si, cancelar"), true);
+    EXPECT_EQ(qt.warning(nullptr, "Cuidado", true), (gui::WarningAnswer{true, true}));
+    answerNextBox(captioned("&Continuar"));
+    EXPECT_EQ(qt.warning(nullptr, "Cuidado", false), (gui::WarningAnswer{false, false}));
 }
 
 TEST(GuiErrorHandler, UnhandledErrorIsShownAndAppendedToTheLog) {

@@ -1,0 +1,156 @@
+#include "platform/gui/qt_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "platform/gui/text.h"
+
+namespace gui {
+
+QWidget* QtDialogs::ownerOr(QWidget* owner) {
+    return owner ? owner : QApplication::activeWindow();
+}
+
+Button QtDialogs::messageBox(QWidget* owner, BoxKind kind, std::string_view title,
+                             std::string_view text, Buttons buttons) {
+    QMessageBox box(ownerOr(owner));
+    box.setWindowTitle(toQt(title));
+    box.setText(toQt(text));
+    switch (kind) {
+        case BoxKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case BoxKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case BoxKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case BoxKind::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    switch (buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Yes:
+            return Button::Yes;
+        case QMessageBox::No:
+            return Button::No;
+        case QMessageBox::Ok:
+            return Button::Ok;
+        case QMessageBox::Cancel:
+            return Button::Cancel;
+        default:
+            return Button::Closed;
+    }
+}
+
+// A plain stand-in until the controls layer's own warning window takes its place.
+WarningAnswer QtDialogs::warning(QWidget* owner, std::string_view text, bool canCancel) {
+    QMessageBox box(ownerOr(owner));
+    box.setWindowTitle(QStringLiteral("Advertencia"));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(toQt(text));
+    QPushButton* goOn = box.addButton(QStringLiteral("&Continuar"), QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    if (canCancel) cancel = box.addButton(toQt("&Si, cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(goOn);
+    auto* again = new QCheckBox(toQt("No volver a mostrar esta advertencia"));
+    box.setCheckBox(again);
+    box.exec();
+    return {cancel != nullptr && box.clickedButton() == cancel, again->isChecked()};
+}
+
+std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
+    QStringList filters;
+    for (const FileFilter& f : request.filters) {
+        // Linux names are case-sensitive: "*.dbf" must also find "CONTACT1.DBF".
+        QStringList patterns;
+        for (const QString& p : toQt(f.patterns).split(';', Qt::SkipEmptyParts)) {
+            patterns << p.toLower() << p.toUpper();
+        }
+        patterns.removeDuplicates();
+        filters << QStringLiteral("%1 (%2)").arg(toQt(f.description), patterns.join(' '));
+    }
+    QString start = toQt(request.folder);
+    if (!request.fileName.empty()) start += QLatin1Char('/') + toQt(request.fileName);
+    const QString title = toQt(request.title);
+    const QString filter = filters.join(QStringLiteral(";;"));
+    QString chosen = request.save ? QFileDialog::getSaveFileName(owner, title, start, filter)
+                                  : QFileDialog::getOpenFileName(owner, title, start, filter);
+    return fromQt(chosen);
+}
+
+std::string QtDialogs::chooseFolder(QWidget* owner, std::string_view title,
+                                    std::string_view start) {
+    return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), toQt(start)));
+}
+
+std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view title,
+                                                std::string_view prompt, std::string_view initial) {
+    bool ok = false;
+    QString text = QInputDialog::getText(owner, toQt(title), toQt(prompt), QLineEdit::Normal,
+                                         toQt(initial), &ok);
+    if (!ok) return std::nullopt;
+    return fromQt(text);
+}
+
+std::optional<ColorRef> QtDialogs::chooseColor(QWidget* owner, ColorRef initial) {
+    const QColor c = QColorDialog::getColor(toQColor(initial), owner);
+    if (!c.isValid()) return std::nullopt;
+    return fromQColor(c);
+}
+
+std::optional<ChosenFont> QtDialogs::chooseFont(QWidget* owner, bool effects) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(), owner);
+    if (!ok) return std::nullopt;
+    ChosenFont c;
+    c.face = fromQt(font.family());
+    c.points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    c.bold = font.weight() >= QFont::Bold;
+    c.italic = font.italic();
+    c.underline = effects && font.underline();
+    return c;
+}
+
+std::optional<int> QtDialogs::popupMenu(QMenu& popup, QWidget*) {
+    const QAction* chosen = popup.exec(QCursor::pos());
+    if (chosen == nullptr || !chosen->data().isValid()) return std::nullopt;
+    return chosen->data().toInt();
+}
+
+void QtDialogs::processEvents() {
+    QApplication::processEvents();
+}
+
+SystemMetrics QtDialogs::screenMetrics() {
+    return systemMetrics();
+}
+
+}  // namespace gui

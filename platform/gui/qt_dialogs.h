@@ -1,0 +1,32 @@
+#pragma once
+// The dialog service with Qt's own boxes and choosers. The platform has no wait window and no
+// calculator: the layers that own those windows derive from this class and start-up installs
+// the most derived one.
+#include "platform/gui/dialog_service.h"
+
+namespace gui {
+
+class QtDialogs : public DialogService {
+  public:
+    using DialogService::messageBox;
+    Button messageBox(QWidget* owner, BoxKind kind, std::string_view title, std::string_view text,
+                      Buttons buttons) override;
+    WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
+    std::string chooseFile(QWidget* owner, const FileRequest& request) override;
+    std::string chooseFolder(QWidget* owner, std::string_view title,
+                             std::string_view start) override;
+    std::optional<std::string> inputText(QWidget* owner, std::string_view title,
+                                         std::string_view prompt,
+                                         std::string_view initial) override;
+    std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
+    std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
+    std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
+    void processEvents() override;
+    SystemMetrics screenMetrics() override;
+
+  protected:
+    // The owner a box gets: the one given, else the active window.
+    static QWidget* ownerOr(QWidget* owner);
+};
+
+}  // namespace gui

@@ -1,0 +1,42 @@
+#include "startup/services.h"
+
+#include "common/services.h"
+#include "common/shell.h"
+#include "data/globals.h"
+#include "platform/gui/error_handler.h"
+#include "platform/os/paths.h"
+#include "startup/pargen.h"
+
+namespace startup {
+
+namespace {
+
+// The general parameters as the common routines remember folders in them.
+class GeneralParametersOfPargen : public common::GeneralParameters {
+  public:
+    std::string VALORCOMANDO(std::string_view key) const override {
+        return GPARGEN ? GPARGEN->VALORCOMANDO(key) : "";
+    }
+    void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) override {
+        if (GPARGEN) GPARGEN->ESCRIBIRCOMANDO(key, value);
+    }
+    bool GRABAR() override {
+        if (!GPARGEN) return false;
+        GPARGEN->GRABAR();
+        return true;
+    }
+};
+
+ProgramDialogs programDialogs;
+GeneralParametersOfPargen generalParameters;
+
+}  // namespace
+
+void installServices(gui::DialogService* dialogs) {
+    gui::setDialogs(dialogs ? dialogs : &programDialogs);
+    common::installGeneralParameters(&generalParameters);
+    common::setHelpRoot(GRAIZ);
+    gui::setErrorLogPath(os::resolve(GRAIZ + "bin\\error.log"));
+}
+
+}  // namespace startup

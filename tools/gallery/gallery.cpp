@@ -1,0 +1,97 @@
+// gallery ROOT NAME [--grab FILE]   shows window NAME over the installation ROOT, company 1;
+//                                   with --grab writes it to a PNG file and ends
+// gallery --list                    prints the names of the windows it can show
+#include "tools/gallery/gallery.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/gui/error_handler.h"
+#include "platform/os/paths.h"
+#include "startup/start.h"
+
+namespace gallery {
+
+namespace {
+
+std::vector<Entry>& registry() {
+    static std::vector<Entry> all;
+    return all;
+}
+
+int usage() {
+    std::fputs("usage: gallery ROOT NAME [--grab FILE] | gallery --list\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+Registration::Registration(Entry entry) {
+    registry().push_back(std::move(entry));
+}
+
+std::vector<Entry> entries() {
+    std::vector<Entry> sorted = registry();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return sorted;
+}
+
+}  // namespace gallery
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const gallery::Entry& e : gallery::entries())
+            std::printf("%-16s %s\n", e.name.c_str(), e.description.c_str());
+        return 0;
+    }
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--grab")) return gallery::usage();
+
+    const std::vector<gallery::Entry> all = gallery::entries();
+    const auto entry = std::find_if(all.begin(), all.end(),
+                                    [&](const gallery::Entry& e) { return e.name == args[1]; });
+    if (entry == all.end()) {
+        std::fprintf(stderr, "gallery: no window named %s (see --list)\n",
+                     std::string(args[1]).c_str());
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::absolute(std::string(args[0]), ec);
+    if (ec || !std::filesystem::is_directory(root)) {
+        std::fprintf(stderr, "gallery: %s is not an installation folder\n",
+                     std::string(args[0]).c_str());
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    gallery::Context context;
+    context.root = os::toWindows(root);
+    if (!context.root.ends_with("\\")) context.root += "\\";
+
+    int status = 1;
+    gui::guard(nullptr, [&] {
+        startup::openInstallation(context.root, 1);
+        QWidget* window = entry->make(context);
+        if (!window) return;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        if (args.size() == 4) {
+            const QString file = QString::fromLocal8Bit(std::string(args[3]).c_str());
+            // Grab once the window has laid itself out and painted.
+            QTimer::singleShot(200, window, [window, file, &status] {
+                status = window->grab().save(file, "PNG") ? 0 : 1;
+                QApplication::quit();
+            });
+        } else {
+            status = 0;
+        }
+        QApplication::exec();
+    });
+    return status;
+}
