@@ -72,6 +72,7 @@ class Tag final : public IndexTag {
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
+    bool shiftToSibling(Node& n, const Step& parent);
     bool fits(Node& n) const;
     bool setSeparator(Node& parent, size_t i, const Node& child);
     void unlink(Node& n);

@@ -449,6 +449,52 @@ uint32_t Tag::split(Node& n, bool atEnd) {
     return r.offset;
 }
 
+// An overfull leaf first gives entries to a neighbour under the same parent that has room,
+// as B*-trees do: leaves filled by keys arriving in any order then stay fuller than the half
+// a split leaves, and the file smaller. The parent's separators follow.
+bool Tag::shiftToSibling(Node& n, const Step& parent) {
+    const uint32_t nOffset = n.offset;
+    for (int side = 0; side < 2; ++side) {
+        const Node& p = node(parent.node);
+        const bool left = side == 0;
+        if (left ? parent.index == 0 : parent.index + 1 >= p.count()) continue;
+        const uint32_t sibOffset = p.children[left ? parent.index - 1 : parent.index + 1];
+        Node& s = node(sibOffset);
+        Node& me = node(nOffset);
+        if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
+        const bool sEdited = s.edited;
+        size_t moved = 0;
+        while (!fits(me) && me.count() > 1 && fits(s)) {
+            if (left) {
+                s.insertAt(s.count(), me.key(0), me.recs.front());
+                me.eraseAt(0);
+            } else {
+                s.insertAt(0, me.key(me.count() - 1), me.recs.back());
+                me.eraseAt(me.count() - 1);
+            }
+            ++moved;
+        }
+        if (fits(me) && fits(s)) {
+            file_.markDirty(me);
+            file_.markDirty(s);
+            Node& pp = node(parent.node);
+            setSeparator(pp, left ? parent.index - 1 : parent.index, left ? s : me);
+            return true;
+        }
+        for (; moved > 0; --moved) {  // the neighbour has no room: as it was
+            if (left) {
+                me.insertAt(0, s.key(s.count() - 1), s.recs.back());
+                s.eraseAt(s.count() - 1);
+            } else {
+                me.insertAt(me.count(), s.key(0), s.recs.front());
+                s.eraseAt(0);
+            }
+        }
+        s.edited = sEdited;  // its entries are as they were: its page may be kept
+    }
+    return false;
+}
+
 void Tag::setRoot(uint32_t offset) {
     root_ = offset;
     putLe32(rawHeader_.data() + kHdrRoot, offset);
@@ -461,7 +507,8 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
     for (size_t level = path.size();;) {
         Node& n = node(cur);
         uint32_t right = kNoPage;
-        if (!fits(n)) right = split(n, atEnd && n.right == kNoPage);
+        if (!fits(n) && !(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1])))
+            right = split(n, atEnd && n.right == kNoPage);
         if (level == 0) {
             if (right != kNoPage) {
                 Node& oldRoot = node(cur);

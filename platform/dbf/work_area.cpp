@@ -91,6 +91,11 @@ void WorkArea::openFiles(File file) {
                                readOnly_);
         memo_.setShared(shared_);
     }
+    openIndex();
+}
+
+void WorkArea::openIndex() {
+    const TableHeader& h = table_->header();
     try {
         // A CDX does not record its key types; the key expressions tell them.
         auto keyTypeOf = [this](const TagInfo& info) {

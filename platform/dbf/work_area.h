@@ -187,6 +187,8 @@ class WorkArea : public rt::expr::Scope {
     const FieldLayout& field(int pos, const char* operation) const;
     std::string_view fieldBytes(const FieldLayout& f) const;
     void openFiles(File file);
+    // Opens the structural index and loads its orders, the first one active.
+    void openIndex();
     void loadOrders();
     void setActive(int order);
 

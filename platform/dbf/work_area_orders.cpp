@@ -1,5 +1,6 @@
 #include "platform/dbf/work_area.h"
 
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/key_sorter.h"
 
 #include <algorithm>
@@ -196,8 +197,44 @@ void WorkArea::reindex() {
     std::vector<TagInfo> infos;
     for (auto& o : orders_)
         infos.push_back(o->info);
-    rebuildTags(infos);
-    loadOrders();
+    const int active = active_;
+    if (!shared_ && !infos.empty() && dynamic_cast<cdx::File*>(index_.get())) {
+        // Held alone, a compound index is built whole in a new file beside the old one, which
+        // then takes its place: as compact as a first build, and the old index stands until
+        // the new one is complete.
+        const std::filesystem::path target = index_->path();
+        const std::filesystem::path fresh = target.string() + ".new";
+        std::unique_ptr<IndexFile> old = std::move(index_);
+        try {
+            index_ = cdx::File::create(fresh);
+            rebuildTags(infos);
+            index_->flush();
+            index_->sync();
+            index_.reset();
+            old.reset();
+            std::filesystem::rename(fresh, target);
+        } catch (...) {
+            index_ = std::move(old);
+            std::error_code ec;
+            std::filesystem::remove(fresh, ec);
+            if (index_) {
+                loadOrders();
+            } else {
+                try {
+                    openIndex();
+                } catch (...) {
+                    orders_.clear();
+                    active_ = 0;
+                }
+            }
+            throw;
+        }
+        openIndex();
+    } else {
+        rebuildTags(infos);
+        loadOrders();
+    }
+    setActive(active <= orderCount() ? active : 0);
     goTop();
 }
 

@@ -1,5 +1,5 @@
-// An index whose decoded pages exceed the cache's limit writes its changes and lets its leaves
-// go between operations: the memory stays near the limit and the index stays right.
+// The index in bounded memory and space: pages decoded past the cache's limit are written and
+// let go between operations, and a reindex writes a file as compact as a first build.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,9 +51,41 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
         ASSERT_EQ(w.fieldGet("CUENTA").asString().substr(0, a.size()), a);
     }
     w.close();
-    const char* bin = std::getenv("SUITE_BINARY_DIR");
-    const auto tool = std::filesystem::path(bin ? bin : ".") / "tools" / "dbfcheck";
-    const testing::CommandResult r = testing::run(tool.string() + " " + table.string() + " 2>&1");
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(CdxCacheTest, ReindexWritesACompactFileAndKeepsTheOrder) {
+    const auto table = file("clientes.dbf");
+    WorkArea::create(table, {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 8, 0}});
+    std::mt19937 rng(9);
+    WorkArea w;
+    w.open(table, false);
+    w.createOrder("NUMERO", "NUMERO");
+    w.createOrder("NOMBRE", "UPPER(NOMBRE)");
+    for (int i = 1; i <= 20000; ++i) {
+        w.append();
+        w.fieldPut("NOMBRE", "Cliente " + std::to_string(rng() % 1000000));
+        w.fieldPut("NUMERO", double(i));
+    }
+    w.commit();
+    const auto grown = std::filesystem::file_size(file("clientes.cdx"));
+    w.reindex();
+    EXPECT_EQ(w.orderName(w.indexOrd()), "NOMBRE");
+    EXPECT_LT(std::filesystem::file_size(file("clientes.cdx")), grown * 9 / 10);
+    EXPECT_FALSE(std::filesystem::exists(file("clientes.cdx.new")));
+    std::string prev;
+    int n = 0;
+    for (w.goTop(); !w.eof(); w.skip(), ++n) {
+        std::string name = rt::Value(w.fieldGet("NOMBRE")).asString();
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        ASSERT_LE(prev, name);
+        prev = name;
+    }
+    EXPECT_EQ(n, 20000);
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
     EXPECT_EQ(r.status, 0) << r.output;
 }
 

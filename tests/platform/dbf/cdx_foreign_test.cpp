@@ -18,14 +18,6 @@ namespace {
 
 using testing::TableTest;
 
-std::string dbfcheck(const std::filesystem::path& table, int* status) {
-    const char* bin = std::getenv("SUITE_BINARY_DIR");
-    const auto tool = std::filesystem::path(bin ? bin : ".") / "tools" / "dbfcheck";
-    testing::CommandResult r = testing::run(tool.string() + " " + table.string() + " 2>&1");
-    *status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
-    return r.output;
-}
-
 // Codes full of inner blanks, so that many keys share bytes with the previous key's filler.
 std::string randomCode(std::mt19937& rng) {
     static const char kLetters[] = "AB C";
@@ -67,7 +59,6 @@ class ForeignCdxTest : public TableTest {
 TEST_F(ForeignCdxTest, ChangesKeepATighterPackedIndexValid) {
     std::mt19937 rng(34);
     const auto table = writeForeign(10000, rng);
-    const auto before = std::filesystem::file_size(file("movim.cdx"));
     uint32_t records = 0;
     {
         WorkArea w;
@@ -88,10 +79,8 @@ TEST_F(ForeignCdxTest, ChangesKeepATighterPackedIndexValid) {
         }
         records = w.lastRec();
     }
-    EXPECT_GT(std::filesystem::file_size(file("movim.cdx")), before);
-    int status = -1;
-    const std::string out = dbfcheck(table, &status);
-    EXPECT_EQ(status, 0) << out;
+    const testing::CommandResult check = testing::dbfcheck(table);
+    EXPECT_EQ(check.status, 0) << check.output;
 
     // Perl pads a leaf key's trailing count with zeros and copies them on into the next key;
     // beyond that it must read our entries, record for record, in key order.

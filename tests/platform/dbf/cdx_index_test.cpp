@@ -162,7 +162,9 @@ TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
     for (const Entry& e : live)
         tag->insert(e.first, e.second);
     file->flush();
-    EXPECT_EQ(std::filesystem::file_size(file->path()), fullSize);
+    // The shape of the new tree follows the order of the keys, so a page or two more may be
+    // needed; without reuse the file would grow by the whole tree.
+    EXPECT_LE(std::filesystem::file_size(file->path()), fullSize + fullSize / 20);
     EXPECT_GT(fullSize, emptySize);
 }
 

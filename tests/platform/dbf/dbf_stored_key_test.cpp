@@ -109,9 +109,7 @@ TEST_F(StoredKeyTest, AnUpdateReplacesTheEntryTheRecordHas) {
 }
 
 TEST_F(StoredKeyTest, DbfcheckPrintsBothKeys) {
-    const char* bin = std::getenv("SUITE_BINARY_DIR");
-    const auto tool = std::filesystem::path(bin ? bin : ".") / "tools" / "dbfcheck";
-    const testing::CommandResult r = testing::run(tool.string() + " " + table.string() + " 2>&1");
+    const testing::CommandResult r = testing::dbfcheck(table);
     EXPECT_NE(
         r.output.find(
             R"(key 31 holds record 4, rebuilt record 4; stored key "PE\xF1A 04", rebuilt "PE\xD1A 04")"),
