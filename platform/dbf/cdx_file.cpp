@@ -151,6 +151,7 @@ void File::drop(uint32_t offset) {
     if (!p) return;
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
     p.reset();
+    ++epoch_;
 }
 
 // Between operations on the tags, so that no node a caller holds goes: past the limit leaves

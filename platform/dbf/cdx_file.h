@@ -72,7 +72,7 @@ class Tag final : public IndexTag {
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
-    bool shiftToSibling(Node& n, const Step& parent);
+    bool shiftToSibling(Node& n, const Step& parent, bool all);
     bool fits(Node& n) const;
     bool setSeparator(Node& parent, size_t i, const Node& child);
     void unlink(Node& n);
@@ -99,6 +99,9 @@ class Tag final : public IndexTag {
     int64_t count_ = -1;
     std::vector<Step> path_;  // kept between changes so that each one allocates nothing
     bool appending_ = false;  // the last insert went after every entry
+    uint32_t lastOffset_ = kNoPage;
+    Node* lastNode_ = nullptr;
+    uint64_t lastEpoch_ = 0;
 };
 
 class File final : public IndexFile {
@@ -134,6 +137,8 @@ class File final : public IndexFile {
     // Writes whole pages that no cached node holds (a tag being built).
     void writePages(uint32_t offset, const uint8_t* pages, size_t size);
     Node* cachedNode(uint32_t offset) const { return cached(offset); }
+    // Changes whenever a node leaves the cache.
+    uint64_t epoch() const { return epoch_; }
     // Decodes a page of the tag without caching it.
     void readNode(uint32_t offset, const Tag& tag, Node& n) const;
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
@@ -172,6 +177,7 @@ class File final : public IndexFile {
         return n && n->keyLength ? n : nullptr;
     }
     size_t cachedBytes_ = 0;
+    uint64_t epoch_ = 1;
     size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);

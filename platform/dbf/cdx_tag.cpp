@@ -85,8 +85,18 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       root_(root),
       rawHeader_(std::move(rawHeader)) {}
 
+// The node asked for last is asked for again at each step of a walk: it is kept at hand
+// while no node has left the cache.
 Node& Tag::node(uint32_t offset) {
-    return file_.node(offset, *this);
+    if (offset == lastOffset_ && lastEpoch_ == file_.epoch()) {
+        lastNode_->used = true;
+        return *lastNode_;
+    }
+    Node& n = file_.node(offset, *this);
+    lastOffset_ = offset;
+    lastNode_ = &n;
+    lastEpoch_ = file_.epoch();
+    return n;
 }
 
 Node& Tag::leftmostLeaf() {
@@ -451,8 +461,9 @@ uint32_t Tag::split(Node& n, bool atEnd) {
 
 // An overfull leaf first gives entries to a neighbour under the same parent that has room,
 // as B*-trees do: leaves filled by keys arriving in any order then stay fuller than the half
-// a split leaves, and the file smaller. The parent's separators follow.
-bool Tag::shiftToSibling(Node& n, const Step& parent) {
+// a split leaves, and the file smaller. With `all`, an underfull leaf gives every entry, when
+// the neighbour takes them, and is then removed by the caller. The parent's separators follow.
+bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
     const uint32_t nOffset = n.offset;
     for (int side = 0; side < 2; ++side) {
         const Node& p = node(parent.node);
@@ -464,7 +475,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent) {
         if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
         const bool sEdited = s.edited;
         size_t moved = 0;
-        while (!fits(me) && me.count() > 1 && fits(s)) {
+        while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
             if (left) {
                 s.insertAt(s.count(), me.key(0), me.recs.front());
                 me.eraseAt(0);
@@ -474,11 +485,14 @@ bool Tag::shiftToSibling(Node& n, const Step& parent) {
             }
             ++moved;
         }
-        if (fits(me) && fits(s)) {
+        if ((all ? me.count() == 0 : fits(me)) && fits(s)) {
             file_.markDirty(me);
             file_.markDirty(s);
             Node& pp = node(parent.node);
-            setSeparator(pp, left ? parent.index - 1 : parent.index, left ? s : me);
+            if (left)
+                setSeparator(pp, parent.index - 1, s);
+            else if (me.count() > 0)
+                setSeparator(pp, parent.index, me);
             return true;
         }
         for (; moved > 0; --moved) {  // the neighbour has no room: as it was
@@ -507,7 +521,8 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
     for (size_t level = path.size();;) {
         Node& n = node(cur);
         uint32_t right = kNoPage;
-        if (!fits(n) && !(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1])))
+        if (!fits(n) &&
+            !(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1], false)))
             right = split(n, atEnd && n.right == kNoPage);
         if (level == 0) {
             if (right != kNoPage) {
@@ -648,10 +663,14 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     ++changes_;
     if (count_ >= 0) --count_;
     // A leaf written by another program in a tighter layout may still not fit ours.
-    if (leaf.count() > 0 && !fits(leaf))
+    if (leaf.count() > 0 && !fits(leaf)) {
         fixAfterInsert(path, leafOff, false);
-    else
-        fixAfterRemove(path, leafOff);
+        return;
+    }
+    // A leaf left under a third full goes into a neighbour that has room for it.
+    if (!path.empty() && leaf.count() > 0 && leaf.bytes < kLeafSpace / 3)
+        shiftToSibling(leaf, path.back(), true);
+    fixAfterRemove(path, leafOff);
 }
 
 std::vector<IndexEntry> Tag::entries() {

@@ -391,8 +391,9 @@ int WorkArea::scopeCompare(std::string_view key) const {
 // Walks a tag from the entry r (its current position) to the first visible record inside
 // the scopes, loading each; 0 when the walk leaves the scopes or the tag.
 uint32_t WorkArea::walkOrdered(IndexTag* tag, uint32_t r, bool forward) {
+    const bool scoped = !scopeTop_.isNil() || !scopeBottom_.isNil();
     while (r != 0) {
-        int sc = scopeCompare(tag->current().key);
+        const int sc = scoped ? scopeCompare(tag->current().key) : 0;
         if (forward ? sc > 0 : sc < 0) return 0;
         if (sc == 0) {
             load(r);
