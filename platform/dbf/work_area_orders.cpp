@@ -1,11 +1,10 @@
 #include "platform/dbf/work_area.h"
 
-#include "platform/dbf/cdx_file.h"
-#include "platform/dbf/key_sorter.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/key_sorter.h"
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -198,7 +197,8 @@ void WorkArea::reindex() {
     for (auto& o : orders_)
         infos.push_back(o->info);
     const int active = active_;
-    if (!shared_ && !infos.empty() && dynamic_cast<cdx::File*>(index_.get())) {
+    auto* compound = dynamic_cast<cdx::File*>(index_.get());
+    if (!shared_ && !infos.empty() && compound) {
         // Held alone, a compound index is built whole in a new file beside the old one, which
         // then takes its place: as compact as a first build, and the old index stands until
         // the new one is complete.
@@ -206,7 +206,9 @@ void WorkArea::reindex() {
         const std::filesystem::path fresh = target.string() + ".new";
         std::unique_ptr<IndexFile> old = std::move(index_);
         try {
-            index_ = cdx::File::create(fresh);
+            auto built = cdx::File::create(fresh);
+            built->setDupRule(compound->dupRule());
+            index_ = std::move(built);
             rebuildTags(infos);
             index_->flush();
             index_->sync();
