@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/command_line.h"
+#include "controls/advierte.h"
 #include "platform/gui/error_handler.h"
 #include "startup/start.h"
 
@@ -13,9 +14,11 @@ int main(int argc, char** argv) {
     if (startup::companyNumberFromCommandLine() == 0) return 0;
 
     QApplication app(argc, argv);
+    // Warnings and folder choices show the suite's own windows.
+    controls::ControlsDialogs dialogs;
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);
-    gui::guard(nullptr, [&] { startup::START(program.parent_path()); });
+    gui::guard(nullptr, [&] { startup::START(program.parent_path(), &dialogs); });
     return 0;
 }

@@ -61,7 +61,8 @@ class RPARGEN : public BASEPARAMETROS {
     void LEEUSUARIOS();
     void GRABAUSUARIOS();
 
-    // Warnings the data windows give; each true when the user chose to cancel.
+    // Warnings the data windows give through the warning window of the dialog service; each
+    // true when the user chose to cancel.
     bool ADVIERTEVTOSPAGADOS(QWidget* owner);
     bool ADVIERTEBANCOSENEXTRAS(QWidget* owner, std::string_view account);
     bool ADVIERTESTOCKNEGATIVO(QWidget* owner, bool several, std::string_view articles);

@@ -53,12 +53,12 @@ void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->LEER();
 }
 
-void openInstallation(const std::string& root, uint16_t company) {
+void openInstallation(const std::string& root, uint16_t company, gui::DialogService* dialogs) {
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
     setWindowTexts(GLLL.get());
-    installServices();
+    installServices(dialogs);
     _TFECHAS();
     GTMP = GRAIZ + "tmp\\";
     GCOMUN = GRAIZ + "Comun\\";
@@ -75,7 +75,7 @@ void openInstallation(const std::string& root, uint16_t company) {
     INIGSPLANTILLAS();
 }
 
-void START(const std::filesystem::path& programFolder) {
+void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs) {
     const uint32_t company = companyNumberFromCommandLine();
     if (company == 0) return;
 
@@ -83,7 +83,7 @@ void START(const std::filesystem::path& programFolder) {
     std::string folder = os::toWindows(programFolder);
     if (!folder.ends_with("\\")) folder += "\\";
     openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0),
-                     static_cast<uint16_t>(company & 0xFFFF));
+                     static_cast<uint16_t>(company & 0xFFFF), dialogs);
     {
         VVEVUDOREVOZEZORA dialog(nullptr);
         dialog.exec();

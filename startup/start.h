@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace gui {
+class DialogService;
+}
+
 namespace startup {
 
 class CLLL;
@@ -19,12 +23,15 @@ uint32_t companyNumberFromCommandLine();
 
 // The process-wide services in their fixed order over an installation root (Windows form,
 // ending in "\\"), then the company opened: what START does before its dialog, and all that the
-// gallery and the headless tools need to open a company's windows.
-void openInstallation(const std::string& root, uint16_t company);
+// gallery and the headless tools need to open a company's windows. `dialogs` is the program's
+// dialog service (not owned), a ProgramDialogs when nullptr: a program built with higher layers
+// hands in the most derived one.
+void openInstallation(const std::string& root, uint16_t company,
+                      gui::DialogService* dialogs = nullptr);
 
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.
-void START(const std::filesystem::path& programFolder);
+void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs = nullptr);
 
 // Opens a company in the existing company parameters: number, folder, default search path of
 // the tables, then its parameters read.

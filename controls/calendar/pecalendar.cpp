@@ -10,9 +10,9 @@
 
 #include "common/dates.h"
 #include "controls/edit/rundelsle.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/font_map.h"
-#include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/window_position.h"
@@ -43,6 +43,8 @@ std::string dayName(int day) {  // Monday 1
         return GDIAS[static_cast<size_t>(day - 1)];
     return kDays[day - 1];
 }
+
+const QColor kGrey(128, 128, 128);
 
 QString twoDigits(int day) {
     return QString::number(day).rightJustified(2, ' ');
@@ -285,56 +287,53 @@ void PECALENDAR::mousePressEvent(QMouseEvent* e) {
 
 void PECALENDAR::mouseDoubleClickEvent(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
-    if (y > CalendarGeometry::kHeader && !geometry_.doubleClickDay(current_, x, y)) return;
-    if (y <= CalendarGeometry::kHeader) return;
+    const std::optional<rt::Date> d = geometry_.doubleClickDay(current_, x, y);
+    if (!d) return;
+    // The double click's first click has normally moved there already.
+    CURRENTDATE(*d);
     writeTarget();
     closeOwner(true);
 }
 
-void PECALENDAR::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QPalette& pal = palette();
-    const QColor face = pal.color(QPalette::Button);
-    const QColor grey(128, 128, 128);
-    p.fillRect(rect(), face);
+void PECALENDAR::DRAW3DBOX(QPainter& p, int left, int top, int right, int bottom) {
+    p.setPen(Qt::white);
+    p.drawLine(left, bottom, left, top);
+    p.drawLine(left, top, right, top);
+    p.setPen(kGrey);
+    p.drawLine(right, top, right, bottom);
+    p.drawLine(right, bottom, left, bottom);
+}
+
+void PECALENDAR::DRAWOUTLINE(QPainter& p) {
     const CalendarGeometry& g = geometry_;
-
-    // Raised header box.
-    const auto box = [&](int l, int t, int r, int b) {
-        p.setPen(Qt::white);
-        p.drawLine(l, b, l, t);
-        p.drawLine(l, t, r, t);
-        p.setPen(grey);
-        p.drawLine(r, t, r, b);
-        p.drawLine(r, b, l, b);
-    };
-    box(0, 0, g.gridRight, 24);
-
-    // Grooves between rows and columns.
     for (int i = 1; i <= 6; ++i) {
         const int y = g.gridTop + i * g.rowHeight;
         p.setPen(Qt::white);
         p.drawLine(g.gridLeft, y, g.gridRight, y);
-        p.setPen(grey);
+        p.setPen(kGrey);
         p.drawLine(g.gridLeft, y + 1, g.gridRight, y + 1);
     }
     for (int i = 1; i <= 6; ++i) {
         const int x = g.gridLeft + i * g.cellWidth;
         p.setPen(Qt::white);
         p.drawLine(x, g.gridTop, x, g.gridBottom);
-        p.setPen(grey);
+        p.setPen(kGrey);
         p.drawLine(x + 1, g.gridTop, x + 1, g.gridBottom);
     }
+}
 
-    // Title: month name and year, centred in the header.
+void PECALENDAR::DRAWDAYS(QPainter& p) {
+    const CalendarGeometry& g = geometry_;
     const rt::Date first = PRIMERDIAMES(current_), last = ULTIMODIAMES(current_);
+    // Title: month name and year, centred in the header; where they stand is what the clicks
+    // on the month and the year test.
     const QString month = gui::toQt(monthName(current_.month()));
     const QString year = QString::number(current_.year()).rightJustified(4, ' ');
     const QString title = month + " " + year;
     const QFontMetrics fm(font());
     const int w = fm.horizontalAdvance(title), h = fm.height();
     const int tx = (g.width >> 1) - (w >> 1), ty = (23 >> 1) - (h >> 1);
-    p.setPen(pal.color(QPalette::WindowText));
+    p.setPen(palette().color(QPalette::WindowText));
     p.setClipRect(QRect(0, 0, g.width, 23));
     p.drawText(QRect(tx, ty, w, h), Qt::AlignLeft | Qt::AlignTop, title);
     p.setClipping(false);
@@ -347,7 +346,6 @@ void PECALENDAR::paintEvent(QPaintEvent*) {
         p.setPen(c >= 5 ? QColor(255, 0, 0) : QColor(0, 0, 0));
         p.drawText(r, Qt::AlignCenter, gui::toQt(rt::left(dayName(c + 1), 3)));
     }
-    // Day numbers.
     p.setPen(Qt::black);
     int column = MIDOW(first), row = 1;
     for (int d = 1; d <= last.day(); ++d) {
@@ -361,21 +359,40 @@ void PECALENDAR::paintEvent(QPaintEvent*) {
             ++column;
         }
     }
+}
 
-    // Arrows to the previous and next month.
+void PECALENDAR::DRAWARROWS(QPainter& p) {
     p.setPen(Qt::black);
     p.setBrush(Qt::black);
     const QPoint left[] = {{10, 13}, {14, 9}, {14, 17}};
-    const int R = g.gridRight;
+    const int R = geometry_.gridRight;
     const QPoint right[] = {{R - 10, 13}, {R - 14, 9}, {R - 14, 17}};
     p.drawPolygon(left, 3, Qt::WindingFill);
     p.drawPolygon(right, 3, Qt::WindingFill);
+}
 
-    // The current day, highlighted.
+void PECALENDAR::HIGHLIGHTDAY(QPainter& p) {
     const QRect cell = cellRect(current_);
-    p.fillRect(cell.adjusted(1, 1, -1, -1), pal.color(QPalette::Highlight));
-    p.setPen(pal.color(QPalette::HighlightedText));
+    p.fillRect(cell.adjusted(1, 1, -1, -1), palette().color(QPalette::Highlight));
+    p.setPen(palette().color(QPalette::HighlightedText));
     p.drawText(cell.translated(0, 2), Qt::AlignCenter, twoDigits(current_.day()));
+}
+
+void PECALENDAR::UNHIGHLIGHTDAY(QPainter& p) {
+    const QRect cell = cellRect(current_);
+    p.fillRect(cell.adjusted(1, 1, 0, 0), palette().color(QPalette::Button));
+    p.setPen(Qt::black);
+    p.drawText(cell.translated(0, 2), Qt::AlignCenter, twoDigits(current_.day()));
+}
+
+void PECALENDAR::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    DRAW3DBOX(p, 0, 0, geometry_.gridRight, 24);
+    DRAWOUTLINE(p);
+    DRAWDAYS(p);
+    DRAWARROWS(p);
+    HIGHLIGHTDAY(p);
 }
 
 // ---------------------------------------------------------------- popup
@@ -396,7 +413,7 @@ DLGPECALENDAR::DLGPECALENDAR(QWidget* owner, QLineEdit* edit) : QDialog(owner) {
 void DLGPECALENDAR::POSTINIT(QLineEdit* edit) {
     if (!edit) return;
     startup::WindowPosition r = MIRAPOSWINDOW(edit);
-    const gui::SystemMetrics m = gui::systemMetrics();
+    const gui::SystemMetrics m = gui::dialogs().screenMetrics();
     const QSize own = frameGeometry().size();
     if (r.x > (m.screenWidth >> 1)) r.x -= own.width() - r.width;
     if (r.y > (m.screenHeight >> 1))

@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QMenu;
+class QPainter;
 
 namespace controls {
 
@@ -40,6 +41,15 @@ class PECALENDAR : public QWidget {
     // The region the last move asked to repaint: two cells within the month, else everything.
     const QRegion& lastUpdateRegion() const { return lastUpdate_; }
     QSpinBox* OYEARSLE() const { return yearEdit_; }
+
+    // The steps of a paint. A move inside the month repaints only the two cells it touches
+    // (the update region), where the whole paint draws the plain cell and the new highlight.
+    void DRAW3DBOX(QPainter& p, int left, int top, int right, int bottom);
+    void DRAWOUTLINE(QPainter& p);
+    void DRAWDAYS(QPainter& p);
+    void DRAWARROWS(QPainter& p);
+    void HIGHLIGHTDAY(QPainter& p);
+    void UNHIGHLIGHTDAY(QPainter& p);
 
   protected:
     bool event(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -23,6 +24,19 @@ constexpr std::string_view kEasyDateKeys = "+-dDmMaA* ";
 RUNDELSLE::RUNDELSLE(QWidget* owner) : QLineEdit(owner) {
     engine_.onBeep = [] { QApplication::beep(); };
     engine_.__UPDATE();
+}
+
+std::string RUNDELSLE::ansiOrBeep(const QString& text) {
+    // Characters the suite's code page lacks are refused one by one, as unfitting ones are.
+    std::string out;
+    for (char32_t u : text.toUcs4()) {
+        const int c = rt::cp::unicodeToAnsi(u);
+        if (c < 0)
+            engine_.INVALIDACTION();
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
 }
 
 void RUNDELSLE::syncToEngine() {
@@ -118,7 +132,8 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
             auto* ke = static_cast<QKeyEvent*>(e);
             const bool ctrl = ke->modifiers() & Qt::ControlModifier;
             const QString t = ke->text();
-            if (engine_.TYPE() == "D" && !ctrl && t.size() == 1 &&
+            // A read-only date is not moved by the easy date keys either.
+            if (engine_.TYPE() == "D" && !ctrl && !isReadOnly() && t.size() == 1 &&
                 kEasyDateKeys.find(static_cast<char>(t[0].unicode())) != std::string_view::npos &&
                 t[0].unicode() < 128) {
                 FACILFECHA(static_cast<char>(t[0].unicode()));
@@ -149,9 +164,26 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
                     case Qt::Key_Z:
                         undo();
                         return true;
+                    case Qt::Key_Left:
+                    case Qt::Key_Right:
+                    case Qt::Key_Home:
+                    case Qt::Key_End:
+                    case Qt::Key_A:
+                    case Qt::Key_Insert:
+                        return false;  // moving and selecting, as the plain edit does
                     default:
-                        return false;
+                        // The plain edit's own editing keys (a word deleted at once) would
+                        // change the text behind the engine's back.
+                        return true;
                 }
+            }
+            if (shift && key == Qt::Key_Insert) {
+                PASTE();
+                return true;
+            }
+            if (shift && key == Qt::Key_Delete) {
+                CUT();
+                return true;
             }
             if (key == Qt::Key_Insert) {
                 flipInsertToggle();
@@ -164,6 +196,16 @@ bool RUNDELSLE::DISPATCH(QEvent* e) {
         }
         case QEvent::KeyRelease:
             return !plainEdit();
+        case QEvent::InputMethod: {
+            // Accents composed with dead keys arrive as committed text, not as key presses.
+            if (plainEdit()) return false;
+            const QString committed = static_cast<QInputMethodEvent*>(e)->commitString();
+            syncToEngine();
+            for (char c : ansiOrBeep(committed))
+                engine_.character(c);
+            syncFromEngine();
+            return true;
+        }
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
                 if (!isReadOnly()) CALCULADORA();
@@ -221,11 +263,8 @@ bool RUNDELSLE::KEYEVENT(QKeyEvent* ke) {
     if (key != EditKey::Other) {
         taken = engine_.keyDown(key);
     } else if (!ke->text().isEmpty() && ke->text()[0].isPrint()) {
-        const int c = rt::cp::unicodeToAnsi(ke->text().toUcs4().value(0));
-        if (c < 0)
-            engine_.INVALIDACTION();
-        else
-            engine_.character(static_cast<char>(c));
+        for (char c : ansiOrBeep(ke->text().left(1)))
+            engine_.character(c);
         taken = true;
     }
     syncFromEngine();
@@ -236,16 +275,7 @@ bool RUNDELSLE::PASTE() {
     const QString clip = QApplication::clipboard()->text();
     if (clip.isEmpty()) return false;
     syncToEngine();
-    // Characters the suite's code page lacks are refused one by one, as unfitting ones are.
-    std::string text;
-    for (char32_t u : clip.toUcs4()) {
-        const int c = rt::cp::unicodeToAnsi(u);
-        if (c < 0)
-            engine_.INVALIDACTION();
-        else
-            text.push_back(static_cast<char>(c));
-    }
-    engine_.pasteText(text);
+    engine_.pasteText(ansiOrBeep(clip));
     syncFromEngine();
     return true;
 }

@@ -100,6 +100,9 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
     bool event(QEvent* event) override;
 
   private:
+    // The text in CP1252; each character it cannot hold beeps and is left out.
+    std::string ansiOrBeep(const QString& text);
+
     MaskedText engine_;
     rt::Value menuItems_;
     int menuFirstId_ = 0;

@@ -64,18 +64,20 @@ std::string directoryKey(const std::string& name) {
 // File
 
 File::File(std::filesystem::path path, int fd, bool readOnly)
-    : path_(std::move(path)), fd_(fd), readOnly_(readOnly), cacheLimit_(indexCacheLimit()) {}
+    : path_(std::move(path)),
+      io_(dbf::File::adopt(fd, path_)),
+      readOnly_(readOnly),
+      cacheLimit_(indexCacheLimit()) {}
 
 File::~File() {
     try {
         flush();
     } catch (...) {
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void File::sync() {
-    if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
+    if (io_.isOpen() && !readOnly_) io_.sync();
 }
 
 void File::damaged(const std::string& what) const {
@@ -89,7 +91,7 @@ void File::requireWritable() const {
 void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd_, buf + done, size - done, off_t(offset + done));
+        ssize_t n = ::pread(io_.fd(), buf + done, size - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             damaged("cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset));
@@ -97,14 +99,9 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
     }
 }
 
-void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) const {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd_, buf + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw IndexError(path_.string() + ": cannot write: " + std::strerror(errno));
-        done += size_t(n);
-    }
+// Through the engine's file layer, so a batch's journal sees every page before it changes.
+void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
+    io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
 Node& File::node(uint32_t offset, const Tag& tag) {
@@ -408,7 +405,7 @@ void File::removeTag(std::string_view name) {
 // Every page is planned before the first is written: a node that cannot be encoded stops
 // the write with the file as it was. A node whose entries did not change is rewritten from its
 // own page, so a leaf packed tighter by another writer stays as it was.
-void File::writeNodes(std::vector<Node*>& nodes) {
+void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages) {
     std::sort(nodes.begin(), nodes.end(),
               [](const Node* a, const Node* b) { return a->offset < b->offset; });
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
@@ -425,6 +422,10 @@ void File::writeNodes(std::vector<Node*>& nodes) {
             damaged("page " + std::to_string(off) + " cannot be written back");
         }
     }
+    // Every page about to be written, announced at once (a write batch saves them together).
+    for (const Node* n : nodes)
+        pages.emplace_back(n->offset, kPageSize);
+    io_.willWrite(pages);
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);
@@ -452,19 +453,26 @@ void File::writeNodes(std::vector<Node*>& nodes) {
 }
 
 void File::flush() {
-    if (readOnly_ || fd_ < 0 || !changed_) return;
+    if (readOnly_ || !io_.isOpen() || !changed_) return;
     std::vector<Node*> nodes;
     nodes.reserve(dirty_.size());
     for (uint32_t off : dirty_)
         if (Node* n = cached(off); n && n->dirty) nodes.push_back(n);  // else freed since
-    writeNodes(nodes);
-    dirty_.clear();
-
     if (!freed_.empty()) {
         free_.insert(free_.begin(), freed_.begin(), freed_.end());
         freed_.clear();
         freeDirty_ = true;
     }
+    // The other pages this flush writes, announced with the nodes.
+    std::vector<std::pair<uint64_t, size_t>> pages{{0, directory_->rawHeader_.size()}};
+    if (freeDirty_)
+        for (uint32_t off : free_)
+            pages.emplace_back(off, kPageSize);
+    for (auto& t : tags_)
+        if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
+    writeNodes(nodes, pages);
+    dirty_.clear();
+
     if (freeDirty_) {
         uint8_t page[kPageSize] = {};
         for (size_t i = 0; i < free_.size(); ++i) {

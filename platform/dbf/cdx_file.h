@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbf/cdx_node.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
 
@@ -127,6 +128,7 @@ class File final : public IndexFile {
     // (indexCacheLimit() when opened).
     void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
     size_t cachedBytes() const { return cachedBytes_; }
+    dbf::File* file() override { return &io_; }
 
     // For the tags.
     Node& node(uint32_t offset, const Tag& tag);
@@ -151,15 +153,16 @@ class File final : public IndexFile {
     File(std::filesystem::path path, int fd, bool readOnly);
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
-    void writeAt(uint64_t offset, const uint8_t* buf, size_t size) const;
+    void writeAt(uint64_t offset, const uint8_t* buf, size_t size);
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
     void buildTree(Tag& tag, KeySorter& entries);
-    void writeNodes(std::vector<Node*>& nodes);
+    // Writes the nodes, announcing their pages and `pages` (written next) to the file layer.
+    void writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages = {});
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    dbf::File io_;
     bool readOnly_;
     uint32_t end_ = 0;             // logical end: every page below it is in use, free or pending
     std::vector<uint32_t> free_;   // free pages, head last

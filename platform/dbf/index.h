@@ -16,6 +16,7 @@
 namespace dbf {
 
 class KeySorter;
+class File;
 
 class IndexError : public std::runtime_error {
   public:
@@ -104,6 +105,9 @@ class IndexFile {
     virtual void flush() = 0;
     // Puts what flush() wrote on the disk.
     virtual void sync() {}
+    // The file written through the engine's file layer; nullptr for an index this engine
+    // only reads.
+    virtual File* file() { return nullptr; }
 };
 
 // Memory an index file's page cache may take (default 64 MB); files opened later keep to it.

@@ -91,6 +91,11 @@ T takeFront(std::vector<T>& queue, T whenEmpty) {
 
 }  // namespace
 
+std::string DialogService::chooseFolderWithIcon(QWidget* owner, std::string_view title,
+                                                std::string_view start, const QIcon*) {
+    return chooseFolder(owner, title, start);
+}
+
 DialogService& dialogs() {
     if (scripted) return *scripted;
     return installed ? *installed : headless;

@@ -21,6 +21,7 @@
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
 
+class QIcon;
 class QLineEdit;
 class QMenu;
 class QWidget;
@@ -87,6 +88,10 @@ class DialogService {
     // The chosen folder; "" when cancelled.
     virtual std::string chooseFolder(QWidget* owner, std::string_view title,
                                      std::string_view start) = 0;
+    // The same with the window icon the caller chose (nullptr: the system's); by default the
+    // chooser above, which has none.
+    virtual std::string chooseFolderWithIcon(QWidget* owner, std::string_view title,
+                                             std::string_view start, const QIcon* icon);
     // The text typed; nothing when cancelled.
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,

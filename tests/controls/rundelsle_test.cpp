@@ -1,0 +1,314 @@
+// The masked edit as a window: keys, clipboard, mouse and focus through QTest, offscreen.
+#include "controls/edit/rundelsle.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFormLayout>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "common/dates.h"
+#include "common/popup_menu.h"
+#include "common/shell.h"
+#include "controls/calendar/pecalendar.h"
+#include "controls/field_specs.h"
+#include "controls_test_support.h"
+#include "platform/gui/text.h"
+#include "startup/parametros.h"
+
+namespace controls {
+namespace {
+
+using testing::ControlsTest;
+
+// A dialog that owns edits and records their call-backs.
+class OwnerDialog : public QDialog, public EditOwner {
+  public:
+    bool takesEscape = false;
+    int escapes = 0, pulsadoEscape = 0, pulsadoEnter = 0;
+    std::vector<int> menuItems;
+    bool ESCAPE() override {
+        if (takesEscape) ++escapes;
+        return takesEscape;
+    }
+    void LANZAMENU(int nId) override { menuItems.push_back(nId); }
+    void PULSADOESCAPE() override { ++pulsadoEscape; }
+    void PULSADOENTER(RUNDELSLE*) override { ++pulsadoEnter; }
+};
+
+class RundelsleTest : public ControlsTest {
+  protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        dialog.resize(300, 100);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+    }
+    gui::ScriptedDialogs script;
+    RUNDELSLE* makeEdit(std::shared_ptr<const gui::FIELDSPEC> spec) {
+        auto* e = new RUNDELSLE(&dialog);
+        e->FIELDSPEC(std::move(spec));
+        e->show();
+        e->setFocus();
+        QApplication::processEvents();
+        return e;
+    }
+    static std::string shown(const QLineEdit* e) { return gui::fromQt(e->text()); }
+    OwnerDialog dialog;
+};
+
+TEST_F(RundelsleTest, AmountsShowThousandsMarksOnceADigitStandsBeforeThem) {
+    RUNDELSLE* e = makeEdit(std::make_shared<FE10_2>());
+    e->setCursorPosition(0);  // in the leading blanks: the zero gives way
+    QTest::keyClicks(e, "1234");
+    EXPECT_EQ(shown(e), "   1234,00");
+    EXPECT_EQ(e->VALUE().asNumber(), 1234.0);
+
+    startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+    startup::GPARAMETROS->DECIMALES = 2;
+    RUNDELSLE* amount = makeEdit(std::make_shared<FEIMPORTES>());
+    startup::GPARAMETROS.reset();
+    EXPECT_EQ(shown(amount), "             0,00");
+    amount->setCursorPosition(0);
+    QTest::keyClicks(amount, "1234");
+    EXPECT_EQ(shown(amount), "         1.234,00");
+    QTest::keyClick(amount, Qt::Key_Minus);
+    EXPECT_EQ(amount->VALUE().asNumber(), -1234.0);
+}
+
+TEST_F(RundelsleTest, ClipboardGoesThroughThePicture) {
+    RUNDELSLE* e = makeEdit(std::make_shared<FE4N>());
+    e->setCursorPosition(0);
+    QApplication::clipboard()->setText("1a2");
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(e), "  12");
+    EXPECT_EQ(e->engine().beeps, 1);
+
+    RUNDELSLE* t = makeEdit(std::make_shared<C20>());
+    QApplication::clipboard()->setText(QString::fromUtf8("a\u4e2db"));  // outside CP1252
+    t->PASTE();
+    EXPECT_EQ(rt::rTrim(shown(t)), "ab");
+    EXPECT_EQ(t->engine().beeps, 1);
+
+    t->setSelection(0, 1);
+    EXPECT_TRUE(t->CUT());
+    EXPECT_EQ(QApplication::clipboard()->text(), "a");
+    EXPECT_EQ(rt::rTrim(shown(t)), "b");
+    t->setCursorPosition(0);
+    EXPECT_FALSE(t->CUT());
+}
+
+TEST_F(RundelsleTest, EscapeGoesToTheOwnerOnlyWhenItTakesIt) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20>());
+    dialog.takesEscape = true;
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(dialog.escapes, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.takesEscape = false;
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());  // the dialog cancelled as usual
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(RundelsleTest, SlemiraenterHandsEscEnterAndTabToItsOwner) {
+    auto* e = new SLEMIRAENTER(&dialog);
+    e->FIELDSPEC(std::make_shared<C20>());
+    e->show();
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Escape);
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(dialog.pulsadoEscape, 1);
+    EXPECT_EQ(dialog.pulsadoEnter, 2);
+    EXPECT_EQ(dialog.escapes, 0);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(RundelsleTest, RightClickOpensTheCalculatorOnNumbers) {
+    RUNDELSLE* e = makeEdit(std::make_shared<FE6_2>());
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_EQ(script.calls("calculator").size(), 1u);
+    EXPECT_TRUE(e->LAYUDALANZADA());
+
+    e->setReadOnly(true);
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_EQ(script.calls("calculator").size(), 1u);
+}
+
+TEST_F(RundelsleTest, RightClickShowsTheLaunchMenuOnOtherEdits) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20>());
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_TRUE(script.calls("popup").empty());  // no launch menu yet
+    e->PONLANZAMENU(rt::Value::array({std::string("Uno"), std::string("Dos")}), 500);
+    script.answerPopup(501);
+    QTest::mouseClick(e, Qt::RightButton);
+    QApplication::processEvents();
+    EXPECT_EQ(script.calls("popup").size(), 1u);
+    EXPECT_EQ(dialog.menuItems, std::vector<int>{501});
+}
+
+TEST_F(RundelsleTest, RightClickOnADateOpensTheCalendarWhichWritesTheDate) {
+    RUNDELSLE* e = makeEdit(std::make_shared<D8>());
+    e->TEXTVALUE("31/03/2025");
+    QTimer::singleShot(0, [] {
+        auto* popup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->windowTitle(), "Calendario");
+        auto* calendar = popup->findChild<PECALENDAR*>();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->CURRENTDATE(), rt::Date::fromYmd(2025, 3, 31));
+        QTest::keyClick(calendar, Qt::Key_Left);
+        QTest::keyClick(calendar, Qt::Key_Return);
+    });
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_EQ(e->VALUE().asDate(), rt::Date::fromYmd(2025, 3, 30));
+    EXPECT_EQ(shown(e), "30/03/2025");
+}
+
+TEST_F(RundelsleTest, InsideAGridTheCalendarBelongsToTheGridsOwner) {
+    auto* grid = new QWidget(&dialog);
+    auto* e = new RUNDELSLE(grid);
+    e->FIELDSPEC(std::make_shared<D8>());
+    e->CONBROWSER(true);
+    grid->show();
+    e->show();
+    QWidget* popupOwner = nullptr;
+    bool inGridMeanwhile = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activeModalWidget();
+        ASSERT_NE(popup, nullptr);
+        popupOwner = popup->parentWidget();
+        inGridMeanwhile = e->CONBROWSER();
+        QTest::keyClick(popup->findChild<PECALENDAR*>(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(e, Qt::RightButton);
+    EXPECT_EQ(popupOwner, &dialog);
+    EXPECT_FALSE(inGridMeanwhile);
+    EXPECT_TRUE(e->CONBROWSER());
+    EXPECT_TRUE(e->LAYUDALANZADA());
+}
+
+TEST_F(RundelsleTest, EasyDateKeysAreNeverTyped) {
+    RUNDELSLE* e = makeEdit(std::make_shared<D8>());
+    e->TEXTVALUE("31/01/2025");
+    QTest::keyClicks(e, "m");
+    EXPECT_EQ(shown(e), "28/02/2025");
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, "0");
+    EXPECT_EQ(shown(e), "08/02/2025");
+    e->setReadOnly(true);
+    QTest::keyClicks(e, "m");
+    EXPECT_EQ(shown(e), "08/02/2025");
+}
+
+TEST_F(RundelsleTest, ComposedAccentsGoThroughThePicture) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20M>());
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\u00e1\u4e2d"));  // one in CP1252, one not
+    QApplication::sendEvent(e, &composed);
+    EXPECT_EQ(rt::rTrim(shown(e)), "\xC1");  // upper-cased by the "!" positions
+    EXPECT_EQ(e->engine().beeps, 1);
+}
+
+// Keys the plain edit would use to change the text itself stay away from it.
+TEST_F(RundelsleTest, ControlKeysDoNotEditBehindTheEngine) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20>());
+    e->USUALVALUE(std::string("uno dos"));
+    e->setCursorPosition(7);
+    QTest::keyClick(e, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(rt::rTrim(shown(e)), "uno dos");
+    QTest::keyClick(e, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(e->cursorPosition(), 4);
+    QApplication::clipboard()->setText("xy");
+    e->setCursorPosition(0);
+    QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(rt::rTrim(shown(e)), "xyo dos");
+    EXPECT_EQ(e->engine().CTEXTOEDICION, gui::fromQt(e->text()));
+}
+
+TEST_F(RundelsleTest, FocusSelectsDatesWholeAndTextsUpToTheLastCharacter) {
+    RUNDELSLE* date = makeEdit(std::make_shared<D8>());
+    RUNDELSLE* text = makeEdit(std::make_shared<C20>());
+    text->USUALVALUE(std::string("abc"));
+    date->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(date->selectedText().size(), 10);
+    text->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(text->selectedText(), "abc");
+}
+
+TEST_F(RundelsleTest, DoubleClickSelectsAllAndInsertFlipsTheToggle) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C20>());
+    e->USUALVALUE(std::string("abc"));
+    QTest::mouseDClick(e, Qt::LeftButton);
+    EXPECT_EQ(e->selectedText().size(), 20);
+    EXPECT_FALSE(insertToggle());
+    QTest::keyClick(e, Qt::Key_Insert);
+    EXPECT_TRUE(insertToggle());
+}
+
+TEST_F(RundelsleTest, ReadOnlyOrUntemplatedEditsArePlain) {
+    RUNDELSLE* e = new RUNDELSLE(&dialog);
+    e->PICTURE("@Z");
+    e->show();
+    e->setFocus();
+    QTest::keyClicks(e, "free text");
+    EXPECT_EQ(shown(e), "free text");
+    e->setModified(true);
+    e->engine().MODIFIED = true;
+    EXPECT_EQ(e->VALUE().asString(), "free text");
+}
+
+TEST_F(RundelsleTest, Screenshot) {
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+    startup::GPARAMETROS->DECIMALES = 2;
+    const std::vector<std::shared_ptr<gui::FIELDSPEC>> specs = {
+        std::make_shared<C1M>(),           std::make_shared<C3M>(),
+        std::make_shared<C4M>(),           std::make_shared<C5N>(),
+        std::make_shared<C15M>(),          std::make_shared<C20>(),
+        std::make_shared<C20M>(),          std::make_shared<C20N>(),
+        std::make_shared<C30>(),           std::make_shared<C30M>(),
+        std::make_shared<C40>(),           std::make_shared<C40M>(),
+        std::make_shared<C64>(),           std::make_shared<C64M>(),
+        std::make_shared<C128>(),          std::make_shared<C128M>(),
+        std::make_shared<FE2N>(),          std::make_shared<FE2N0>(),
+        std::make_shared<FE3N>(),          std::make_shared<FE4N>(),
+        std::make_shared<FE8N>(),          std::make_shared<FE13N>(),
+        std::make_shared<FE5_2>(),         std::make_shared<FE6_2>(),
+        std::make_shared<FE10_2>(),        std::make_shared<FSCLAVE>(),
+        std::make_shared<FECADENAVAR>(12), std::make_shared<FEIMPORTES>(),
+        std::make_shared<FEIMPORTESVAR>(), std::make_shared<FSCUENTA>(),
+        std::make_shared<FSCUENTAX>(),     std::make_shared<D8>(),
+    };
+    startup::GPARAMETROS.reset();
+    for (const auto& spec : specs) {
+        auto* e = new RUNDELSLE(&window);
+        e->FIELDSPEC(spec);
+        if (spec->NAME() == "FEIMPORTES") e->__VALUE(-1234567.5);
+        if (spec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
+        if (spec->VALTYPE() == "C")
+            e->USUALVALUE(std::string(spec->PICTURE().starts_with('9') ? "0123456789" : "abc"));
+        if (spec->NAME() == "FE6_2") e->__VALUE(12.5);
+        form->addRow(QString::fromStdString(spec->NAME()), e);
+    }
+    auto* masked = new RUNDELSLE(&window);
+    masked->PICTURE("@R 99-999");
+    masked->USUALVALUE(std::string("12345"));
+    form->addRow("@R 99-999", masked);
+    window.resize(520, 10);
+    window.show();
+    QApplication::processEvents();
+    testing::keepScreenshot(&window, "masked_edits.png");
+}
+
+}  // namespace
+}  // namespace controls

@@ -1,0 +1,133 @@
+// The controls: masked edits of every field specification with the calendar, easy dates and a
+// launch menu to try; the calendar popup, the warning window, the search box and the folder
+// chooser.
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "common/dates.h"
+#include "common/popup_menu.h"
+#include "controls/advierte.h"
+#include "controls/calendar/pecalendar.h"
+#include "controls/edit/rundelsle.h"
+#include "controls/field_specs.h"
+#include "controls/folder/nuvfolderdialog.h"
+#include "controls/vjbuscar.h"
+#include "platform/gui/text.h"
+#include "platform/os/paths.h"
+#include "tools/gallery/gallery.h"
+
+namespace {
+
+using namespace controls;
+
+// A window holding edits: it answers their launch menu and shows what was chosen.
+class EditsWindow : public QWidget, public EditOwner {
+  public:
+    EditsWindow() {
+        setWindowTitle("Edits");
+        auto* outer = new QVBoxLayout(this);
+        auto* help = new QLabel(
+            gui::toQt("Right click: calculator on numbers, calendar on dates, the launch menu on "
+                      "\"Con men\xFA\". In a date: + - d D m M a A * and blank move it."),
+            this);
+        help->setWordWrap(true);
+        outer->addWidget(help);
+        auto* form = new QFormLayout;
+        outer->addLayout(form);
+        const std::vector<std::shared_ptr<gui::FIELDSPEC>> specs = {
+            std::make_shared<C20>(),      std::make_shared<C20M>(),
+            std::make_shared<C5N>(),      std::make_shared<FE2N>(),
+            std::make_shared<FE4N>(),     std::make_shared<FE6_2>(),
+            std::make_shared<FE10_2>(),   std::make_shared<FEIMPORTES>(),
+            std::make_shared<FSCUENTA>(), std::make_shared<FECADENAVAR>(40),
+            std::make_shared<D8>(),
+        };
+        for (const auto& spec : specs) {
+            auto* e = new RUNDELSLE(this);
+            e->FIELDSPEC(spec);
+            if (spec->NAME() == "FEIMPORTES") e->__VALUE(-1234.5);
+            if (spec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
+            form->addRow(QString::fromStdString(spec->NAME()), e);
+        }
+        auto* postal = new RUNDELSLE(this);
+        postal->PICTURE("@R 99-999");
+        postal->USUALVALUE(std::string("12345"));
+        form->addRow("@R 99-999", postal);
+        auto* withMenu = new RUNDELSLE(this);
+        withMenu->FIELDSPEC(std::make_shared<C30>());
+        withMenu->PONLANZAMENU(
+            rt::Value::array({std::string("Buscar cliente"), std::string("%Nuevo cliente")}), 600);
+        form->addRow(gui::toQt("Con men\xFA"), withMenu);
+        chosen_ = new QLabel(this);
+        outer->addWidget(chosen_);
+        resize(460, 10);
+    }
+    void LANZAMENU(int nId) override { chosen_->setText(QString("Launch menu item %1").arg(nId)); }
+
+  private:
+    QLabel* chosen_;
+};
+
+// An owner for the search box, which stands over its upper-right corner.
+class SearchHost : public QWidget, public SearchOwner {
+  public:
+    SearchHost() {
+        setWindowTitle("Search box");
+        label_ = new QLabel("Type in the box and press Enter.", this);
+        label_->setGeometry(10, 60, 400, 20);
+        resize(520, 200);
+    }
+    void BUSCAR(const std::string& text) override {
+        label_->setText(gui::toQt("Buscar: \"" + text + "\""));
+    }
+    void SIBUSCARABIERTA(bool) override {}
+
+  private:
+    QLabel* label_;
+};
+
+gallery::Registration edits{
+    {"edits", "Masked edits of the field specifications, with calendar, easy dates and menu",
+     [](const gallery::Context&) -> QWidget* { return new EditsWindow; }}};
+
+gallery::Registration calendar{
+    {"calendar", "The calendar popup beside a date edit", [](const gallery::Context&) -> QWidget* {
+         auto* popup = new DLGPECALENDAR(nullptr, nullptr);
+         auto* target = new QLineEdit(popup);
+         target->hide();
+         popup->SETUP(target, rt::Date::today());
+         return popup;
+     }}};
+
+gallery::Registration advierte{
+    {"advierte", "The warning window", [](const gallery::Context&) -> QWidget* {
+         auto* w = new VADVIERTE(nullptr);
+         w->ODCTEXTO->setPlainText(
+             gui::toQt("Este vencimiento ya est\xE1 pagado. \xBF"
+                       "Desea continuar de todos modos?"));
+         return w;
+     }}};
+
+gallery::Registration vjbuscar{
+    {"vjbuscar", "The search box over its owner", [](const gallery::Context&) -> QWidget* {
+         auto* host = new SearchHost;
+         host->show();
+         return new VJBUSCAR(host);
+     }}};
+
+gallery::Registration folder{{"folder", "The folder chooser with its new-folder button",
+                              [](const gallery::Context& c) -> QWidget* {
+                                  return new FolderChooserWindow(nullptr, "Elija una carpeta",
+                                                                 os::resolve(c.root).string());
+                              }}};
+
+gallery::Registration newFolder{
+    {"newfolder", "The name of a new folder",
+     [](const gallery::Context&) -> QWidget* { return new DLGNEWFOLDER(nullptr); }}};
+
+}  // namespace
