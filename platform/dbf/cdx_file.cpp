@@ -19,6 +19,12 @@ using namespace bytes;
 
 namespace {
 
+// Memory a decoded node takes.
+uint32_t footprint(const Node& n) {
+    return uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
+                    4 * n.children.capacity());
+}
+
 std::string cString(const uint8_t* p, size_t max) {
     size_t n = 0;
     while (n < max && p[n] != 0)
@@ -113,8 +119,7 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     }
     Node& n = slot(offset);
     readNode(offset, tag, n);
-    n.charge = uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
-                        4 * n.children.capacity());
+    n.charge = footprint(n);
     cachedBytes_ += n.charge;
     return n;
 }
@@ -151,21 +156,26 @@ void File::drop(uint32_t offset) {
     ++epoch_;
 }
 
-// Between operations on the tags, so that no node a caller holds goes: past the limit leaves
-// leave the cache until it is three quarters full, first those not used since the last trim;
-// the changed ones among them are written first. Interior nodes, a small part of any tree,
-// stay.
+// Between operations on the tags, so that no node a caller holds goes: past the limit nodes
+// leave the cache until it is three quarters full: first leaves not used since the last trim,
+// then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
     if (cachedBytes_ <= cacheLimit_) return;
+    // Counted again: nodes grow as entries go in after they were counted.
+    size_t left = 0;
+    for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
+            if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
+    }
     const size_t target = cacheLimit_ / 4 * 3;
     std::vector<Node*> victims, changed;
-    size_t left = cachedBytes_;
-    for (int pass = 0; pass < 2 && left > target; ++pass) {
+    for (int pass = 0; pass < 3 && left > target; ++pass) {
         for (auto& chunk : chunks_) {
             if (!chunk) continue;
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
                 Node* n = chunk[i].get();
-                if (!n || !n->keyLength || !n->leaf || n->charge == 0) continue;
+                if (!n || !n->keyLength || n->charge == 0 || n->leaf != (pass < 2)) continue;
                 if (pass == 0 && n->used) {
                     n->used = false;
                     continue;
