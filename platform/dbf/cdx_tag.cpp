@@ -423,6 +423,7 @@ bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
         return false;
     std::memcpy(sep, child.key(last), size_t(len));
     parent.recs[i] = child.recs[last];
+    parent.edited = true;
     file_.markDirty(parent);
     return true;
 }
