@@ -191,6 +191,13 @@ void File::trimCache() {
     for (Node* n : victims)
         drop(n->offset);
     cachedBytes_ = left;
+    // The list of changed pages keeps only those still waiting.
+    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
+                                [this](uint32_t off) {
+                                    const Node* n = cached(off);
+                                    return !n || !n->dirty;
+                                }),
+                 dirty_.end());
 }
 
 void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {

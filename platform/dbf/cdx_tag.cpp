@@ -471,6 +471,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         const bool left = side == 0;
         if (left ? parent.index == 0 : parent.index + 1 >= p.count()) continue;
         const uint32_t sibOffset = p.children[left ? parent.index - 1 : parent.index + 1];
+        if (!file_.cachedNode(sibOffset)) continue;  // not worth a read
         Node& s = node(sibOffset);
         Node& me = node(nOffset);
         if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
