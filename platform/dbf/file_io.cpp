@@ -194,8 +194,17 @@ void File::renameTo(const fs::path& to) {
 }
 
 void File::sync() {
-    if (gFaults) gFaults->before(FileChange::Sync, path_, 0, 0, size());
+    if (gFaults && gFaults->before(FileChange::Sync, path_, 0, 0, size()) == 0) return;
     if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno("cannot sync", "WRITE", path_, errno);
+}
+
+File openIfThere(const fs::path& path, File::Mode mode, const std::string& operation) {
+    try {
+        return File(path, mode, operation);
+    } catch (const rt::RuntimeError& e) {
+        if (e.info().osCode == rt::kOsFileNotFound) return File();
+        throw;
+    }
 }
 
 void renameFile(const fs::path& from, const fs::path& to) {
@@ -212,7 +221,7 @@ void removeFile(const fs::path& file) {
 
 void syncFolder(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
-    if (gFaults) gFaults->before(FileChange::Sync, dir, 0, 0, 0);
+    if (gFaults && gFaults->before(FileChange::Sync, dir, 0, 0, 0) == 0) return;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     const int rc = ::fsync(fd);

@@ -41,7 +41,8 @@ class FaultLayer {
     virtual ~FaultLayer() = default;
     // Called before each change. For a write of n bytes at offset into a file of sizeNow
     // bytes: returns how many of them the disk takes; fewer makes the write fail as a full
-    // disk does after writing those. Other changes ignore the result. May end the process.
+    // disk does after writing those. For a sync: 0 skips it (a disk no power cut can reach).
+    // Other changes ignore the result. May end the process.
     virtual size_t before(FileChange change, const std::filesystem::path& file, uint64_t offset,
                           size_t n, uint64_t sizeNow) = 0;
 };
@@ -107,6 +108,10 @@ class File {
     Journal* journal_ = nullptr;
     size_t journalSlot_ = 0;
 };
+
+// Opens a file when it is there: an empty File when it is not (another process may have just
+// removed it). Other failures throw as the constructor does.
+File openIfThere(const std::filesystem::path& path, File::Mode mode, const std::string& operation);
 
 // Renames and removes files, and flushes a folder's entries to the disk, through the fault
 // layer. Throw rt::RuntimeError (kGenWrite) naming the file; removeFile ignores a missing one.

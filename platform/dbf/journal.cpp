@@ -1,5 +1,7 @@
 #include "platform/dbf/journal.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -273,8 +275,15 @@ void recoverJournal(const fs::path& table) {
     const fs::path path = journalPath(table);
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
-    File journal(path, File::Mode::ReadWrite, "RECOVER");
-    if (!journal.lockShare(true)) return;  // its batch is running in another process
+    File journal = openIfThere(path, File::Mode::ReadWrite, "RECOVER");
+    // Gone meanwhile (its batch ended), or its batch is running in another process.
+    if (!journal.isOpen() || !journal.lockShare(true)) return;
+    // Locked only after its batch removed it (and perhaps another began): not ours to undo.
+    struct stat held {
+    }, named{};
+    if (::fstat(journal.fd(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+        return;
     Header h;
     if (decodeHeader(readAll(journal), h) && !h.mark.empty() &&
         !fs::exists(path.parent_path() / h.mark, ec)) {

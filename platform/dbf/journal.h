@@ -45,8 +45,14 @@ class Journal {
     void rollback();
     // Detaches from the files and removes the journal: its batch is complete.
     void finish();
-    // From now on the files' own writes are dropped (their caches are being discarded).
-    void dropWrites() { dropping_ = true; }
+    // From now on the files' own writes are dropped (their caches are being discarded) and
+    // the journal no longer reaches the files, which may go before it.
+    void dropWrites() {
+        dropping_ = true;
+        detached_ = true;
+    }
+    // The files are gone (closed): the journal no longer reaches them.
+    void forgetFiles() { detached_ = true; }
 
     const std::filesystem::path& path() const { return path_; }
 

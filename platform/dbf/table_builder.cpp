@@ -264,7 +264,8 @@ void recoverReplacement(const fs::path& table) {
     const fs::path dir = table.parent_path();
     std::vector<Move> moves;
     {
-        File p(plan, File::Mode::ReadOnly, "RECOVER");
+        File p = openIfThere(plan, File::Mode::ReadOnly, "RECOVER");
+        if (!p.isOpen()) return;  // the replacement ended meanwhile
         std::string text(static_cast<size_t>(p.size()), '\0');
         text.resize(p.readAt(0, text.data(), text.size()));
         moves = decodePlan(text, dir);
@@ -274,8 +275,8 @@ void recoverReplacement(const fs::path& table) {
         // A replacement still running holds the old table (or, once it is aside, that file).
         const fs::path held = present(asideOf(t.target)) ? asideOf(t.target) : t.target;
         if (present(held)) {
-            File lock(held, File::Mode::ReadWrite, "RECOVER");
-            if (!lock.lockShare(true)) return;
+            File lock = openIfThere(held, File::Mode::ReadWrite, "RECOVER");
+            if (!lock.isOpen() || !lock.lockShare(true)) return;
         }
         const bool done = !present(t.fresh) && present(t.target);
         if (done) {

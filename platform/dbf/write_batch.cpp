@@ -90,16 +90,24 @@ WriteBatch::~WriteBatch() {
 
 void WriteBatch::release() {
     for (WorkArea* t : locked_)
-        if (t->table_) t->table_->unlockAppend();
+        if (t->used()) t->table_->unlockAppend();
     locked_.clear();
+}
+
+// A table closed while the batch ran wrote its changes as it closed; its files are gone, so
+// its journal must not reach them any more.
+void WriteBatch::forgetClosed() {
+    for (size_t i = 0; i < tables_.size(); ++i)
+        if (!tables_[i]->used()) journals_[i]->forgetFiles();
 }
 
 void WriteBatch::commit() {
     if (!active_) return;
     const fs::path folder = tables_.front()->fileSpec().parent_path();
+    forgetClosed();
     try {
         for (WorkArea* t : tables_)
-            flushAll(*t, t->memo_, t->index_.get());
+            if (t->used()) flushAll(*t, t->memo_, t->index_.get());
         if (!mark_.empty()) {
             // The moment the batch counts: every table is complete on the disk.
             removeFile(mark_);
@@ -127,11 +135,16 @@ void WriteBatch::commit() {
 void WriteBatch::rollback() {
     if (!active_) return;
     active_ = false;
+    forgetClosed();
     // The caches of the tables hold the batch's changes: drop them unwritten.
     for (auto& j : journals_)
         j->dropWrites();
     std::vector<File> kept;
     for (WorkArea* t : tables_) {
+        if (!t->used()) {
+            kept.emplace_back();
+            continue;
+        }
         File f = std::move(t->table_->file());
         f.attachJournal(nullptr, 0);
         for (uint32_t r : t->locks_)
@@ -163,6 +176,7 @@ void WriteBatch::rollback() {
     }
     for (size_t i = 0; i < tables_.size(); ++i) {
         WorkArea* t = tables_[i];
+        if (!kept[i].isOpen()) continue;
         try {
             t->openFiles(std::move(kept[i]));
             t->goTop();

@@ -31,7 +31,8 @@ class WorkArea;
 class WriteBatch {
   public:
     // Writes what the tables hold pending, then starts journalling them. REQUIRES: every table
-    // open, writable, in one folder; no pack, zap or new order while the batch runs.
+    // open, writable, in one folder; no pack, zap or new order while the batch runs. A table
+    // closed before the batch ends keeps its changes on commit and loses them on rollback.
     // Throws rt::RuntimeError when a journal cannot be written (nothing has changed then).
     explicit WriteBatch(const std::vector<WorkArea*>& tables);
     // Rolls back unless committed; errors are swallowed (the journals then stay for the next
@@ -48,6 +49,7 @@ class WriteBatch {
 
   private:
     void release();
+    void forgetClosed();
 
     std::vector<WorkArea*> tables_;
     std::vector<std::unique_ptr<Journal>> journals_;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/strings.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/startup/company_fixture.h"
@@ -77,6 +79,31 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
         EXPECT_TRUE(state() == reference_) << what << ": the rerun differs from one whole run";
     }
 
+    // dbfread and Perl's XBase count the records this engine counts, and read the same names.
+    void expectOtherReadersAgree(const std::string& what) {
+        const fs::path table = company_ / "Clientes.dbf";
+        std::string names;
+        {
+            dbf::WorkArea w;
+            w.open(table, true, true);
+            w.setOrder(0);
+            for (w.goTop(); !w.eof(); w.skip())
+                names += rt::rTrim(w.fieldGet("NOMBRE").asString()) + "\n";
+        }
+        const auto py =
+            dbf::testing::python(dir_, "import dbfread\nfor r in dbfread.DBF('" + table.string() +
+                                           "', encoding='cp850', ignore_missing_memofile=True):\n"
+                                           "    print(r['NOMBRE'].rstrip())\n");
+        EXPECT_EQ(py.output, names) << what << ": dbfread";
+        const auto pl = dbf::testing::perl(
+            dir_, "use XBase; my $t = XBase->new('" + table.string() +
+                      "') or die XBase->errstr; for my $i (0 .. $t->last_record) { my @r = "
+                      "$t->get_record_as_hash($i) ; my %h = @r; next if $h{_DELETED}; my $n = "
+                      "$h{NOMBRE}; $n =~ s/\\s+$//; print \"$n\\n\"; }\n");
+        EXPECT_EQ(pl.output, names) << what << ": Perl XBase";
+    }
+
+    dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_;
     fs::path contact1_;
     std::string before_, reference_;
@@ -90,6 +117,7 @@ TEST_F(CustomerImportFaults, KilledAtAnyChangeTheTablesStayWholeAndARerunImports
                 if (!runImport()) throw std::runtime_error("the import failed");
             }))
             break;
+        if (n % 25 == 0) expectOtherReadersAgree("killed before change " + std::to_string(n));
         expectWholeThenComplete("killed before change " + std::to_string(n), true);
         if (HasFailure()) break;
     }
@@ -130,6 +158,7 @@ TEST_F(CustomerImportFaults, ARealFileSystemRunningOutOfSpace) {
         GTEST_SKIP() << "this machine cannot mount a small file system";
     fs::remove_all(company_);
     fs::copy(out, company_);
+    expectOtherReadersAgree("out of space on a tmpfs");
     expectWholeThenComplete("out of space on a tmpfs");
 }
 

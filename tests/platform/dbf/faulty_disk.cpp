@@ -2,6 +2,7 @@
 
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/strings.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -28,6 +29,9 @@ FaultyDisk::~FaultyDisk() {
 size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint64_t offset,
                           size_t n, uint64_t sizeNow) {
     if (++changes_ == killBefore_) ::_exit(kKilledStatus);
+    // A process that dies or a disk that fills up loses nothing a sync would have kept: the
+    // syncs are counted as changes but skip the real disk, which keeps these tests fast.
+    if (change == dbf::FileChange::Sync) return 0;
     if (change != dbf::FileChange::Write) return n;
     const uint64_t end = offset + n;
     if (end <= sizeNow) return n;
@@ -162,15 +166,8 @@ std::string tableState(const fs::path& table) {
 std::string dbfcheckProblems(const fs::path& table) {
     const char* bin = std::getenv("SUITE_BINARY_DIR");
     const fs::path tool = fs::path(bin ? bin : ".") / "tools" / "dbfcheck";
-    std::string output;
-    FILE* p = ::popen(("'" + tool.string() + "' '" + table.string() + "' 2>&1").c_str(), "r");
-    if (!p) return "dbfcheck could not be started";
-    char buf[1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        output.append(buf, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : output;
+    const CommandResult r = run("'" + tool.string() + "' '" + table.string() + "' 2>&1");
+    return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 ? "" : r.output;
 }
 
 }  // namespace dbf::testing

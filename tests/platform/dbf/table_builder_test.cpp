@@ -52,6 +52,7 @@ class TableBuilderTest : public testing::TableTest {
         w.close();
     }
 
+    testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path table_;
     std::string before_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
@@ -63,8 +64,7 @@ class WriteBatchTest : public testing::TableTest {
     // place, deletes one, all in one batch over both tables.
     void work() {
         WorkArea c, a;
-        c.open(work_ / "Clientes.dbf", false, false);
-        a.open(work_ / "Cuentas.dbf", false, false);
+        openBoth(c, a);
         WriteBatch batch({&c, &a});
         for (int i = 41; i <= 300; ++i) {
             c.append();
@@ -84,6 +84,21 @@ class WriteBatchTest : public testing::TableTest {
         a.close();
     }
 
+    void openBoth(WorkArea& c, WorkArea& a, bool shared = false) {
+        c.open(work_ / "Clientes.dbf", shared, false);
+        a.open(work_ / "Cuentas.dbf", shared, false);
+    }
+    // One customer with a memo, its account written after `between` ran.
+    static void addOne(WorkArea& c, WorkArea& a, const std::string& memo,
+                       const std::function<void()>& between = {}) {
+        c.append();
+        c.fieldPut("NUMERO", 999.0);
+        c.fieldPut("NOTAS", memo);
+        if (between) between();
+        a.append();
+        a.fieldPut("CUENTA", "4309999");
+    }
+
     std::string state() {
         return testing::tableState(work_ / "Clientes.dbf") +
                testing::tableState(work_ / "Cuentas.dbf");
@@ -100,6 +115,7 @@ class WriteBatchTest : public testing::TableTest {
         }
     }
 
+    testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_, work_;
     std::string before_, after_;
 };
@@ -158,15 +174,10 @@ TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
     for (const bool shared : {false, true}) {
         reset();
         WorkArea c, a;
-        c.open(work_ / "Clientes.dbf", shared, false);
-        a.open(work_ / "Cuentas.dbf", shared, false);
+        openBoth(c, a, shared);
         {
             WriteBatch batch({&c, &a});
-            c.append();
-            c.fieldPut("NUMERO", 999.0);
-            c.fieldPut("NOTAS", "no se queda");
-            a.append();
-            a.fieldPut("CUENTA", "4309999");
+            addOne(c, a, "no se queda");
             // Leaving the scope without commit rolls back.
         }
         EXPECT_EQ(c.lastRec(), 40u) << shared;
@@ -182,14 +193,30 @@ TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
     }
 }
 
+TEST_F(WriteBatchTest, ATableClosedDuringTheBatchGoesWithIt) {
+    for (const bool commit : {false, true}) {
+        reset();
+        {
+            WorkArea c, a;
+            openBoth(c, a);
+            WriteBatch batch({&c, &a});
+            addOne(c, a, "cerrada antes", [&c] { c.close(); });
+            if (commit) batch.commit();
+        }
+        const std::string now = state();
+        EXPECT_EQ(now == before_, !commit) << commit;
+        EXPECT_EQ(now.find("cerrada antes") != std::string::npos, commit) << commit;
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << commit;
+    }
+}
+
 TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
     // The batch committed (its mark is gone) but the process died before removing the
     // journal: opening the table must not undo the committed work.
     const fs::path journal = journalPath(work_ / "Clientes.dbf");
     {
         WorkArea c, a;
-        c.open(work_ / "Clientes.dbf", false, false);
-        a.open(work_ / "Cuentas.dbf", false, false);
+        openBoth(c, a);
         WriteBatch batch({&c, &a});
         c.goTo(1);
         c.fieldPut("NOMBRE", "hecho");
