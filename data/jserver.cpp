@@ -11,6 +11,7 @@
 #include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -85,7 +86,9 @@ void JSERVER::open(std::string_view cFile, std::optional<bool> lShare, bool lRea
             error = rt::RuntimeError(errorInfoOf(e));
         }
         if (error->info().osCode == rt::kOsSharingViolation) {
-            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF", cFile))) {
+            // The file as this system names it, wherever the caller's name pointed.
+            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF",
+                                             rt::cp::utf8ToAnsi(path.string())))) {
                 attempts = 0;
                 commitAll();
                 continue;

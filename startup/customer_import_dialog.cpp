@@ -1,9 +1,13 @@
 #include "startup/customer_import_dialog.h"
 
 #include <QPushButton>
+#include <QStyle>
 #include <filesystem>
 
+#include "common/arrays.h"
 #include "common/file_dialogs.h"
+#include "data/globals.h"
+#include "data/servidores.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
@@ -106,16 +110,23 @@ void VVEVUDOREVOZEZORA::FICHIMPORTAR() {
 
 void VVEVUDOREVOZEZORA::PONFICHERO(const std::string& cFile) {
     CFICHERO = cFile;
-    // The caption shows where the file is in this system's own path form.
-    file_->setText(QString::fromStdString(os::toNative(cFile).string()));
+    // The caption shows where the file is in this system's own path form; a path too long for
+    // the button loses its middle, so the file's name stays in sight.
+    const QString path = QString::fromStdString(os::toNative(cFile).string());
+    const int room =
+        file_->contentsRect().width() - 2 * file_->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    file_->setText(file_->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
     import_->setEnabled(true);
 }
 
 void VVEVUDOREVOZEZORA::IMPORTARCLIENTES() {
-    const ImportResult result = importCustomers(CFICHERO);
+    const ImportResult result = importCustomers(CFICHERO, *data::GSERVIDORES, GDIGITOSCUENTA);
+    // The import closed its wait window whatever happened; the dialog answers again.
+    setEnabled(true);
     if (!result.done) {
-        // Nothing was written: the user can pick another file.
         MUESTRAERROR(this, result.error);
+        // Not on the import button, where Enter would run the import again at once.
+        file_->setFocus();
         return;
     }
     MENSAJE(this, "Se han importado : " + std::to_string(result.imported) + " clientes");

@@ -137,11 +137,14 @@ void VMENSESPERA::PONTOTAL(int32_t n) {
 }
 
 void VMENSESPERA::POSICION(int64_t n) {
+    // Painting is what long work pays for its progress: the window is painted again only when
+    // the percentage it shows changes, not for every position.
     const int p = progress_.shownPercentage(n);
-    if (p >= 0) {
-        ODCPB->setValue(p);
-        ODCPORCENTAJE->setText(QString::number(p) + QLatin1Char('%'));
-    }
+    if (p < 0) return;
+    const QString shown = QString::number(p) + QLatin1Char('%');
+    if (shown == ODCPORCENTAJE->text()) return;
+    ODCPB->setValue(p);
+    ODCPORCENTAJE->setText(shown);
     repaint();
 }
 
