@@ -9,8 +9,42 @@ namespace dbf::cdx {
 
 using namespace bytes;
 
+namespace {
+
+// Bytes a leaf entry's key takes after `prev` (nullptr: the leaf's first entry).
+int storedBytes(const Node& n, const uint8_t* prev, const uint8_t* key) {
+    const int len = n.keyLength;
+    const int trail = trailingCount(key, len, n.filler);
+    const int dup =
+        prev ? duplicateCount(prev, trailingCount(prev, len, n.filler), key, trail, len, n.dupRule)
+             : 0;
+    return len - dup - trail;
+}
+
+uint32_t highestRec(const uint32_t* recs, size_t n) {
+    uint32_t m = 0;
+    for (size_t i = 0; i < n; ++i)
+        m = std::max(m, recs[i]);
+    return m;
+}
+
+}  // namespace
+
+// A leaf's size follows from its size before: the entry itself, its successor's shared
+// prefix, and every entry's width when the highest record number needs more or fewer bits.
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
-    bytes = -1;
+    if (leaf && bytes >= 0) {
+        const size_t n = count();
+        const uint32_t oldMax = highestRec(recs.data(), n);
+        const int before = leafLayout(keyLength, oldMax).entryBytes;
+        const int after = leafLayout(keyLength, std::max(oldMax, rec)).entryBytes;
+        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+        const uint8_t* b = i < n ? key(i) : nullptr;
+        bytes += (after - before) * int(n) + after + storedBytes(*this, a, k) +
+                 (b ? storedBytes(*this, k, b) - storedBytes(*this, a, b) : 0);
+    } else {
+        bytes = -1;
+    }
     edited = true;
     keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
@@ -18,7 +52,21 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
 }
 
 void Node::eraseAt(size_t i) {
-    bytes = -1;
+    if (leaf && bytes >= 0) {
+        const size_t n = count();
+        const int before = leafLayout(keyLength, highestRec(recs.data(), n)).entryBytes;
+        const uint32_t rest =
+            std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
+        const int after = leafLayout(keyLength, rest).entryBytes;
+        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+        const uint8_t* b = i + 1 < n ? key(i + 1) : nullptr;
+        bytes = n == 1
+                    ? 0
+                    : bytes - before * int(n) + after * int(n - 1) - storedBytes(*this, a, key(i)) -
+                          (b ? storedBytes(*this, key(i), b) - storedBytes(*this, a, b) : 0);
+    } else {
+        bytes = -1;
+    }
     edited = true;
     auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
     keys.erase(at, at + keyLength);
@@ -152,6 +200,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.root = (attr & kAttrRoot) != 0;
     out.dirty = false;
     out.edited = false;
+    out.bytes = -1;
     out.left = le32(page + kNodeLeft);
     out.right = le32(page + kNodeRight);
     out.keyLength = keyLength;
