@@ -11,14 +11,21 @@ using namespace bytes;
 
 namespace {
 
-// Bytes a leaf entry's key takes after `prev` (nullptr: the leaf's first entry).
-int storedBytes(const Node& n, const uint8_t* prev, const uint8_t* key) {
+// Key bytes a leaf stores more with `key` between `prev` and `next` (either nullptr at the
+// leaf's ends) than without it.
+int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const uint8_t* next) {
     const int len = n.keyLength;
-    const int trail = trailingCount(key, len, n.filler);
-    const int dup =
-        prev ? duplicateCount(prev, trailingCount(prev, len, n.filler), key, trail, len, n.dupRule)
-             : 0;
-    return len - dup - trail;
+    const int tp = prev ? trailingCount(prev, len, n.filler) : 0;
+    const int tk = trailingCount(key, len, n.filler);
+    auto stored = [&](const uint8_t* p, int pt, const uint8_t* x, int xt) {
+        return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule) : 0);
+    };
+    int gained = stored(prev, tp, key, tk);
+    if (next) {
+        const int tn = trailingCount(next, len, n.filler);
+        gained += stored(key, tk, next, tn) - stored(prev, tp, next, tn);
+    }
+    return gained;
 }
 
 uint32_t highestRec(const uint32_t* recs, size_t n) {
@@ -40,12 +47,19 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
         const int after = leafLayout(keyLength, std::max(oldMax, rec)).entryBytes;
         const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
         const uint8_t* b = i < n ? key(i) : nullptr;
-        bytes += (after - before) * int(n) + after + storedBytes(*this, a, k) +
-                 (b ? storedBytes(*this, k, b) - storedBytes(*this, a, b) : 0);
+        bytes += (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
     } else {
         bytes = -1;
     }
     edited = true;
+    // A node in the cache grows by a few entries at a time, not by doubling: memory left
+    // unused in each node would leave that much less room for others under the cache's limit.
+    constexpr size_t kGrowth = 4;
+    if (recs.size() == recs.capacity()) {
+        keys.reserve((recs.size() + kGrowth) * size_t(keyLength));
+        recs.reserve(recs.size() + kGrowth);
+        if (!leaf) children.reserve(recs.size() + kGrowth);
+    }
     keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
     if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
@@ -60,10 +74,9 @@ void Node::eraseAt(size_t i) {
         const int after = leafLayout(keyLength, rest).entryBytes;
         const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
         const uint8_t* b = i + 1 < n ? key(i + 1) : nullptr;
-        bytes = n == 1
-                    ? 0
-                    : bytes - before * int(n) + after * int(n - 1) - storedBytes(*this, a, key(i)) -
-                          (b ? storedBytes(*this, key(i), b) - storedBytes(*this, a, b) : 0);
+        bytes = n == 1 ? 0
+                       : bytes - before * int(n) + after * int(n - 1) -
+                             gainedBytes(*this, a, key(i), b);
     } else {
         bytes = -1;
     }
