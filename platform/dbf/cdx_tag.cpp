@@ -65,6 +65,7 @@ struct Tag::Target {
         for (size_t at = 0; at < node.keys.size(); at += 64)
             __builtin_prefetch(keys + at);
         __builtin_prefetch(node.recs.data());
+        if (!node.leaf) __builtin_prefetch(node.children.data());
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
