@@ -128,7 +128,7 @@ std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
     if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
     const std::string path =
         CPIDEFICHERO(oOwner, zc("ACCESS_DESTINO"),
-                     folder.empty() ? std::string() : os::resolve(folder).string(),
+                     folder,
                      {{zc("ACCESS_FICHEROS"), "*.mdb"}}, defaultName(), true);
     if (!path.empty() && startup::GPARAMETROS) {
         startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));

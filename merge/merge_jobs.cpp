@@ -53,10 +53,6 @@ void remember(std::string_view key, std::string_view path) {
     g->ESCRIBIRCOMANDO(key, folder);
 }
 
-std::string nativeFolder(const std::string& folder) {
-    return os::resolve(folder).string();
-}
-
 bool exists(std::string_view path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(os::resolve(path), ec);
@@ -107,7 +103,7 @@ std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
 std::string XFUSION::askModel(const std::vector<MergeOption>& options, const std::string& folder) {
     while (true) {
         const std::string model = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_MODELO"),
-                                               nativeFolder(folder), modelFilters(options));
+                                               folder, modelFilters(options));
         if (model.empty()) return {};
         if (exists(model)) return model;
         MUESTRAERROR(owner_, zc("NO_EXISTE_EL_FICHERO", model));
@@ -135,7 +131,7 @@ bool XFUSION::PROCESOINICIO() {
     std::string destination;
     while (true) {
         destination = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_GENERAR"),
-                                   nativeFolder(destinationFolder), filters, proposal, true);
+                                   destinationFolder, filters, proposal, true);
         if (destination.empty()) return false;
         if (CNOMFICHERO(destination).find('.') == std::string::npos)
             destination += "." + resultExt;

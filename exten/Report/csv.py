@@ -4,9 +4,13 @@ The job names the report's data table (FDATOS), the destination (DESTINO) and, p
 column k, its header (CABECERA.k) and decimals (DECIMALES.k); column k is field k of the data
 table.
 """
-import csv
 import os
 import sys
+
+# This script's own name would hide the standard csv module.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path = [p for p in sys.path if os.path.abspath(p or ".") != HERE]
+import csv  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import suitejob  # noqa: E402
