@@ -25,54 +25,6 @@ namespace {
 
 constexpr std::string_view kQuotes = "\"\"\"";
 
-std::string columnType(const dbf::FieldDef& f, bool first) {
-    switch (f.type) {
-    case 'N':
-        if (f.decimals > 0) return "FLOAT";
-        return first && f.name == "NUMERO" ? "INTEGER PRIMARY KEY" : "INTEGER";
-    case 'D':
-    case 'L':
-        return "INTEGER";
-    case 'C':
-        return "TEXT(" + std::to_string(f.length) + ")";
-    case 'M':
-        return "MEMO";
-    default:
-        return std::string(1, f.type);
-    }
-}
-
-void valueLine(std::ostream& out, const dbf::FieldDef& f, const rt::Value& v) {
-    switch (f.type) {
-    case 'N':
-        if (f.decimals > 0)
-            out << "DF=" << rt::strTran(rt::allTrim(rt::str(v, f.length, f.decimals)), ",", ".");
-        else
-            out << "DN=" << rt::allTrim(rt::str(v, f.length, 0));
-        break;
-    case 'D': {
-        const rt::Date d = v.isDate() ? v.asDate() : rt::Date();
-        out << "DN=" << (d.isEmpty() ? std::string("0") : rt::dtos(d));
-        break;
-    }
-    case 'L':
-        out << "DN=" << (v.isLogical() && v.asLogical() ? "1" : "0");
-        break;
-    case 'C':
-    case 'M': {
-        const std::string text = rt::rTrim(rt::asText(v));
-        if (text.empty())
-            out << "DT=";
-        else
-            out << "DB=" << textValueLine(text);
-        break;
-    }
-    default:
-        out << 'D' << f.type << '=' << rt::asText(v);
-    }
-    out << "\r\n";
-}
-
 // Paths go into the script as native paths in forward-slash form.
 std::string scriptPath(std::string_view windowsPath) {
     return rt::strTran(os::resolve(windowsPath).string(), "\\", "/");
@@ -105,6 +57,45 @@ std::string textValueLine(std::string_view text) {
     out += "\r\n";
     out += kQuotes;
     return out;
+}
+
+std::string dumpColumnType(const dbf::FieldDef& f, bool first) {
+    switch (f.type) {
+    case 'N':
+        if (f.decimals > 0) return "FLOAT";
+        return first && f.name == "NUMERO" ? "INTEGER PRIMARY KEY" : "INTEGER";
+    case 'D':
+    case 'L':
+        return "INTEGER";
+    case 'C':
+        return "TEXT(" + std::to_string(f.length) + ")";
+    case 'M':
+        return "MEMO";
+    default:
+        return std::string(1, f.type);
+    }
+}
+
+std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v) {
+    switch (f.type) {
+    case 'N':
+        if (f.decimals > 0)
+            return "DF=" + rt::strTran(rt::allTrim(rt::str(v, f.length, f.decimals)), ",", ".");
+        return "DN=" + rt::allTrim(rt::str(v, f.length, 0));
+    case 'D': {
+        const rt::Date d = v.isDate() ? v.asDate() : rt::Date();
+        return "DN=" + (d.isEmpty() ? std::string("0") : rt::dtos(d));
+    }
+    case 'L':
+        return v.isLogical() && v.asLogical() ? "DN=1" : "DN=0";
+    case 'C':
+    case 'M': {
+        const std::string text = rt::rTrim(rt::asText(v));
+        return text.empty() ? "DT=" : "DB=" + textValueLine(text);
+    }
+    default:
+        return std::string("D") + f.type + "=" + rt::asText(v);
+    }
 }
 
 CLACCESS::CLACCESS(JobWaiting waiting) : waiting_(std::move(waiting)) {}
@@ -179,7 +170,7 @@ void CLACCESS::GENERAUNO(std::ostream& out, int nTabla) {
     out << "CT=" << kQuotes << "CREATE TABLE " << name << " ( \r\n";
     std::string names;
     for (size_t k = 0; k < fields.size(); ++k) {
-        out << "        " << fields[k].name << ' ' << columnType(fields[k], k == 0)
+        out << "        " << fields[k].name << ' ' << dumpColumnType(fields[k], k == 0)
             << (k + 1 < fields.size() ? "," : "") << "\r\n";
         names += (k ? "," : "") + fields[k].name;
     }
@@ -188,7 +179,7 @@ void CLACCESS::GENERAUNO(std::ostream& out, int nTabla) {
     out << "NR=" << table.ORDERKEYCOUNT() << "\r\n";
     for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
         for (size_t k = 0; k < fields.size(); ++k)
-            valueLine(out, fields[k], area.fieldGet(static_cast<int>(k + 1)));
+            out << dumpValueLine(fields[k], area.fieldGet(static_cast<int>(k + 1))) << "\r\n";
         out << "CR=\r\n";
     }
     registry.DBFCIERRA(nTabla);

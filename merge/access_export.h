@@ -18,13 +18,18 @@
 #include <string_view>
 
 #include "merge/xfusion.h"
+#include "platform/dbf/format.h"
 
 class QWidget;
 
 namespace merge {
 
-// A text value line (without its line end) in the form described above.
+// A text value (after "DB=", without its line end) in the form described above.
 std::string textValueLine(std::string_view text);
+// The column type of a field in the creation statement; `first` for the table's first field.
+std::string dumpColumnType(const dbf::FieldDef& f, bool first);
+// The value line of a field, without its line end ("DN=1", "DT=", "DB=text" ...).
+std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v);
 
 class CLACCESS {
   public:
