@@ -47,7 +47,8 @@ VINTERACTIVA::VINTERACTIVA(QWidget* oOwner) : QDialog(oOwner) {
     VALOREDIT = new controls::RUNDELSLE(this);
     VALOREDIT->setGeometry(plain->geometry());
     VALOREDIT->setObjectName("VALOR");
-    VALOREDIT->FIELDSPEC(std::make_shared<controls::C64>());
+    VALORSPEC = std::make_shared<controls::C64>();
+    VALOREDIT->FIELDSPEC(VALORSPEC);
     delete plain;
     CLAVE = static_cast<QLabel*>(controls["CLAVE"]);
     ACEPTARBUTTON = static_cast<QPushButton*>(controls["ACEPTAR"]);
@@ -66,9 +67,10 @@ void VINTERACTIVA::SETUP(std::string_view cPrompt, std::string_view cTipo, int n
     DECIMALES = nDecimales;
     ACEPTADA = false;
     if (TIPO == "N")
-        VALOREDIT->FIELDSPEC(std::make_shared<FSINTERACTIVA>("N", 14, nDecimales));
+        VALORSPEC = std::make_shared<FSINTERACTIVA>("N", 14, nDecimales);
     else
-        VALOREDIT->FIELDSPEC(std::make_shared<FSINTERACTIVA>("C", 128, 0));
+        VALORSPEC = std::make_shared<FSINTERACTIVA>("C", 128, 0);
+    VALOREDIT->FIELDSPEC(VALORSPEC);
     VALOREDIT->setFocus();
 }
 

@@ -40,6 +40,8 @@ class VINTERACTIVA : public QDialog {
     rt::Value VALOR;
     int DECIMALES = 0;
 
+    // The value edit's field specification.
+    std::shared_ptr<const gui::FIELDSPEC> VALORSPEC;
     controls::RUNDELSLE* VALOREDIT = nullptr;  // the value (100)
     QLabel* CLAVE = nullptr;                   // the prompt (103)
     QPushButton* ACEPTARBUTTON = nullptr;
