@@ -91,6 +91,8 @@ BASEFUSION::~BASEFUSION() {
 
 void BASEFUSION::LEECABECERAS() {
     FFUSION& db = *fichero_.DB;
+    // A key file merged before has its index of data keys, which would hide the parameters.
+    db.SETORDER(0);
     for (db.GOTOP(); !db.EOF_(); db.SKIP()) {
         if (db.CLASE() != "C") continue;
         const std::string name = rt::allTrim(db.NOMBRE());

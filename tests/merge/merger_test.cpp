@@ -161,6 +161,21 @@ TEST_F(MergerTest, ADestinationThatCannotBeCreatedOrWrittenIsReported) {
     }
 }
 
+TEST_F(MergerTest, AKeyFileMergedAgainReadsItsParametersAgain) {
+    scratch.write("modelo", "[NOMBRE]");
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo")));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
+    job.GRABA("D", "NOMBRE", "C", rt::Value("Ana"));
+    job.CIERRA();
+    for (int run = 0; run < 2; ++run) {
+        fs::remove(native("destino"));
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        EXPECT_EQ(read(native("destino")), "Ana") << run;
+    }
+}
+
 TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
     std::mt19937 random(7);
     const std::string alphabet = "ab[]] \r\n\\{";
