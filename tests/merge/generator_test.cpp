@@ -84,5 +84,25 @@ TEST_F(GeneratorTest, TheCsvScriptWritesTheReportData) {
     EXPECT_EQ(read(native("exten/Report/csv.dat")).substr(0, 16), "EXTENSION\xB7*.csv\xB7");
 }
 
+TEST_F(MergeTest, MergerunMergesAKeyFileWithoutAWindow) {
+    scratch.write("modelo.htm", "<b>[NOMBRE]</b> [?Pregunta]");
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "TIPO", "C", rt::Value("HTM"));
+    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo.htm")));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("carta.htm")));
+    job.GRABA("D", "NOMBRE", "C", rt::Value("Ana & Luis"));
+    job.CIERRA();
+    const std::string run = (binaryFolder() / "tools/mergerun").string() + " '" +
+                            os::resolve(job.fichero()->CNOMBRE).string() + "'";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(read(native("carta.htm")), "<b>Ana &amp; Luis</b> [?Pregunta]");
+    scratch.write("roto.dbf", "no es una tabla");
+    EXPECT_NE(std::system(((binaryFolder() / "tools/mergerun").string() + " '" +
+                           native("roto.dbf").string() + "' 2>/dev/null")
+                              .c_str()),
+              0);
+}
+
 }  // namespace
 }  // namespace merge::testing
