@@ -54,10 +54,18 @@ void BM_MergeRtf(benchmark::State& state) {
     const std::string filler(220, 'x');
     for (int k = 0; k < 20000; ++k) {
         switch (k % 4) {
-        case 0: model += "[CLAVE" + std::to_string(k % 2000) + "]"; break;
-        case 1: model += "[cantidad" + std::to_string(k % 2000) + "]"; break;
-        case 2: model += "[NO\\b ESTA\\b0]"; break;
-        default: model += "[DESCONOCIDA]"; break;
+            case 0:
+                model += "[CLAVE" + std::to_string(k % 2000) + "]";
+                break;
+            case 1:
+                model += "[cantidad" + std::to_string(k % 2000) + "]";
+                break;
+            case 2:
+                model += "[NO\\b ESTA\\b0]";
+                break;
+            default:
+                model += "[DESCONOCIDA]";
+                break;
         }
         model += filler + "\\par\r\n";
     }
@@ -70,7 +78,8 @@ void BM_MergeRtf(benchmark::State& state) {
     job.GRABA("C", "DESTINO", "C", rt::Value(GRAIZ + "destino.rtf"));
     job.GRABA("C", "DECIMALES", "N", rt::Value(2));
     for (int k = 0; k < 1000; ++k) {
-        job.GRABA("D", "CLAVE" + std::to_string(k), "C", rt::Value("Valor {" + std::to_string(k) + "}"));
+        job.GRABA("D", "CLAVE" + std::to_string(k), "C",
+                  rt::Value("Valor {" + std::to_string(k) + "}"));
         job.GRABA("D", "CANTIDAD" + std::to_string(k), "N", rt::Value(k * 1.5), 2);
     }
     job.CIERRA();
@@ -79,8 +88,8 @@ void BM_MergeRtf(benchmark::State& state) {
     if (fs::exists(folder / "tmp" / "FusionError.txt") ||
         fs::file_size(folder / "destino.rtf") < model.size() / 2) {
         std::ifstream error(folder / "tmp" / "FusionError.txt", std::ios::binary);
-        const std::string text = "the merge failed: " +
-                                 std::string(std::istreambuf_iterator<char>(error), {});
+        const std::string text =
+            "the merge failed: " + std::string(std::istreambuf_iterator<char>(error), {});
         state.SkipWithError(text.c_str());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -104,7 +113,8 @@ void growCompany(int64_t records) {
                 const dbf::FieldDef& d = fields[f];
                 const int pos = static_cast<int>(f + 1);
                 if (d.type == 'C')
-                    area.fieldPut(pos, rt::Value(std::string(std::min(d.length, 12), 'a' + r % 26)));
+                    area.fieldPut(pos,
+                                  rt::Value(std::string(std::min(d.length, 12), 'a' + r % 26)));
                 else if (d.type == 'N')
                     area.fieldPut(pos, rt::Value(static_cast<double>(r % 999)));
                 else if (d.type == 'L')

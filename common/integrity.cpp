@@ -67,8 +67,9 @@ uint32_t CRCGENERATE(std::string_view cData) {
 
 std::string controlText(std::string_view cContent) {
     CRCSETPOLYNOM(kCrcPolynomial);
-    return ENCRIPTA(std::to_string(cContent.size()) + "\xB7" + std::to_string(CRCGENERATE(cContent)),
-                    ROTULODLL());
+    return ENCRIPTA(
+        std::to_string(cContent.size()) + "\xB7" + std::to_string(CRCGENERATE(cContent)),
+        ROTULODLL());
 }
 
 bool CONTROLFICHERO(std::string_view cFile) {

@@ -44,8 +44,8 @@ std::string textValueLine(std::string_view text) {
     size_t start = 0;
     for (bool first = true;; first = false) {
         const size_t end = text.find("\r\n", start);
-        const std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!first) {
             out += "\r\n";
             if (line.starts_with('\\') || line == kQuotes) out += '\\';
@@ -61,40 +61,40 @@ std::string textValueLine(std::string_view text) {
 
 std::string dumpColumnType(const dbf::FieldDef& f, bool first) {
     switch (f.type) {
-    case 'N':
-        if (f.decimals > 0) return "FLOAT";
-        return first && f.name == "NUMERO" ? "INTEGER PRIMARY KEY" : "INTEGER";
-    case 'D':
-    case 'L':
-        return "INTEGER";
-    case 'C':
-        return "TEXT(" + std::to_string(f.length) + ")";
-    case 'M':
-        return "MEMO";
-    default:
-        return std::string(1, f.type);
+        case 'N':
+            if (f.decimals > 0) return "FLOAT";
+            return first && f.name == "NUMERO" ? "INTEGER PRIMARY KEY" : "INTEGER";
+        case 'D':
+        case 'L':
+            return "INTEGER";
+        case 'C':
+            return "TEXT(" + std::to_string(f.length) + ")";
+        case 'M':
+            return "MEMO";
+        default:
+            return std::string(1, f.type);
     }
 }
 
 std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v) {
     switch (f.type) {
-    case 'N':
-        if (f.decimals > 0)
-            return "DF=" + rt::strTran(rt::allTrim(rt::str(v, f.length, f.decimals)), ",", ".");
-        return "DN=" + rt::allTrim(rt::str(v, f.length, 0));
-    case 'D': {
-        const rt::Date d = v.isDate() ? v.asDate() : rt::Date();
-        return "DN=" + (d.isEmpty() ? std::string("0") : rt::dtos(d));
-    }
-    case 'L':
-        return v.isLogical() && v.asLogical() ? "DN=1" : "DN=0";
-    case 'C':
-    case 'M': {
-        const std::string text = rt::rTrim(rt::asText(v));
-        return text.empty() ? "DT=" : "DB=" + textValueLine(text);
-    }
-    default:
-        return std::string("D") + f.type + "=" + rt::asText(v);
+        case 'N':
+            if (f.decimals > 0)
+                return "DF=" + rt::strTran(rt::allTrim(rt::str(v, f.length, f.decimals)), ",", ".");
+            return "DN=" + rt::allTrim(rt::str(v, f.length, 0));
+        case 'D': {
+            const rt::Date d = v.isDate() ? v.asDate() : rt::Date();
+            return "DN=" + (d.isEmpty() ? std::string("0") : rt::dtos(d));
+        }
+        case 'L':
+            return v.isLogical() && v.asLogical() ? "DN=1" : "DN=0";
+        case 'C':
+        case 'M': {
+            const std::string text = rt::rTrim(rt::asText(v));
+            return text.empty() ? "DT=" : "DB=" + textValueLine(text);
+        }
+        default:
+            return std::string("D") + f.type + "=" + rt::asText(v);
     }
 }
 
@@ -117,10 +117,8 @@ bool CLACCESS::TRABAJA(QWidget* oOwner) {
 std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
     std::string folder;
     if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
-    const std::string path =
-        CPIDEFICHERO(oOwner, zc("ACCESS_DESTINO"),
-                     folder,
-                     {{zc("ACCESS_FICHEROS"), "*.mdb"}}, defaultName(), true);
+    const std::string path = CPIDEFICHERO(oOwner, zc("ACCESS_DESTINO"), folder,
+                                          {{zc("ACCESS_FICHEROS"), "*.mdb"}}, defaultName(), true);
     if (!path.empty() && startup::GPARAMETROS) {
         startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));
         startup::GPARAMETROS->GRABAR(false);

@@ -24,7 +24,8 @@ void BASEFUSION::INTERACTIVASLEE(std::string_view cClave) {
     const std::optional<gui::KeyValueAnswer> answer =
         gui::dialogs().keyValue(owner_, t.prompt, t.type, t.decimals);
     if (!answer) return;
-    rt::Value value = t.type == "N" ? rt::Value(answer->number) : rt::Value(rt::rTrim(answer->text));
+    rt::Value value =
+        t.type == "N" ? rt::Value(answer->number) : rt::Value(rt::rTrim(answer->text));
     answered.push_back({std::string(cClave), t.type, std::move(value), t.decimals});
     INTERACTIVASMIRA(cClave, answered.size());
 }

@@ -8,7 +8,7 @@ namespace merge {
 
 const std::vector<dbf::FieldDef>& keyFileStructure() {
     static const std::vector<dbf::FieldDef> structure = {
-        {"CLASE", 'C', 1, 0},  {"NOMBRE", 'C', 30, 0},   {"TIPO", 'C', 1, 0},
+        {"CLASE", 'C', 1, 0},   {"NOMBRE", 'C', 30, 0},   {"TIPO", 'C', 1, 0},
         {"NUMERO", 'N', 16, 4}, {"DECIMALES", 'N', 1, 0}, {"TEXTO", 'C', 128, 0},
     };
     return structure;

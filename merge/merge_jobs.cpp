@@ -93,17 +93,16 @@ std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
         for (const std::vector<std::string>& f : ADIVPALABRAS2(text, "\r\n", "\xB7"))
             if (f.size() == 5) options.push_back({f[0], f[1], f[2], f[3], f[4]});
     }
-    std::stable_sort(options.begin(), options.end(),
-                     [](const MergeOption& a, const MergeOption& b) {
-                         return a.description < b.description;
-                     });
+    std::stable_sort(
+        options.begin(), options.end(),
+        [](const MergeOption& a, const MergeOption& b) { return a.description < b.description; });
     return options;
 }
 
 std::string XFUSION::askModel(const std::vector<MergeOption>& options, const std::string& folder) {
     while (true) {
-        const std::string model = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_MODELO"),
-                                               folder, modelFilters(options));
+        const std::string model =
+            CPIDEFICHERO(owner_, zc("INDICA_FICHERO_MODELO"), folder, modelFilters(options));
         if (model.empty()) return {};
         if (exists(model)) return model;
         MUESTRAERROR(owner_, zc("NO_EXISTE_EL_FICHERO", model));
@@ -130,11 +129,10 @@ bool XFUSION::PROCESOINICIO() {
     const std::string destinationFolder = rememberedFolder("FUSION_DESTINO");
     std::string destination;
     while (true) {
-        destination = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_GENERAR"),
-                                   destinationFolder, filters, proposal, true);
+        destination = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_GENERAR"), destinationFolder, filters,
+                                   proposal, true);
         if (destination.empty()) return false;
-        if (CNOMFICHERO(destination).find('.') == std::string::npos)
-            destination += "." + resultExt;
+        if (CNOMFICHERO(destination).find('.') == std::string::npos) destination += "." + resultExt;
         if (!LSOBREESCRIBIR(destination)) continue;
         if (rt::upper(destination) == rt::upper(model)) {
             MUESTRAERROR(owner_, zc("EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO"));

@@ -205,12 +205,12 @@ std::string FUSIONTXTRTF::CONVERTIRCLAVEHTM(std::string_view cClave) {
 
 std::string FUSIONTXTRTF::convert(std::string_view cClave) {
     switch (nTipo) {
-    case Rtf:
-        return CONVERTIRCLAVERTF(cClave);
-    case Html:
-        return CONVERTIRCLAVEHTM(cClave);
-    default:
-        return CONVERTIRCLAVETXT(cClave);
+        case Rtf:
+            return CONVERTIRCLAVERTF(cClave);
+        case Html:
+            return CONVERTIRCLAVEHTM(cClave);
+        default:
+            return CONVERTIRCLAVETXT(cClave);
     }
 }
 

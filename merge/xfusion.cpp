@@ -12,8 +12,8 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
-#include "startup/pargen.h"
 #include "startup/parametros.h"
+#include "startup/pargen.h"
 
 namespace merge {
 
@@ -111,13 +111,20 @@ std::vector<NamedValue> labelKeys() {
 std::vector<NamedValue> identityKeys() {
     using P = startup::RPARAMETROS;
     static const std::pair<const char*, std::string P::*> identity[] = {
-        {"EMPRESA", &P::EMPRESA},       {"NOMBRE", &P::IDNOMBRE},
-        {"COMERCIAL", &P::IDCOMERCIAL}, {"DOMICILIO", &P::IDDOMICILIO},
-        {"LOCALIDAD", &P::IDLOCALIDAD}, {"PROVINCIA", &P::IDPROVINCIA},
-        {"COD_POSTAL", &P::IDCOD_POSTAL}, {"AP_CORREOS", &P::IDAP_CORREOS},
-        {"EMAIL", &P::IDEMAIL},         {"TELEFONO", &P::IDTELEFONO},
-        {"COLONIA", &P::IDCOLONIA},     {"ESTADO", &P::IDESTADO},
-        {"NIF", &P::IDNIF},             {"ADMINISTRADOR", &P::IDADMINISTRADOR},
+        {"EMPRESA", &P::EMPRESA},
+        {"NOMBRE", &P::IDNOMBRE},
+        {"COMERCIAL", &P::IDCOMERCIAL},
+        {"DOMICILIO", &P::IDDOMICILIO},
+        {"LOCALIDAD", &P::IDLOCALIDAD},
+        {"PROVINCIA", &P::IDPROVINCIA},
+        {"COD_POSTAL", &P::IDCOD_POSTAL},
+        {"AP_CORREOS", &P::IDAP_CORREOS},
+        {"EMAIL", &P::IDEMAIL},
+        {"TELEFONO", &P::IDTELEFONO},
+        {"COLONIA", &P::IDCOLONIA},
+        {"ESTADO", &P::IDESTADO},
+        {"NIF", &P::IDNIF},
+        {"ADMINISTRADOR", &P::IDADMINISTRADOR},
     };
     std::vector<NamedValue> keys;
     for (const auto& [name, field] : identity)

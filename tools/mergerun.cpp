@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         gui::setDialogs(&dialogs);
-        if (args.size() == 1 && !args[0].starts_with("--")) return mergeKeyFile(fs::absolute(args[0]));
+        if (args.size() == 1 && !args[0].starts_with("--"))
+            return mergeKeyFile(fs::absolute(args[0]));
         if (args.size() == 3 && args[0] == "--database")
             return exportDatabase(fs::absolute(args[1]).lexically_normal(), args[2]);
     } catch (const rt::RuntimeError& e) {

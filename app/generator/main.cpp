@@ -35,7 +35,8 @@ std::string origin(const std::string& keyFile) {
 int runPython(const std::filesystem::path& script, const std::string& keyFile) {
     os::Process python;
     if (!python.start("/usr/bin/python3", {script.string(), keyFile})) {
-        std::fprintf(stderr, "ZadadiRudivu: python3: %s\n", os::errorMessage(python.error()).c_str());
+        std::fprintf(stderr, "ZadadiRudivu: python3: %s\n",
+                     os::errorMessage(python.error()).c_str());
         return kNoStart;
     }
     while (python.running())

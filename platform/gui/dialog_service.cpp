@@ -29,8 +29,8 @@ void DialogService::calculator(QWidget*, QLineEdit*) {}
 int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
     return 0;
 }
-std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view,
-                                                      std::string_view, int) {
+std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view, std::string_view,
+                                                      int) {
     return std::nullopt;
 }
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}

@@ -33,7 +33,8 @@ TEST(DumpLines, ValueLinesAndColumnTypes) {
         {{"NOMBRE", 'C', 10, 0}, rt::Value("Ana   "), "DB=Ana"},
         {{"NOTAS", 'M', 10, 0}, rt::Value("uno\r\ndos"), "DB=\"\"\"uno\r\ndos\r\n\"\"\""},
         {{"NOTAS", 'M', 10, 0}, rt::Value("a\nb"), "DB=a\nb"},
-        {{"NOTAS", 'M', 10, 0}, rt::Value("x\r\n\"\"\"\r\n\\y"),
+        {{"NOTAS", 'M', 10, 0},
+         rt::Value("x\r\n\"\"\"\r\n\\y"),
          "DB=\"\"\"x\r\n\\\"\"\"\r\n\\\\y\r\n\"\"\""},
     };
     for (const LineCase& c : cases)
@@ -75,9 +76,10 @@ class DemoExportTest : public MergeTest {
         MergeTest::TearDown();
     }
     std::string sqlite(const std::string& database, const std::string& program) {
-        return testsupport::commandOutput("/usr/bin/python3 -c \"import sqlite3, sys; db = "
-                                          "sqlite3.connect(sys.argv[1]); " +
-                                          program + "\" '" + database + "'");
+        return testsupport::commandOutput(
+            "/usr/bin/python3 -c \"import sqlite3, sys; db = "
+            "sqlite3.connect(sys.argv[1]); " +
+            program + "\" '" + database + "'");
     }
     fs::path root;
 };
@@ -88,7 +90,8 @@ TEST_F(DemoExportTest, EveryTableReachesTheDatabaseWithItsRowsAndTextsUnchanged)
         data::JTABLE& customers = data::GSERVIDORES->N(2);
         customers.APPEND();
         customers.FIELDPUT("NUMERO", rt::Value(9001));
-        customers.FIELDPUT("NOMBRE", rt::Value("\"\"\"Comillas Pe\xF1" "a"));
+        customers.FIELDPUT("NOMBRE", rt::Value("\"\"\"Comillas Pe\xF1"
+                                               "a"));
         customers.FIELDPUT("NOTAS", rt::Value(notes));
         customers.COMMIT();
         data::GSERVIDORES->DBFCIERRA(2);
@@ -103,8 +106,8 @@ TEST_F(DemoExportTest, EveryTableReachesTheDatabaseWithItsRowsAndTextsUnchanged)
     std::string expected;
     data::SERVIDORES& registry = *data::GSERVIDORES;
     for (int n = 1; n <= registry.NUMDBFS(); ++n) {
-        expected += registry.NOMFICHERO(n) + "=" +
-                    std::to_string(registry.N(n).ORDERKEYCOUNT()) + "\n";
+        expected +=
+            registry.NOMFICHERO(n) + "=" + std::to_string(registry.N(n).ORDERKEYCOUNT()) + "\n";
         registry.DBFCIERRA(n);
     }
     const std::string counts = sqlite(
@@ -118,7 +121,10 @@ TEST_F(DemoExportTest, EveryTableReachesTheDatabaseWithItsRowsAndTextsUnchanged)
         database.string(),
         "r = db.execute('SELECT NOMBRE, NOTAS FROM Clientes WHERE NUMERO = 9001').fetchone(); "
         "sys.stdout.buffer.write((r[0] + '|' + r[1]).encode('cp1252'))");
-    EXPECT_EQ(stored, "\"\"\"Comillas Pe\xF1" "a|" + notes);
+    EXPECT_EQ(stored,
+              "\"\"\"Comillas Pe\xF1"
+              "a|" +
+                  notes);
 }
 
 TEST_F(DemoExportTest, AnAlteredTemplateRunsNothing) {

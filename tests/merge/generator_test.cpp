@@ -59,7 +59,10 @@ TEST_F(GeneratorTest, TheCsvScriptWritesTheReportData) {
     {
         dbf::WorkArea t;
         t.open(native("tmp/datos.dbf"), false);
-        const std::pair<const char*, double> rows[] = {{"Ana Pe\xF1" "a", 10.5}, {"Luis; y", -3}};
+        const std::pair<const char*, double> rows[] = {{"Ana Pe\xF1"
+                                                        "a",
+                                                        10.5},
+                                                       {"Luis; y", -3}};
         for (const auto& [name, amount] : rows) {
             t.append();
             t.fieldPut("C1", rt::Value(name));
@@ -79,7 +82,8 @@ TEST_F(GeneratorTest, TheCsvScriptWritesTheReportData) {
     job.CIERRA();
     EXPECT_TRUE(job.LANZA(windows("informe.csv")));
     EXPECT_EQ(read(native("informe.csv")),
-              "Nombre;Importe\r\nAna Pe\xF1" "a;10,50\r\n\"Luis; y\";-3,00\r\n");
+              "Nombre;Importe\r\nAna Pe\xF1"
+              "a;10,50\r\n\"Luis; y\";-3,00\r\n");
     // The export offers itself for "*.csv" files.
     EXPECT_EQ(read(native("exten/Report/csv.dat")).substr(0, 16), "EXTENSION\xB7*.csv\xB7");
 }

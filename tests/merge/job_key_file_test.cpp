@@ -35,12 +35,13 @@ TEST_F(KeyFileTest, ReadsInDbfreadInTheOrderWrittenWithFieldsCut) {
     job.CIERRA();
     EXPECT_TRUE(job.fichero()->CNOMBRE.ends_with(".dbf"));
     EXPECT_NE(job.fichero()->CNOMBRE.find("tmp\\T0_"), std::string::npos);
-    const std::string expected = "C|ORIGEN|C|None|None|c:\\modelo.txt\n"
-                                 "D|" + std::string(30, 'K') + "|C|None|None|" +
-                                 std::string(128, 'x') +
-                                 "\n"
-                                 "D|IMPORTE|N|1234.5678|2|\n"
-                                 "D|SINDECIMALES|N|7.0|0|\n";
+    const std::string expected =
+        "C|ORIGEN|C|None|None|c:\\modelo.txt\n"
+        "D|" +
+        std::string(30, 'K') + "|C|None|None|" + std::string(128, 'x') +
+        "\n"
+        "D|IMPORTE|N|1234.5678|2|\n"
+        "D|SINDECIMALES|N|7.0|0|\n";
     EXPECT_EQ(dbfreadRows(job.fichero()->CNOMBRE), expected);
 }
 
@@ -60,7 +61,8 @@ TEST_F(KeyFileTest, CommonKeysWithoutLabelsAreTheFifteenIdentityKeys) {
         "D|PROVINCIA|C|None|None|\nD|COD_POSTAL|C|None|None|\nD|AP_CORREOS|C|None|None|\n"
         "D|EMAIL|C|None|None|\nD|TELEFONO|C|None|None|\nD|COLONIA|C|None|None|\n"
         "D|ESTADO|C|None|None|\nD|NIF|C|None|None|B12345678\nD|ADMINISTRADOR|C|None|None|\n"
-        "D|FECHA_HOY|C|None|None|" + today + "\n";
+        "D|FECHA_HOY|C|None|None|" +
+        today + "\n";
     EXPECT_EQ(dbfreadRows(job.fichero()->CNOMBRE), expected);
 }
 
@@ -75,8 +77,9 @@ TEST_F(KeyFileTest, CommonKeysStartWithCompanyThenGeneralLabelsUpperCased) {
     job.GRABACOMUNES();
     job.CIERRA();
     const std::string rows = dbfreadRows(job.fichero()->CNOMBRE);
-    EXPECT_TRUE(rows.starts_with("D|COLOR|C|None|None|Rojo\nD|BANCO|C|None|None|Caja 1\n"
-                                 "D|WEB|C|None|None|www.demo.es\nD|EMPRESA|"))
+    EXPECT_TRUE(
+        rows.starts_with("D|COLOR|C|None|None|Rojo\nD|BANCO|C|None|None|Caja 1\n"
+                         "D|WEB|C|None|None|www.demo.es\nD|EMPRESA|"))
         << rows;
 }
 

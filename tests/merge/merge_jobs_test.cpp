@@ -47,15 +47,13 @@ class MergeJobTest : public MergeTest {
         std::vector<std::string> rows;
         for (db.GOTOP(); !db.EOF_(); db.SKIP())
             if (db.CLASE() == "C")
-                rows.push_back(rt::allTrim(db.NOMBRE()) + "=" +
-                               (db.TIPO() == "C" ? rt::allTrim(db.TEXTO())
-                                                 : std::to_string(db.NUMERO())));
+                rows.push_back(
+                    rt::allTrim(db.NOMBRE()) + "=" +
+                    (db.TIPO() == "C" ? rt::allTrim(db.TEXTO()) : std::to_string(db.NUMERO())));
         db.CLOSE();
         return rows;
     }
-    std::string nativeText(const std::string& relative) const {
-        return native(relative).string();
-    }
+    std::string nativeText(const std::string& relative) const { return native(relative).string(); }
 
     MemoryGeneral general;
 };
@@ -63,17 +61,28 @@ class MergeJobTest : public MergeTest {
 TEST_F(MergeJobTest, OptionsAreTheBuiltInOnesAndFiveFieldLinesSortedByDescription) {
     EXPECT_EQ(XFUSION(nullptr).LEEOPCIONES().size(), 3u);
     scratch.write("bin/Fx1.dat",
-                  "Word\xB7" "Fusion.exe\xB7" "DOC\xB7" "Documentos Word\xB7" "doc\r\n"
-                  "Cuatro\xB7" "a\xB7" "b\xB7" "c\r\n"
+                  "Word\xB7"
+                  "Fusion.exe\xB7"
+                  "DOC\xB7"
+                  "Documentos Word\xB7"
+                  "doc\r\n"
+                  "Cuatro\xB7"
+                  "a\xB7"
+                  "b\xB7"
+                  "c\r\n"
                   "   \r\n"
-                  "Seis\xB7" "a\xB7" "b\xB7" "c\xB7" "d\xB7\r\n");
+                  "Seis\xB7"
+                  "a\xB7"
+                  "b\xB7"
+                  "c\xB7"
+                  "d\xB7\r\n");
     const std::vector<MergeOption> options = XFUSION(nullptr).LEEOPCIONES();
     std::vector<std::string> descriptions;
     for (const MergeOption& o : options)
         descriptions.push_back(o.description);
-    EXPECT_EQ(descriptions, (std::vector<std::string>{"ARCHIVOS_HTML ", "DOCUMENTO_TEXTO ",
-                                                      "Documentos Word",
-                                                      "FORMATO_TEXTO_ENRIQUECIDO_RTF "}));
+    EXPECT_EQ(descriptions,
+              (std::vector<std::string>{"ARCHIVOS_HTML ", "DOCUMENTO_TEXTO ", "Documentos Word",
+                                        "FORMATO_TEXTO_ENRIQUECIDO_RTF "}));
     EXPECT_EQ(options[2], (MergeOption{"Word", "Fusion.exe", "DOC", "Documentos Word", "doc"}));
 }
 
@@ -86,10 +95,9 @@ TEST_F(MergeJobTest, AnRtfModelChoosesItsOptionAndWritesTheJobParameters) {
     EXPECT_TRUE(dialogs->calls("choice").empty());
     EXPECT_EQ(job.CDESTINO, windows("out\\mia.rtf"));
     EXPECT_EQ(job.CPROGRAMA, "FusionarTxtRtfHtm");
-    EXPECT_EQ(jobParameters(job),
-              (std::vector<std::string>{"TIPO=RTF", "ORIGEN=" + windows("ejemplos\\carta.rtf"),
-                                        "DESTINO=" + windows("out\\mia.rtf"),
-                                        "DECIMALES=2.000000"}));
+    EXPECT_EQ(jobParameters(job), (std::vector<std::string>{
+                                      "TIPO=RTF", "ORIGEN=" + windows("ejemplos\\carta.rtf"),
+                                      "DESTINO=" + windows("out\\mia.rtf"), "DECIMALES=2.000000"}));
     // Folders remembered without their final "\", and saved.
     EXPECT_EQ(general.values["FUSION_MODELO"], windows("ejemplos"));
     EXPECT_EQ(general.values["FUSION_DESTINO"], windows("out"));
@@ -113,9 +121,8 @@ TEST_F(MergeJobTest, AModelNoOptionNamesAsksTheMergeTypeInThePickList) {
     XFUSION job(nullptr);
     ASSERT_TRUE(job.PROCESOINICIO());
     EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
-              (std::vector<std::string>{
-                  "NO_EXISTE_EL_FICHERO " + windows("ejemplos\\falta.doc"),
-                  "EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO "}));
+              (std::vector<std::string>{"NO_EXISTE_EL_FICHERO " + windows("ejemplos\\falta.doc"),
+                                        "EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO "}));
     const auto choice = dialogs->calls("choice");
     ASSERT_EQ(choice.size(), 1u);
     EXPECT_EQ(choice[0].title, "ELIJA_TIPO_FUSION ");
@@ -153,7 +160,12 @@ class ProgramJobTest : public MergeJobTest {
   protected:
     void SetUp() override {
         MergeJobTest::SetUp();
-        scratch.write("bin/Fx1.dat", "Word\xB7" "Fusion.exe\xB7" "DOC\xB7" "Word\xB7" "doc\r\n");
+        scratch.write("bin/Fx1.dat",
+                      "Word\xB7"
+                      "Fusion.exe\xB7"
+                      "DOC\xB7"
+                      "Word\xB7"
+                      "doc\r\n");
         scratch.write("ejemplos/carta.doc", "modelo");
         scratch.write("out/carta.doc", "anterior");
     }
@@ -216,8 +228,9 @@ TEST_F(ProgramJobTest, AFailingProgramWithoutAnErrorFileIsAnError) {
 TEST_F(MergeJobTest, TheKeyListPage) {
     startup::GPARAMETROS->IDNOMBRE = "Demo & Cia";
     XFUSION job(nullptr);
-    job.NOTEPADCLAVES("Claves de facturas", {{" FECHA ", "Fecha de la factura "}, {"TOTAL", "Total"}},
-                      3, "L\xEDneas", {{"OTRA ", "Otra clave"}});
+    job.NOTEPADCLAVES("Claves de facturas",
+                      {{" FECHA ", "Fecha de la factura "}, {"TOTAL", "Total"}}, 3, "L\xEDneas",
+                      {{"OTRA ", "Otra clave"}});
     const std::string page = read(native("ejemplos/claves.htm"));
     fs::copy_file(native("ejemplos/claves.htm"), outputFolder() / "claves.htm",
                   fs::copy_options::overwrite_existing);
@@ -231,8 +244,8 @@ TEST_F(MergeJobTest, TheKeyListPage) {
         ++cells;
     EXPECT_EQ(cells, 3u);  // the first cell's tag stands before `header`
     EXPECT_NE(row.find("L\xEDneas"), std::string::npos);
-    for (const char* key : {"[FECHA.1]", "[FECHA.2]", "[FECHA.3]", "[TOTAL.3]", "[NOMBRE]",
-                            "[FECHA_HOY]", "[OTRA ]"})
+    for (const char* key :
+         {"[FECHA.1]", "[FECHA.2]", "[FECHA.3]", "[TOTAL.3]", "[NOMBRE]", "[FECHA_HOY]", "[OTRA ]"})
         EXPECT_NE(page.find(key), std::string::npos) << key;
     EXPECT_NE(page.find("Demo & Cia"), std::string::npos);
     EXPECT_EQ(page.find("[EMPRESA]"), std::string::npos);

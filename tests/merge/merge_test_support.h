@@ -18,8 +18,8 @@
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
-#include "startup/pargen.h"
 #include "startup/parametros.h"
+#include "startup/pargen.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 
@@ -104,7 +104,8 @@ class MergeTest : public ::testing::Test {
     }
 
     // Company parameters held in memory, with its labels.
-    startup::RPARAMETROS& company(const std::vector<std::pair<std::string, std::string>>& labels = {}) {
+    startup::RPARAMETROS& company(
+        const std::vector<std::pair<std::string, std::string>>& labels = {}) {
         auto source = std::make_shared<startup::MemoryParameterSource>();
         for (size_t k = 0; k < labels.size(); ++k)
             source->set("_E" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1),
@@ -116,9 +117,7 @@ class MergeTest : public ::testing::Test {
     }
 
     fs::path native(const std::string& relative) const { return scratch.path() / relative; }
-    std::string windows(const std::string& relative) const {
-        return scratch.windows() + relative;
-    }
+    std::string windows(const std::string& relative) const { return scratch.windows() + relative; }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

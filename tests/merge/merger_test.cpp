@@ -88,8 +88,7 @@ TEST_F(MergerTest, HtmlEscapesTextsButNotNumbers) {
 }
 
 TEST_F(MergerTest, RtfKeysAreReadThroughTheirEscapesAndValuesWrittenAsEscapes) {
-    const std::string merged =
-        merge("{\\rtf1 [CAMI\\'d3N] [NO\\b MBRE\\b0] [NOMBRE]}", "RTF");
+    const std::string merged = merge("{\\rtf1 [CAMI\\'d3N] [NO\\b MBRE\\b0] [NOMBRE]}", "RTF");
     EXPECT_EQ(merged, "{\\rtf1 Volvo \\{x\\} [NO\\b MBRE\\b0] Ana}");
     std::ofstream(outputFolder() / "letter.rtf", std::ios::binary) << merged;
     std::ofstream(outputFolder() / "letter.txt", std::ios::binary)
@@ -108,9 +107,9 @@ TEST_F(MergerTest, InteractiveKeysAskEveryTimeAndPlainKeysRepeatTheFirstAnswer) 
     EXPECT_EQ(merged, "1.234,50/Luis/abc/5,00/1.234,50/4/1.234,50/[?Cancelada]");
     const auto asked = dialogs->calls("key-value");
     ASSERT_EQ(asked.size(), 6u);
-    const std::pair<std::string, std::string> prompts[] = {
-        {"IMPORTE", "N"}, {"NOMBRE", "C"}, {"LETRA", "X"},
-        {"IMPORTE", "N"}, {"CANTIDAD", "N"}, {"CANCELADA", "C"}};
+    const std::pair<std::string, std::string> prompts[] = {{"IMPORTE", "N"},  {"NOMBRE", "C"},
+                                                           {"LETRA", "X"},    {"IMPORTE", "N"},
+                                                           {"CANTIDAD", "N"}, {"CANCELADA", "C"}};
     const int decimals[] = {2, 2, 2, 2, 0, 2};
     for (size_t k = 0; k < asked.size(); ++k) {
         EXPECT_EQ(asked[k].text, prompts[k].first);
@@ -140,8 +139,7 @@ TEST_F(MergerTest, ErrorsGoToTheMergeErrorFile) {
     job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
     job.CIERRA();
     FUSIONARTXTRTFHTM(nullptr, *job.fichero());
-    EXPECT_EQ(read(native("tmp/FusionError.txt")),
-              "NO_SE_HA_PODIDO_ABRIR " + windows("falta.txt"));
+    EXPECT_EQ(read(native("tmp/FusionError.txt")), "NO_SE_HA_PODIDO_ABRIR " + windows("falta.txt"));
     EXPECT_FALSE(fs::exists(native("destino")));
     // The key file is closed again: it can be reopened for writing.
     EXPECT_NO_THROW(job.fichero()->REABRIR());

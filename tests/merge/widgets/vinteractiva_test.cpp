@@ -49,7 +49,8 @@ TEST_F(InteractiveDialogTest, ANumberKeyAsksANumberWithItsDecimals) {
     dialog.VALOREDIT->__VALUE(rt::Value(1234.5));
     dialog.show();
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString((output() / "vinteractiva.png").string())));
+    EXPECT_TRUE(
+        dialog.grab().save(QString::fromStdString((output() / "vinteractiva.png").string())));
     dialog.ACEPTARBUTTON->click();
     EXPECT_TRUE(dialog.ACEPTADA);
     EXPECT_DOUBLE_EQ(dialog.VALOR.asNumber(), 1234.5);
