@@ -8,28 +8,12 @@
 #include "merge/xfusion.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
+#include "tests/common/fake_general.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/support/command_output.h"
 
 namespace merge::testing {
 namespace {
-
-class MemoryGeneral : public common::GeneralParameters {
-  public:
-    std::string VALORCOMANDO(std::string_view key) const override {
-        auto it = values.find(std::string(key));
-        return it == values.end() ? "" : it->second;
-    }
-    void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) override {
-        values[std::string(key)] = value;
-    }
-    bool GRABAR() override {
-        ++saves;
-        return true;
-    }
-    std::map<std::string, std::string> values;
-    int saves = 0;
-};
 
 class MergeJobTest : public MergeTest {
   protected:
@@ -55,7 +39,7 @@ class MergeJobTest : public MergeTest {
     }
     std::string nativeText(const std::string& relative) const { return native(relative).string(); }
 
-    MemoryGeneral general;
+    FakeGeneral general;
 };
 
 TEST_F(MergeJobTest, OptionsAreTheBuiltInOnesAndFiveFieldLinesSortedByDescription) {
@@ -101,7 +85,7 @@ TEST_F(MergeJobTest, AnRtfModelChoosesItsOptionAndWritesTheJobParameters) {
     // Folders remembered without their final "\", and saved.
     EXPECT_EQ(general.values["FUSION_MODELO"], windows("ejemplos"));
     EXPECT_EQ(general.values["FUSION_DESTINO"], windows("out"));
-    EXPECT_EQ(general.saves, 1);
+    EXPECT_EQ(general.saved, general.values);
     const auto files = dialogs->calls("file");
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].title, "INDICA_FICHERO_MODELO ");

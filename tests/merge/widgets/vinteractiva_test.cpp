@@ -14,22 +14,15 @@
 #include "merge/widgets/vinteractiva.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
+#include "tests/startup/parameter_test_support.h"
 
 namespace merge {
 namespace {
 
 namespace fs = std::filesystem;
 
-class InteractiveDialogTest : public ::testing::Test {
+class InteractiveDialogTest : public startup::CleanGlobalsTest {
   protected:
-    void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-    }
-    void TearDown() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-    }
     static fs::path output() {
         const char* build = std::getenv("SUITE_BINARY_DIR");
         fs::path p = fs::path(build ? build : ".") / "test-output" / "merge";
