@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -84,7 +85,9 @@ void JSERVER::open(std::string_view cFile, std::optional<bool> lShare, bool lRea
             error = rt::RuntimeError(errorInfoOf(e));
         }
         if (error->info().osCode == rt::kOsSharingViolation) {
-            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF", cFile))) {
+            // The file as this system names it, wherever the caller's name pointed.
+            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF",
+                                             rt::cp::utf8ToAnsi(path.string())))) {
                 attempts = 0;
                 commitAll();
                 continue;
@@ -221,6 +224,9 @@ bool JSERVER::FOUND() const {
 }
 int64_t JSERVER::LASTREC() {
     return db_.used() ? db_.lastRec() : 0;
+}
+std::string JSERVER::ORDKEY(int order) const {
+    return order >= 1 && order <= db_.orderCount() ? db_.orderKey(order) : std::string();
 }
 int64_t JSERVER::ORDERKEYNO() {
     return static_cast<int64_t>(db_.keyNo());
@@ -421,47 +427,9 @@ JSERVER& JSERVER::REGENERA() {
     db_.clearFilter();
     db_.clearScope();
     REINDEXA();
-    const std::string temp = DBFTEMPORALBASE();
-    const std::filesystem::path tempPath = os::resolve(temp);
-    uint64_t expected = 0;
-    {
-        DeletedSetting hidden(true);  // deleted rows stay behind
-        expected = db_.count();
-        db_.copyTo(tempPath);
-    }
-    const auto removeCopy = [&] {
-        BORRAFICHERO(temp);
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(tempPath).replace_extension(".fpt"), ec);
-        std::filesystem::remove(std::filesystem::path(tempPath).replace_extension(".FPT"), ec);
-    };
-    uint64_t copied = 0;
-    try {
-        dbf::WorkArea copy;
-        copy.open(tempPath, false, true);
-        copied = copy.lastRec();
-    } catch (...) {
-        removeCopy();
-        throw;
-    }
-    if (copied != expected) {
-        removeCopy();
-        detail::fail("the copy of the table is incomplete", "REGENERA", FILESPEC());
-    }
-    try {
-        db_.zap();
-    } catch (...) {
-        removeCopy();
-        throw;
-    }
-    // From here the copy is the only full record of the rows: it stays when they cannot all
-    // be put back.
-    const uint64_t back = db_.appendFrom(tempPath);
-    if (back != expected) {
-        detail::fail("rows could not be put back; they are kept in " + temp, "REGENERA",
-                     FILESPEC());
-    }
-    removeCopy();
+    // The rows are written in the order REINDEXA leaves, into a new table put in place of this
+    // one only once complete: an interruption leaves the old table whole.
+    db_.pack(true);
     db_.goTop();
     return *this;
 }

@@ -101,6 +101,10 @@ class JSERVER : public TableProtocol {
     int CONCURRENCYCONTROL() const;
 
     int INDEXORD() const override { return db_.indexOrd(); }
+    // The orders of the structural index, 1..ORDCOUNT(), and the key expression of one as
+    // stored; "" for record order or a number out of range.
+    int ORDCOUNT() const { return db_.orderCount(); }
+    std::string ORDKEY(int order) const;
     // By number (0: record order). Remembers the order and record it leaves.
     int SETORDER(int order) override;
     // By tag name (any case) among the index definitions; an unknown name shows
@@ -153,9 +157,9 @@ class JSERVER : public TableProtocol {
     bool CREATEORDER(std::string_view tag, std::string_view key, std::string_view cBag = "");
     // Rebuilds every tag from the index definitions, in order.
     JSERVER& REINDEXA();
-    // Rebuilds the table without its deleted records and reindexes it. The rows are copied
-    // aside and checked before the table is emptied; the copy is kept if putting them back
-    // fails.
+    // Rebuilds the table without its deleted records, in the order of its last index
+    // definition, and reindexes it. The new table is written whole beside the old one and
+    // replaces it only then, so an interruption leaves the old table as it was.
     JSERVER& REGENERA();
 
     const std::vector<IndexDefinition>& AINDICES() const { return indices_; }
@@ -177,7 +181,12 @@ class JSERVER : public TableProtocol {
     // Change flag: some field was written through a table-class property since it was cleared.
     bool LW = false;
 
-    // The work area, for the engine's tools.
+    // What makes the file disagree with its header, or the tag of an order with the file; ""
+    // when they agree (dbf::WorkArea::damage). Leaves the table at its top.
+    std::string damage(int order) { return db_.damage(order); }
+
+    // The work area, for the engine's tools and this layer; the layers above use the methods
+    // of this class.
     dbf::WorkArea& area() { return db_; }
     const dbf::WorkArea& area() const { return db_; }
     // Lives as long as this server; snapshots hold a weak reference to tell it went.

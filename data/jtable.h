@@ -1,4 +1,7 @@
 #pragma once
+// See also: data/jserver.h (the table base class these derive from) and data/jtabla.h (a table
+// held in memory, not a file, behind the same data/table_protocol.h).
+//
 // The table classes: one generic class driven by a table's declarative definition (file,
 // fields, index definitions, account fields, change-flag rule), and the named classes callers
 // create directly. Fields are read and written by name through get()/put(), which follow the
@@ -55,6 +58,9 @@ class JTABLE : public JSERVER {
 
 // The file name a definition opens, with its folder prefix (format location or GCOMUN).
 std::string tableFileName(const TableDef& def);
+
+// A field list as the table engine takes it.
+std::vector<dbf::FieldDef> engineStructure(std::span<const FieldDef> fields);
 
 // Writes a new empty table for the definition at a Windows-form path (".dbf" added when the
 // name has none): structure, memo file and a compound index with every tag in order. Replaces

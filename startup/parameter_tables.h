@@ -21,16 +21,16 @@ class WorkArea;
 
 namespace startup {
 
-// Replaces a table's content without ever emptying it in place: a table of the same structure
-// and index tags (structureIfMissing when there is no table yet) is created beside it, filled,
-// and renamed over it once complete. The old table is opened exclusively first, so nobody holds
-// it while it is replaced. Whatever fails leaves the old table as it was and is thrown.
+// Replaces a table's content without ever emptying it in place (dbf::rewriteTable: the same
+// header and index tags, or structureIfMissing when there is no table yet). The old table is
+// opened exclusively first, so a table another program holds asks whether to retry. Whatever
+// fails leaves the old table as it was and is thrown.
 void rewriteTable(const std::filesystem::path& file,
                   const std::vector<dbf::FieldDef>& structureIfMissing,
                   const std::function<void(dbf::WorkArea&)>& fill,
                   const std::function<void()>& beforeReplace = {});
 
-// The structure the suite gives a parameter table.
+// The structure the suite gives a parameter table (data::tables::kParameterTableFields).
 const std::vector<dbf::FieldDef>& parameterTableStructure();
 
 // One parameter table file, reached by its Windows-form path without extension.
@@ -54,6 +54,8 @@ class ParameterTableFile : public ParameterRecordSource {
     virtual bool layoutReadable(const dbf::WorkArea& /*table*/) { return true; }
     // Called after an unreadable layout was found and the table closed.
     virtual void onUnreadableLayout() {}
+    // Called when the table does not exist; true when it was put in place and is to be read.
+    virtual bool recoverMissing(const std::string& /*tablePath*/) { return false; }
     // Called before the table is opened for a save (whoever keeps it open closes it here).
     virtual void beforeSave() {}
     // Called after record n (from 1) of a save was written to the new table.
@@ -85,6 +87,7 @@ class ParamTable : public ParameterTableFile {
     explicit ParamTable(std::function<std::string()> companyFolder);
 
   protected:
+    bool recoverMissing(const std::string& tablePath) override;
     void beforeSave() override;
 };
 

@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "platform/gui/colors.h"
+#include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
 
 namespace gui {

@@ -6,6 +6,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace dbf {
 namespace {
@@ -159,7 +160,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, WidthTest,
                                            WidthCase{'N', 8, 3, rt::Value(2.0005), "   2.001"},
                                            WidthCase{'C', 4, 0, rt::Value("abcdefgh"), "abcd"},
                                            WidthCase{'C', 4, 0, rt::Value("ab"), "ab  "},
-                                           WidthCase{'L', 1, 0, rt::Value(false), "F"}));
+                                           WidthCase{'L', 1, 0, rt::Value(false), "F"}),
+                         [](const auto& info) {
+                             const WidthCase& c = info.param;
+                             return testnames::caseName(
+                                 info.index, c.type + std::to_string(c.length) + " " +
+                                                 std::to_string(c.decimals) + " stores " +
+                                                 c.stored);
+                         });
 
 TEST_F(WorkAreaTest, WrongValueTypeIsAnErrorAndWritesNothing) {
     auto p = makeTable();
