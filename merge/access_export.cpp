@@ -117,8 +117,8 @@ bool CLACCESS::TRABAJA(QWidget* oOwner) {
 std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
     std::string folder;
     if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
-    const std::string path = CPIDEFICHERO(oOwner, zc("ACCESS_DESTINO"), folder,
-                                          {{zc("ACCESS_FICHEROS"), "*.mdb"}}, defaultName(), true);
+    const std::string path = MDGETFILE(true, oOwner, zc("ACCESS_DESTINO"), folder, defaultName(),
+                                       {{zc("ACCESS_FICHEROS"), "*.mdb"}});
     if (!path.empty() && startup::GPARAMETROS) {
         startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));
         startup::GPARAMETROS->GRABAR(false);

@@ -101,8 +101,8 @@ std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
 
 std::string XFUSION::askModel(const std::vector<MergeOption>& options, const std::string& folder) {
     while (true) {
-        const std::string model =
-            CPIDEFICHERO(owner_, zc("INDICA_FICHERO_MODELO"), folder, modelFilters(options));
+        const std::string model = MDGETFILE(false, owner_, zc("INDICA_FICHERO_MODELO"), folder, "",
+                                            modelFilters(options));
         if (model.empty()) return {};
         if (exists(model)) return model;
         MUESTRAERROR(owner_, zc("NO_EXISTE_EL_FICHERO", model));
@@ -129,8 +129,8 @@ bool XFUSION::PROCESOINICIO() {
     const std::string destinationFolder = rememberedFolder("FUSION_DESTINO");
     std::string destination;
     while (true) {
-        destination = CPIDEFICHERO(owner_, zc("INDICA_FICHERO_GENERAR"), destinationFolder, filters,
-                                   proposal, true);
+        destination = MDGETFILE(true, owner_, zc("INDICA_FICHERO_GENERAR"), destinationFolder,
+                                proposal, filters);
         if (destination.empty()) return false;
         if (CNOMFICHERO(destination).find('.') == std::string::npos) destination += "." + resultExt;
         if (!LSOBREESCRIBIR(destination)) continue;
