@@ -124,6 +124,15 @@ TEST_F(MergeJobTest, GivingUpMakesNoKeyFile) {
     EXPECT_FALSE(XFUSION(nullptr).PROCESOINICIO());  // the model dialog was closed
 }
 
+TEST_F(MergeJobTest, OpeningAModelRemembersItsFolderAndOpensIt) {
+    scratch.write("modelos/carta.rtf", "x");
+    dialogs->answerFile(nativeText("modelos/carta.rtf"));
+    EXPECT_TRUE(XFUSION(nullptr).ABRIRDOCUMENTO());
+    EXPECT_EQ(general.saved["FUSION_MODELO"], windows("modelos"));
+    EXPECT_EQ(dialogs->calls("start").size(), 1u);
+    EXPECT_FALSE(XFUSION(nullptr).ABRIRDOCUMENTO());
+}
+
 TEST_F(MergeJobTest, TheBuiltInMergerMakesAndOpensTheDestination) {
     scratch.write("ejemplos/carta.txt", "Hola [NOMBRE] de [EMPRESA]");
     startup::GPARAMETROS->EMPRESA = "Demo SL";

@@ -67,6 +67,7 @@ TEST_F(MergerTest, PlainTextKeys) {
         {"[A\xD1O]/[A\xD1O 1]/[A\xD1O -1]/[A\xD1O-1]", "2008/2009/2007/2009"},
         {"[CERO] [IMPORTE]", "0,00 1.234,50"},
         {"[TEXTO]", "A&B \"q\" <x> \x80"},
+        {"[ORIGEN] [DECIMALES]", "[ORIGEN] [DECIMALES]"},  // job parameters are no data keys
         {"", ""},
     };
     for (const Case& c : cases)

@@ -106,6 +106,15 @@ TEST_F(DemoExportTest, AnAlteredTemplateRunsNothing) {
     EXPECT_NE(after.back().find(windows("x.mdb")), std::string::npos) << after.back();
 }
 
+TEST_F(DemoExportTest, TheChosenDatabasesFolderIsRemembered) {
+    dialogs->answerFile(native("salida/QUB001.mdb").string());
+    CLACCESS exporter(scriptedProcesses());
+    EXPECT_EQ(exporter.FICHEROMDB(nullptr), windows("salida\\QUB001.mdb"));
+    EXPECT_EQ(startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS"), windows("salida\\"));
+    EXPECT_EQ(exporter.FICHEROMDB(nullptr), "");
+    EXPECT_FALSE(exporter.TRABAJA(nullptr));
+}
+
 TEST_F(DemoExportTest, CancelStopsTheDump) {
     dialogs->answerWaitCancelled(false);
     dialogs->answerWaitCancelled(true);
