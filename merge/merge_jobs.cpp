@@ -166,8 +166,7 @@ bool XFUSION::PROCESOINICIO() {
 }
 
 bool XFUSION::runMergeProgram(const std::string& program) {
-    lastRun = runAndWait(waiting_, os::resolveProgram(program),
-                         {os::resolve(fichero_->CNOMBRE).string()});
+    lastRun = runAndWait(waiting_, os::resolveProgram(program), {keyFileArgument()});
     return lastRun.succeeded();
 }
 

@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
@@ -144,11 +145,14 @@ void XFUSION::CIERRA() {
     if (fichero_ && fichero_->DB) fichero_->DB->CLOSE();
 }
 
+std::string XFUSION::keyFileArgument() const {
+    return rt::cp::utf8ToAnsi(os::resolve(fichero_->CNOMBRE).string());
+}
+
 bool XFUSION::LANZAW(std::string_view cMensaje) {
     const std::string message = cMensaje.empty() ? zc("GENERANDO_FICHERO") : std::string(cMensaje);
     MENSESPERA(owner_, message, true, 0);
-    lastRun = runAndWait(waiting_, os::resolveProgram(CGENERADOR),
-                         {os::resolve(fichero_->CNOMBRE).string()});
+    lastRun = runAndWait(waiting_, os::resolveProgram(CGENERADOR), {keyFileArgument()});
     FINMENSESPERA();
     return lastRun.succeeded();
 }

@@ -132,6 +132,8 @@ class XFUSION {
     ProgramRun lastRun;
 
   private:
+    // The key file's native path in the code page the process arguments take.
+    std::string keyFileArgument() const;
     // A model path asked with the open-file dialog until it exists; "" when given up.
     std::string askModel(const std::vector<MergeOption>& options, const std::string& folder);
     // Runs a merge program and waits as for the generator, under the open wait window.
