@@ -93,6 +93,18 @@ TEST_F(MergeJobTest, AnRtfModelChoosesItsOptionAndWritesTheJobParameters) {
     EXPECT_EQ(files[1].title, "INDICA_FICHERO_GENERAR ");
 }
 
+TEST_F(MergeJobTest, ADriveRootIsRememberedWithItsBackslash) {
+    os::setDriveRoot(native("drives"));
+    scratch.write("drives/c/carta.txt", "x");
+    dialogs->answerFile(nativeText("drives/c/carta.txt"));
+    dialogs->answerFile(nativeText("out/carta_Fusion.txt"));
+    XFUSION job(nullptr);
+    EXPECT_TRUE(job.PROCESOINICIO());
+    os::resetPaths();
+    EXPECT_EQ(general.values["FUSION_MODELO"], "C:\\");
+    EXPECT_EQ(general.values["FUSION_DESTINO"], windows("out"));
+}
+
 TEST_F(MergeJobTest, AModelNoOptionNamesAsksTheMergeTypeInThePickList) {
     scratch.write("ejemplos/carta.doc", "x");
     dialogs->answerFile(nativeText("ejemplos/falta.doc"));  // missing: asked again
