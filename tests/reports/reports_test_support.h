@@ -55,6 +55,7 @@ struct RecordedPreview {
     int64_t pages = 0;
     std::vector<bool> pendingAtOpen;
     std::vector<printing::Page> shown;  // every page, built through the builder when pending
+    std::vector<std::string> texts;     // the same pages' texts
 };
 
 class ReportsTest : public ::testing::Test {
@@ -87,6 +88,7 @@ class ReportsTest : public ::testing::Test {
             preview_.pages = r.pages->LASTREC();
             preview_.pendingAtOpen.clear();
             preview_.shown.clear();
+            preview_.texts.clear();
             for (int64_t p = 1; p <= preview_.pages; ++p) {
                 r.pages->GOTO(p);
                 preview_.pendingAtOpen.push_back(r.pages->FIELDGET("PENDIENTE").asLogical());
@@ -94,6 +96,7 @@ class ReportsTest : public ::testing::Test {
             for (int64_t p = 1; p <= preview_.pages; ++p) {
                 printing::COLOCAHOJA(*r.pages, p, r.builder, nullptr, false);
                 preview_.shown.push_back(printing::LEEHOJA(*r.pages));
+                preview_.texts.push_back(r.pages->FIELDGET("HOJA").asString());
             }
         });
     }
