@@ -20,6 +20,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "reports/report_engine.h"
 #include "startup/parametros.h"
@@ -80,11 +81,22 @@ std::string scriptFolder(std::string_view cName) {
 }
 
 // The numeric value of a printed number text: thousands separators out, "." as decimal point.
+// The separator grouping the digits is the one the number texts were written with; when it is
+// the decimal character too, only the last one is the decimal point.
 double printedNumber(const std::string& text) {
-    std::string t = rt::allTrim(text);
-    if (!GSIGNOMILES.empty()) t = rt::strTran(t, GSIGNOMILES, "");
-    if (GSIGNODECIMAL != ".") t = rt::strTran(t, GSIGNODECIMAL, ".");
-    return rt::val(t);
+    const std::string t = rt::allTrim(text);
+    const char decimal = GSIGNODECIMAL.empty() ? '.' : GSIGNODECIMAL.front();
+    const char thousands = rt::settings().thousandSep;
+    const size_t lastDecimal = t.rfind(decimal);
+    std::string plain;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == decimal && i == lastDecimal)
+            plain += '.';
+        else if (t[i] != thousands && t[i] != decimal &&
+                 (GSIGNOMILES.empty() || t[i] != GSIGNOMILES.front()))
+            plain += t[i];
+    }
+    return rt::val(plain);
 }
 
 // Field names of exported tables from the columns' keys: at most ten characters, unique.
