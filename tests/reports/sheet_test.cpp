@@ -1,6 +1,7 @@
 // The report sheet built from a pre-format, its per-page styles, and the automatic pre-format.
 #include <gtest/gtest.h>
 
+#include "common/arrays.h"
 #include "tests/reports/reports_test_support.h"
 
 namespace reports {
@@ -207,6 +208,26 @@ TEST(PreformatAuto, ByteExactTextByTypeAndPageHeight) {
     EXPECT_EQ(PREFORMATOAUTO(2800, 4), head + type4 + low);
     EXPECT_EQ(PREFORMATOAUTO(2970, 0), head + tall);
     EXPECT_EQ(PREFORMATOAUTO(2100, 5), head + low);
+}
+
+}  // namespace
+}  // namespace reports
+
+namespace reports {
+namespace {
+
+TEST_F(ReportSheet, FormatLocationComesBackAfterThePreformatIsRead) {
+    PONGSITUACION("EMP\\");
+    {
+        FormatLocationGuard common("COMUN\\");
+        EXPECT_EQ(GSITUACION, "COMUN\\");
+    }
+    EXPECT_EQ(GSITUACION, "EMP\\");
+    {
+        FormatLocationGuard same("EMP\\");
+        EXPECT_EQ(GSITUACION, "EMP\\");
+    }
+    EXPECT_EQ(GSITUACION, "EMP\\");
 }
 
 }  // namespace
