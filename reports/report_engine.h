@@ -168,8 +168,6 @@ class ReportEngine : public formats::SheetOwner, public printing::PageBuilder {
     // --- exports ---
     // The export menu description, or nothing when no column is printed.
     rt::Value exportMenu() const;
-    // Shows the export menu (items reach the owner window as 7000 + k).
-    void EXPORTARMENU();
     void EXPORTAREXEC(int32_t k);
     void EXPORTARDBF();
     void EXPORTARDBFTOTALES();

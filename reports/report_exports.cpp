@@ -7,15 +7,15 @@
 #include <fstream>
 #include <set>
 
-#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/numbers.h"
-#include "common/popup_menu.h"
+#include "common/services.h"
 #include "data/globals.h"
 #include "formats/form_texts.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -126,6 +126,20 @@ dbf::FieldDef numericField(std::string name, int width, int decimals) {
 
 }  // namespace
 
+// The file the user chooses to create, in the suite's Windows form; "" when cancelled. The
+// dialog service takes and gives native paths in the suite's code page.
+std::string chooseFileToCreate(QWidget* owner, const std::string& title, const std::string& folder,
+                               std::vector<gui::FileFilter> filters, const std::string& name) {
+    gui::FileRequest request;
+    request.title = title;
+    request.save = true;
+    request.fileName = name;
+    request.filters = std::move(filters);
+    if (!folder.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(folder).string());
+    const std::string chosen = gui::dialogs().chooseFile(owner, request);
+    return chosen.empty() ? std::string() : os::toWindows(rt::cp::ansiToUtf8(chosen));
+}
+
 std::string& exportFolder() {
     static std::string folder = [] {
         return startup::GPARGEN ? startup::GPARGEN->VALORCOMANDO("IMP_EXPOR") : std::string();
@@ -174,8 +188,8 @@ std::pair<std::string, std::string> DESTINOEXTENSIONES(QWidget* oDialog,
         if (rt::upper(f[0]) != "EXTENSION") continue;
         const std::string name =
             rt::strTran(rt::allTrim(cDefaultName), ".", " ") + rt::subStr(f[1], 2);
-        chosen = CPIDEFICHERO(oDialog, formats::formText("NOMBRE_FICHERO_CREAR"), exportFolder(),
-                              {gui::FileFilter{f[1], f[2]}}, name, true);
+        chosen = chooseFileToCreate(oDialog, formats::formText("NOMBRE_FICHERO_CREAR"),
+                                    exportFolder(), {gui::FileFilter{f[1], f[2]}}, name);
         if (!chosen.empty()) {
             exportFolder() = folderOf(chosen);
             if (startup::GPARGEN) {
@@ -197,11 +211,6 @@ rt::Value ReportEngine::exportMenu() const {
         {rt::Value::array({formats::formText("EN_FORMATO_DBF_XBASE"), formats::formText("DATOS"),
                            (totals ? "" : "#") + formats::formText("TOTALES")})});
     return MENUEXTENSIONES("report", base, 0, CCONTEXTO);
-}
-
-void ReportEngine::EXPORTARMENU() {
-    const rt::Value menu = exportMenu();
-    if (menu.isArray()) LANZAMENU(OWINDOW, menu, 7001);
 }
 
 void ReportEngine::EXPORTAREXEC(int32_t k) {
@@ -227,8 +236,9 @@ std::string ReportEngine::CTITULOFICHERO() const {
 }
 
 std::string ReportEngine::chooseExportFile(const std::string& defaultName) const {
-    const std::string file = CPIDEFICHERODBF(OWINDOW, formats::formText("NOMBRE_FICHERO"),
-                                             exportFolder(), defaultName, true);
+    const std::string file = chooseFileToCreate(
+        OWINDOW, formats::formText("NOMBRE_FICHERO"), exportFolder(),
+        {gui::FileFilter{common::translator().text("FICHEROS", "DE_DATOS"), "*.dbf"}}, defaultName);
     if (file.empty()) return {};
     if (std::filesystem::exists(os::resolve(file)) && !LSOBREESCRIBIR(file)) return {};
     exportFolder() = folderOf(file);

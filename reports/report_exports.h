@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "platform/gui/dialog_service.h"
 
 #include "platform/runtime/value.h"
 
@@ -11,6 +14,9 @@ class QWidget;
 
 namespace reports {
 
+// Asks for a file to create; "" when cancelled.
+std::string chooseFileToCreate(QWidget* owner, const std::string& title, const std::string& folder,
+                               std::vector<gui::FileFilter> filters, const std::string& name);
 // The export folder ("IMP_EXPOR" of the general parameters), kept for the whole run.
 std::string& exportFolder();
 // nChosen 0: aBase followed by the offered scripts of exten\cName; otherwise the file name of
