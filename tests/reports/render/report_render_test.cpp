@@ -21,7 +21,10 @@ class ReportRender : public testing::ReportsTest {
     void SetUp() override {
         ReportsTest::SetUp();
         texts_.set("FORM", "PAR_HOJA_NUM_TOTAL", "Hoja %1 de %2");
-        pdf_ = outputFolder() / "reports-print.pdf";
+        // Tests run in parallel processes: each prints into a file of its own.
+        pdf_ = outputFolder() /
+               (std::string("reports-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
         std::filesystem::remove(pdf_);
         printers_ = std::make_unique<printing::PdfPrinters>(pdf_, 2100, 2970);
         printing::setPrinters(printers_.get());
