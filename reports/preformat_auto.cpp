@@ -1,204 +1,41 @@
+#include "formats/elements.h"
+#include "platform/runtime/strings.h"
 #include "reports/report_engine.h"
 
 namespace reports {
 
 namespace {
 
-// Lines of the automatic sheet text; the middle dot is byte 0xB7.
-const char* const kHead[] = {
-    "VARIABLE=TITGENERAL\xB7"
-    "2.00\xB7"
-    "11.00\xB7"
-    "42.00\xB7"
-    "3\xB7"
-    "7\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "0",
-    "FILAS=64",
-    "COLUMNAS=64",
-    "FUENTE=3",
-    "NEGRITA=3",
-    "CURSIVA=3",
-    "MARGEN_SUPERIOR=0.0",
-    "MARGEN_IZQUIERDO=0.0",
-};
-const char* const kPreformat[] = {
-    "PREFORMATO=2\xB7"
-    "0.30\xB7"
-    "3\xB7"
-    "0.00\xB7"
-    "1\xB7"
-    "2\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0",
-    "PREFORMATO=3\xB7"
-    "0.30\xB7"
-    "2\xB7"
-    "3.00\xB7"
-    "1\xB7"
-    "2\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0",
-    "PREFORMATO=1\xB7"
-    "0.30\xB7"
-    "3\xB7"
-    "0.00\xB7"
-    "1\xB7"
-    "2\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0",
-    "PREFORMATO=5\xB7"
-    "0.30\xB7"
-    "2\xB7"
-    "3.00\xB7"
-    "1\xB7"
-    "2\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0",
-};
-const char* const kTallBody[] = {
-    "VARIABLE=TITTRABAJO\xB7"
-    "4.62\xB7"
-    "11.00\xB7"
-    "42.00\xB7"
-    "3\xB7"
-    "9\xB7"
-    "2\xB7"
-    "1\xB7"
-    "2\xB7"
-    "0\xB7"
-    "0",
-    "VARIABLE=FECHA\xB7"
-    "2.96\xB7"
-    "0.50\xB7"
-    "15.00\xB7"
-    "2\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "0",
-    "VARIABLE=_XNDETHojas\xB7"
-    "2.96\xB7"
-    "48.50\xB7"
-    "15.00\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "0",
-    "APFILA=9.00",
-    "APSALTO=1.00",
-    "APNUMERO=52",
-};
-const char* const kShortBody[] = {
-    "VARIABLE=TITTRABAJO\xB7"
-    "5.85\xB7"
-    "11.00\xB7"
-    "42.00\xB7"
-    "3\xB7"
-    "9\xB7"
-    "2\xB7"
-    "1\xB7"
-    "2\xB7"
-    "0\xB7"
-    "0",
-    "VARIABLE=FECHA\xB7"
-    "3.43\xB7"
-    "0.50\xB7"
-    "15.00\xB7"
-    "2\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "0",
-    "VARIABLE=_XNDETHojas\xB7"
-    "3.43\xB7"
-    "48.50\xB7"
-    "15.00\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "1\xB7"
-    "0\xB7"
-    "0",
-    "APFILA=11.50",
-    "APSALTO=1.50",
-    "APNUMERO=33",
-};
+// The automatic sheet's lines, "|" standing for the middle dot.
+constexpr const char* kHead =
+    "VARIABLE=TITGENERAL|2.00|11.00|42.00|3|7|1|1|1|0|0\n"
+    "FILAS=64\nCOLUMNAS=64\nFUENTE=3\nNEGRITA=3\nCURSIVA=3\n"
+    "MARGEN_SUPERIOR=0.0\nMARGEN_IZQUIERDO=0.0\n";
+// Frame style, gap, position and margin by type 1 to 4; the styles of every row kind follow.
+constexpr const char* kPreformat[] = {"2|0.30|3|0.00", "3|0.30|2|3.00", "1|0.30|3|0.00",
+                                      "5|0.30|2|3.00"};
+constexpr const char* kRowStyles = "|1|2|1|0|1|1|1|0|1|1|1|0|1|1|1|0\n";
+
+// The job title, date and page numbering and the detail area: a tall page fits 52 rows, a low
+// one 33 wider-spaced rows.
+std::string body(bool tall) {
+    const std::string titleRow = tall ? "4.62" : "5.85";
+    const std::string smallRow = tall ? "2.96" : "3.43";
+    return "VARIABLE=TITTRABAJO|" + titleRow + "|11.00|42.00|3|9|2|1|2|0|0\n" + "VARIABLE=FECHA|" +
+           smallRow + "|0.50|15.00|2|1|1|1|1|0|0\n" + "VARIABLE=_XNDETHojas|" + smallRow +
+           "|48.50|15.00|1|1|1|1|1|0|0\n" +
+           (tall ? "APFILA=9.00\nAPSALTO=1.00\nAPNUMERO=52"
+                 : "APFILA=11.50\nAPSALTO=1.50\nAPNUMERO=33");
+}
 
 }  // namespace
 
 std::string PREFORMATOAUTO(int32_t nAltoDm, int32_t nType) {
-    std::vector<std::string> lines(std::begin(kHead), std::end(kHead));
-    if (nType >= 1 && nType <= 4) lines.emplace_back(kPreformat[nType - 1]);
-    if (nAltoDm > 2800)
-        lines.insert(lines.end(), std::begin(kTallBody), std::end(kTallBody));
-    else
-        lines.insert(lines.end(), std::begin(kShortBody), std::end(kShortBody));
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += "\r\n";
-        text += lines[i];
-    }
-    return text;
+    std::string text = kHead;
+    if (nType >= 1 && nType <= 4)
+        text += std::string("PREFORMATO=") + kPreformat[nType - 1] + kRowStyles;
+    text += body(nAltoDm > 2800);
+    return rt::strTran(rt::strTran(text, "|", formats::kDot), "\n", "\r\n");
 }
 
 std::string PREFORMATOAUTO(const JPRINT* oJPrint, int32_t nType) {

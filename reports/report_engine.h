@@ -208,6 +208,7 @@ class ReportEngine : public formats::SheetOwner, public printing::PageBuilder {
     std::string numberText(const CLCOLREPORT& c, double v) const;
     void closeRendering();
     std::string defaultExportName() const;
+    std::vector<const CLCOLREPORT*> printedColumns() const;
     std::string chooseExportFile(const std::string& defaultName) const;
     std::vector<CLCOLREPORT> totalsColumns_;
     std::vector<formats::CLAPUFORM> captions_;

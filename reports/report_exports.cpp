@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "common/file_names.h"
@@ -124,6 +125,44 @@ dbf::FieldDef numericField(std::string name, int width, int decimals) {
     return {std::move(name), 'N', width, decimals};
 }
 
+// Copies the data records of the report data table into `out`, control records left out:
+// printed texts, numbers of "N" columns as values, and (dates true) texts of "F" columns as
+// dates; oem: texts in code page 850.
+void copyDataRecords(data::JSERVER& source, dbf::WorkArea& out,
+                     const std::vector<const CLCOLREPORT*>& columns, bool dates, bool oem) {
+    int64_t position = 0;
+    for (source.GOTOP(); !source.EOF_(); source.SKIP(1)) {
+        if (source.FIELDGET("SIDCON").asLogical()) continue;
+        MENSESPERAPOSICION(++position);
+        out.append();
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const std::string text =
+                rt::allTrim(source.FIELDGET(static_cast<int>(k + 1)).asString());
+            const int field = static_cast<int>(k + 1);
+            if (columns[k]->CTIPO == "N")
+                out.fieldPut(field, rt::Value(printedNumber(text)));
+            else if (dates && columns[k]->CTIPO == "F")
+                out.fieldPut(field, rt::Value(rt::ctod(text)));
+            else
+                out.fieldPut(field, rt::Value(oem ? rt::cp::ansiToOem(text) : text));
+        }
+    }
+}
+
+// One field per printed column, made by `field` from the column, its export name and its
+// width in the report data table.
+std::vector<dbf::FieldDef> exportStructure(
+    data::JSERVER& source, const std::vector<const CLCOLREPORT*>& columns,
+    const std::function<dbf::FieldDef(const CLCOLREPORT&, std::string, int)>& field) {
+    const std::vector<std::string> names = exportFieldNames(columns);
+    const rt::Value sourceStructure = source.DBSTRUCT();
+    std::vector<dbf::FieldDef> structure;
+    for (size_t k = 0; k < columns.size(); ++k)
+        structure.push_back(
+            field(*columns[k], names[k], static_cast<int>(sourceStructure[k + 1][3].asInt())));
+    return structure;
+}
+
 }  // namespace
 
 // The file the user chooses to create, in the suite's Windows form; "" when cancelled. The
@@ -224,6 +263,13 @@ void ReportEngine::EXPORTAREXEC(int32_t k) {
         EXPORTAREXT(k - 2);
 }
 
+std::vector<const CLCOLREPORT*> ReportEngine::printedColumns() const {
+    std::vector<const CLCOLREPORT*> columns;
+    for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
+        columns.push_back(&printed(k));
+    return columns;
+}
+
 std::string ReportEngine::defaultExportName() const {
     const std::string prefix =
         startup::GPARAMETROS ? startup::GPARAMETROS->INICIALEXP : std::string();
@@ -248,22 +294,14 @@ std::string ReportEngine::chooseExportFile(const std::string& defaultName) const
 void ReportEngine::EXPORTARDBF() {
     const std::string file = chooseExportFile(defaultExportName());
     if (file.empty()) return;
-    std::vector<const CLCOLREPORT*> columns;
-    for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
-        columns.push_back(&printed(k));
-    const std::vector<std::string> names = exportFieldNames(columns);
+    const std::vector<const CLCOLREPORT*> columns = printedColumns();
     data::JSERVER source(CFICHERODATOS);
-    const rt::Value sourceStructure = source.DBSTRUCT();
-    std::vector<dbf::FieldDef> structure;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const CLCOLREPORT& c = *columns[k];
-        const int width = std::max(static_cast<int>(sourceStructure[k + 1][3].asInt()),
-                                   static_cast<int>(std::lround(c.DANCHO * 0.58)));
-        if (c.CTIPO == "N")
-            structure.push_back(numericField(names[k], width, c.MIRADECIMALES()));
-        else
-            structure.push_back({names[k], 'C', std::clamp(width, 1, 254), 0});
-    }
+    const std::vector<dbf::FieldDef> structure =
+        exportStructure(source, columns, [](const CLCOLREPORT& c, std::string name, int dataWidth) {
+            const int width = std::max(dataWidth, static_cast<int>(std::lround(c.DANCHO * 0.58)));
+            if (c.CTIPO == "N") return numericField(std::move(name), width, c.MIRADECIMALES());
+            return dbf::FieldDef{std::move(name), 'C', std::clamp(width, 1, 254), 0};
+        });
     // Written beside the chosen file and put in its place once complete: a failure leaves the
     // user's file as it was.
     const std::filesystem::path target = os::resolve(file);
@@ -279,20 +317,7 @@ void ReportEngine::EXPORTARDBF() {
         out.open(partial, false);
         MENSESPERA(OWINDOW, formats::formText("CONVIRTIENDO_FORMATO_DBF"), false,
                    static_cast<int32_t>(source.LASTREC()));
-        int64_t position = 0;
-        for (source.GOTOP(); !source.EOF_(); source.SKIP(1)) {
-            if (source.FIELDGET("SIDCON").asLogical()) continue;
-            MENSESPERAPOSICION(++position);
-            out.append();
-            for (size_t k = 0; k < columns.size(); ++k) {
-                const std::string text = source.FIELDGET(static_cast<int>(k + 1)).asString();
-                if (columns[k]->CTIPO == "N")
-                    out.fieldPut(static_cast<int>(k + 1), rt::Value(printedNumber(text)));
-                else
-                    out.fieldPut(static_cast<int>(k + 1),
-                                 rt::Value(rt::cp::ansiToOem(rt::allTrim(text))));
-            }
-        }
+        copyDataRecords(source, out, columns, false, true);
         out.close();
         FINMENSESPERA();
         std::filesystem::rename(partial, target);
@@ -346,24 +371,15 @@ void ReportEngine::EXPORTAREXT(int32_t n) {
         if (destination.empty()) return;
     }
 
-    std::vector<const CLCOLREPORT*> columns;
-    for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
-        columns.push_back(&printed(k));
-    const std::vector<std::string> names = exportFieldNames(columns);
+    const std::vector<const CLCOLREPORT*> columns = printedColumns();
     data::JSERVER source(CFICHERODATOS);
-    const rt::Value sourceStructure = source.DBSTRUCT();
-    std::vector<dbf::FieldDef> structure;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const CLCOLREPORT& c = *columns[k];
-        const int width = std::max(static_cast<int>(sourceStructure[k + 1][3].asInt()),
-                                   static_cast<int>(c.NANCHODBF));
-        if (c.CTIPO == "F")
-            structure.push_back({names[k], 'D', 8, 0});
-        else if (c.CTIPO == "N")
-            structure.push_back(numericField(names[k], width + 5, c.MIRADECIMALES()));
-        else
-            structure.push_back({names[k], 'C', std::clamp(width, 1, 254), 0});
-    }
+    const std::vector<dbf::FieldDef> structure =
+        exportStructure(source, columns, [](const CLCOLREPORT& c, std::string name, int dataWidth) {
+            const int width = std::max(dataWidth, static_cast<int>(c.NANCHODBF));
+            if (c.CTIPO == "F") return dbf::FieldDef{std::move(name), 'D', 8, 0};
+            if (c.CTIPO == "N") return numericField(std::move(name), width + 5, c.MIRADECIMALES());
+            return dbf::FieldDef{std::move(name), 'C', std::clamp(width, 1, 254), 0};
+        });
     const std::string dataFile = data::DBFTEMPORALBASE();
     try {
         dbf::WorkArea::create(data::tablePath(dataFile), structure);
@@ -371,22 +387,7 @@ void ReportEngine::EXPORTAREXT(int32_t n) {
         out.open(data::tablePath(dataFile), false);
         MENSESPERA(OWINDOW, formats::formText("PREPARANDO_DATOS"), false,
                    static_cast<int32_t>(source.LASTREC()));
-        int64_t position = 0;
-        for (source.GOTOP(); !source.EOF_(); source.SKIP(1)) {
-            if (source.FIELDGET("SIDCON").asLogical()) continue;
-            MENSESPERAPOSICION(++position);
-            out.append();
-            for (size_t k = 0; k < columns.size(); ++k) {
-                const std::string text =
-                    rt::allTrim(source.FIELDGET(static_cast<int>(k + 1)).asString());
-                if (columns[k]->CTIPO == "N")
-                    out.fieldPut(static_cast<int>(k + 1), rt::Value(printedNumber(text)));
-                else if (columns[k]->CTIPO == "F")
-                    out.fieldPut(static_cast<int>(k + 1), rt::Value(rt::ctod(text)));
-                else
-                    out.fieldPut(static_cast<int>(k + 1), rt::Value(text));
-            }
-        }
+        copyDataRecords(source, out, columns, true, false);
         out.close();
     } catch (const std::exception& e) {
         FINMENSESPERA();

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/files.h"
@@ -16,6 +17,7 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
+#include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -60,6 +62,21 @@ struct RecordedPreview {
 
 class ReportsTest : public ::testing::Test {
   protected:
+    // A text-lines table LINEAS of {text, form number, rule} rows.
+    static void makeTextLines(const std::vector<std::tuple<std::string, int, int>>& lines) {
+        dbf::WorkArea::create(
+            data::tablePath("LINEAS"),
+            {{"TEXTO", 'C', 60, 0}, {"NUMFORM", 'N', 2, 0}, {"LINEA", 'N', 2, 0}});
+        data::JSERVER t("LINEAS");
+        for (const auto& [text, form, rule] : lines) {
+            t.APPEND();
+            t.FIELDPUT("TEXTO", rt::Value(text));
+            t.FIELDPUT("NUMFORM", rt::Value(form));
+            t.FIELDPUT("LINEA", rt::Value(rule));
+        }
+        t.CLOSE();
+    }
+
     void SetUp() override {
         common::resetCommonGlobals();
         rt::resetSettings();

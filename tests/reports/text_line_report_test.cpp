@@ -32,19 +32,7 @@ class TextLineReport : public testing::ReportsTest {
                  {descriptor(3, "m", "I"), descriptor(8, "Nota", "C", "NOTA", "nota")})});
     }
     void makeLines() {
-        dbf::WorkArea::create(
-            data::tablePath("LINEAS"),
-            {{"TEXTO", 'C', 40, 0}, {"NUMFORM", 'N', 2, 0}, {"LINEA", 'N', 2, 0}});
-        data::JSERVER t("LINEAS");
-        const std::tuple<const char*, int, int> lines[] = {
-            {"Ana       00012", 1, 0}, {"   observa", 2, 1}, {"Luis      7", 1, 3}};
-        for (const auto& [text, form, rule] : lines) {
-            t.APPEND();
-            t.FIELDPUT("TEXTO", rt::Value(text));
-            t.FIELDPUT("NUMFORM", rt::Value(form));
-            t.FIELDPUT("LINEA", rt::Value(rule));
-        }
-        t.CLOSE();
+        makeTextLines({{"Ana       00012", 1, 0}, {"   observa", 2, 1}, {"Luis      7", 1, 3}});
     }
 };
 

@@ -95,31 +95,18 @@ TEST_F(ReportRender, TotalsSheet) {
 }
 
 TEST_F(ReportRender, MultiLevelTextLineReportWithRules) {
-    dbf::WorkArea::create(data::tablePath("LINEAS"),
-                          {{"TEXTO", 'C', 60, 0}, {"NUMFORM", 'N', 2, 0}, {"LINEA", 'N', 2, 0}});
-    {
-        data::JSERVER t("LINEAS");
-        auto party = [](const char* nif, const char* name, const char* amount) {
-            return rt::padR(nif, 10) + rt::padR(name, 30) + rt::padL(amount, 8);
-        };
-        const std::tuple<std::string, int, int> lines[] = {
-            {party("B12345678",
-                   "Garc\xED"
-                   "a L\xF3pez, Ana",
-                   "1.250,00"),
-             1, 1},
-            {"   Factura 2026/0001 de 12/01/2026", 2, 0},
-            {"   Factura 2026/0007 de 03/03/2026", 2, 0},
-            {party("A87654321", "Suministros del Norte, S.L.", "8.400,50"), 1, 2},
-            {"   Factura 2026/0102 de 30/06/2026", 2, 0}};
-        for (const auto& [text, form, rule] : lines) {
-            t.APPEND();
-            t.FIELDPUT("TEXTO", rt::Value(text));
-            t.FIELDPUT("NUMFORM", rt::Value(form));
-            t.FIELDPUT("LINEA", rt::Value(rule));
-        }
-        t.CLOSE();
-    }
+    auto party = [](const char* nif, const char* name, const char* amount) {
+        return rt::padR(nif, 10) + rt::padR(name, 30) + rt::padL(amount, 8);
+    };
+    makeTextLines({{party("B12345678",
+                          "Garc\xED"
+                          "a L\xF3pez, Ana",
+                          "1.250,00"),
+                    1, 1},
+                   {"   Factura 2026/0001 de 12/01/2026", 2, 0},
+                   {"   Factura 2026/0007 de 03/03/2026", 2, 0},
+                   {party("A87654321", "Suministros del Norte, S.L.", "8.400,50"), 1, 2},
+                   {"   Factura 2026/0102 de 30/06/2026", 2, 0}});
     auto d = [](int64_t len, const char* name, const char* align, const char* key, const char* desc,
                 const char* header) {
         return rt::Value::array({len, name, align, rt::Value(rt::Symbol{key}), desc, header});
