@@ -62,6 +62,24 @@ TEST_F(ReportPrint, PreviewRendersPageOneAndTheRestWhenShownWithNumbersAndCarrie
     EXPECT_TRUE(contains(last, std::to_string(2 * L + 4) + ",00"));
 }
 
+TEST_F(ReportPrint, CancelledUpFrontRenderingPreviewsThePagesMade) {
+    ReportEngine& probe = amounts(1);
+    probe.IMPRIMIRDIFERIDO(105);
+    const int64_t L = probe.linesPerPage;
+    const int records = static_cast<int>(2 * L + 4);
+    ReportEngine& e = amounts(records);
+    e.SIDCONREGISTRO = true;
+    // The reading pass asks once per record and once at its end; then page 1 is made and the
+    // question before page 2 is answered yes.
+    for (int i = 0; i < records + 2; ++i)
+        dialogs_.answerWaitCancelled(false);
+    dialogs_.answerWaitCancelled(true);
+    e.IMPRIMIRDIFERIDO(105);
+    EXPECT_FALSE(e.SIRELEER);
+    ASSERT_EQ(preview_.pages, 1);
+    EXPECT_TRUE(contains(textsOf(preview_.shown[0]), "Fila 1"));
+}
+
 TEST_F(ReportPrint, TitleFallsBackToGeneralThenToTheSuitesName) {
     ReportEngine& e = amounts(1);
     e.CTITULOTRABAJO = " ";
