@@ -424,6 +424,8 @@ rt::Value ReportEngine::FMAPUNTE(const std::vector<formats::FieldRequest>& aFiel
     };
     // Control records that take no row (header changes, unknown codes) act and are passed over;
     // the next record fills this row.
+    // The record after a header change fills its row without acting on its own control text.
+    bool afterHeaderChange = false;
     while (!t.EOF_() && t.FIELDGET("SIDCON").asLogical()) {
         const std::vector<Directive> dcon = LEEDCON(t.FIELDGET("DCON").asString());
         const Directive d = dcon.empty() ? Directive{} : dcon.front();
@@ -439,12 +441,14 @@ rt::Value ReportEngine::FMAPUNTE(const std::vector<formats::FieldRequest>& aFiel
             for (formats::CLAPUFORM& caption : sheet->ACAPUNTES)
                 if (caption.SCAMPO == aFields[i].SCAMPO) caption.CTEXTO = header;
         }
+        afterHeaderChange = afterHeaderChange || d.code == "CA";
         t.SKIP(1);
     }
     if (t.EOF_()) return result();
 
     std::vector<std::pair<size_t, double>> indents;
-    const std::vector<Directive> dcon = LEEDCON(t.FIELDGET("DCON").asString());
+    const std::vector<Directive> dcon =
+        afterHeaderChange ? std::vector<Directive>() : LEEDCON(t.FIELDGET("DCON").asString());
     const size_t count = sheet->AAPUNTES.size();
     if (!dcon.empty()) {
         sheet->IMPRIMEGUARDAAPUNTES();

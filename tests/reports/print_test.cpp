@@ -111,7 +111,8 @@ TEST_F(ReportPrint, NoPrintedColumnShowsTheErrorBox) {
 
 TEST_F(ReportPrint, ControlCodesShapeRows) {
     ReportEngine& e = engine({column("A", "C", "Uno", 40), column("B", "C", "Dos", 40)},
-                             {Row(1, {"r1a", "r1b"}), Row(2, {}, "CA002Nuevo dos"),
+                             {Row(2, {}, "CA002Nuevo dos"),
+                              Row(1, {"r1a", "r1b"}, "MT001 4"),  // follows the CA: not acted on
                               Row(1, {"r2a", "r2b"}, "MT001 4\r\nAD001"), Row(2, {}, "LI000"),
                               Row(1, {"r3a", "r3b"}, "MT002 3"), Row(2, {}, "LI999"),
                               Row(1, {"r4a", "r4b"}, "LE001\r\nNE000\r\nMT000 5")});
@@ -122,11 +123,12 @@ TEST_F(ReportPrint, ControlCodesShapeRows) {
     EXPECT_EQ(preview_.pendingAtOpen, (std::vector<bool>{false}));  // rendered up front
     const auto texts = textsOf(preview_.shown[0]);
     EXPECT_TRUE(contains(texts, "r1a"));
+    EXPECT_FALSE(contains(texts, "    r1a"));
     EXPECT_TRUE(contains(texts, "r2a    "));  // right-aligned for this row: blanks after
     EXPECT_TRUE(contains(texts, "   r3b"));   // left-aligned: blanks before
     EXPECT_TRUE(contains(texts, "r4a"));
     EXPECT_TRUE(contains(texts, "Nuevo dos"));
-    // Rows: r1, r2 (the CA took none), the LI row, r3, the empty LI 999 row, r4.
+    // Rows: r1 (the CA took none), r2, the LI row, r3, the empty LI 999 row, r4.
     EXPECT_EQ(e.pages, (std::vector<PagePlan>{{7, 6, 1}}));
     int rules = 0;
     for (const printing::PageEntry& p : preview_.shown[0])
