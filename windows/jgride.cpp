@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "controls/images/pictures.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/font_map.h"
 #include "platform/gui/painter_canvas.h"
@@ -28,15 +29,6 @@ namespace windows {
 QEvent::Type GridEndEditEvent::eventType() {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
-}
-
-QPixmap BMPMASPQ() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.fillRect(QRect(7, 4, 2, 8), QColor(0, 0, 0));
-    p.fillRect(QRect(4, 7, 8, 2), QColor(0, 0, 0));
-    return QPixmap::fromImage(image);
 }
 
 JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
@@ -266,7 +258,7 @@ JGRIDPUSHBUTTON::JGRIDPUSHBUTTON(JGRIDE* grid) : QPushButton(grid), grid_(grid) 
     setObjectName("BOTONCONF");
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
-    setIcon(QIcon(BMPMASPQ()));
+    setIcon(QIcon(controls::BMPMASPQ()));
     if (startup::GLLL) setToolTip(gui::toQt(startup::GLLL->YR("CONF_TIP")));
 }
 

@@ -30,9 +30,6 @@ class GridEndEditEvent : public QEvent {
     int lParam;
 };
 
-// The configuration button's picture: a small plus sign, 16 x 16.
-QPixmap BMPMASPQ();
-
 // The grid's vertical scroll bar: the arrows scroll under a cursor that keeps its screen row,
 // the thumb does nothing while dragged and reads a page when released.
 class JGRIDVSBAR : public QScrollBar {
