@@ -40,7 +40,6 @@ JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     bar_ = new JGRIDVSBAR(this);
     setVerticalScrollBar(bar_);
     setGeometry(geometry);
