@@ -271,9 +271,7 @@ void JGRIDPUSHBUTTON::mousePressEvent(QMouseEvent* e) {
 }
 
 void JGRIDE::DESTROY() {
-    if (SIEDITANDO) STOPEDIT(false);
     SISCROLL = false;
-    SIPREPARADO = false;
     deleteLater();
 }
 

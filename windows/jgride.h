@@ -66,7 +66,7 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     MDPROPCB* listEditor() const;
     JGRIDPUSHBUTTON* BOTONCONF() const { return confButton_; }
     JGRIDVSBAR* BARRAVERTICAL() const { return bar_; }
-    // Closes an open editor and lets the window go.
+    // Lets the window go, its editors and controls with it.
     void DESTROY();
 
     // Virtual-key code of a Qt key; 0 when the grid knows none.
