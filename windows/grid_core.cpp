@@ -1213,10 +1213,8 @@ void GridCore::WM_GRIDFINEDICION(int wParam, int lParam) {
     if (SIEDITANDO) STOPEDIT(wParam > 0);
     switch (DIREDICION) {
         case 1:
-            VSCROLL(SB_LINEUP, 0);
-            break;
         case 2:
-            VSCROLL(SB_LINEDOWN, 0);
+            MOVEPTR(DIREDICION);  // one row up or down
             break;
         case 3:
             VETESIGUIENTE();
