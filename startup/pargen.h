@@ -146,8 +146,9 @@ extern std::unique_ptr<RPARGEN> GPARGEN;
 
 // Process-wide values taken from the general parameters.
 extern std::string GIMPEXPOR;  // folder last used for exports
-extern int32_t GAJIMPANCHO;    // width reduction of the printable page, tenths of a millimetre
-extern int32_t GAJIMPALTO;     // height reduction of the printable page
-extern int32_t GREFRESCORED;   // refresh period of list windows, seconds
+// Width and height reductions of the printable page, tenths of a millimetre.
+extern int32_t GAJUSTEIMPRESIONANCHO;
+extern int32_t GAJUSTEIMPRESIONALTO;
+extern int32_t GREFRESCORED;  // refresh period of list windows, seconds
 
 }  // namespace startup

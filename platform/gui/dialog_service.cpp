@@ -19,6 +19,9 @@ std::optional<ColorRef> DialogService::chooseColor(QWidget*, ColorRef) {
 std::optional<ChosenFont> DialogService::chooseFont(QWidget*, bool) {
     return std::nullopt;
 }
+bool DialogService::printerSetup(QWidget*, PrinterSetup&) {
+    return false;
+}
 std::optional<int> DialogService::popupMenu(QMenu&, QWidget*) {
     return std::nullopt;
 }
@@ -198,6 +201,14 @@ std::optional<ChosenFont> ScriptedDialogs::chooseFont(QWidget*, bool effects) {
     std::optional<ChosenFont> font = takeFront(fonts_, std::optional<ChosenFont>());
     if (font && !effects) font->underline = false;
     return font;
+}
+
+bool ScriptedDialogs::printerSetup(QWidget*, PrinterSetup& setup) {
+    record("printer", setup.device, "");
+    std::optional<PrinterSetup> answer = takeFront(printerSetups_, std::optional<PrinterSetup>());
+    if (!answer) return false;
+    setup = *answer;
+    return true;
 }
 
 std::optional<int> ScriptedDialogs::popupMenu(QMenu&, QWidget*) {

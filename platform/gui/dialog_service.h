@@ -66,6 +66,14 @@ struct ChosenFont {
     friend bool operator==(const ChosenFont&, const ChosenFont&) = default;
 };
 
+// A printer and its job settings, as the printer setup dialog shows and returns them.
+struct PrinterSetup {
+    std::string device;  // "" = the default printer
+    int copies = 1;
+    int orientation = 1;  // 1 portrait, 2 landscape
+    int paperSize = 9;    // Windows paper number
+};
+
 class DialogService {
   public:
     virtual ~DialogService() = default;
@@ -100,6 +108,8 @@ class DialogService {
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
     // The chosen font; nothing when cancelled. Without effects, underline stays false.
     virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
+    // The printer setup dialog; true when accepted, and then `setup` holds the choice.
+    virtual bool printerSetup(QWidget* owner, PrinterSetup& setup);
     // Shows a built popup menu over its owner at the pointer: the command number the chosen
     // item carries (its action's data), nothing when dismissed.
     virtual std::optional<int> popupMenu(QMenu& popup, QWidget* owner);
@@ -149,7 +159,7 @@ class ScriptedDialogs : public DialogService {
     struct Call {
         // "box", "warning", "file", "folder", "input", "colour", "font", "popup", "calculator",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
-        // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end"
+        // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer"
         std::string kind;
         BoxKind box = BoxKind::Information;
         std::string title;  // box and chooser titles; a started program
@@ -171,6 +181,10 @@ class ScriptedDialogs : public DialogService {
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
     void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
+    // The printer setup chosen; unscripted setups are cancelled.
+    void answerPrinterSetup(std::optional<PrinterSetup> setup) {
+        printerSetups_.push_back(std::move(setup));
+    }
     // The command number of the popup item chosen; unscripted popups are dismissed.
     void answerPopup(std::optional<int> command) { popups_.push_back(command); }
     // Whether the program starts; unscripted starts fail.
@@ -199,6 +213,7 @@ class ScriptedDialogs : public DialogService {
                                          std::string_view initial) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
+    bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     void calculator(QWidget* owner, QLineEdit* edit) override;
     void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
@@ -227,6 +242,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::optional<std::string>> inputs_;
     std::vector<std::optional<ColorRef>> colors_;
     std::vector<std::optional<ChosenFont>> fonts_;
+    std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;
     std::vector<bool> starts_, cancels_;
     SystemMetrics metrics_;

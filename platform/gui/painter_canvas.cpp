@@ -89,6 +89,10 @@ void PainterCanvas::setFont(const CanvasFont& font) {
     qfont_.setItalic(font.italic);
     qfont_.setUnderline(font.underline);
     qfont_.setStrikeOut(font.strikeOut);
+    // Text extents add up piece by piece, as the window system's do: the page renderer wraps and
+    // justifies lines by summing the widths of their words.
+    qfont_.setKerning(false);
+    qfont_.setHintingPreference(QFont::PreferFullHinting);
     painter_.setFont(qfont_);
 }
 

@@ -11,6 +11,9 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
 
@@ -124,6 +127,22 @@ std::optional<ColorRef> QtDialogs::chooseColor(QWidget* owner, ColorRef initial)
     const QColor c = QColorDialog::getColor(toQColor(initial), owner);
     if (!c.isValid()) return std::nullopt;
     return fromQColor(c);
+}
+
+bool QtDialogs::printerSetup(QWidget* owner, PrinterSetup& setup) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setup.device.empty()) printer.setPrinterName(toQt(setup.device));
+    printer.setCopyCount(setup.copies);
+    printer.setPageOrientation(setup.orientation == 1 ? QPageLayout::Portrait
+                                                      : QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::id(setup.paperSize)));
+    QPrintDialog dialog(&printer, ownerOr(owner));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    setup.device = fromQt(printer.printerName());
+    setup.copies = printer.copyCount();
+    setup.orientation = printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 2;
+    setup.paperSize = QPageSize::windowsId(printer.pageLayout().pageSize().id());
+    return true;
 }
 
 std::optional<ChosenFont> QtDialogs::chooseFont(QWidget* owner, bool effects) {

@@ -20,6 +20,7 @@ class QtDialogs : public DialogService {
                                          std::string_view initial) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
+    bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     void processEvents() override;
     SystemMetrics screenMetrics() override;

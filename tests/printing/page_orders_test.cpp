@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "common/arrays.h"
+#include "tests/printing/page_text.h"
 
 namespace {
 
 using printing::Page;
 using printing::PageOrderError;
+using printing::testing::dots;
 
 // The page of four orders every reader of page texts should agree on.
-const std::string kFourOrders =
-    "0\xB7"
-    "64\xB7"
-    "64\xB7N|5|0|N|N|N\xB7"
-    "C:\\Raiz\\fotos\\form\\logo.bmp\r\n"
-    "1\xB7Total #C1\xB7"
-    "10.5\xB7"
-    "40\xB7"
-    "20\xB7"
-    "2\xB7"
-    "C|Arial|11|S|N|N\xB7"
-    "1\xB7"
-    "0\r\n"
-    "2\xB7"
-    "1\xB7"
-    "5\xB7"
-    "1\xB7"
-    "12\xB7"
-    "4\r\n"
-    "3\xB7"
-    "9.5\xB7"
-    "1\xB7"
-    "12\xB7"
-    "63\xB7"
-    "0\xB7"
-    "0\xB7"
-    "1\xB7"
-    "2";
+const std::string kFourOrders = dots(
+    "0~64~64~N|5|0|N|N|N~C:\\Raiz\\fotos\\form\\logo.bmp\n"
+    "1~Total #C1~10.5~40~20~2~C|Arial|11|S|N|N~1~0\n"
+    "2~1~5~1~12~4\n"
+    "3~9.5~1~12~63~0~0~1~2");
 
 std::vector<std::string> fields(const std::string& line) {
-    return ADIVPALABRAS(line, "\xB7");
+    return ADIVPALABRAS(line, dots("~"));
 }
 
 TEST(PageOrders, FourOrderPageReadsFieldByFieldAndWritesBackUnchanged) {
@@ -85,10 +64,7 @@ TEST(PageOrders, FourOrderPageReadsFieldByFieldAndWritesBackUnchanged) {
 
 TEST(PageOrders, EscapedTextSurvivesAndKeepsTheLineWhole) {
     CLDEFTEXTO order;
-    order.CTEXTO = std::string(
-                       "a\r\nb\tc\xB7"
-                       "d#e") +
-                   std::string(1, '\0') + "z";
+    order.CTEXTO = std::string(dots("a\nb\tc~d#e")) + std::string(1, '\0') + "z";
     const std::string line = order.TEXTO();
     EXPECT_EQ(line.find('\r'), std::string::npos);
     EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -125,11 +101,7 @@ TEST(PageOrders, NewOrdersWriteTheirInitialValues) {
 
     const std::string line = CLDEFLINEA().TEXTO();
     EXPECT_EQ(fields(line).size(), 9u);
-    EXPECT_EQ(line.substr(line.size() - 8), std::string("\xB7"
-                                                        "0\xB7"
-                                                        "0\xB7"
-                                                        "0\xB7"
-                                                        "1"));
+    EXPECT_EQ(line.substr(line.size() - 8), std::string(dots("~0~0~0~1")));
 }
 
 TEST(PageOrders, TextWithoutFontHasAnEmptySeventhFieldAndReadsBackWithout) {
@@ -137,10 +109,7 @@ TEST(PageOrders, TextWithoutFontHasAnEmptySeventhFieldAndReadsBackWithout) {
     order.CTEXTO = "x";
     order.NALINEACION = 3;
     const std::string line = order.TEXTO();
-    EXPECT_NE(line.find(std::string("\xB7"
-                                    "3\xB7\xB7"
-                                    "1")),
-              std::string::npos);
+    EXPECT_NE(line.find(std::string(dots("~3~~1"))), std::string::npos);
     CLDEFTEXTO back;
     back.OFONT = std::make_shared<CLDEFFUENTE>();
     back.setTEXTO(line);
@@ -180,25 +149,12 @@ TEST(PageOrders, FloatsKeepTwoDecimalsWithADotWhateverTheSeparator) {
     picture.DFILA = 16.25;
     picture.DCOLUMNA = 3;
     picture.DANCHO = 0.01;
-    EXPECT_EQ(picture.TEXTO(), std::string("2\xB7"
-                                           "0\xB7"
-                                           "16.25\xB7"
-                                           "3\xB7"
-                                           "0.01\xB7"
-                                           "0"));
+    EXPECT_EQ(picture.TEXTO(), std::string(dots("2~0~16.25~3~0.01~0")));
 }
 
 TEST(PageOrders, UnknownTypesKeepTheirPlaceWithoutAnOrder) {
-    const Page page = MEMO2ORDENES(std::string("0\xB7"
-                                               "1\xB7"
-                                               "1\xB7N|0|0|N|N|N\xB7\r\n") +
-                                   "5\xB7whatever\r\n" +
-                                   "2\xB7"
-                                   "1\xB7"
-                                   "2\xB7"
-                                   "3\xB7"
-                                   "4\xB7"
-                                   "5");
+    const Page page = MEMO2ORDENES(std::string(dots("0~1~1~N|0|0|N|N|N~\n")) +
+                                   dots("5~whatever\n") + dots("2~1~2~3~4~5"));
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[1].nTipo, 5);
     EXPECT_EQ(page[1].oOrden, nullptr);
@@ -207,13 +163,7 @@ TEST(PageOrders, UnknownTypesKeepTheirPlaceWithoutAnOrder) {
 }
 
 TEST(PageOrders, SignatureBoxReadsItsPictureFieldsOnly) {
-    const Page page = MEMO2ORDENES(
-        "6\xB7"
-        "0\xB7"
-        "54\xB7"
-        "4\xB7"
-        "14\xB7"
-        "5");
+    const Page page = MEMO2ORDENES(dots("6~0~54~4~14~5"));
     ASSERT_EQ(page.size(), 1u);
     auto* box = printing::orderAs<CLDEFFIRMADIGITAL>(page[0]);
     ASSERT_NE(box, nullptr);
@@ -225,13 +175,7 @@ TEST(PageOrders, SignatureBoxReadsItsPictureFieldsOnly) {
     EXPECT_TRUE(box->CTIPO.empty());
     EXPECT_FALSE(box->SIRECUADRO);
     box->CMOTIVO = "never written";
-    EXPECT_EQ(box->TEXTO(),
-              "6\xB7"
-              "0\xB7"
-              "54\xB7"
-              "4\xB7"
-              "14\xB7"
-              "5");
+    EXPECT_EQ(box->TEXTO(), dots("6~0~54~4~14~5"));
 }
 
 TEST(PageOrders, FontFormsAndHeights) {
@@ -283,10 +227,7 @@ TEST(PageOrders, PageTextsOfNoneAndOneEntry) {
 }
 
 TEST(PageOrders, DamagedLinesReadAsInitialValues) {
-    const Page page =
-        MEMO2ORDENES(std::string("1\r\n1\xB7hi\xB7"
-                                 "7\r\n0\xB7"
-                                 "5"));
+    const Page page = MEMO2ORDENES(std::string(dots("1\n1~hi~7\n0~5")));
     ASSERT_EQ(page.size(), 3u);
     auto* bare = printing::orderAs<CLDEFTEXTO>(page[0]);
     ASSERT_NE(bare, nullptr);
@@ -303,9 +244,8 @@ TEST(PageOrders, DamagedLinesReadAsInitialValues) {
 
 // A face or path holding a separator would be read back as other fields or lines.
 TEST(PageOrders, FacesAndPathsThatWouldBreakTheLineAreRefused) {
-    for (const char* bad : {"Ari\xB7"
-                            "al",
-                            "Ari|al", "Ari\ral", "Ari\nal"}) {
+    for (const std::string& bad :
+         {dots("Ari~al"), std::string("Ari|al"), std::string("Ari\ral"), std::string("Ari\nal")}) {
         CLDEFTEXTO text;
         text.OFONT = std::make_shared<CLDEFFUENTE>();
         text.OFONT->CNOMBRE = bad;

@@ -11,6 +11,7 @@
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace dbf {
 namespace {
@@ -18,15 +19,7 @@ namespace {
 using testing::ScratchDir;
 
 std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
+    return testsupport::commandOutput(command);
 }
 
 bool perlReaderAvailable() {

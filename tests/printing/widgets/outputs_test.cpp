@@ -1,0 +1,87 @@
+// The sampler pages written as a PDF file through the printer renderer and as a PNG through the
+// preview, checked with readers nobody here wrote (poppler's pdfinfo and pdftotext).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/info_bag.h"
+#include "printing/jprint.h"
+#include "printing/page_files.h"
+#include "printing/page_table.h"
+#include "printing/widgets/qt_printing.h"
+#include "tests/printing/printing_test_support.h"
+#include "tests/support/command_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using printing::testing::PrintingTest;
+
+class Outputs : public PrintingTest {
+  protected:
+    void SetUp() override {
+        PrintingTest::SetUp();
+        const fs::path source(std::getenv("SUITE_SOURCE_DIR"));
+        folder = source / "tests/fixtures/pages";
+        out = fs::path(std::getenv("SUITE_BINARY_DIR")) / "test-output";
+        fs::create_directories(out);
+        for (const std::string& page : printing::readPageFile(folder / "sampler.txt"))
+            pages.push_back(printing::anchorPictures(page, os::toWindows(folder) + "\\"));
+    }
+    void TearDown() override {
+        printing::setPrinters(&fake);
+        data::JSERVER::closeAll();
+        PrintingTest::TearDown();
+    }
+    fs::path folder, out;
+    std::vector<std::string> pages;
+};
+
+TEST_F(Outputs, SamplerPdfHasItsPagesSizeTitleAndTexts) {
+    ASSERT_EQ(pages.size(), 3u);
+    const fs::path pdf = out / "page_sampler.pdf";
+    fs::remove(pdf);
+    printing::PdfPrinters printers(pdf, 2100, 2970);
+    printing::setPrinters(&printers);
+    auto table = CREADBHOJA();
+    for (const std::string& page : pages)
+        MASHOJA(*table, page);
+    GINFO.MAS("DOCUMENTO", "Muestrario 7");
+    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           Muestrario 7"), std::string::npos) << info;
+    const std::string text = testsupport::commandOutput("pdftotext '" + pdf.string() + "' -");
+    for (const char* expected :
+         {"Muestrario de textos", "Alineado a la derecha", "Centrado", "1.234,56 \xE2\x82\xAC",
+          "Precio #1 \xC2\xB7 oferta", "Formas 1 a 7", "logo.bmp estirado"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(Outputs, OtherPageSizesReachThePdf) {
+    const fs::path pdf = out / "page_letter_landscape.pdf";
+    printing::PdfPrinters printers(pdf, 2794, 2159);
+    printing::setPrinters(&printers);
+    auto table = CREADBHOJA();
+    MASHOJA(*table, pages.front());
+    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
+}
+
+TEST_F(Outputs, SamplerAtZoom100AsThePreviewDrawsIt) {
+    const std::vector<QImage> images = printing::previewImages(pages, 100, 2100, 2970);
+    ASSERT_EQ(images.size(), 3u);
+    // 210 mm at 96 dpi and 100 %: 794 pixels of page inside the surround.
+    EXPECT_EQ(images[0].width(), 794 + 16);
+    EXPECT_TRUE(images[0].save(QString::fromStdString((out / "page_sampler_100.png").string())));
+    EXPECT_EQ(images[0].pixelColor(2, 2), QColor(0, 128, 192));  // the surround
+    EXPECT_EQ(images[0].pixelColor(400, 1000), QColor(Qt::white));
+}
+
+}  // namespace
