@@ -194,23 +194,25 @@ void JGRIDE::resizeEvent(QResizeEvent* e) {
 
 bool JGRIDE::event(QEvent* e) {
     bool handled = true;
-    gui::guard(this, [&] {
-        if (e->type() == GridEndEditEvent::eventType()) {
-            auto* end = static_cast<GridEndEditEvent*>(e);
-            WM_GRIDFINEDICION(end->wParam, end->lParam);
-            return;
-        }
-        // The grid wants every key, Tab included.
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                keyPressEvent(k);
-                return;
-            }
-        }
-        handled = QAbstractScrollArea::event(e);
-    });
+    gui::guard(this, [&] { handled = DISPATCH(e); });
     return handled;
+}
+
+bool JGRIDE::DISPATCH(QEvent* e) {
+    if (e->type() == GridEndEditEvent::eventType()) {
+        auto* end = static_cast<GridEndEditEvent*>(e);
+        WM_GRIDFINEDICION(end->wParam, end->lParam);
+        return true;
+    }
+    // The grid wants every key, Tab included.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
 }
 
 bool JGRIDE::viewportEvent(QEvent* e) {

@@ -86,6 +86,8 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     // Every event runs through the standard error handler: a damaged table shows its error
     // and the grid goes on.
     bool event(QEvent* e) override;
+    // The grid's own messages: the end of a cell edit, and Tab kept from the focus chain.
+    virtual bool DISPATCH(QEvent* e);
     bool viewportEvent(QEvent* e) override;
     void scrollContentsBy(int, int) override {}
     bool focusNextPrevChild(bool) override { return false; }
