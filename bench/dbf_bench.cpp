@@ -77,4 +77,32 @@ void BM_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Pack of the million records with two tags and a tenth of them deleted: the new table, memo
+// and index are written beside the old ones, synced and put in their place.
+void BM_Pack(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(benchTable())) appendRecords(benchTable());
+    const fs::path dir = benchTable().parent_path();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(dir / "PACK.CDX");
+        fs::copy_file(benchTable(), dir / "PACK.DBF", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "BENCH.FPT", dir / "PACK.FPT", fs::copy_options::overwrite_existing);
+        dbf::WorkArea w;
+        w.open(dir / "PACK.DBF", false, false);
+        w.createOrder("CODIGO", "CODIGO");
+        w.createOrder("NUMERO", "NUMERO");
+        for (uint32_t r = 1; r <= kRecords; r += 10) {
+            w.goTo(r);
+            w.deleteRecord();
+        }
+        w.commit();
+        state.ResumeTiming();
+        w.pack();
+        w.close();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

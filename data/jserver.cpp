@@ -406,47 +406,9 @@ JSERVER& JSERVER::REGENERA() {
     db_.clearFilter();
     db_.clearScope();
     REINDEXA();
-    const std::string temp = DBFTEMPORALBASE();
-    const std::filesystem::path tempPath = os::resolve(temp);
-    uint64_t expected = 0;
-    {
-        DeletedSetting hidden(true);  // deleted rows stay behind
-        expected = db_.count();
-        db_.copyTo(tempPath);
-    }
-    const auto removeCopy = [&] {
-        BORRAFICHERO(temp);
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(tempPath).replace_extension(".fpt"), ec);
-        std::filesystem::remove(std::filesystem::path(tempPath).replace_extension(".FPT"), ec);
-    };
-    uint64_t copied = 0;
-    try {
-        dbf::WorkArea copy;
-        copy.open(tempPath, false, true);
-        copied = copy.lastRec();
-    } catch (...) {
-        removeCopy();
-        throw;
-    }
-    if (copied != expected) {
-        removeCopy();
-        detail::fail("the copy of the table is incomplete", "REGENERA", FILESPEC());
-    }
-    try {
-        db_.zap();
-    } catch (...) {
-        removeCopy();
-        throw;
-    }
-    // From here the copy is the only full record of the rows: it stays when they cannot all
-    // be put back.
-    const uint64_t back = db_.appendFrom(tempPath);
-    if (back != expected) {
-        detail::fail("rows could not be put back; they are kept in " + temp, "REGENERA",
-                     FILESPEC());
-    }
-    removeCopy();
+    // The rows are written in the order REINDEXA leaves, into a new table put in place of this
+    // one only once complete: an interruption leaves the old table whole.
+    db_.pack(true);
     db_.goTop();
     return *this;
 }

@@ -146,9 +146,9 @@ class JSERVER : public TableProtocol {
     bool CREAINDICECDX(std::string_view tag, std::string_view key);
     // Rebuilds every tag from the index definitions, in order.
     JSERVER& REINDEXA();
-    // Rebuilds the table without its deleted records and reindexes it. The rows are copied
-    // aside and checked before the table is emptied; the copy is kept if putting them back
-    // fails.
+    // Rebuilds the table without its deleted records, in the order of its last index
+    // definition, and reindexes it. The new table is written whole beside the old one and
+    // replaces it only then, so an interruption leaves the old table as it was.
     JSERVER& REGENERA();
 
     const std::vector<IndexDefinition>& AINDICES() const { return indices_; }
@@ -169,6 +169,10 @@ class JSERVER : public TableProtocol {
 
     // Change flag: some field was written through a table-class property since it was cleared.
     bool LW = false;
+
+    // What makes the file disagree with its header, or the tag of an order with the file; ""
+    // when they agree (dbf::WorkArea::damage). Leaves the table at its top.
+    std::string damage(int order) { return db_.damage(order); }
 
     // The work area, for the engine's tools.
     dbf::WorkArea& area() { return db_; }

@@ -112,12 +112,16 @@ void JTABLE::checkFieldWrite(int pos, const rt::Value& v) const {
     }
 }
 
-void createTableFile(const TableDef& def, std::string_view path) {
+std::vector<dbf::FieldDef> engineStructure(std::span<const FieldDef> fields) {
     std::vector<dbf::FieldDef> structure;
-    for (const FieldDef& f : def.fields)
+    for (const FieldDef& f : fields)
         structure.push_back({std::string(f.name), f.type, f.length, f.decimals});
+    return structure;
+}
+
+void createTableFile(const TableDef& def, std::string_view path) {
     const std::filesystem::path native = tablePath(path);
-    dbf::WorkArea::create(native, structure);
+    dbf::WorkArea::create(native, engineStructure(def.fields));
     if (def.tags.empty()) return;
     dbf::WorkArea w;
     w.open(native, false, false);

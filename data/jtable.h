@@ -56,6 +56,9 @@ class JTABLE : public JSERVER {
 // The file name a definition opens, with its folder prefix (format location or GCOMUN).
 std::string tableFileName(const TableDef& def);
 
+// A field list as the table engine takes it.
+std::vector<dbf::FieldDef> engineStructure(std::span<const FieldDef> fields);
+
 // Writes a new empty table for the definition at a Windows-form path (".dbf" added when the
 // name has none): structure, memo file and a compound index with every tag in order. Replaces
 // existing files.

@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
@@ -59,15 +60,31 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
     }
 }
 
+bool keyedOnAccount(const data::JSERVER& table, int order) {
+    return order != 0 && rt::upper(rt::allTrim(table.area().orderKey(order))) == "ACCOUNTNO";
+}
+
+// A cut-off table or an index that disagrees with it would be read in part, in another order
+// or with other companions: refused, naming the file, before anything is written. The
+// ACCOUNTNO tags are what the import reads by; a tag on another key (UPPER(COMPANY), which
+// another engine may upper-case otherwise) is not looked at.
+void requireSound(data::JSERVER& table, std::string_view file) {
+    const int order = keyedOnAccount(table, table.INDEXORD()) ? table.INDEXORD() : 0;
+    const std::string problem = table.damage(order);
+    if (!problem.empty()) {
+        throw ImportError("El fichero " + std::string(file) +
+                          " est\xE1 da\xF1"
+                          "ado; no se ha importado ning\xFAn cliente (" +
+                          problem + ").");
+    }
+}
+
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
     const dbf::WorkArea& area = companion.area();
-    auto keyedOnAccount = [&area](int order) {
-        return rt::upper(rt::allTrim(area.orderKey(order))) == "ACCOUNTNO";
-    };
-    if (area.indexOrd() != 0 && keyedOnAccount(area.indexOrd())) return;
+    if (keyedOnAccount(companion, area.indexOrd())) return;
     for (int order = 1; order <= area.orderCount(); ++order) {
-        if (keyedOnAccount(order)) {
+        if (keyedOnAccount(companion, order)) {
             companion.SETORDER(order);
             return;
         }
@@ -105,11 +122,13 @@ std::vector<NewCustomer> plan(std::string_view contactFile, int64_t& firstNumber
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
+    requireSound(*contacts, contactFile);
     contacts->SETFILTER("EXT4='X'.or.EXT4='x'");
     contacts->GOTOP();
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
+    requireSound(*companion, companionFile);
     FINMENSESPERA();
 
     const uint64_t marked = contacts->COUNT();
@@ -230,6 +249,10 @@ ImportResult importCustomers(std::string_view contactFile) {
 
     data::JTABLE& customers = data::GSERVIDORES->N(kCustomers, 1);
     data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
+    // The customers and accounts of one import count together or not at all: a kill or a full
+    // disk part-way leaves both tables as they were, and running the import again imports
+    // every contact once.
+    data::TableBatch batch({&customers, &accounts});
     for (const NewCustomer& c : customersToAdd) {
         MENSESPERAPOSICION(c.ordinal);
         customers.APPEND();
@@ -249,6 +272,7 @@ ImportResult importCustomers(std::string_view contactFile) {
         if (!c.memo.empty()) customers.put("CONTACTOS", rt::Value(c.memo));
         ++result.imported;
     }
+    batch.COMMIT();
     data::GSERVIDORES->DBFCIERRA(kAccounts);
     data::GSERVIDORES->DBFCIERRA(kCustomers);
     FINMENSESPERA();

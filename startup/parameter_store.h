@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/tables/table_groups.h"
 #include "platform/runtime/value.h"
 
 namespace startup {
@@ -25,8 +26,11 @@ struct ParameterRecord {
 
 namespace parameter_records {
 
-inline constexpr size_t kKeyWidth = 20;
-inline constexpr size_t kPieceWidth = 64;
+// The widths of the table's ETIQUETA and TEXTO fields.
+inline constexpr size_t kKeyWidth =
+    static_cast<size_t>(data::tables::kParameterTableFields[0].length);
+inline constexpr size_t kPieceWidth =
+    static_cast<size_t>(data::tables::kParameterTableFields[1].length);
 
 using Entry = std::pair<std::string, std::string>;  // {key, value}
 

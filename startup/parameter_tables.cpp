@@ -1,17 +1,15 @@
 #include "startup/parameter_tables.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "data/globals.h"
 #include "data/jserver.h"
+#include "data/jtable.h"
 #include "data/servidores.h"
-#include "platform/dbf/file_io.h"
-#include "platform/dbf/index.h"
+#include "data/tables/table_groups.h"
+#include "platform/dbf/table_builder.h"
 #include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
@@ -30,53 +28,15 @@ namespace {
     throw rt::RuntimeError(std::move(info));
 }
 
-// Flushes a finished file to the disk, so the rename that follows never publishes a table
-// whose bytes are still only in the cache.
-void syncFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string fieldText(const dbf::WorkArea& table, int pos) {
     return pos > 0 ? table.fieldGet(pos).asString() : std::string();
-}
-
-// The files of a table beside the main one: its memo and its structural index.
-struct TableFiles {
-    fs::path table;
-    std::optional<fs::path> memo;
-    std::optional<fs::path> index;
-};
-
-std::optional<fs::path> existingSibling(const fs::path& table, std::string_view ext) {
-    fs::path p = dbf::siblingPath(table, ext);
-    std::error_code ec;
-    return fs::exists(p, ec) ? std::optional<fs::path>(p) : std::nullopt;
-}
-
-TableFiles filesOf(const fs::path& table) {
-    TableFiles f{table, existingSibling(table, "fpt"), existingSibling(table, "cdx")};
-    if (!f.memo) f.memo = existingSibling(table, "dbt");
-    return f;
-}
-
-void removeQuietly(const TableFiles& files) {
-    std::error_code ec;
-    fs::remove(files.table, ec);
-    if (files.memo) fs::remove(*files.memo, ec);
-    if (files.index) fs::remove(*files.index, ec);
 }
 
 }  // namespace
 
 const std::vector<dbf::FieldDef>& parameterTableStructure() {
-    static const std::vector<dbf::FieldDef> structure = {
-        {"ETIQUETA", 'C', static_cast<int>(parameter_records::kKeyWidth), 0},
-        {"TEXTO", 'C', static_cast<int>(parameter_records::kPieceWidth), 0},
-        {"MAS", 'L', 1, 0},
-    };
+    static const std::vector<dbf::FieldDef> structure =
+        data::engineStructure(data::tables::kParameterTableFields);
     return structure;
 }
 
@@ -119,7 +79,7 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
         refuse("the parameters were not read from this table; saving would replace them", file);
     beforeSave();
 
-    rewriteTable(
+    startup::rewriteTable(
         file, parameterTableStructure(),
         [&](dbf::WorkArea& table) {
             const int key = table.fieldPos("ETIQUETA");
@@ -140,53 +100,13 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
 void rewriteTable(const fs::path& file, const std::vector<dbf::FieldDef>& structureIfMissing,
                   const std::function<void(dbf::WorkArea&)>& fill,
                   const std::function<void()>& beforeReplace) {
-    // Structure and index tags of the table in place, so the new one has the same format and
-    // keeps the fields other programs of the suite may have added.
-    std::vector<dbf::FieldDef> structure = structureIfMissing;
-    std::vector<dbf::TagInfo> tags;
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        // Exclusive: nobody else may hold the table while it is replaced.
-        data::JSERVER old(os::toWindows(file), false, false);
-        structure = old.area().dbStruct();
-        if (dbf::IndexFile* index = old.area().indexFile())
-            for (dbf::IndexTag* tag : index->tags())
-                tags.push_back(tag->info());
+        // Opened exclusively first, so a table another program holds asks whether to retry.
+        data::JSERVER old(os::toWindows(file), false, true);
         old.CLOSE();
-    } else {
-        fs::create_directories(file.parent_path(), ec);
     }
-
-    TableFiles fresh{file.parent_path() / ("~" + file.filename().string()), {}, {}};
-    try {
-        dbf::WorkArea::create(fresh.table, structure);
-        dbf::WorkArea table;
-        table.open(fresh.table, false, false);
-        fill(table);
-        for (const dbf::TagInfo& tag : tags)
-            table.createOrder(tag.name, tag.keyExpr, tag.forExpr, tag.descending);
-        table.close();
-        fresh = filesOf(fresh.table);
-        syncFile(fresh.table);
-        if (fresh.memo) syncFile(*fresh.memo);
-        if (fresh.index) syncFile(*fresh.index);
-        if (beforeReplace) beforeReplace();
-
-        // Companions first, the table last: the table's rename is the moment the new content
-        // counts, and until then the old table reads as it always did.
-        const TableFiles old = filesOf(file);
-        if (fresh.memo) {
-            const bool dbt = rt::lower(fresh.memo->extension().string()) == ".dbt";
-            fs::rename(*fresh.memo,
-                       old.memo ? *old.memo : dbf::siblingPath(file, dbt ? "dbt" : "fpt"));
-        }
-        if (fresh.index)
-            fs::rename(*fresh.index, old.index ? *old.index : dbf::siblingPath(file, "cdx"));
-        fs::rename(fresh.table, file);
-    } catch (...) {
-        removeQuietly(filesOf(fresh.table));
-        throw;
-    }
+    dbf::rewriteTable(file, structureIfMissing, fill, beforeReplace);
 }
 
 PargenTable::PargenTable() : ParameterTableFile([] { return GCOMUN + "Pargen"; }) {}

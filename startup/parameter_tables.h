@@ -21,16 +21,16 @@ class WorkArea;
 
 namespace startup {
 
-// Replaces a table's content without ever emptying it in place: a table of the same structure
-// and index tags (structureIfMissing when there is no table yet) is created beside it, filled,
-// and renamed over it once complete. The old table is opened exclusively first, so nobody holds
-// it while it is replaced. Whatever fails leaves the old table as it was and is thrown.
+// Replaces a table's content without ever emptying it in place (dbf::rewriteTable: the same
+// header and index tags, or structureIfMissing when there is no table yet). The old table is
+// opened exclusively first, so a table another program holds asks whether to retry. Whatever
+// fails leaves the old table as it was and is thrown.
 void rewriteTable(const std::filesystem::path& file,
                   const std::vector<dbf::FieldDef>& structureIfMissing,
                   const std::function<void(dbf::WorkArea&)>& fill,
                   const std::function<void()>& beforeReplace = {});
 
-// The structure the suite gives a parameter table.
+// The structure the suite gives a parameter table (data::tables::kParameterTableFields).
 const std::vector<dbf::FieldDef>& parameterTableStructure();
 
 // One parameter table file, reached by its Windows-form path without extension.

@@ -210,7 +210,7 @@ bool DATOSVIDEO::CREAVIDEO() {
 void DATOSVIDEO::GRABAR() {
     if (!CAMBIADO) return;
     try {
-        rewriteTable(os::resolve(FICHEROVIDEO), videoStructure(), [&](dbf::WorkArea& t) {
+        startup::rewriteTable(os::resolve(FICHEROVIDEO), videoStructure(), [&](dbf::WorkArea& t) {
             for (const LayoutRecord& r : AVIDEO) {
                 t.append();
                 t.fieldPut("SECUENCIA", rt::Value(r.SECUENCIA));
@@ -252,7 +252,7 @@ void DATOSVIDEO::TRADLEE() {
 void DATOSVIDEO::TRADGRABA() {
     if (!exists(FICHEROTRAD)) return;
     try {
-        rewriteTable(os::resolve(FICHEROTRAD), captionStructure(), [&](dbf::WorkArea& t) {
+        startup::rewriteTable(os::resolve(FICHEROTRAD), captionStructure(), [&](dbf::WorkArea& t) {
             for (const auto& [code, text] : AVIDEOTRAD) {
                 if (text.find_first_not_of(" \r\n") == std::string::npos) continue;
                 t.append();

@@ -60,14 +60,13 @@ std::string directoryKey(const std::string& name) {
 // File
 
 File::File(std::filesystem::path path, int fd, bool readOnly)
-    : path_(std::move(path)), fd_(fd), readOnly_(readOnly) {}
+    : path_(std::move(path)), io_(dbf::File::adopt(fd, path_)), readOnly_(readOnly) {}
 
 File::~File() {
     try {
         flush();
     } catch (...) {
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void File::damaged(const std::string& what) const {
@@ -81,7 +80,7 @@ void File::requireWritable() const {
 void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd_, buf + done, size - done, off_t(offset + done));
+        ssize_t n = ::pread(io_.fd(), buf + done, size - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             damaged("cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset));
@@ -89,14 +88,9 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
     }
 }
 
-void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) const {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd_, buf + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw IndexError(path_.string() + ": cannot write: " + std::strerror(errno));
-        done += size_t(n);
-    }
+// Through the engine's file layer, so a batch's journal sees every page before it changes.
+void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
+    io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
 Node& File::node(uint32_t offset, const Tag& tag) {
@@ -340,9 +334,21 @@ void File::removeTag(std::string_view name) {
 }
 
 void File::flush() {
-    if (readOnly_ || fd_ < 0 || !changed_) return;
+    if (readOnly_ || !io_.isOpen() || !changed_) return;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    {
+        // Every page this flush writes, announced at once (a write batch saves them together).
+        std::vector<std::pair<uint64_t, size_t>> pages{{0, directory_->rawHeader_.size()}};
+        for (uint32_t off : dirty_)
+            pages.emplace_back(off, kPageSize);
+        if (freeDirty_)
+            for (uint32_t off : free_)
+                pages.emplace_back(off, kPageSize);
+        for (auto& t : tags_)
+            if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
+        io_.willWrite(pages);
+    }
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);

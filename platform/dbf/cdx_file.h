@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbf/cdx_node.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 
 namespace dbf::cdx {
@@ -112,6 +113,7 @@ class File final : public IndexFile {
     IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
     void removeTag(std::string_view name) override;
     void flush() override;
+    dbf::File* file() override { return &io_; }
 
     // For the tags.
     Node& node(uint32_t offset, const Tag& tag);
@@ -127,14 +129,14 @@ class File final : public IndexFile {
     uint32_t allocPage();
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
-    void writeAt(uint64_t offset, const uint8_t* buf, size_t size) const;
+    void writeAt(uint64_t offset, const uint8_t* buf, size_t size);
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
     void buildTree(Tag& tag, std::vector<IndexEntry>& entries);
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    dbf::File io_;
     bool readOnly_;
     uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
     std::vector<uint32_t> free_;  // free pages, head last

@@ -7,16 +7,35 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "platform/dbf/journal.h"
 #include "platform/runtime/error.h"
 
 namespace dbf {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+FaultLayer* gFaults = nullptr;
+
+[[noreturn]] void raiseErrno(const std::string& what, const std::string& operation,
+                             const fs::path& file, int err) {
+    raise(kGenWrite, what + ": " + std::strerror(err), operation, file, osCodeOf(err));
+}
+
+}  // namespace
+
+FaultLayer* setFaultLayer(FaultLayer* layer) {
+    FaultLayer* old = gFaults;
+    gFaults = layer;
+    return old;
+}
 
 void raise(int genCode, const std::string& description, const std::string& operation,
            const fs::path& file, int osCode) {
@@ -81,8 +100,14 @@ File File::adopt(int fd, fs::path path) {
     return f;
 }
 
-File::File(File&& o) noexcept : fd_(o.fd_), writable_(o.writable_), path_(std::move(o.path_)) {
+File::File(File&& o) noexcept
+    : fd_(o.fd_),
+      writable_(o.writable_),
+      path_(std::move(o.path_)),
+      journal_(o.journal_),
+      journalSlot_(o.journalSlot_) {
     o.fd_ = -1;
+    o.journal_ = nullptr;
 }
 
 File& File::operator=(File&& o) noexcept {
@@ -91,7 +116,10 @@ File& File::operator=(File&& o) noexcept {
         fd_ = o.fd_;
         writable_ = o.writable_;
         path_ = std::move(o.path_);
+        journal_ = o.journal_;
+        journalSlot_ = o.journalSlot_;
         o.fd_ = -1;
+        o.journal_ = nullptr;
     }
     return *this;
 }
@@ -128,9 +156,13 @@ size_t File::readAt(uint64_t offset, char* out, size_t n) const {
 }
 
 void File::writeAt(uint64_t offset, const char* data, size_t n) {
+    if (journal_ && !journal_->beforeChange(journalSlot_, offset, n)) return;
+    size_t allowed = n;
+    if (gFaults)
+        allowed = std::min(n, gFaults->before(FileChange::Write, path_, offset, n, size()));
     size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+    while (done < allowed) {
+        ssize_t r = ::pwrite(fd_, data + done, allowed - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
             int err = errno;
@@ -139,28 +171,63 @@ void File::writeAt(uint64_t offset, const char* data, size_t n) {
         }
         done += static_cast<size_t>(r);
     }
+    if (allowed < n) raiseErrno("write error", "WRITE", path_, ENOSPC);
 }
 
-void File::truncate(uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        int err = errno;
-        raise(kGenWrite, "cannot truncate: " + std::string(std::strerror(err)), "WRITE", path_,
-              osCodeOf(err));
-    }
+void File::willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges) {
+    if (journal_) journal_->beforeChanges(journalSlot_, ranges);
+}
+
+void File::truncate(uint64_t newSize) {
+    const uint64_t oldSize = size();
+    if (journal_ && newSize < oldSize &&
+        !journal_->beforeChange(journalSlot_, newSize, static_cast<size_t>(oldSize - newSize)))
+        return;
+    if (gFaults) gFaults->before(FileChange::Truncate, path_, newSize, 0, oldSize);
+    if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
+        raiseErrno("cannot truncate", "WRITE", path_, errno);
 }
 
 void File::renameTo(const fs::path& to) {
-    if (::rename(path_.c_str(), to.c_str()) != 0) {
-        int err = errno;
-        raise(kGenWrite,
-              "cannot rename " + path_.string() + " to " + to.string() + ": " + std::strerror(err),
-              "RENAME", to, osCodeOf(err));
-    }
+    renameFile(path_, to);
     path_ = to;
 }
 
 void File::sync() {
-    ::fdatasync(fd_);
+    if (gFaults && gFaults->before(FileChange::Sync, path_, 0, 0, size()) == 0) return;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno("cannot sync", "WRITE", path_, errno);
+}
+
+File openIfThere(const fs::path& path, File::Mode mode, const std::string& operation) {
+    try {
+        return File(path, mode, operation);
+    } catch (const rt::RuntimeError& e) {
+        if (e.info().osCode == rt::kOsFileNotFound) return File();
+        throw;
+    }
+}
+
+void renameFile(const fs::path& from, const fs::path& to) {
+    if (gFaults) gFaults->before(FileChange::Rename, from, 0, 0, 0);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        raiseErrno("cannot rename " + from.string() + " to " + to.string(), "RENAME", to, errno);
+}
+
+void removeFile(const fs::path& file) {
+    if (gFaults) gFaults->before(FileChange::Remove, file, 0, 0, 0);
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        raiseErrno("cannot remove " + file.string(), "ERASE", file, errno);
+}
+
+void syncFolder(const fs::path& folder) {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    if (gFaults && gFaults->before(FileChange::Sync, dir, 0, 0, 0) == 0) return;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL) raiseErrno("cannot sync", "WRITE", dir, err);
 }
 
 bool File::lockShare(bool exclusive) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dbf {
 
@@ -26,6 +28,26 @@ enum GenCode : int {
     kGenReadOnly = 39,
     kGenLock = 41,
 };
+
+class Journal;
+
+// What the engine is about to do to a file on disk.
+enum class FileChange { Write, Truncate, Rename, Sync, Remove };
+
+// A layer under every change the engine makes to a file, so tests can make the disk fill up
+// or the process die at a chosen change. The engine runs without one.
+class FaultLayer {
+  public:
+    virtual ~FaultLayer() = default;
+    // Called before each change. For a write of n bytes at offset into a file of sizeNow
+    // bytes: returns how many of them the disk takes; fewer makes the write fail as a full
+    // disk does after writing those. For a sync: 0 skips it (a disk no power cut can reach).
+    // Other changes ignore the result. May end the process.
+    virtual size_t before(FileChange change, const std::filesystem::path& file, uint64_t offset,
+                          size_t n, uint64_t sizeNow) = 0;
+};
+// Installs a fault layer (nullptr: none); returns the one it replaces. For tests.
+FaultLayer* setFaultLayer(FaultLayer* layer);
 
 // Operating-system code of a record that another holder has locked.
 inline constexpr int kOsLockViolation = 33;
@@ -61,7 +83,17 @@ class File {
     void truncate(uint64_t size);
     // Renames the file on disk; the descriptor (and its locks) stay.
     void renameTo(const std::filesystem::path& to);
+    // Flushes the file's data to the disk. Throws rt::RuntimeError when the disk refuses.
     void sync();
+    // Announces writes about to come (offset, length): a journal saves what they replace at
+    // once, with one sync, instead of one sync per write.
+    void willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges);
+    // From now on every write and truncation first lets `journal` save what it replaces
+    // (slot: the file's number in the journal); nullptr detaches.
+    void attachJournal(Journal* journal, size_t slot) {
+        journal_ = journal;
+        journalSlot_ = slot;
+    }
 
     // Share-mode lock of the whole file: false when another open holds a conflicting one.
     bool lockShare(bool exclusive);
@@ -73,7 +105,19 @@ class File {
     int fd_ = -1;
     bool writable_ = false;
     std::filesystem::path path_;
+    Journal* journal_ = nullptr;
+    size_t journalSlot_ = 0;
 };
+
+// Opens a file when it is there: an empty File when it is not (another process may have just
+// removed it). Other failures throw as the constructor does.
+File openIfThere(const std::filesystem::path& path, File::Mode mode, const std::string& operation);
+
+// Renames and removes files, and flushes a folder's entries to the disk, through the fault
+// layer. Throw rt::RuntimeError (kGenWrite) naming the file; removeFile ignores a missing one.
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+void removeFile(const std::filesystem::path& file);
+void syncFolder(const std::filesystem::path& folder);
 
 // The file beside `table` with extension `ext` ("fpt"): an existing file whatever the case of
 // its extension, else the name with the extension in the case of the table's own.

@@ -15,6 +15,8 @@
 
 namespace dbf {
 
+class File;
+
 class IndexError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -87,6 +89,9 @@ class IndexFile {
     virtual void removeTag(std::string_view name) = 0;
     // Writes cached pages; the work area calls it on commit and close.
     virtual void flush() = 0;
+    // The file written through the engine's file layer; nullptr for an index this engine
+    // only reads.
+    virtual File* file() { return nullptr; }
 };
 
 // Key encodings, order-preserving under memcmp.

@@ -48,6 +48,7 @@ class MemoFile {
     void close();
     // Renames the file on disk, keeping it open.
     void renameTo(const std::filesystem::path& to) { file_.renameTo(to); }
+    File& file() { return file_; }
 
   private:
     uint64_t fileSize() const;

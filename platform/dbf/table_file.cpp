@@ -43,29 +43,17 @@ TableFile::TableFile(File file, bool shared) : file_(std::move(file)), shared_(s
     count_ = diskCount_ = countFromFile(header_.recordCount);
 }
 
-// The header's count is written after the records it counts, so a crash between the two
-// leaves complete records beyond the count: they were written whole and are kept, as long as
-// each opens with a valid deleted flag. A count beyond the file's end (a cut-off file) is
-// lowered to the complete records there are.
+// The header's count decides which records exist, as it does for every other reader of the
+// file. Bytes beyond it are what a writer left before it could count them (a crash, a full disk
+// or a batch rolled back): no index holds them and they may be incomplete, so they are never
+// taken as records; the next append writes over them. A count beyond the file's end (a cut-off
+// file) is lowered to the complete records there are; truncated() tells it.
 uint32_t TableFile::countFromFile(uint32_t headerCount) {
     const uint64_t size = file_.size();
     const uint64_t data = size > header_.headerLength ? size - header_.headerLength : 0;
     const uint64_t complete = std::min<uint64_t>(data / header_.recordLength, 0xFFFFFFFEu);
-    if (headerCount >= complete) return static_cast<uint32_t>(complete);
-    uint32_t count = headerCount;
-    std::string chunk;
-    while (count < complete) {
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(
-            complete - count, std::max<size_t>(1, kWindowBytes / recordLength())));
-        chunk.resize(n * recordLength());
-        file_.readAt(recordOffset(count + 1), chunk.data(), chunk.size());
-        for (uint32_t i = 0; i < n; ++i) {
-            char flag = chunk[i * recordLength()];
-            if (flag != kLiveFlag && flag != kDeletedFlag) return count;
-            ++count;
-        }
-    }
-    return count;
+    truncated_ = headerCount > complete;
+    return static_cast<uint32_t>(std::min<uint64_t>(headerCount, complete));
 }
 
 void TableFile::refreshCount() {
@@ -157,9 +145,12 @@ uint32_t TableFile::appendRecord(const char* record) {
 void TableFile::writePending() {
     if (pending_.empty()) return;
     pending_.push_back(static_cast<char>(kEndOfFile));
+    const uint64_t end = recordOffset(diskCount_ + 1) + pending_.size();
     file_.writeAt(recordOffset(diskCount_ + 1), pending_.data(), pending_.size());
     diskCount_ = count_;
     pending_.clear();
+    // Uncounted bytes a crash left beyond the records go, so no reader ever takes them.
+    if (file_.size() > end) file_.truncate(end);
 }
 
 void TableFile::markChanged() {
@@ -200,10 +191,22 @@ void TableFile::flush() {
     writeHeaderFields();
 }
 
+// Nested: a write batch holds the lock around the appends that take it themselves.
 bool TableFile::lockAppend() {
-    return file_.lockRange(kLockBase, 1, true);
+    if (appendLocks_ > 0) {
+        ++appendLocks_;
+        return true;
+    }
+    if (!file_.lockRange(kLockBase, 1, true)) return false;
+    appendLocks_ = 1;
+    return true;
 }
 void TableFile::unlockAppend() {
+    if (appendLocks_ > 1) {
+        --appendLocks_;
+        return;
+    }
+    appendLocks_ = 0;
     file_.unlockRange(kLockBase, 1);
 }
 bool TableFile::lockRecord(uint32_t recNo) {

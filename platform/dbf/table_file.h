@@ -29,6 +29,8 @@ class TableFile {
     File& file() { return file_; }
     bool shared() const { return shared_; }
     uint32_t recordCount() const { return count_; }
+    // The file ends before the last record its header counts (when it was opened).
+    bool truncated() const { return truncated_; }
     size_t recordLength() const { return header_.recordLength; }
 
     // Shared tables: takes the record count others may have changed from the header.
@@ -74,6 +76,8 @@ class TableFile {
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
     bool headerDirty_ = false;
+    bool truncated_ = false;
+    int appendLocks_ = 0;
 };
 
 }  // namespace dbf

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dbf/journal.h"
+#include "platform/dbf/table_builder.h"
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -54,6 +56,9 @@ void WorkArea::create(const fs::path& path, const std::vector<FieldDef>& structu
 void WorkArea::open(const fs::path& path, std::optional<bool> shared, bool readOnly) {
     close();
     const fs::path p = withTableExtension(path);
+    // A replacement or a write batch that a crash cut short is finished or undone first.
+    recoverReplacement(p);
+    recoverJournal(p);
     File f(p, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite, "OPEN");
     const bool share = shared.value_or(!rt::settings().exclusive);
     if (!f.lockShare(!share)) {
@@ -379,11 +384,25 @@ int WorkArea::scopeCompare(std::string_view key) const {
 
 // Walks a tag from the entry r (its current position) to the first visible record inside
 // the scopes, loading each; 0 when the walk leaves the scopes or the tag.
+// A tag entry naming a record the table does not have is a damaged index: walking on would
+// skip it silently, and writing would build on it.
+void WorkArea::requireInTable(const IndexTag& tag, uint32_t r) {
+    if (r <= table_->recordCount()) return;
+    if (shared_) table_->refreshCount();
+    if (r <= table_->recordCount()) return;
+    const fs::path file = index_ ? index_->path() : path_;
+    raise(kGenCorruption,
+          file.filename().string() + ": damaged index: tag " + tag.info().name + " holds record " +
+              std::to_string(r) + ", the table has " + std::to_string(table_->recordCount()),
+          "INDEX", file);
+}
+
 uint32_t WorkArea::walkOrdered(IndexTag* tag, uint32_t r, bool forward) {
     while (r != 0) {
         int sc = scopeCompare(tag->current().key);
         if (forward ? sc > 0 : sc < 0) return 0;
         if (sc == 0) {
+            requireInTable(*tag, r);
             load(r);
             if (visibleHere()) {
                 tagSynced_ = true;

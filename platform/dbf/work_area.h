@@ -27,6 +27,8 @@
 
 namespace dbf {
 
+class TableBuilder;
+
 // How a shared table locks records while it writes them.
 enum class Concurrency {
     Optimistic = 1,  // a record is locked only while a change to it is written
@@ -107,7 +109,9 @@ class WorkArea : public rt::expr::Scope {
     // old ones, so an interruption leaves the old table whole.
     void zap();
     // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
-    void pack();
+    // inCurrentOrder: the records are written in the current order's key order (in record
+    // order when that tag has a FOR condition, which may leave records out).
+    void pack(bool inCurrentOrder = false);
     // Visible records (deleted setting, filter, scopes of the order).
     uint64_t count();
     // Writes the visible records, in the current order, to a new table of this structure.
@@ -171,6 +175,12 @@ class WorkArea : public rt::expr::Scope {
     rt::expr::TypeInfo fieldType(int index) const override;
     rt::Value fieldValue(int index) const override;
 
+    // What makes the table disagree with its header or an order's tag with the table: "" when
+    // they agree. Checked: the file holds every record its header counts; the tag holds
+    // exactly one entry for each record its FOR condition takes, in key order, each with the
+    // key computed from its record. The position is left at the top. Reads every record.
+    std::string damage(int order);
+
     // The open index file (nullptr when none), for the index tools.
     IndexFile* indexFile() const { return index_.get(); }
     // Uses an index file the caller opened as the table's structural index (tools, tests);
@@ -178,6 +188,7 @@ class WorkArea : public rt::expr::Scope {
     void attachIndex(std::unique_ptr<IndexFile> index);
 
   private:
+    friend class WriteBatch;  // drops the caches and reopens the files of a rolled-back batch
     struct Order;
     struct Position;
 
@@ -213,13 +224,17 @@ class WorkArea : public rt::expr::Scope {
     uint32_t stepVisible(bool forward);
     bool syncTag();
     uint32_t walkOrdered(IndexTag* tag, uint32_t r, bool forward);
+    // Throws rt::RuntimeError (kGenCorruption) naming the index when r is beyond the table.
+    void requireInTable(const IndexTag& tag, uint32_t r);
     Position savePosition() const;
     void restorePosition(const Position& p);
     void rebuildTag(const TagInfo& info);
-    // Puts rebuilt files in place of the table's (memo first, table last) and reopens them.
-    void replaceFiles(File newTable, MemoFile newMemo);
-    // Copies the header of the open table into a new file beside it, with a record count.
-    File newTableBeside(uint32_t count);
+    // The header of the open table as the file holds it.
+    std::string headerBytes() const;
+    // A builder of a new table like this one (pending changes written first).
+    TableBuilder builderBeside();
+    // Puts the builder's table, with this table's tags, in place of this one and reopens it.
+    void replaceWith(TableBuilder& builder);
     void lockForWrite(bool& tookLock);
     Order* activeOrder() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dbf/table_builder.h"
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -56,77 +57,72 @@ uint64_t WorkArea::appendFrom(const fs::path& source) {
     return n;
 }
 
-File WorkArea::newTableBeside(uint32_t count) {
-    const uint16_t headerLength = table_->header().headerLength;
-    std::string header(headerLength, '\0');
+std::string WorkArea::headerBytes() const {
+    std::string header(table_->header().headerLength, '\0');
     table_->file().readAt(0, header.data(), header.size());
-    for (int i = 0; i < 4; ++i)
-        header[4 + static_cast<size_t>(i)] = static_cast<char>(count >> (8 * i));
-    const fs::path p = path_.parent_path() / (path_.filename().string() + ".new~");
-    File f(p, File::Mode::Create, "PACK");
-    f.lockShare(true);
-    f.writeAt(0, header.data(), header.size());
-    return f;
+    return header;
 }
 
-// The rebuilt files were written whole beside the old ones; each rename replaces one file at
-// once, so an interruption before them leaves the old table and memo untouched. The memo goes
-// first and the table right after it: the table is the file other programs open first.
-void WorkArea::replaceFiles(File newTable, MemoFile newMemo) {
-    if (newMemo.isOpen()) {
-        const fs::path memoPath = memo_.path();
-        newMemo.flush();
-        newMemo.renameTo(memoPath);
-        memo_ = std::move(newMemo);
-        memo_.setShared(shared_);
+// The new table gets this table's tags and takes its place (TableBuilder); from then on the
+// work area works on it, in the order it had.
+void WorkArea::replaceWith(TableBuilder& builder) {
+    // An index attached by the caller rather than found beside the table (tools, tests) is not
+    // the builder's to write: it stays, and its tags are rebuilt once the new table is in.
+    std::unique_ptr<IndexFile> attached;
+    std::vector<TagInfo> tags;
+    for (auto& o : orders_)
+        tags.push_back(o->info);
+    if (index_ && !index_->file()) {
+        attached = std::move(index_);
+        tags.clear();
     }
-    newTable.renameTo(path_);
-    table_ = std::make_unique<TableFile>(std::move(newTable), shared_);
-    recNo_ = 0;
-    tagSynced_ = false;
+    const std::string activeName = orderName(active_);
+    File fresh = builder.finish(tags, &table_->file());
+    orders_.clear();
+    index_.reset();
+    memo_.close();
+    table_.reset();
+    locks_.clear();
+    openFiles(std::move(fresh));
+    if (attached) {
+        index_ = std::move(attached);
+        loadOrders();
+        active_ = 0;
+        reindex();
+    }
+    setActive(activeName.empty() ? 0 : orderPos(activeName));
+}
+
+TableBuilder WorkArea::builderBeside() {
+    flushRecord();
+    memo_.flush();
+    table_->flush();
+    if (index_) index_->flush();
+    return TableBuilder(path_, headerBytes(),
+                        memo_.isOpen() ? memo_.blockSize() : kFptDefaultBlockSize);
 }
 
 void WorkArea::zap() {
     requireExclusive("ZAP");
-    flushRecord();
-    memo_.flush();
-    table_->flush();
-    File t = newTableBeside(0);
-    const char eofByte = static_cast<char>(kEndOfFile);
-    t.writeAt(table_->header().headerLength, &eofByte, 1);
-    MemoFile m;
-    if (memo_.isOpen()) {
-        m = MemoFile::create(memo_.path().string() + ".new~", memo_.kind(), memo_.blockSize());
-    }
-    replaceFiles(std::move(t), std::move(m));
-    if (index_) {
-        std::vector<TagInfo> infos;
-        for (auto& o : orders_)
-            infos.push_back(o->info);
-        for (const TagInfo& info : infos)
-            index_->createTag(info, {});
-        loadOrders();
-    }
+    TableBuilder builder = builderBeside();
+    replaceWith(builder);
     goTop();
 }
 
-void WorkArea::pack() {
+void WorkArea::pack(bool inCurrentOrder) {
     requireExclusive("PACK");
-    flushRecord();
-    memo_.flush();
-    table_->flush();
+    TableBuilder builder = builderBeside();
+    TableFile& out = builder.records();
+    MemoFile& m = builder.memo();
     const TableHeader& h = table_->header();
-    MemoFile m;
-    if (memo_.isOpen()) {
-        m = MemoFile::create(memo_.path().string() + ".new~", memo_.kind(), memo_.blockSize());
-    }
-    File t = newTableBeside(0);
     const uint32_t n = table_->recordCount();
-    std::string out;
-    uint64_t offset = h.headerLength;
-    uint32_t kept = 0;
+    // A tag with a FOR condition may not hold every record: it cannot give the order.
+    IndexTag* tag = nullptr;
+    if (Order* o = activeOrder(); inCurrentOrder && o && o->info.forExpr.empty()) tag = o->tag;
     std::string rec(h.recordLength, ' ');
-    for (uint32_t r = 1; r <= n; ++r) {
+    const auto next = [&](uint32_t r) { return tag ? tag->next() : r < n ? r + 1 : 0; };
+    for (uint32_t r = tag ? tag->first() : n > 0 ? 1 : 0; r != 0; r = next(r)) {
+        if (tag) requireInTable(*tag, r);
         table_->readRecord(r, rec.data());
         if (rec[0] == kDeletedFlag) continue;
         for (const FieldLayout& f : h.fields) {
@@ -135,22 +131,9 @@ void WorkArea::pack() {
             const uint32_t block = m.isOpen() ? m.write(0, memo_.read(memoBlock(f, bytes))) : 0;
             encodeMemoBlock(f, block, rec.data() + f.offset);
         }
-        out += rec;
-        ++kept;
-        if (out.size() >= (1u << 20)) {
-            t.writeAt(offset, out.data(), out.size());
-            offset += out.size();
-            out.clear();
-        }
+        out.appendRecord(rec.data());
     }
-    out.push_back(static_cast<char>(kEndOfFile));
-    t.writeAt(offset, out.data(), out.size());
-    char count[4];
-    for (int i = 0; i < 4; ++i)
-        count[i] = static_cast<char>(kept >> (8 * i));
-    t.writeAt(4, count, 4);
-    replaceFiles(std::move(t), std::move(m));
-    if (index_) reindex();
+    replaceWith(builder);
     goTop();
 }
 

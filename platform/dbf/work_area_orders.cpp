@@ -276,6 +276,7 @@ bool WorkArea::gotoKeyNo(uint64_t n) {
     if (everyRecord) {
         if (!o) return goTo(n > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(n));
         const uint32_t r = o->tag->gotoKeyNo(n);
+        if (r != 0) requireInTable(*o->tag, r);
         load(r);
         tagSynced_ = r != 0;
         bof_ = found_ = false;

@@ -18,6 +18,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/startup/company_fixture.h"
 
 namespace {
 
@@ -63,19 +64,10 @@ TEST(ContactsMemo, LinesForTheFilledValuesOnly) {
 
 // A company folder with a chart holding "430" accounts and a few customers, and a GoldMine
 // folder with the demo contacts.
-class CustomerImport : public dbf::testing::TableTest {
+class CustomerImport : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
-        common::resetCommonGlobals();
-        GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
-        fs::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        CompanyTest::SetUp();
         addAccount("4300001", "Cliente uno");
         addAccount("4300003", "Cliente tres");
         addAccount("5720001", "Banco");
@@ -84,31 +76,6 @@ class CustomerImport : public dbf::testing::TableTest {
         data::GSERVIDORES->CERRAR();
         files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
     }
-    void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        TableTest::TearDown();
-    }
-    void addAccount(const std::string& code, const std::string& text) {
-        data::JTABLE& t = data::GSERVIDORES->N(3, 1);
-        t.APPEND();
-        t.put("CUENTA", rt::Value(code));
-        t.put("TEXTO", rt::Value(text));
-    }
-    void addCustomer(int number, const std::string& name, const std::string& account) {
-        data::JTABLE& t = data::GSERVIDORES->N(2, 1);
-        t.APPEND();
-        t.put("NUMERO", rt::Value(number));
-        t.put("NOMBRE", rt::Value(name));
-        t.put("CUENTA", rt::Value(account));
-    }
-    startup::ImportResult runImport(const fs::path& contact1) {
-        auto result = startup::importCustomers(os::toWindows(contact1));
-        data::GSERVIDORES->CERRAR();
-        return result;
-    }
-    // Boxes and the wait window are recorded, the program's end too.
-    gui::ScriptedDialogs dialogs_;
     // Every record of a company table as "field|field|..." lines, through our engine.
     std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
         dbf::WorkArea area;
@@ -130,7 +97,6 @@ class CustomerImport : public dbf::testing::TableTest {
         return dbf::testing::readBytes(company_ / name);
     }
 
-    fs::path company_;
     fixtures::GoldMineFiles files_;
 };
 

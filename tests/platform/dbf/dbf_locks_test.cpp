@@ -210,19 +210,31 @@ TEST_F(DamagedTableTest, CountBeyondTheFileReadsTheRecordsThereAre) {
     EXPECT_EQ(w.fieldGet("NOMBRE").asString(), "dos       ");
 }
 
-TEST_F(DamagedTableTest, RecordsWrittenBeforeTheHeaderCountAreKept) {
-    // An append interrupted after its record but before the header: the count says 2.
+TEST_F(DamagedTableTest, BytesBeyondTheHeaderCountAreNeverRecords) {
+    // An append cut off after its record but before the header: the count says 2. No index
+    // holds the third record and every other reader stops at 2, so it is not a record.
     std::string bytes = readBytes(table);
     bytes[4] = 2;
     writeBytes(table, bytes);
     WorkArea w;
     w.open(table);
-    EXPECT_EQ(w.lastRec(), 3u);
+    EXPECT_EQ(w.lastRec(), 2u);
     w.goBottom();
-    EXPECT_EQ(w.fieldGet("NOMBRE").asString(), "tres      ");
+    EXPECT_EQ(w.fieldGet("NOMBRE").asString(), "dos       ");
     w.append();
+    w.fieldPut("NOMBRE", "nuevo");
     w.close();
-    EXPECT_EQ(static_cast<uint8_t>(readBytes(table)[4]), 4);
+    bytes = readBytes(table);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 3);
+    // The new record took the place of the uncounted one, and nothing follows it.
+    auto le16 = [&bytes](size_t at) {
+        return size_t{static_cast<uint8_t>(bytes[at])} | size_t{static_cast<uint8_t>(bytes[at + 1])}
+                                                             << 8;
+    };
+    EXPECT_EQ(bytes.size(), le16(8) + 3 * le16(10) + 1) << "file size";
+    w.open(table);
+    w.goBottom();
+    EXPECT_EQ(w.fieldGet("NOMBRE").asString(), "nuevo     ");
 }
 
 TEST_F(DamagedTableTest, MemoPointersOutsideTheMemoFileReadEmpty) {

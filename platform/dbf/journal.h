@@ -1,0 +1,83 @@
+#pragma once
+// A rollback journal beside a table: what a batch of changes overwrites in the table's files
+// is saved here before it is overwritten, so a batch cut short by a crash or a full disk can be
+// undone, by the batch itself or by the next open of the table.
+//
+// Layout: "DBFJRNL1", the name of the batch's commit mark (u16 length + bytes, "" when the
+// journal alone decides), the number of files (u8) and per file its name (u16 + bytes, in the
+// journal's folder) and its length when the batch began (u64), a checksum of all that (u32);
+// then one record per saved piece: file number (u8), offset (u64), length (u32), the bytes, a
+// checksum (u32). Integers little-endian. The header is synced before the batch changes
+// anything; each record is synced before the bytes it saves are overwritten, so a record cut
+// short by a crash saved bytes that were never overwritten and is ignored.
+//
+// Rolling back writes every saved piece back and cuts each file to its first length: what the
+// batch appended goes and what it overwrote returns. A journal whose batch names a commit mark
+// that no longer exists belongs to a batch that committed (the mark is removed at the moment
+// every table of the batch is complete), and is only removed.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/file_io.h"
+
+namespace dbf {
+
+class Journal {
+  public:
+    // Creates the journal at `path` over `files` (each gets it attached) and syncs it. The
+    // journal holds an exclusive lock on itself while it lives, which tells recovery that its
+    // batch is still running. Throws rt::RuntimeError when it cannot be written.
+    Journal(std::filesystem::path path, const std::vector<File*>& files, std::string commitMark);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Called by a file before bytes [offset, offset + n) of it change: saves what the batch has
+    // not saved yet of them below the file's first length. False when the batch is being
+    // rolled back: the change is then dropped.
+    bool beforeChange(size_t slot, uint64_t offset, size_t n);
+    // The same for several changes to come, with one sync for all.
+    bool beforeChanges(size_t slot, const std::vector<std::pair<uint64_t, size_t>>& ranges);
+
+    // Detaches from the files, writes back what was saved and removes the journal.
+    void rollback();
+    // Detaches from the files and removes the journal: its batch is complete.
+    void finish();
+    // From now on the files' own writes are dropped (their caches are being discarded) and
+    // the journal no longer reaches the files, which may go before it.
+    void dropWrites() {
+        dropping_ = true;
+        detached_ = true;
+    }
+    // The files are gone (closed): the journal no longer reaches them.
+    void forgetFiles() { detached_ = true; }
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    void detach();
+    void appendRecord(size_t slot, uint64_t offset, const std::string& bytes);
+    // Saves what the batch has not saved yet of the bytes; true when it wrote a record.
+    bool save(size_t slot, uint64_t offset, size_t n);
+
+    std::filesystem::path path_;
+    File file_;
+    std::vector<File*> files_;
+    std::vector<uint64_t> lengths_;
+    std::vector<std::vector<bool>> saved_;  // per file, per 512-byte piece below its length
+    uint64_t end_ = 0;
+    bool dropping_ = false;
+    bool detached_ = false;
+};
+
+// The journal beside a table file ("Clientes.dbf" -> "Clientes.jnl").
+std::filesystem::path journalPath(const std::filesystem::path& table);
+
+// Undoes the batch a crash left half-done on the table (or finishes one that committed) and
+// removes its journal. Does nothing when there is no journal or its batch is still running in
+// another process. Throws rt::RuntimeError when the files cannot be restored.
+void recoverJournal(const std::filesystem::path& table);
+
+}  // namespace dbf

@@ -1,0 +1,61 @@
+#pragma once
+// A write batch: the changes made to one or more open tables between its start and commit()
+// reach the disk together or not at all. A crash, a kill or a full disk at any moment leaves
+// every table of the batch as it was before the batch, with its count, records, memos and
+// index tags agreeing; the next open of a table by this engine finishes the undoing.
+//
+// Why a rollback journal and all-or-nothing, rather than committing each record in step: a
+// record of one table goes with records of others (a customer with its account), and a
+// rerun of an interrupted job must find the tables exactly as they were before it, not
+// half-done with some rows present and others not. Committing once costs a few syncs; a
+// commit per record would cost several per record. Each table gets a journal beside it
+// (journal.h) holding what the batch overwrites in its files (the header, the end-of-file
+// byte, memo and index pages, records changed in place) and their first lengths; appended
+// records, memo blocks and index pages need no copy, since cutting the files back removes
+// them. With more than one table, a commit mark ties their journals: removing it is the one
+// moment at which the whole batch counts as done.
+//
+// Shared tables: the batch holds the table's append lock from start to end, so no other
+// program appends or changes the count meanwhile, and rolling back cannot remove records
+// another wrote. Other programs read what the batch appended before it commits, as they
+// would see any record appended to a shared table.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace dbf {
+
+class Journal;
+class WorkArea;
+
+class WriteBatch {
+  public:
+    // Writes what the tables hold pending, then starts journalling them. REQUIRES: every table
+    // open, writable, in one folder; no pack, zap or new order while the batch runs. A table
+    // closed before the batch ends keeps its changes on commit and loses them on rollback.
+    // Throws rt::RuntimeError when a journal cannot be written (nothing has changed then).
+    explicit WriteBatch(const std::vector<WorkArea*>& tables);
+    // Rolls back unless committed; errors are swallowed (the journals then stay for the next
+    // open to roll back).
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Writes and syncs every change of every table, then makes them count at once. When it
+    // throws, the batch has been rolled back (or, failing that, is left for the next open).
+    void commit();
+    // Undoes every change since the start; the tables are reopened at their first record.
+    void rollback();
+
+  private:
+    void release();
+    void forgetClosed();
+
+    std::vector<WorkArea*> tables_;
+    std::vector<std::unique_ptr<Journal>> journals_;
+    std::vector<WorkArea*> locked_;  // shared tables whose append lock the batch holds
+    std::filesystem::path mark_;
+    bool active_ = false;
+};
+
+}  // namespace dbf

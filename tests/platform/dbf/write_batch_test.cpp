@@ -1,0 +1,237 @@
+// Write batches under a dying process and a full disk: two tables with memos and compound
+// indexes come out either as they were before the batch or as it left them, never between.
+#include "platform/dbf/write_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/dbf/journal.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
+
+namespace dbf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriteBatchTest : public testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        pristine_ = dir_ / "pristine";
+        work_ = dir_ / "work";
+        fs::create_directories(pristine_);
+        WorkArea::create(pristine_ / "Clientes.dbf",
+                         {{"NUMERO", 'N', 5, 0}, {"NOMBRE", 'C', 40, 0}, {"NOTAS", 'M', 4, 0}});
+        WorkArea::create(pristine_ / "Cuentas.dbf",
+                         {{"CUENTA", 'C', 12, 0}, {"TEXTO", 'C', 30, 0}});
+        WorkArea c, a;
+        c.open(pristine_ / "Clientes.dbf", false, false);
+        c.createOrder("NUMERO", "NUMERO");
+        c.createOrder("NOMBRE", "UPPER(NOMBRE)+STR(NUMERO,5)");
+        a.open(pristine_ / "Cuentas.dbf", false, false);
+        a.createOrder("CUENTA", "CUENTA");
+        for (int i = 1; i <= 40; ++i) {
+            c.append();
+            c.fieldPut("NUMERO", double(i));
+            c.fieldPut("NOMBRE", "cliente " + std::to_string(i * 7 % 40));
+            c.fieldPut("NOTAS", "nota " + std::to_string(i) + std::string(size_t(i * 5), 'n'));
+            a.append();
+            a.fieldPut("CUENTA", "430" + std::to_string(1000 + i));
+        }
+        c.close();
+        a.close();
+        reset();
+        before_ = state();
+        work();
+        after_ = state();
+        ASSERT_NE(before_, after_);
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "");
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Cuentas.dbf"), "");
+    }
+
+    void reset() {
+        fs::remove_all(work_);
+        fs::copy(pristine_, work_);
+    }
+
+    // Appends enough to split leaves and grow the memo, changes a record and its memo in
+    // place, deletes one, all in one batch over both tables.
+    void work() {
+        WorkArea c, a;
+        openBoth(c, a);
+        WriteBatch batch({&c, &a});
+        for (int i = 41; i <= 300; ++i) {
+            c.append();
+            c.fieldPut("NUMERO", double(i));
+            c.fieldPut("NOMBRE", "nuevo " + std::to_string(i * 13 % 300));
+            if (i % 3 == 0) c.fieldPut("NOTAS", "memo del cliente " + std::to_string(i));
+            a.append();
+            a.fieldPut("CUENTA", "430" + std::to_string(5000 + i));
+        }
+        c.goTo(3);
+        c.fieldPut("NOMBRE", "cambiado");
+        c.fieldPut("NOTAS", "corta");
+        c.goTo(5);
+        c.deleteRecord();
+        batch.commit();
+        c.close();
+        a.close();
+    }
+
+    void openBoth(WorkArea& c, WorkArea& a, bool shared = false) {
+        c.open(work_ / "Clientes.dbf", shared, false);
+        a.open(work_ / "Cuentas.dbf", shared, false);
+    }
+    // One customer with a memo, its account written after `between` ran.
+    static void addOne(WorkArea& c, WorkArea& a, const std::string& memo,
+                       const std::function<void()>& between = {}) {
+        c.append();
+        c.fieldPut("NUMERO", 999.0);
+        c.fieldPut("NOTAS", memo);
+        if (between) between();
+        a.append();
+        a.fieldPut("CUENTA", "4309999");
+    }
+
+    std::string state() {
+        return testing::tableState(work_ / "Clientes.dbf") +
+               testing::tableState(work_ / "Cuentas.dbf");
+    }
+
+    // Both tables as before the batch or both as after it, and nothing left beside them.
+    void expectBeforeOrAfter(const std::string& what) {
+        const std::string now = state();
+        EXPECT_TRUE(now == before_ || now == after_) << what << "\n" << now;
+        for (const auto& e : fs::directory_iterator(work_)) {
+            const std::string ext = e.path().extension().string();
+            EXPECT_TRUE(ext == ".dbf" || ext == ".fpt" || ext == ".cdx")
+                << what << ": left " << e.path().filename();
+        }
+    }
+
+    testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
+    fs::path pristine_, work_;
+    std::string before_, after_;
+};
+
+TEST_F(WriteBatchTest, KilledAtAnyChangeLeavesBothTablesBeforeOrAfter) {
+    uint64_t n = 1;
+    bool sawBefore = false, sawAfter = false;
+    for (;; ++n) {
+        reset();
+        const bool killed = testing::runKilledBefore(n, [&] { work(); });
+        if (!killed) break;
+        const std::string now = state();
+        sawBefore |= now == before_;
+        sawAfter |= now == after_;
+        expectBeforeOrAfter("killed before change " + std::to_string(n));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(n, 20u) << "the batch made too few changes to test";
+    EXPECT_TRUE(sawBefore);
+    EXPECT_TRUE(sawAfter);
+}
+
+TEST_F(WriteBatchTest, DiskFullAtAnyPointRollsBackAndTheBatchRunsAgain) {
+    uint64_t needed = 0;
+    std::vector<uint64_t> steps;
+    {
+        reset();
+        testing::FaultyDisk counting;
+        work();
+        needed = counting.grown();
+        steps = counting.growthSteps();
+    }
+    std::vector<uint64_t> rooms{0};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const uint64_t from = i == 0 ? 0 : steps[i - 1];
+        rooms.push_back(from + (steps[i] - from) / 2);  // in the middle of a write
+        rooms.push_back(steps[i] - 1);
+    }
+    for (uint64_t room : rooms) {
+        if (room >= needed) continue;
+        reset();
+        {
+            testing::FaultyDisk full(0, room);
+            EXPECT_THROW(work(), rt::RuntimeError) << room;
+        }
+        expectBeforeOrAfter("disk full after " + std::to_string(room) + " bytes");
+        EXPECT_EQ(state(), before_) << room;
+        // With room again, the same batch gives what it gives on a roomy disk.
+        work();
+        EXPECT_EQ(state(), after_) << room;
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(WriteBatchTest, RollbackPutsTheTablesBackAndTheyStayUsable) {
+    for (const bool shared : {false, true}) {
+        reset();
+        WorkArea c, a;
+        openBoth(c, a, shared);
+        {
+            WriteBatch batch({&c, &a});
+            addOne(c, a, "no se queda");
+            // Leaving the scope without commit rolls back.
+        }
+        EXPECT_EQ(c.lastRec(), 40u) << shared;
+        c.setOrder("NUMERO");
+        EXPECT_FALSE(c.seek(rt::Value(999.0))) << shared;
+        c.append();
+        c.fieldPut("NUMERO", 41.0);
+        c.close();
+        a.close();
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << shared;
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Cuentas.dbf"), "") << shared;
+        EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf"))) << shared;
+    }
+}
+
+TEST_F(WriteBatchTest, ATableClosedDuringTheBatchGoesWithIt) {
+    for (const bool commit : {false, true}) {
+        reset();
+        {
+            WorkArea c, a;
+            openBoth(c, a);
+            WriteBatch batch({&c, &a});
+            addOne(c, a, "cerrada antes", [&c] { c.close(); });
+            if (commit) batch.commit();
+        }
+        const std::string now = state();
+        EXPECT_EQ(now == before_, !commit) << commit;
+        EXPECT_EQ(now.find("cerrada antes") != std::string::npos, commit) << commit;
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << commit;
+    }
+}
+
+TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
+    // The batch committed (its mark is gone) but the process died before removing the
+    // journal: opening the table must not undo the committed work.
+    const fs::path journal = journalPath(work_ / "Clientes.dbf");
+    {
+        WorkArea c, a;
+        openBoth(c, a);
+        WriteBatch batch({&c, &a});
+        c.goTo(1);
+        c.fieldPut("NOMBRE", "hecho");
+        c.commit();
+        fs::copy_file(journal, dir_ / "journal.copy");
+        batch.commit();
+    }
+    fs::copy_file(dir_ / "journal.copy", journal);
+    WorkArea c;
+    c.open(work_ / "Clientes.dbf", false, true);
+    c.goTo(1);
+    EXPECT_EQ(rt::asText(c.fieldGet("NOMBRE")).substr(0, 5), "hecho");
+    c.close();
+    EXPECT_FALSE(fs::exists(journal));
+}
+
+}  // namespace
+}  // namespace dbf

@@ -1,0 +1,73 @@
+#pragma once
+// A company for the customer-import tests: folder QUB001 with empty customer and account
+// tables reached through the registry, a subaccount length of 7, and boxes and the wait window
+// recorded by scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/arrays.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
+#include "startup/customer_import.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace startup::testing {
+
+class CompanyTest : public dbf::testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        common::resetCommonGlobals();
+        GDIGITOSCUENTA = 7;
+        company_ = dir_ / "QUB001";
+        std::filesystem::create_directories(company_);
+        const std::string path = os::toWindows(company_) + "\\";
+        data::setCompanyPath(path);
+        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
+        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+    void TearDown() override {
+        data::GSERVIDORES.reset();
+        common::resetCommonGlobals();
+        TableTest::TearDown();
+    }
+    void addAccount(const std::string& code, const std::string& text) {
+        data::JTABLE& t = data::GSERVIDORES->N(3, 1);
+        t.APPEND();
+        t.put("CUENTA", rt::Value(code));
+        t.put("TEXTO", rt::Value(text));
+    }
+    data::JTABLE& addCustomer(int number, const std::string& name, const std::string& account) {
+        data::JTABLE& t = data::GSERVIDORES->N(2, 1);
+        t.APPEND();
+        t.put("NUMERO", rt::Value(number));
+        t.put("NOMBRE", rt::Value(name));
+        t.put("CUENTA", rt::Value(account));
+        return t;
+    }
+    // One run of the import, its tables closed after it; an error it throws is its result's.
+    ImportResult runImport(const std::filesystem::path& contact1) {
+        ImportResult result;
+        try {
+            result = importCustomers(os::toWindows(contact1));
+        } catch (const std::exception& e) {
+            result.error = e.what();
+        }
+        data::GSERVIDORES->CERRAR();
+        return result;
+    }
+
+    gui::ScriptedDialogs dialogs_;
+    std::filesystem::path company_;
+};
+
+}  // namespace startup::testing
