@@ -1,5 +1,6 @@
-// The GoldMine customer import run headless against a large company: every contact marked and
-// with a companion record, a third of them without an account code of their own, a few with a
+// The GoldMine customer import run headless: every contact marked against a large company, or
+// a whole contact file with a sixth of it marked against a small one. Every contact has a
+// companion record, a third of them without an account code of their own, a few with a
 // code the chart does not have yet, one in a hundred named like an existing customer.
 //
 // The company and the contact files are written once per size in a child process, so the
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/arrays.h"
@@ -100,7 +102,8 @@ void writeCompany(const fs::path& company, int64_t existing) {
     customers.close();
 }
 
-std::vector<fixtures::Contact> contacts(int64_t count, int64_t existing) {
+// markEvery: one contact in that many is marked for export.
+std::vector<fixtures::Contact> contacts(int64_t count, int64_t existing, int64_t markEvery) {
     std::vector<fixtures::Contact> list;
     list.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
@@ -119,7 +122,7 @@ std::vector<fixtures::Contact> contacts(int64_t count, int64_t existing) {
         c.city = "Le\xF3n";
         c.state = "Le\xF3n";
         c.zip = "24001";
-        c.ext4 = i % 2 == 0 ? "X" : "x";
+        c.ext4 = i % markEvery != 0 ? "" : i % 2 == 0 ? "X" : "x";
         fixtures::Companion companion{"B" + rt::padL(n, 8, '0'), ""};
         if (i % 40 == 1) {
             companion.ucodigocli = accountCode(500000 + i);
@@ -138,19 +141,21 @@ struct Prepared {
 };
 
 // Written in a child so that its memory does not count in the parent's peak.
-const Prepared& prepared(int64_t count) {
-    static std::map<int64_t, Prepared> sizes;
-    auto it = sizes.find(count);
+const Prepared& prepared(int64_t count, int64_t existing, int64_t markEvery) {
+    static std::map<std::tuple<int64_t, int64_t, int64_t>, Prepared> sizes;
+    const auto key = std::make_tuple(count, existing, markEvery);
+    auto it = sizes.find(key);
     if (it != sizes.end()) return it->second;
-    const fs::path folder = scratch() / std::to_string(count);
+    const fs::path folder = scratch() / (std::to_string(count) + "-" + std::to_string(existing) +
+                                         "-" + std::to_string(markEvery));
     Prepared p{folder / "QUB001", folder / "GoldMine" / "contact1.dbf"};
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         int status = 0;
         try {
-            writeCompany(p.company, count);
-            fixtures::writeGoldMine(folder / "GoldMine", contacts(count, count));
+            writeCompany(p.company, existing);
+            fixtures::writeGoldMine(folder / "GoldMine", contacts(count, existing, markEvery));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "setup failed: %s\n", e.what());
             status = 1;
@@ -161,7 +166,7 @@ const Prepared& prepared(int64_t count) {
     int status = 1;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return sizes.emplace(count, p).first->second;
+    return sizes.emplace(key, p).first->second;
 }
 
 double peakMegabytes() {
@@ -170,9 +175,10 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// range(0) contacts, range(1) existing customers, one contact in range(2) marked.
 void BM_CustomerImport(benchmark::State& state) {
     const int64_t count = state.range(0);
-    const Prepared& p = prepared(count);
+    const Prepared& p = prepared(count, state.range(1), state.range(2));
     const fs::path company = p.company.parent_path() / "run" / "QUB001";
     startup::ImportResult result;
     for (auto _ : state) {
@@ -184,7 +190,7 @@ void BM_CustomerImport(benchmark::State& state) {
         prepareGlobals(company);
         state.ResumeTiming();
 
-        result = startup::importCustomers(os::toWindows(p.contact1));
+        result = startup::importCustomers(os::toWindows(p.contact1), *data::GSERVIDORES, kDigits);
         data::GSERVIDORES->CERRAR();
     }
     data::GSERVIDORES.reset();
@@ -195,12 +201,22 @@ void BM_CustomerImport(benchmark::State& state) {
     if (!result.done) state.SetLabel("refused, nothing written");
 }
 
+// Every contact marked, against a company of the same size.
 BENCHMARK(BM_CustomerImport)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
+    ->ArgNames({"contacts", "customers", "markEvery"})
+    ->Args({25000, 25000, 1})
+    ->Args({50000, 50000, 1})
+    ->Args({100000, 100000, 1})
+    ->Args({200000, 200000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A contact manager's whole file with about one contact in six (17 %) marked for export, into
+// a company of a few hundred customers: the import as a person meets it.
+BENCHMARK(BM_CustomerImport)
+    ->ArgNames({"contacts", "customers", "markEvery"})
+    ->Args({100000, 500, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

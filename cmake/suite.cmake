@@ -11,6 +11,33 @@ function(suite_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# suite_headless_library(<target> SOURCES ... [DEPS ...])
+# A folder's headless library: built like any other, and the build fails when one of its sources
+# (or a header of ours they include) includes a Qt Widgets header. Libraries that link no Qt at
+# all fail anyway at the include; the check also covers those that use Qt Core or Gui, whose
+# include root would find <QtWidgets/...>.
+function(suite_headless_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    suite_library(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    set(files "")
+    foreach(src IN LISTS ARG_SOURCES)
+        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND files ${src})
+    endforeach()
+    get_target_property(qt_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER qt_dirs INCLUDE REGEX "/QtWidgets$")
+    add_custom_target(${target}_is_headless
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=${target} -DROOT=${PROJECT_SOURCE_DIR}
+                "-DWIDGETS_DIR=${qt_dirs}" "-DSOURCES=${files}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_no_widgets.cmake
+        COMMENT "Checking that ${target} includes no Qt Widgets header"
+        VERBATIM)
+    add_dependencies(${target} ${target}_is_headless)
+endfunction()
+
 # suite_test(<target> LABEL <folder> SOURCES ... [DEPS ...])
 # One GoogleTest binary per tested folder, labelled with the folder so `ctest -L data` runs it.
 # Widgets run on the offscreen platform; tests find their fixtures and the tools through the
@@ -23,10 +50,10 @@ function(suite_test target)
     if(NOT own_sources)
         return()
     endif()
+    # A dependency that does not exist is a mistake, not a reason to skip the tests quietly.
     foreach(dep IN LISTS ARG_DEPS)
         if(NOT TARGET ${dep})
-            message(STATUS "${target} waits for ${dep}")
-            return()
+            message(FATAL_ERROR "${target} needs ${dep}, which is not built")
         endif()
     endforeach()
     add_executable(${target} ${ARG_SOURCES})
@@ -36,8 +63,10 @@ function(suite_test target)
     # ENVIRONMENT property would be split at the list separators by the discovery script.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Parameterised cases are named by their generators; CTest must not print their values.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
@@ -58,18 +87,23 @@ function(suite_existing_libraries out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# One executable per .cpp file of a folder, named after the file.
-function(suite_programs_from_folder)
-    cmake_parse_arguments(ARG "" "" "EXTRA_LIBS;EXCLUDE" ${ARGN})
-    suite_existing_libraries(libs)
+# suite_check_programs(): every .cpp file of the current folder must have become a program
+# through suite_program, so a new tool or benchmark is not left out of the build unnoticed.
+function(suite_check_programs)
     file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(src IN LISTS programs)
         get_filename_component(name ${src} NAME_WE)
-        if(name IN_LIST ARG_EXCLUDE)
-            continue()
+        if(NOT TARGET ${name})
+            message(FATAL_ERROR "${src} is not built: add suite_program(${name} LIBS ...) "
+                                "with the libraries it needs to ${CMAKE_CURRENT_LIST_FILE}")
         endif()
-        add_executable(${name} ${src})
-        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} PRIVATE ${libs} ${ARG_EXTRA_LIBS})
     endforeach()
+endfunction()
+
+# suite_program(<name> LIBS ...): the program <name>.cpp of the current folder.
+function(suite_program name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()

@@ -84,8 +84,12 @@ std::vector<std::vector<std::string>> ADIVPALABRAS2(std::string_view cText,
 }
 
 std::string XCUENTA(std::string_view cCode) {
+    return XCUENTA(cCode, GDIGITOSCUENTA);
+}
+
+std::string XCUENTA(std::string_view cCode, uint16_t digits) {
     if (isBlank(cCode)) return {};
-    return rt::padR(rt::rTrim(cCode), GDIGITOSCUENTA, '0');
+    return rt::padR(rt::rTrim(cCode), digits, '0');
 }
 
 std::string PONGSITUACION(std::string cFolder) {

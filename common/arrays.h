@@ -43,6 +43,8 @@ std::vector<std::vector<std::string>> ADIVPALABRAS2(std::string_view cText,
 // The account code with its trailing blanks removed, padded with "0" or cut to GDIGITOSCUENTA
 // characters; "" for an empty or blank code.
 std::string XCUENTA(std::string_view cCode);
+// The same for a given number of subaccount digits.
+std::string XCUENTA(std::string_view cCode, uint16_t digits);
 
 // Sets GSITUACION; returns cFolder.
 std::string PONGSITUACION(std::string cFolder);

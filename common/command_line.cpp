@@ -23,7 +23,12 @@ void setCommandLine(int argc, const char* const* argv) {
     std::string line;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) line += ' ';
-        line += rt::cp::utf8ToAnsi(argv[i]);
+        // An argument holding a blank (a program folder such as "dir with space") is quoted as
+        // the suite's home system quotes it, so it stays one token; its quotes come with it.
+        std::string argument = rt::cp::utf8ToAnsi(argv[i]);
+        if (argument.find(' ') != std::string::npos && !argument.starts_with('"'))
+            argument = '"' + argument + '"';
+        line += argument;
     }
     setCommandLine(std::move(line));
 }

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Start-up hands over the program's arguments once: they are joined by single blanks, as the
-// suite's home system gives the command line (UTF-8 arguments become CP1252).
+// Start-up hands over the program's arguments once: they are joined by single blanks, an
+// argument with a blank in double quotes, as the suite's home system gives the command line
+// (UTF-8 arguments become CP1252).
 void setCommandLine(int argc, const char* const* argv);
 // The command line as one text, program path first (tests and start-up with a ready line).
 void setCommandLine(std::string commandLine);

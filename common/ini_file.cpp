@@ -45,7 +45,7 @@ CLINI::CLINI(std::string cFile) : file_(std::move(cFile)) {
 bool CLINI::LEEFICHERO() {
     blocks_.clear();
     leadingPairs_ = false;
-    MDTEXTFILE in(file_);
+    MDTEXTFILE in(file_, MDTEXTFILE::ReadOnly{});
     if (!in.isOpen()) return false;
     CLINI_BLOQUE* current = nullptr;
     while (!in.EOF_()) {

@@ -1,6 +1,5 @@
 #include "common/shell.h"
 
-#include <QLineEdit>
 #include <filesystem>
 #include <vector>
 
@@ -111,12 +110,6 @@ uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB) {
 std::array<int, 3> INVRGB(uint32_t nRGB) {
     return {static_cast<int>(nRGB & 0xFF), static_cast<int>((nRGB >> 8) & 0xFF),
             static_cast<int>((nRGB >> 16) & 0xFF)};
-}
-
-void SLEPRIMERO(QLineEdit* oEdit) {
-    if (!oEdit) return;
-    oEdit->setFocus(Qt::OtherFocusReason);
-    oEdit->selectAll();
 }
 
 void LIMPIAMEMORIA() {

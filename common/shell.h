@@ -1,8 +1,8 @@
 #pragma once
 // Window-side helpers of every dialog and list: opening a file, folder, program or address the
 // way the desktop does, the help of a window, the calculator, the colour chooser, selecting an
-// edit's text and letting pending window events run. Programs start, and the calculator and
-// the colour chooser open, through the dialog service (gui::dialogs()).
+// edit's text (shell_widgets.h) and letting pending window events run. Programs start, and the
+// calculator and the colour chooser open, through the dialog service (gui::dialogs()).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,7 +43,5 @@ void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit = nullptr);
 uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB);
 // {red, green, blue} of a 0x00BBGGRR colour; the highest byte is ignored.
 std::array<int, 3> INVRGB(uint32_t nRGB);
-// Gives the edit the focus with all its text selected.
-void SLEPRIMERO(QLineEdit* oEdit);
 // Lets the pending window events run.
 void LIMPIAMEMORIA();

@@ -36,11 +36,23 @@ MDTEXTFILE::~MDTEXTFILE() {
     CLOSE();
 }
 
+MDTEXTFILE::MDTEXTFILE(std::string_view cFile, ReadOnly) : name_(rt::allTrim(cFile)) {
+    OPENREAD();
+}
+
 bool MDTEXTFILE::OPEN() {
+    return open(O_RDWR);
+}
+
+bool MDTEXTFILE::OPENREAD() {
+    return open(O_RDONLY);
+}
+
+bool MDTEXTFILE::open(int flags) {
     if (fd_ >= 0) return false;
     eof_ = true;
     lastBlock_ = false;
-    fd_ = ::open(os::resolve(name_).c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = ::open(os::resolve(name_).c_str(), flags | O_CLOEXEC);
     if (fd_ < 0) return false;
     buffer_.resize(kBufferSize);
     RESET();
@@ -143,7 +155,7 @@ bool MDTEXTFILE::WRITELN(std::string_view cLine) {
 bool MDTEXTFILE::APPENDFILE(std::string_view cFile) {
     if (fd_ < 0) return false;
     ::lseek(fd_, 0, SEEK_END);
-    MDTEXTFILE source(cFile);
+    MDTEXTFILE source(cFile, ReadOnly{});
     if (source.fd_ < 0) return false;
     bool all = true;
     while (!source.EOF_())

@@ -13,6 +13,10 @@ class MDTEXTFILE {
 
     // Keeps the name (surrounding blanks removed); CREATE when lCreate, OPEN otherwise.
     explicit MDTEXTFILE(std::string_view cFile, bool lCreate = false);
+    // A file that is only read: opened for reading alone, so a file the user may not write
+    // (an installation folder of another user, a read-only medium) still reads.
+    struct ReadOnly {};
+    MDTEXTFILE(std::string_view cFile, ReadOnly);
     ~MDTEXTFILE();
     MDTEXTFILE(const MDTEXTFILE&) = delete;
     MDTEXTFILE& operator=(const MDTEXTFILE&) = delete;
@@ -20,6 +24,8 @@ class MDTEXTFILE {
     // Opens the existing file for reading and writing and reads its first block. False when a
     // file is already open or the file cannot be opened (also when it is read-only).
     bool OPEN();
+    // Opens the existing file for reading only; otherwise as OPEN.
+    bool OPENREAD();
     // Creates the file anew for writing (nothing to read). False when a file is already open or
     // on failure.
     bool CREATE();
@@ -48,6 +54,8 @@ class MDTEXTFILE {
     bool APPENDFILE(std::string_view cFile);
 
   private:
+    bool open(int flags);
+
     int fd_ = -1;
     std::string name_;
     bool eof_ = true;

@@ -9,6 +9,7 @@
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -83,7 +84,9 @@ void JSERVER::open(std::string_view cFile, std::optional<bool> lShare, bool lRea
             error = rt::RuntimeError(errorInfoOf(e));
         }
         if (error->info().osCode == rt::kOsSharingViolation) {
-            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF", cFile))) {
+            // The file as this system names it, wherever the caller's name pointed.
+            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF",
+                                             rt::cp::utf8ToAnsi(path.string())))) {
                 attempts = 0;
                 commitAll();
                 continue;
@@ -220,6 +223,9 @@ bool JSERVER::FOUND() const {
 }
 int64_t JSERVER::LASTREC() {
     return db_.used() ? db_.lastRec() : 0;
+}
+std::string JSERVER::ORDKEY(int order) const {
+    return order >= 1 && order <= db_.orderCount() ? db_.orderKey(order) : std::string();
 }
 int64_t JSERVER::ORDERKEYNO() {
     return static_cast<int64_t>(db_.keyNo());

@@ -101,6 +101,10 @@ class JSERVER : public TableProtocol {
     int CONCURRENCYCONTROL() const;
 
     int INDEXORD() const override { return db_.indexOrd(); }
+    // The orders of the structural index, 1..ORDCOUNT(), and the key expression of one as
+    // stored; "" for record order or a number out of range.
+    int ORDCOUNT() const { return db_.orderCount(); }
+    std::string ORDKEY(int order) const;
     // By number (0: record order). Remembers the order and record it leaves.
     int SETORDER(int order) override;
     // By tag name (any case) among the index definitions; an unknown name shows
@@ -174,7 +178,8 @@ class JSERVER : public TableProtocol {
     // when they agree (dbf::WorkArea::damage). Leaves the table at its top.
     std::string damage(int order) { return db_.damage(order); }
 
-    // The work area, for the engine's tools.
+    // The work area, for the engine's tools and this layer; the layers above use the methods
+    // of this class.
     dbf::WorkArea& area() { return db_; }
     const dbf::WorkArea& area() const { return db_; }
     // Lives as long as this server; snapshots hold a weak reference to tell it went.

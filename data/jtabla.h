@@ -1,4 +1,7 @@
 #pragma once
+// See also: data/jtable.h (the table classes over files, JTABLE) and data/jserver.h; both
+// answer data/table_protocol.h, which grids and lists drive.
+//
 // JTABLA: a table held in memory (rows of field values under a table-like structure) that
 // answers the navigation and field operations of a table, so grids and lists can show and
 // edit data that is no file. The row array is shared with the caller, not copied.

@@ -1,4 +1,7 @@
 #pragma once
+// See also: data/jserver.h (the table base class these derive from) and data/jtabla.h (a table
+// held in memory, not a file, behind the same data/table_protocol.h).
+//
 // The table classes: one generic class driven by a table's declarative definition (file,
 // fields, index definitions, account fields, change-flag rule), and the named classes callers
 // create directly. Fields are read and written by name through get()/put(), which follow the

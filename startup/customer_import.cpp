@@ -1,12 +1,15 @@
 #include "startup/customer_import.h"
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "common/arrays.h"
 #include "common/messages.h"
+#include "data/globals.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "data/table_batch.h"
@@ -28,32 +31,43 @@ constexpr std::string_view kContactFields[] = {"EXT4",     "ACCOUNTNO", "COMPANY
                                                "ADDRESS1", "CITY",      "STATE",   "ZIP"};
 constexpr std::string_view kCompanionFields[] = {"ACCOUNTNO", "UCIF", "UCODIGOCLI"};
 
-// One customer to append, worked out before anything is written.
-struct NewCustomer {
-    int64_t ordinal = 0;  // among the marked contacts, for the progress
-    std::string name, nif, account, address, city, province, postalCode, memo;
-    // Made by takeNew: no account of the chart, old or appended by this import, begins with
-    // it (its own code would then be among the used ones), so seeking it cannot succeed.
-    bool freshAccount = false;
-};
+// Contacts listed by name in a refusal; the rest are counted.
+constexpr size_t kListedContacts = 10;
 
-// What makes the import refuse, worded for the user.
-using ImportError = std::runtime_error;
+// A company table's file as the user knows it.
+std::string companyFile(data::BASESERVIDORES& servers, int table) {
+    return data::companyPath() + servers.NOMFICHERO(table) + ".dbf";
+}
+
+// Runs one step on a file: an engine error becomes a refusal in Spanish naming the file in
+// the system's own form, the engine's detail after it.
+template <class F>
+auto onFile(std::string_view failure, std::string_view file, F step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const ImportError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ImportError(std::string(failure) + " " + os::displayPath(file) + ".\r\n(" + e.what() +
+                          ")");
+    }
+}
+
+constexpr std::string_view kCannotOpen = "No se puede abrir el fichero";
+constexpr std::string_view kCannotRead = "No se puede leer el fichero";
+constexpr std::string_view kCannotWrite = "No se puede escribir en el fichero";
 
 // ABREMDX: a dBASE IV table with its production index, shared and read-only.
 std::unique_ptr<data::JSERVER> ABREMDX(std::string_view file) {
-    try {
-        return std::make_unique<data::JSERVER>(file, true, true, "DBFMDX");
-    } catch (const std::exception& e) {
-        throw ImportError("No se puede abrir el fichero " + std::string(file) + ": " + e.what());
-    }
+    return onFile(kCannotOpen, file,
+                  [&] { return std::make_unique<data::JSERVER>(file, true, true, "DBFMDX"); });
 }
 
 void requireFields(const data::JSERVER& table, std::span<const std::string_view> fields,
                    std::string_view file) {
     for (std::string_view field : fields) {
         if (table.FIELDPOS(field) == 0) {
-            throw ImportError("El fichero " + std::string(file) +
+            throw ImportError("El fichero " + os::displayPath(file) +
                               " no es un fichero de contactos de GoldMine: le falta el campo " +
                               std::string(field) + ".");
         }
@@ -61,7 +75,7 @@ void requireFields(const data::JSERVER& table, std::span<const std::string_view>
 }
 
 bool keyedOnAccount(const data::JSERVER& table, int order) {
-    return order != 0 && rt::upper(rt::allTrim(table.area().orderKey(order))) == "ACCOUNTNO";
+    return order != 0 && rt::upper(rt::allTrim(table.ORDKEY(order))) == "ACCOUNTNO";
 }
 
 // A cut-off table or an index that disagrees with it would be read in part, in another order
@@ -72,7 +86,7 @@ void requireSound(data::JSERVER& table, std::string_view file) {
     const int order = keyedOnAccount(table, table.INDEXORD()) ? table.INDEXORD() : 0;
     const std::string problem = table.damage(order);
     if (!problem.empty()) {
-        throw ImportError("El fichero " + std::string(file) +
+        throw ImportError("El fichero " + os::displayPath(file) +
                           " est\xE1 da\xF1"
                           "ado; no se ha importado ning\xFAn cliente (" +
                           problem + ").");
@@ -81,15 +95,15 @@ void requireSound(data::JSERVER& table, std::string_view file) {
 
 // The companion is searched by ACCOUNTNO: its order must be keyed on it.
 void requireAccountOrder(data::JSERVER& companion, std::string_view file) {
-    const dbf::WorkArea& area = companion.area();
-    if (keyedOnAccount(companion, area.indexOrd())) return;
-    for (int order = 1; order <= area.orderCount(); ++order) {
+    if (keyedOnAccount(companion, companion.INDEXORD())) return;
+    for (int order = 1; order <= companion.ORDCOUNT(); ++order) {
         if (keyedOnAccount(companion, order)) {
             companion.SETORDER(order);
             return;
         }
     }
-    throw ImportError("El fichero " + std::string(file) + " no tiene su \xEDndice por ACCOUNTNO.");
+    throw ImportError("El fichero " + os::displayPath(file) +
+                      " no tiene su \xEDndice por ACCOUNTNO.");
 }
 
 std::string text(const data::JSERVER& table, std::string_view field) {
@@ -100,62 +114,124 @@ bool blank(std::string_view s) {
     return s.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Reads and checks everything; returns the customers to append in the order to append them.
-std::vector<NewCustomer> plan(std::string_view contactFile, int64_t& firstNumber) {
+// The width of a character field of an open table; 0 when it has no such field.
+size_t fieldWidth(const data::JSERVER& table, std::string_view field) {
+    const rt::Value structure = table.DBSTRUCT();
+    for (size_t i = 1; i <= structure.len(); ++i)  // rows {name, type, length, decimals}
+        if (rt::upper(structure[i][1].asString()) == field)
+            return static_cast<size_t>(structure[i][3].asInt());
+    return 0;
+}
+
+// A companion code that the account field would cut: two such codes differing only beyond
+// the field would become one account shared by two customers.
+struct LongCode {
+    std::string accountNo, company, code;
+};
+
+[[noreturn]] void refuseLongCodes(const std::vector<LongCode>& codes, size_t width) {
+    std::string message =
+        "Los c\xF3"
+        "digos de cliente (UCODIGOCLI) de estos contactos tienen "
+        "m\xE1s de " +
+        std::to_string(width) + " caracteres y no caben en la cuenta:";
+    for (size_t i = 0; i < codes.size() && i < kListedContacts; ++i)
+        message += "\r\n" + rt::allTrim(codes[i].accountNo) + " " + rt::allTrim(codes[i].company) +
+                   ": " + codes[i].code;
+    if (codes.size() > kListedContacts)
+        message += "\r\ny " + std::to_string(codes.size() - kListedContacts) + " m\xE1s.";
+    message += "\r\nNo se ha importado ning\xFAn cliente.";
+    throw ImportError(message);
+}
+
+}  // namespace
+
+ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
+                      uint16_t accountDigits) {
+    ImportPlan plan;
     MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
     MENSESPERAPRINCIPAL("Procesos iniciales");
 
-    AccountCodes codes(GDIGITOSCUENTA);
-    data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
-    accounts.SEEK(rt::Value("430"));
-    for (std::string code = accounts.get("CUENTA").asString(); code.starts_with("430");
-         code = accounts.get("CUENTA").asString()) {
-        codes.add(XCUENTA(code));
-        accounts.SKIP(1);
-    }
+    const std::string accountsFile = companyFile(servers, kAccounts);
+    AccountCodes codes(accountDigits);
+    onFile(kCannotRead, accountsFile, [&] {
+        data::JTABLE& accounts = servers.N(kAccounts, 1);
+        accounts.SEEK(rt::Value("430"));
+        for (std::string code = accounts.get("CUENTA").asString(); code.starts_with("430");
+             code = accounts.get("CUENTA").asString()) {
+            codes.add(XCUENTA(code, accountDigits));
+            accounts.SKIP(1);
+        }
+    });
 
-    data::JTABLE& customers = data::GSERVIDORES->N(kCustomers, 1);
-    customers.GOBOTTOM();
-    firstNumber = customers.get("NUMERO").asInt() + 1;
+    const std::string customersFile = companyFile(servers, kCustomers);
+    size_t accountWidth = 0;
+    std::unordered_set<std::string> names;
+    onFile(kCannotRead, customersFile, [&] {
+        data::JTABLE& customers = servers.N(kCustomers, 1);
+        customers.GOBOTTOM();
+        plan.firstNumber = customers.get("NUMERO").asInt() + 1;
+        accountWidth = fieldWidth(customers, "CUENTA");
+    });
+    onFile(kCannotRead, accountsFile, [&] {
+        const size_t chartWidth = fieldWidth(servers.N(kAccounts, 1), "CUENTA");
+        if (chartWidth != 0 && (accountWidth == 0 || chartWidth < accountWidth))
+            accountWidth = chartWidth;
+    });
 
     MENSESPERATEXTO("Filtrando los clientes de GoldMine, con EXT4 = X");
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
     requireFields(*contacts, kContactFields, contactFile);
     requireSound(*contacts, contactFile);
-    contacts->SETFILTER("EXT4='X'.or.EXT4='x'");
-    contacts->GOTOP();
+    onFile(kCannotRead, contactFile, [&] {
+        contacts->SETFILTER("EXT4='X'.or.EXT4='x'");
+        contacts->GOTOP();
+    });
     auto companion = ABREMDX(companionFile);
     requireFields(*companion, kCompanionFields, companionFile);
     requireAccountOrder(*companion, companionFile);
     requireSound(*companion, companionFile);
     FINMENSESPERA();
 
-    const uint64_t marked = contacts->COUNT();
-    MENSESPERA(nullptr, "Importando clientes ...", false, static_cast<int32_t>(marked));
+    plan.marked =
+        onFile(kCannotRead, contactFile, [&] { return static_cast<int64_t>(contacts->COUNT()); });
+    MENSESPERA(nullptr, "Importando clientes ...", false, static_cast<int32_t>(plan.marked));
 
-    std::unordered_set<std::string> names;
-    customers.GOTOP();
-    while (!customers.EOF_()) {
-        names.insert(rt::padR(customers.get("NOMBRE").asString(), kNameWidth));
-        customers.SKIP(1);
-    }
+    onFile(kCannotRead, customersFile, [&] {
+        data::JTABLE& customers = servers.N(kCustomers, 1);
+        customers.GOTOP();
+        while (!customers.EOF_()) {
+            names.insert(rt::padR(customers.get("NOMBRE").asString(), kNameWidth));
+            customers.SKIP(1);
+        }
+    });
 
-    std::vector<NewCustomer> plan;
+    std::vector<LongCode> longCodes;
     int64_t ordinal = 0;
-    for (contacts->GOTOP(); !contacts->EOF_(); contacts->SKIP(1)) {
+    onFile(kCannotRead, contactFile, [&] { contacts->GOTOP(); });
+    while (!onFile(kCannotRead, contactFile, [&] { return contacts->EOF_(); })) {
         NewCustomer c;
         c.ordinal = ++ordinal;
         std::optional<std::string> account;
-        if (companion->SEEK(contacts->FIELDGET("ACCOUNTNO"))) {
+        const rt::Value accountNo = contacts->FIELDGET("ACCOUNTNO");
+        if (onFile(kCannotRead, companionFile, [&] { return companion->SEEK(accountNo); })) {
             c.nif = text(*companion, "UCIF");
             account = text(*companion, "UCODIGOCLI");
             if (blank(*account)) {
                 account = codes.takeNew();
                 c.freshAccount = true;
             } else {
+                if (accountWidth != 0) {
+                    const std::string code = rt::rTrim(*account);
+                    if (code.size() > accountWidth)
+                        longCodes.push_back(
+                            {accountNo.asString(), text(*contacts, "COMPANY"), code});
+                    // As the account field holds it, whatever the width of the contact's field.
+                    account = rt::padR(code, accountWidth);
+                }
                 // Later contacts must not be given the code this one brings.
-                codes.add(XCUENTA(*account));
+                codes.add(XCUENTA(*account, accountDigits));
             }
         } else {
             account = codes.takeNew();
@@ -168,24 +244,93 @@ std::vector<NewCustomer> plan(std::string_view contactFile, int64_t& firstNumber
         }
         c.account = *account;
         c.name = T(rt::padR(text(*contacts, "COMPANY"), kNameWidth));
-        if (names.count(c.name) != 0) continue;
-        const std::string person = T(text(*contacts, "CONTACT"));
-        c.address = T(text(*contacts, "ADDRESS1"));
-        c.city = T(text(*contacts, "CITY"));
-        c.province = T(text(*contacts, "STATE"));
-        c.postalCode = text(*contacts, "ZIP");
-        c.memo = contactsMemo(person, text(*contacts, "PHONE1"), text(*contacts, "PHONE2"),
-                              text(*contacts, "PHONE3"), text(*contacts, "FAX"));
-        plan.push_back(std::move(c));
+        if (names.count(c.name) == 0) {
+            const std::string person = T(text(*contacts, "CONTACT"));
+            c.address = T(text(*contacts, "ADDRESS1"));
+            c.city = T(text(*contacts, "CITY"));
+            c.province = T(text(*contacts, "STATE"));
+            c.postalCode = text(*contacts, "ZIP");
+            c.memo = contactsMemo(person, text(*contacts, "PHONE1"), text(*contacts, "PHONE2"),
+                                  text(*contacts, "PHONE3"), text(*contacts, "FAX"));
+            plan.customers.push_back(std::move(c));
+        }
+        onFile(kCannotRead, contactFile, [&] { contacts->SKIP(1); });
     }
-    if (firstNumber + static_cast<int64_t>(plan.size()) - 1 > kLastCustomerNumber) {
+    if (!longCodes.empty()) refuseLongCodes(longCodes, accountWidth);
+    if (plan.firstNumber + static_cast<int64_t>(plan.customers.size()) - 1 > kLastCustomerNumber) {
         throw ImportError(
             "No quedan n\xFAmeros de cliente libres: no se ha importado ning\xFAn cliente.");
     }
     return plan;
 }
 
-}  // namespace
+ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) {
+    ImportResult result;
+    const std::string customersFile = companyFile(servers, kCustomers);
+    const std::string accountsFile = companyFile(servers, kAccounts);
+    int64_t appended = 0;
+    bool committed = false;
+    try {
+        data::JTABLE& customers = onFile(kCannotWrite, customersFile, [&]() -> data::JTABLE& {
+            return servers.N(kCustomers, 1);
+        });
+        data::JTABLE& accounts = onFile(kCannotWrite, accountsFile,
+                                        [&]() -> data::JTABLE& { return servers.N(kAccounts, 1); });
+        // The customers and accounts of one import count together or not at all: a failure, a
+        // kill or a full disk part-way leaves both tables as they were, and running the import
+        // again imports every contact once.
+        std::optional<data::TableBatch> batch;
+        onFile(kCannotWrite, customersFile, [&] {
+            batch.emplace(std::initializer_list<data::JSERVER*>{&customers, &accounts});
+        });
+        int64_t number = plan.firstNumber;
+        for (const NewCustomer& c : plan.customers) {
+            MENSESPERAPOSICION(c.ordinal);
+            onFile(kCannotWrite, customersFile, [&] {
+                customers.APPEND();
+                customers.put("NUMERO", rt::Value(number++));
+                customers.put("CUENTA", rt::Value(c.account));
+                customers.put("NOMBRE", rt::Value(c.name));
+                customers.put("NIF", rt::Value(c.nif));
+            });
+            onFile(kCannotWrite, accountsFile, [&] {
+                if (c.freshAccount || !accounts.SEEK(rt::Value(c.account))) {
+                    accounts.APPEND();
+                    accounts.put("CUENTA", rt::Value(c.account));
+                    accounts.put("TEXTO", rt::Value(c.name));
+                }
+            });
+            onFile(kCannotWrite, customersFile, [&] {
+                customers.put("DOMICILIO", rt::Value(c.address));
+                customers.put("LOCALIDAD", rt::Value(c.city));
+                customers.put("PROVINCIA", rt::Value(c.province));
+                customers.put("COD_POSTAL", rt::Value(c.postalCode));
+                if (!c.memo.empty()) customers.put("CONTACTOS", rt::Value(c.memo));
+            });
+            ++appended;
+        }
+        onFile(kCannotWrite, customersFile, [&] { batch->COMMIT(); });
+        committed = true;
+        result.imported = appended;
+        onFile(kCannotWrite, accountsFile, [&] { servers.DBFCIERRA(kAccounts); });
+        onFile(kCannotWrite, customersFile, [&] { servers.DBFCIERRA(kCustomers); });
+        result.done = true;
+    } catch (const std::exception& e) {
+        result.error = std::string(e.what()) +
+                       (committed ? "\r\nLos " + std::to_string(result.imported) +
+                                        " clientes importados quedaron grabados."
+                                  : std::string("\r\nNo se ha importado ning\xFAn cliente."));
+        for (int table : {kAccounts, kCustomers}) {
+            try {
+                servers.DBFCIERRA(table);
+            } catch (const std::exception&) {
+                // The first error is the one to report; this table closes as far as it can.
+            }
+        }
+    }
+    FINMENSESPERA();
+    return result;
+}
 
 AccountCodes::AccountCodes(int digits) : width_(std::max(digits - 3, 0)), limit_(0) {
     for (int i = 0; i < width_ && limit_ < 1'000'000'000'000ULL; ++i)
@@ -235,49 +380,18 @@ std::string companionPath(std::string_view contactFile) {
     return os::toWindows(os::resolve(wanted));
 }
 
-ImportResult importCustomers(std::string_view contactFile) {
-    ImportResult result;
-    int64_t number = 0;
-    std::vector<NewCustomer> customersToAdd;
+ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES& servers,
+                             uint16_t accountDigits) {
+    ImportPlan plan;
     try {
-        customersToAdd = plan(contactFile, number);
+        plan = planImport(contactFile, servers, accountDigits);
     } catch (const std::exception& e) {
         FINMENSESPERA();
-        result.error = e.what();
-        return result;
+        ImportResult refused;
+        refused.error = e.what();
+        return refused;
     }
-
-    data::JTABLE& customers = data::GSERVIDORES->N(kCustomers, 1);
-    data::JTABLE& accounts = data::GSERVIDORES->N(kAccounts, 1);
-    // The customers and accounts of one import count together or not at all: a kill or a full
-    // disk part-way leaves both tables as they were, and running the import again imports
-    // every contact once.
-    data::TableBatch batch({&customers, &accounts});
-    for (const NewCustomer& c : customersToAdd) {
-        MENSESPERAPOSICION(c.ordinal);
-        customers.APPEND();
-        customers.put("NUMERO", rt::Value(number++));
-        customers.put("CUENTA", rt::Value(c.account));
-        customers.put("NOMBRE", rt::Value(c.name));
-        customers.put("NIF", rt::Value(c.nif));
-        if (c.freshAccount || !accounts.SEEK(rt::Value(c.account))) {
-            accounts.APPEND();
-            accounts.put("CUENTA", rt::Value(c.account));
-            accounts.put("TEXTO", rt::Value(c.name));
-        }
-        customers.put("DOMICILIO", rt::Value(c.address));
-        customers.put("LOCALIDAD", rt::Value(c.city));
-        customers.put("PROVINCIA", rt::Value(c.province));
-        customers.put("COD_POSTAL", rt::Value(c.postalCode));
-        if (!c.memo.empty()) customers.put("CONTACTOS", rt::Value(c.memo));
-        ++result.imported;
-    }
-    batch.COMMIT();
-    data::GSERVIDORES->DBFCIERRA(kAccounts);
-    data::GSERVIDORES->DBFCIERRA(kCustomers);
-    FINMENSESPERA();
-    result.done = true;
-    return result;
+    return writeImport(plan, servers);
 }
 
 }  // namespace startup

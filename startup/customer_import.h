@@ -4,13 +4,19 @@
 // contact2.dbf, and appends the new customers and accounts to the open company's tables.
 //
 // Everything is read and checked before the first write, so a file that is not a contact
-// file, a missing or damaged companion, or running out of free account codes or customer
-// numbers leaves the company's tables untouched.
+// file, a missing or damaged companion, a code that does not fit, or running out of free
+// account codes or customer numbers leaves the company's tables untouched.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
+
+namespace data {
+class BASESERVIDORES;
+}
 
 namespace startup {
 
@@ -48,15 +54,50 @@ std::string contactsMemo(std::string_view person, std::string_view phone1, std::
 // letter case on disk. A file of another name is its own companion.
 std::string companionPath(std::string_view contactFile);
 
-struct ImportResult {
-    bool done = false;  // false: nothing was written, `error` says why
-    int64_t imported = 0;
-    std::string error;  // CP1252, for the user
+// One customer to append, worked out before anything is written.
+struct NewCustomer {
+    int64_t ordinal = 0;  // among the marked contacts, for the progress
+    std::string name, nif, account, address, city, province, postalCode, memo;
+    // Made by takeNew: no account of the chart, old or appended by this import, begins with
+    // it (its own code would then be among the used ones), so seeking it cannot succeed.
+    bool freshAccount = false;
 };
 
-// IMPORTARCLIENTES without the window: the contact file is a Windows-form path. Needs the
-// company open (GSERVIDORES, GDIGITOSCUENTA). Shows its progress in the wait window (MENSESPERA),
-// over the window the user works in.
-ImportResult importCustomers(std::string_view contactFile);
+// What one import will write.
+struct ImportPlan {
+    int64_t firstNumber = 1;  // NUMERO of the first new customer; the others follow it
+    int64_t marked = 0;       // contacts marked for export
+    std::vector<NewCustomer> customers;
+};
+
+// A refusal, worded for the user (CP1252): the file named in its native form, the engine's
+// own detail after it.
+class ImportError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImportResult {
+    bool done = false;     // false: the import stopped, `error` says why
+    int64_t imported = 0;  // customers written (also when it stopped half-way)
+    std::string error;     // CP1252, for the user
+};
+
+// Reads and checks everything; nothing is written. `servers` is the open company's registry,
+// `accountDigits` its subaccount length. Throws ImportError when the import is refused: a file
+// that cannot be opened or read, one that is not a contact file, a companion code longer than
+// the account field, no free account code or customer number.
+ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
+                      uint16_t accountDigits);
+
+// Appends the planned customers and their missing accounts. Never throws: a failure stops the
+// writing and is reported in the result with the count written before it.
+ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers);
+
+// IMPORTARCLIENTES without the window: the plan, then its writing; the contact file is a
+// Windows-form path. Shows its progress in the wait window (MENSESPERA) over the window the
+// user works in. Never throws, and the wait window is closed whatever happens.
+ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES& servers,
+                             uint16_t accountDigits);
 
 }  // namespace startup

@@ -1,9 +1,13 @@
 #include "startup/customer_import_dialog.h"
 
 #include <QPushButton>
+#include <QStyle>
 #include <filesystem>
 
+#include "common/arrays.h"
 #include "common/file_dialogs.h"
+#include "data/globals.h"
+#include "data/servidores.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
@@ -20,44 +24,49 @@ namespace {
 constexpr std::string_view kParameter = "GOLDMINECLIENTES";
 
 const gui::DialogResource& dialogResource() {
-    static const gui::DialogResource resource = [] {
-        const gui::FontSpec buttons{"Microsoft Sans Serif", 8, true};
-        gui::DialogResource r;
-        r.name = "VVEVUDOREVOZEZORA";
-        r.caption = "Clientes GoldMine";
-        r.x = 9, r.y = 24, r.width = 349, r.height = 123;
-        r.backColor = gui::rgb(115, 115, 115);
-        r.controls = {
-            {100,
-             gui::ControlKind::PushButton,
-             "IMPORTARCLIENTES",
-             "IMPORTAR ",
-             12,
-             89,
-             321,
-             13,
-             gui::kFlat | gui::kTabStop,
-             buttons,
-             {},
-             {}},
-            {101,
-             gui::ControlKind::PushButton,
-             "FICHIMPORTAR",
-             "Fichero en Goldmine con los datos de clientes",
-             12,
-             44,
-             321,
-             12,
-             gui::kFlat | gui::kTabStop,
-             buttons,
-             {},
-             {}},
-            {102, gui::ControlKind::FixedText, "FIXEDTEXT1", "Fichero de importaci\xF3n ", 12, 30,
-             321, 12, gui::kCentred, gui::FontSpec{"Microsoft Sans Serif", 10, true},
-             gui::predefinedColor(7), gui::rgb(60, 60, 60)},
-        };
-        return r;
-    }();
+    static const gui::FontSpec buttons{.face = "Microsoft Sans Serif", .points = 8, .bold = true};
+    static const gui::DialogResource resource{
+        .name = "VVEVUDOREVOZEZORA",
+        .caption = "Clientes GoldMine",
+        .x = 9,
+        .y = 24,
+        .width = 349,
+        .height = 123,
+        .backColor = gui::rgb(115, 115, 115),
+        .controls = {
+            {.id = 100,
+             .kind = gui::ControlKind::PushButton,
+             .name = "IMPORTARCLIENTES",
+             .caption = "IMPORTAR ",
+             .x = 12,
+             .y = 89,
+             .width = 321,
+             .height = 13,
+             .style = gui::kFlat | gui::kTabStop,
+             .font = buttons},
+            {.id = 101,
+             .kind = gui::ControlKind::PushButton,
+             .name = "FICHIMPORTAR",
+             .caption = "Fichero en Goldmine con los datos de clientes",
+             .x = 12,
+             .y = 44,
+             .width = 321,
+             .height = 12,
+             .style = gui::kFlat | gui::kTabStop,
+             .font = buttons},
+            {.id = 102,
+             .kind = gui::ControlKind::FixedText,
+             .name = "FIXEDTEXT1",
+             .caption = "Fichero de importaci\xF3n ",
+             .x = 12,
+             .y = 30,
+             .width = 321,
+             .height = 12,
+             .style = gui::kCentred,
+             .font = gui::FontSpec{.face = "Microsoft Sans Serif", .points = 10, .bold = true},
+             .textColor = gui::predefinedColor(7),
+             .backColor = gui::rgb(60, 60, 60)},
+        }};
     return resource;
 }
 
@@ -101,16 +110,23 @@ void VVEVUDOREVOZEZORA::FICHIMPORTAR() {
 
 void VVEVUDOREVOZEZORA::PONFICHERO(const std::string& cFile) {
     CFICHERO = cFile;
-    // The caption shows where the file is in this system's own path form.
-    file_->setText(QString::fromStdString(os::toNative(cFile).string()));
+    // The caption shows where the file is in this system's own path form; a path too long for
+    // the button loses its middle, so the file's name stays in sight.
+    const QString path = QString::fromStdString(os::toNative(cFile).string());
+    const int room =
+        file_->contentsRect().width() - 2 * file_->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    file_->setText(file_->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
     import_->setEnabled(true);
 }
 
 void VVEVUDOREVOZEZORA::IMPORTARCLIENTES() {
-    const ImportResult result = importCustomers(CFICHERO);
+    const ImportResult result = importCustomers(CFICHERO, *data::GSERVIDORES, GDIGITOSCUENTA);
+    // The import closed its wait window whatever happened; the dialog answers again.
+    setEnabled(true);
     if (!result.done) {
-        // Nothing was written: the user can pick another file.
         MUESTRAERROR(this, result.error);
+        // Not on the import button, where Enter would run the import again at once.
+        file_->setFocus();
         return;
     }
     MENSAJE(this, "Se han importado : " + std::to_string(result.imported) + " clientes");

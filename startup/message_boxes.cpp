@@ -11,45 +11,48 @@ namespace startup {
 namespace {
 
 const gui::DialogResource& cancelResource() {
-    static const gui::DialogResource resource = [] {
-        const gui::ColorRef brush = gui::rgb(182, 109, 109);
-        gui::DialogResource r;
-        r.name = "VMENSCANCELAR";
-        r.caption = "Comprobaci\xF3n";
-        r.x = 16, r.y = 31, r.width = 80, r.height = 42;
-        r.systemMenu = false;
-        r.backColor = brush;
-        r.controls = {
-            {100,
-             gui::ControlKind::PushButton,
-             "SI",
-             "SI",
-             8,
-             20,
-             28,
-             18,
-             gui::kDefault | gui::kTabStop,
-             {},
-             {},
-             {}},
-            {101, gui::ControlKind::FixedText, "FIXEDTEXT1", "\xBF Cancelamos ?", 0, 3, 81, 13,
-             gui::kCentred, gui::FontSpec{"Microsoft Sans Serif", 10, true},
-             gui::predefinedColor(7), brush},
-            {102,
-             gui::ControlKind::PushButton,
-             "NO",
-             "NO",
-             44,
-             20,
-             28,
-             18,
-             gui::kTabStop,
-             {},
-             {},
-             {}},
-        };
-        return r;
-    }();
+    static const gui::ColorRef brush = gui::rgb(182, 109, 109);
+    static const gui::DialogResource resource{
+        .name = "VMENSCANCELAR",
+        .caption = "Comprobaci\xF3n",
+        .x = 16,
+        .y = 31,
+        .width = 80,
+        .height = 42,
+        .systemMenu = false,
+        .backColor = brush,
+        .controls = {
+            {.id = 100,
+             .kind = gui::ControlKind::PushButton,
+             .name = "SI",
+             .caption = "SI",
+             .x = 8,
+             .y = 20,
+             .width = 28,
+             .height = 18,
+             .style = gui::kDefault | gui::kTabStop},
+            {.id = 101,
+             .kind = gui::ControlKind::FixedText,
+             .name = "FIXEDTEXT1",
+             .caption = "\xBF Cancelamos ?",
+             .x = 0,
+             .y = 3,
+             .width = 81,
+             .height = 13,
+             .style = gui::kCentred,
+             .font = gui::FontSpec{.face = "Microsoft Sans Serif", .points = 10, .bold = true},
+             .textColor = gui::predefinedColor(7),
+             .backColor = brush},
+            {.id = 102,
+             .kind = gui::ControlKind::PushButton,
+             .name = "NO",
+             .caption = "NO",
+             .x = 44,
+             .y = 20,
+             .width = 28,
+             .height = 18,
+             .style = gui::kTabStop},
+        }};
     return resource;
 }
 

@@ -49,7 +49,7 @@ std::optional<std::vector<ParameterRecord>> ParameterTableFile::readRecords() {
     const fs::path file = os::resolve(windowsPath + ".dbf");
     std::error_code ec;
     std::vector<ParameterRecord> records;
-    if (!fs::exists(file, ec)) {
+    if (!fs::exists(file, ec) && !recoverMissing(windowsPath)) {
         lastReadPath_ = windowsPath;
         return records;
     }
@@ -126,6 +126,15 @@ ParamTable::ParamTable(std::function<std::string()> companyFolder)
           if (path.empty()) path = data::companyPath();
           return path + "Param";
       }) {}
+
+bool ParamTable::recoverMissing(const std::string& tablePath) {
+    // The open company's table is the registry's table 12: the registry tells the user it is
+    // missing and puts the model table in its place, as for every company table.
+    if (!data::GSERVIDORES || tablePath != data::companyPath() + "Param") return false;
+    data::GSERVIDORES->N(12);
+    data::GSERVIDORES->DBFCIERRA(12);
+    return true;
+}
 
 void ParamTable::beforeSave() {
     if (data::GSERVIDORES && data::GSERVIDORES->SIABIERTO(12)) data::GSERVIDORES->DBFCIERRA(12);

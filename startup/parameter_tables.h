@@ -54,6 +54,8 @@ class ParameterTableFile : public ParameterRecordSource {
     virtual bool layoutReadable(const dbf::WorkArea& /*table*/) { return true; }
     // Called after an unreadable layout was found and the table closed.
     virtual void onUnreadableLayout() {}
+    // Called when the table does not exist; true when it was put in place and is to be read.
+    virtual bool recoverMissing(const std::string& /*tablePath*/) { return false; }
     // Called before the table is opened for a save (whoever keeps it open closes it here).
     virtual void beforeSave() {}
     // Called after record n (from 1) of a save was written to the new table.
@@ -85,6 +87,7 @@ class ParamTable : public ParameterTableFile {
     explicit ParamTable(std::function<std::string()> companyFolder);
 
   protected:
+    bool recoverMissing(const std::string& tablePath) override;
     void beforeSave() override;
 };
 

@@ -7,10 +7,10 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
-#include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "startup/parameter_keys.h"
 #include "startup/parameter_tables.h"
 
 namespace startup {
@@ -27,10 +27,6 @@ const common::ResetRegistration resetParametros([] {
     GDECIMALESGRID = 0;
 });
 
-std::string digits(int64_t n) {
-    return std::to_string(n);
-}
-
 }  // namespace
 
 std::string companyListPath() {
@@ -43,97 +39,108 @@ RPARAMETROS::RPARAMETROS()
 RPARAMETROS::RPARAMETROS(std::shared_ptr<ParameterRecordSource> source)
     : BASEPARAMETROS(12, "_E", std::move(source)) {}
 
+namespace {
+
+using Key = ParameterKey<RPARAMETROS>;
+using K = ParameterKind;
+using P = RPARAMETROS;
+
+// The keys that map straight to a field; the ones whose rule involves other fields are read
+// and written by LEER and GRABAR themselves.
+const Key kKeys[] = {
+    {"PLANTILLA_EMIBAN", &P::PLEMIBAN, K::Trimmed},
+    {"PLANTILLA_RECBAN", &P::PLRECBAN, K::Trimmed},
+    {"PLANTILLA_EXTBAN", &P::PLEXTBAN, K::Trimmed},
+    {"PLANTILLA_TRABAN", &P::PLTRABAN, K::Trimmed},
+    {"PLANTILLA_PTEBAN", &P::PLPTEBAN, K::Trimmed},
+    {"PLANTILLA_DIRBAN", &P::PLDIRBAN, K::Trimmed},
+    {"PLANTILLA_CTABAN", &P::PLCTABAN, K::Trimmed},
+    {"PLANTILLA_REMBAN", &P::PLREMBAN, K::Trimmed},
+    {"PLANTILLA_EMICON", &P::PLEMICON, K::Trimmed},
+    {"PLANTILLA_RECCON", &P::PLRECCON, K::Trimmed},
+    {"PTE_APLIC", &P::PTEAPLIC, K::Trimmed},
+    {"IVA_DEBE", &P::IVADEBE, K::Trimmed},
+    {"IVA_HABER", &P::IVAHABER, K::Trimmed},
+    {"PYG", &P::PYG, K::Trimmed},
+    {"DIF_CAMBIO", &P::DIFCAMBIO, K::Trimmed},
+    {"IRPF_CUENTA", &P::IRPFCUENTA, K::Trimmed},
+    {"G_INGRESOS", &P::GINGRESOS, K::Trimmed, 0, "7"},
+    {"G_GASTOS", &P::GGASTOS, K::Trimmed, 0, "6"},
+    {"CL_VARIOS", &P::CLVARIOS, K::Trimmed},
+    {"CL_OCASIONALES", &P::CLOCASIONALES, K::Trimmed},
+    {"PR_VARIOS", &P::PRVARIOS, K::Trimmed},
+    {"PR_OCASIONALES", &P::PROCASIONALES, K::Trimmed},
+    {"FORMCUENTAS", &P::FORMCUENTAS, K::Trimmed},
+    {"NO_REDUCE_APUNTES", &P::NOREDUCEAPUNTES, K::Logical},
+    {"ID_NOMBRE", &P::IDNOMBRE, K::Trimmed},
+    {"ID_COMERCIAL", &P::IDCOMERCIAL, K::Trimmed},
+    {"ID_DOMICILIO", &P::IDDOMICILIO, K::Trimmed},
+    {"ID_LOCALIDAD", &P::IDLOCALIDAD, K::Trimmed},
+    {"ID_PROVINCIA", &P::IDPROVINCIA, K::Trimmed},
+    {"ID_COD_POSTAL", &P::IDCOD_POSTAL, K::Trimmed},
+    {"ID_AP_CORREOS", &P::IDAP_CORREOS, K::Trimmed},
+    {"ID_EMAIL", &P::IDEMAIL, K::Trimmed},
+    {"ID_TELEFONO", &P::IDTELEFONO, K::Trimmed},
+    {"ID_COLONIA", &P::IDCOLONIA, K::Trimmed},
+    {"ID_ESTADO", &P::IDESTADO, K::Trimmed},
+    {"ID_NIF", &P::IDNIF, K::Trimmed},
+    {"ID_ADMINISTRADOR", &P::IDADMINISTRADOR, K::Trimmed},
+    {"IMPALBARANES", &P::IMPALBARANES, K::Trimmed},
+    {"IMPALBPLANTILLA", &P::IMPALBPLANTILLA, K::Trimmed},
+    {"IMPALBLINEASANTES", &P::IMPALBLINEASANTES, K::Number},
+    {"IMPALBLINEASDESPUES", &P::IMPALBLINEASDESPUES, K::Number},
+    {"INF_PARENTESIS", &P::INFNEGPARENTESIS, K::Logical},
+    {"INF_ERROR", &P::INFERROR, K::Trimmed, 0, "ERROR"},
+    {"INF_IMPRIMECEROS", &P::INFIMPRIMECEROS, K::Logical},
+    {"VTO_AUTOMATICO", &P::VTOAUTOMATICO, K::Trimmed},
+    {"VTO_IRPF_REC", &P::VTOIRPFRECIBIDAS, K::Trimmed, 0, "D=20 M+1 A="},
+    {"FECHA_INICIO", &P::FECHAINICIO, K::Date},
+    {"FECHA_FINAL", &P::FECHAFINAL, K::Date},
+    {"SOLO_LECTURA", &P::SOLOLECTURA, K::Logical},
+    {"DEC_CANTIDADES", &P::DECCANTIDADES, K::Number},
+    {"PREGUNTA_NOTAS", &P::SIPREGUNTANOTAS, K::Logical},
+    {"SIFIJARDECCANT", &P::SIFIJODECCANTIDADES, K::Logical},
+    {"FECHANUEVOSALB", &P::FECHANUEVOSALB, K::Number},
+    {"INICIALEXP", &P::INICIALEXP, K::Trimmed},
+    {"PGC", &P::PGC, K::Trimmed},
+};
+
+// The subaccount length in force: 0 and anything above the 12 characters of an account field
+// mean the default, 7.
+uint16_t accountDigits(double n) {
+    return n <= 0 || n > 12 ? 7 : static_cast<uint16_t>(n);
+}
+
+}  // namespace
+
 RPARAMETROS& RPARAMETROS::LEER() {
     LEERCOMANDOS();
     LEERNUMERACIONES();
     auto stored = [this](std::string_view key) { return rt::allTrim(VALORCOMANDO(key)); };
-    auto logical = [this](std::string_view key) { return VALORCOMANDO(key) == "S"; };
-    auto number = [&](std::string_view key) { return static_cast<int32_t>(rt::val(stored(key))); };
+    readParameterKeys<RPARAMETROS>(*this, kKeys);
 
-    PLEMIBAN = stored("PLANTILLA_EMIBAN");
-    PLRECBAN = stored("PLANTILLA_RECBAN");
-    PLEXTBAN = stored("PLANTILLA_EXTBAN");
-    PLTRABAN = stored("PLANTILLA_TRABAN");
-    PLPTEBAN = stored("PLANTILLA_PTEBAN");
-    PLDIRBAN = stored("PLANTILLA_DIRBAN");
-    PLCTABAN = stored("PLANTILLA_CTABAN");
-    PLREMBAN = stored("PLANTILLA_REMBAN");
-    PLEMICON = stored("PLANTILLA_EMICON");
-    PLRECCON = stored("PLANTILLA_RECCON");
     ENEUROS = stored("EN_EUROS") == "E";
-    PTEAPLIC = stored("PTE_APLIC");
-    IVADEBE = stored("IVA_DEBE");
-    IVAHABER = stored("IVA_HABER");
-    PYG = stored("PYG");
-    DIFCAMBIO = stored("DIF_CAMBIO");
     SIFCONTRECPROV = stored("FEC_CON_REC") != "R";
     NORDENEMITIDAS = stored("EMI_ORDEN") == "F" ? 4 : 2;
     NORDENRECIBIDAS = stored("REC_ORDEN") == "F" ? 4 : 2;
     NOIVA = stored("SI_IVA") == "N";
     ETIIVA = NOIVA ? stored("ETI_IVA") : std::string("IVA");
-    IRPFCUENTA = stored("IRPF_CUENTA");
     IRPFPORC = rt::strTran(stored("IRPF_PORCENTAJE"), ",", ".");
-    GINGRESOS = stored("G_INGRESOS");
-    GGASTOS = stored("G_GASTOS");
-    CLVARIOS = stored("CL_VARIOS");
-    CLOCASIONALES = stored("CL_OCASIONALES");
-    PRVARIOS = stored("PR_VARIOS");
-    PROCASIONALES = stored("PR_OCASIONALES");
-    FORMCUENTAS = stored("FORMCUENTAS");
-    NOREDUCEAPUNTES = logical("NO_REDUCE_APUNTES");
-    IDNOMBRE = stored("ID_NOMBRE");
-    IDCOMERCIAL = stored("ID_COMERCIAL");
-    IDDOMICILIO = stored("ID_DOMICILIO");
-    IDLOCALIDAD = stored("ID_LOCALIDAD");
-    IDPROVINCIA = stored("ID_PROVINCIA");
-    IDCOD_POSTAL = stored("ID_COD_POSTAL");
-    IDAP_CORREOS = stored("ID_AP_CORREOS");
-    IDEMAIL = stored("ID_EMAIL");
-    IDTELEFONO = stored("ID_TELEFONO");
-    IDCOLONIA = stored("ID_COLONIA");
-    IDESTADO = stored("ID_ESTADO");
-    IDNIF = stored("ID_NIF");
-    IDADMINISTRADOR = stored("ID_ADMINISTRADOR");
-    IMPALBARANES = stored("IMPALBARANES");
-    IMPALBPLANTILLA = stored("IMPALBPLANTILLA");
-    IMPALBLINEASANTES = number("IMPALBLINEASANTES");
-    IMPALBLINEASDESPUES = number("IMPALBLINEASDESPUES");
     LEERALMACENES();
-    INFNEGPARENTESIS = logical("INF_PARENTESIS");
-    INFERROR = stored("INF_ERROR");
-    INFIMPRIMECEROS = logical("INF_IMPRIMECEROS");
-    VTOAUTOMATICO = stored("VTO_AUTOMATICO");
-    VTOIRPFRECIBIDAS = stored("VTO_IRPF_REC");
-    if (VTOIRPFRECIBIDAS.empty()) VTOIRPFRECIBIDAS = "D=20 M+1 A=";
-    FECHAINICIO = rt::ctod(stored("FECHA_INICIO"));
-    FECHAFINAL = rt::ctod(stored("FECHA_FINAL"));
-    SOLOLECTURA = logical("SOLO_LECTURA");
-    // A negative count would make every account code absurdly long: it counts as unset.
-    const int32_t accountDigits = number("DIGITOS_CUENTA");
-    GDIGITOSCUENTA = static_cast<uint16_t>(accountDigits <= 0 ? 7 : accountDigits);
-
-    if (INFERROR.empty()) INFERROR = "ERROR";
-    if (GINGRESOS.empty()) GINGRESOS = "7";
-    if (GGASTOS.empty()) GGASTOS = "6";
-    if (EMPRESA.empty()) EMPRESA = nameInCompanyList();
+    GDIGITOSCUENTA = accountDigits(rt::val(stored("DIGITOS_CUENTA")));
     if (IDNOMBRE.empty()) IDNOMBRE = EMPRESA;
 
     DECIMALES = ENEUROS ? 2 : 0;
     FINIEJE = rt::Date::fromYmd(rt::Date::today().year(), 1, 1);
     GDECIMALESGRID = DECIMALES;
-
-    DECPRECIOS = stored("DEC_PRECIOS").empty() ? DECIMALES : number("DEC_PRECIOS");
-    DECCANTIDADES = number("DEC_CANTIDADES");
-    SIPREGUNTANOTAS = logical("PREGUNTA_NOTAS");
-    SIFIJODECCANTIDADES = logical("SIFIJARDECCANT");
-    FECHANUEVOSALB = number("FECHANUEVOSALB");
-    INICIALEXP = stored("INICIALEXP");
+    DECPRECIOS = stored("DEC_PRECIOS").empty()
+                     ? DECIMALES
+                     : static_cast<int32_t>(rt::val(stored("DEC_PRECIOS")));
 
     for (std::string* account : {&PTEAPLIC, &IVADEBE, &IVAHABER, &PYG, &DIFCAMBIO, &IRPFCUENTA,
                                  &CLVARIOS, &CLOCASIONALES, &PRVARIOS, &PROCASIONALES})
         *account = XCUENTA(*account);
 
-    PGC = stored("PGC");
     if (PLEMICON.empty()) {
         PLEMICON = "Emi. {PLANTILLA} {?COMERCIAL}";
         PLRECCON = "Rec. {PLANTILLA} {?COMERCIAL}";
@@ -141,95 +148,25 @@ RPARAMETROS& RPARAMETROS::LEER() {
     return *this;
 }
 
-void RPARAMETROS::writeLogical(std::string_view key, bool value) {
-    // A text the suite's other programs wrote ("s", "n") that still reads as the value is left
-    // as they wrote it.
-    const std::string stored = VALORCOMANDO(key);
-    if (!stored.empty() && (stored == "S") == value) return;
-    ESCRIBIRCOMANDOL(key, value);
-}
-
 RPARAMETROS& RPARAMETROS::GRABAR(bool lEmpresas) {
     GRABARNUMERACIONES();
-    auto put = [this](std::string_view key, const std::string& value) {
-        ESCRIBIRCOMANDO(key, value);
-    };
-    put("PLANTILLA_EMIBAN", PLEMIBAN);
-    put("PLANTILLA_RECBAN", PLRECBAN);
-    put("PLANTILLA_EXTBAN", PLEXTBAN);
-    put("PLANTILLA_TRABAN", PLTRABAN);
-    put("PLANTILLA_PTEBAN", PLPTEBAN);
-    put("PLANTILLA_DIRBAN", PLDIRBAN);
-    put("PLANTILLA_CTABAN", PLCTABAN);
-    put("PLANTILLA_REMBAN", PLREMBAN);
-    put("PLANTILLA_EMICON", PLEMICON);
-    put("PLANTILLA_RECCON", PLRECCON);
+    writeParameterKeys<RPARAMETROS>(*this, kKeys);
     // Only "E" reads as euros; another text that reads as what the field holds ("e", written
     // by hand or by another program) is kept as it is.
     const std::string currency = rt::allTrim(VALORCOMANDO("EN_EUROS"));
-    if (currency.empty() || (currency == "E") != ENEUROS) put("EN_EUROS", ENEUROS ? "E" : "P");
-    put("PTE_APLIC", PTEAPLIC);
-    put("IVA_DEBE", IVADEBE);
-    put("IVA_HABER", IVAHABER);
-    put("PYG", PYG);
-    put("DIF_CAMBIO", DIFCAMBIO);
-    put("FEC_CON_REC", SIFCONTRECPROV ? "P" : "R");
-    put("EMI_ORDEN", NORDENEMITIDAS == 4 ? "F" : "");
-    put("REC_ORDEN", NORDENRECIBIDAS == 4 ? "F" : "");
-    put("SI_IVA", NOIVA ? "N" : "S");
-    put("ETI_IVA", NOIVA ? ETIIVA : std::string());
-    put("IRPF_CUENTA", IRPFCUENTA);
-    put("IRPF_PORCENTAJE", IRPFCUENTA.empty() ? std::string() : IRPFPORC);
-    put("G_INGRESOS", GINGRESOS);
-    put("G_GASTOS", GGASTOS);
-    put("CL_VARIOS", CLVARIOS);
-    put("CL_OCASIONALES", CLOCASIONALES);
-    put("PR_VARIOS", PRVARIOS);
-    put("PR_OCASIONALES", PROCASIONALES);
-    put("FORMCUENTAS", FORMCUENTAS);
-    writeLogical("NO_REDUCE_APUNTES", NOREDUCEAPUNTES);
-    put("ID_NOMBRE", IDNOMBRE);
-    put("ID_COMERCIAL", IDCOMERCIAL);
-    put("ID_DOMICILIO", IDDOMICILIO);
-    put("ID_LOCALIDAD", IDLOCALIDAD);
-    put("ID_PROVINCIA", IDPROVINCIA);
-    put("ID_COD_POSTAL", IDCOD_POSTAL);
-    put("ID_AP_CORREOS", IDAP_CORREOS);
-    put("ID_EMAIL", IDEMAIL);
-    put("ID_TELEFONO", IDTELEFONO);
-    put("ID_COLONIA", IDCOLONIA);
-    put("ID_ESTADO", IDESTADO);
-    put("ID_NIF", IDNIF);
-    put("ID_ADMINISTRADOR", IDADMINISTRADOR);
-    put("IMPALBARANES", IMPALBARANES);
-    put("IMPALBPLANTILLA", IMPALBPLANTILLA);
-    put("IMPALBLINEASANTES", digits(IMPALBLINEASANTES));
-    put("IMPALBLINEASDESPUES", digits(IMPALBLINEASDESPUES));
+    if (currency.empty() || (currency == "E") != ENEUROS)
+        ESCRIBIRCOMANDO("EN_EUROS", ENEUROS ? "E" : "P");
+    ESCRIBIRCOMANDO("FEC_CON_REC", SIFCONTRECPROV ? "P" : "R");
+    ESCRIBIRCOMANDO("EMI_ORDEN", NORDENEMITIDAS == 4 ? "F" : "");
+    ESCRIBIRCOMANDO("REC_ORDEN", NORDENRECIBIDAS == 4 ? "F" : "");
+    ESCRIBIRCOMANDO("SI_IVA", NOIVA ? "N" : "S");
+    ESCRIBIRCOMANDO("ETI_IVA", NOIVA ? ETIIVA : std::string());
+    ESCRIBIRCOMANDO("IRPF_PORCENTAJE", IRPFCUENTA.empty() ? std::string() : IRPFPORC);
     GRABARALMACENES();
-    writeLogical("INF_PARENTESIS", INFNEGPARENTESIS);
-    put("INF_ERROR", INFERROR);
-    writeLogical("INF_IMPRIMECEROS", INFIMPRIMECEROS);
-    put("VTO_AUTOMATICO", VTOAUTOMATICO);
-    put("VTO_IRPF_REC", VTOIRPFRECIBIDAS);
-    // An empty date is no entry rather than the blank date mask.
-    put("FECHA_INICIO", FECHAINICIO.isEmpty() ? std::string() : rt::dtoc(FECHAINICIO));
-    put("FECHA_FINAL", FECHAFINAL.isEmpty() ? std::string() : rt::dtoc(FECHAFINAL));
-    writeLogical("SOLO_LECTURA", SOLOLECTURA);
-    // A count above 12 that the table holds and that is still in force belongs to the suite's
-    // other programs, which use longer codes: it is kept. Any other count outside 1..12 falls
-    // back to 7.
-    const double storedDigits = rt::val(rt::allTrim(VALORCOMANDO("DIGITOS_CUENTA")));
-    if (storedDigits <= 12 || storedDigits != GDIGITOSCUENTA) {
-        if (GDIGITOSCUENTA == 0 || GDIGITOSCUENTA > 12) GDIGITOSCUENTA = 7;
-        put("DIGITOS_CUENTA", GDIGITOSCUENTA == 7 ? std::string() : digits(GDIGITOSCUENTA));
-    }
-    put("DEC_PRECIOS", digits(DECPRECIOS));
-    put("DEC_CANTIDADES", digits(DECCANTIDADES));
-    writeLogical("PREGUNTA_NOTAS", SIPREGUNTANOTAS);
-    writeLogical("SIFIJARDECCANT", SIFIJODECCANTIDADES);
-    put("FECHANUEVOSALB", digits(FECHANUEVOSALB));
-    put("INICIALEXP", INICIALEXP);
-    put("PGC", PGC);
+    GDIGITOSCUENTA = accountDigits(GDIGITOSCUENTA);
+    ESCRIBIRCOMANDO("DIGITOS_CUENTA",
+                    GDIGITOSCUENTA == 7 ? std::string() : std::to_string(GDIGITOSCUENTA));
+    ESCRIBIRCOMANDO("DEC_PRECIOS", std::to_string(DECPRECIOS));
     GRABARCOMANDOS();
     DECIMALES = ENEUROS ? 2 : 0;
     if (lEmpresas) updateCompanyList();
@@ -256,17 +193,15 @@ namespace {
 
 // Runs f over the company list's row of the company, when the list and the row exist.
 template <typename F>
-void withCompanyRow(uint32_t number, bool writable, F f) {
+void withCompanyRow(uint32_t number, F f) {
     const std::filesystem::path file = os::resolve(companyListPath() + ".dbf");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    data::JSERVER server(os::toWindows(file), writable ? std::nullopt : std::optional<bool>(true),
-                         !writable);
-    dbf::WorkArea& list = server.area();
-    list.setOrder(0);
-    for (list.goTop(); !list.eof(); list.skip())
-        if (list.fieldGet("NUMERO").asNumber() == number) {
-            f(list);
+    data::JSERVER server(os::toWindows(file), std::nullopt, false);
+    server.SETORDER(0);
+    for (server.GOTOP(); !server.EOF_(); server.SKIP(1))
+        if (server.FIELDGET("NUMERO").asNumber() == number) {
+            f(server);
             break;
         }
     server.CLOSE();
@@ -275,28 +210,15 @@ void withCompanyRow(uint32_t number, bool writable, F f) {
 }  // namespace
 
 void RPARAMETROS::updateCompanyList() const {
-    withCompanyRow(NUMEMPRESA, true, [&](dbf::WorkArea& list) {
+    withCompanyRow(NUMEMPRESA, [&](data::JSERVER& list) {
         auto assign = [&](std::string_view field, const std::string& value) {
-            if (rt::allTrim(list.fieldGet(field).asString()) != rt::allTrim(value))
-                list.fieldPut(field, rt::Value(value));
+            if (rt::allTrim(list.FIELDGET(field).asString()) != rt::allTrim(value))
+                list.FIELDPUT(field, rt::Value(value));
         };
         assign("MONEDA", ENEUROS ? "E" : "P");
         // A name the list has is never replaced by an empty one.
         if (!rt::allTrim(EMPRESA).empty()) assign("NOMBRE", EMPRESA);
     });
-}
-
-std::string RPARAMETROS::nameInCompanyList() const {
-    std::string name;
-    if (NUMEMPRESA == 0) return name;
-    try {
-        withCompanyRow(NUMEMPRESA, false, [&](dbf::WorkArea& list) {
-            name = rt::allTrim(list.fieldGet("NOMBRE").asString());
-        });
-    } catch (const rt::RuntimeError&) {
-        // Only a display name: a list another program holds leaves it unknown.
-    }
-    return name;
 }
 
 // Numbering series.

@@ -105,11 +105,7 @@ class RPARAMETROS : public BASEPARAMETROS {
     SeriesList* listOf(std::string_view type);
     const SeriesList* listOf(std::string_view type) const;
     std::string templateOf(std::string_view type, std::string_view code) const;
-    // Writes a logical unless the stored text already reads as that value.
-    void writeLogical(std::string_view key, bool value);
     void updateCompanyList() const;
-    // The company's name in the company list; "" when it has no row.
-    std::string nameInCompanyList() const;
 };
 
 // Decimals of the grid's default number picture; set by RPARAMETROS::LEER.

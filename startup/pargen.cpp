@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "common/arrays.h"
 #include "common/cipher.h"
@@ -17,6 +19,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
+#include "startup/parameter_keys.h"
 #include "startup/parameter_tables.h"
 
 namespace startup {
@@ -91,6 +94,99 @@ uint32_t RPARGEN::LEERFONDO(std::string_view key, uint32_t defaultColour) const 
     return n == 0 ? defaultColour : static_cast<uint32_t>(n);
 }
 
+namespace {
+
+using Key = ParameterKey<RPARGEN>;
+using K = ParameterKind;
+using P = RPARGEN;
+
+// The keys that map straight to a field; the ones with rules of their own (the password, the
+// background, the currencies, the lists, the list look) are read and written by LEER and GRABAR
+// themselves.
+const Key kKeys[] = {
+    {"SIGLO", &P::SIGLO, K::YesFlag},
+    {"DESTINO_CS", &P::DESTINOCS, K::Text, 0, "A:\\"},
+    {"FONDO_PUNTEADOS", &P::FONDOPUNTEADOS, K::Colour, RGB(241, 245, 241)},
+    {"FONDO_DEXTRAS", &P::FONDODEXTRAS, K::Colour, RGB(244, 255, 255)},
+    {"FONDO_DEMITIDAS", &P::FONDODEMITIDAS, K::Colour, RGB(255, 255, 223)},
+    {"FONDO_DRECIBIDAS", &P::FONDODRECIBIDAS, K::Colour, RGB(255, 230, 230)},
+    {"FONDO_DTESORERIA", &P::FONDODTESORERIA, K::Colour, RGB(217, 235, 255)},
+    {"FONDO_DCOMPENSACION", &P::FONDODCOMPENSACION, K::Colour, RGB(194, 196, 228)},
+    {"FONDO_DREMESAS", &P::FONDODREMESAS, K::Colour, RGB(255, 200, 145)},
+    {"FONDO_PTECOBRAR", &P::FONDOPTECOBRAR, K::Colour},
+    {"FONDO_PTEPAGAR", &P::FONDOPTEPAGAR, K::Colour},
+    {"FACTNUEPAGOS", &P::FACTNUEPAGOS, K::YesFlag},
+    {"PREGENTSUCESIVAS", &P::PREGENTSUCESIVAS, K::NoFlag},
+    {"BUSQRAPCLPR", &P::BUSQRAPCLPR, K::NoFlag},
+    {"SITESPLANTINI", &P::SITESPLANTINI, K::NoFlag},
+    {"SIEXTPLANTINI", &P::SIEXTPLANTINI, K::NoFlag},
+    {"SIIAEMITIDAS", &P::SIIAEMITIDAS, K::YesFlag},
+    {"SIIARECIBIDAS", &P::SIIARECIBIDAS, K::YesFlag},
+    {"SIIAEXTRAS", &P::SIIAEXTRAS, K::YesFlag},
+    {"SIIATESORERIA", &P::SIIATESORERIA, K::YesFlag},
+    {"SIIAALBEMI", &P::SIIAALBEMI, K::YesFlag},
+    {"SIIAALBREC", &P::SIIAALBREC, K::YesFlag},
+    {"SIIAALBPRE", &P::SIIAALBPRE, K::YesFlag},
+    {"SIIAALBPED", &P::SIIAALBPED, K::YesFlag},
+    {"SIIAALBPEDE", &P::SIIAALBPEDE, K::YesFlag},
+    {"RECNUEFECHA", &P::RECNUEFECHA, K::YesFlag},
+    {"ERVENCIMIENTOS", &P::ERVENCIMIENTOS, K::YesFlag},
+    {"SIMBOLO0", &P::SIMBOLO0, K::Text, 0, "Pts"},
+    {"SIMBOLO2", &P::SIMBOLO2, K::Text, 0, "\x80"},
+    {"SIGNODECIMAL", &P::SIGNODECIMAL, K::Text, 0, ","},
+    {"ADVVTOSPAGADOS", &P::ADVVTOSPAGADOS, K::Warning},
+    {"ADVBANCOSENEXTRAS", &P::ADVBANCOSENEXTRAS, K::Warning},
+    {"ADVSTOCKNEGATIVO", &P::ADVSTOCKNEGATIVO, K::Warning},
+    {"CSDIARIAS", &P::CSDIARIAS, K::Number, 3},
+    {"CSSEMANALES", &P::CSSEMANALES, K::Number, 3},
+    {"CSMENSUALES", &P::CSMENSUALES, K::Number, 3},
+    {"CSANUALES", &P::CSANUALES, K::Number, 3},
+    {"RESRAPIDOS", &P::RESRAPIDOS, K::Number, 5},
+    {"PARAMCONTROL", &P::PARAMCONTROL, K::Text},
+    {"SIFACTURACION", &P::SIFACTURACION, K::NoFlag},
+    {"SIANALITICA", &P::SIANALITICA, K::YesFlag},
+    {"BANDAS", &P::BANDAS, K::Text},
+    {"SIBANDAPRINCIPAL", &P::SIBANDAPRINCIPAL, K::NoFlag},
+    {"SIAUTOASIENTO", &P::SIAUTOASIENTO, K::YesFlag},
+    {"SIMINUSCULAS", &P::SIMINUSCULAS, K::YesFlag},
+    {"PREFORMATO", &P::NPREFORMATO, K::Number},
+    {"PREFORMATONV", &P::NPREFORMATONV, K::Number},
+    {"AJIMPANCHO", &P::NAJUSTEIMPRESIONANCHO, K::Number, 100},
+    {"AJIMPALTO", &P::NAJUSTEIMPRESIONALTO, K::Number},
+    {"SILOGRED", &P::SILOGRED, K::YesFlag},
+    {"REFRESCORED", &P::NREFRESCORED, K::Number, 5},
+    {"SIMENSCANCELAR", &P::SIMENSCANCELAR, K::NoFlag},
+};
+
+// The list look's keys: each is read only when it holds a value, so an absent key keeps the
+// look's own default.
+struct LookKey {
+    std::string_view key;
+    std::variant<uint32_t DLVCONFDEFECTO::*, int32_t DLVCONFDEFECTO::*, bool DLVCONFDEFECTO::*,
+                 std::string DLVCONFDEFECTO::*>
+        member;
+};
+const LookKey kLookKeys[] = {
+    {"DLVCOLORTEXTO", &DLVCONFDEFECTO::COLORTEXTO},
+    {"DLVCOLORFONDO", &DLVCONFDEFECTO::COLORFONDO},
+    {"DLVCOLORNUMNEGAT", &DLVCONFDEFECTO::COLORNUMEROSNEGATIVOS},
+    {"DLVCOLORTEXTOCA", &DLVCONFDEFECTO::COLORTEXTOCA},
+    {"DLVCOLORFONDOCA", &DLVCONFDEFECTO::COLORFONDOCA},
+    {"DLVCOLORTEXTOH", &DLVCONFDEFECTO::COLORTEXTOH},
+    {"DLVCOLORFONDOH", &DLVCONFDEFECTO::COLORFONDOH},
+    {"DLVCOLORRECUADROH", &DLVCONFDEFECTO::COLORRECUADROH},
+    {"DLVTIPOLETRA", &DLVCONFDEFECTO::TIPOLETRA},
+    {"DLVTAMLETRA", &DLVCONFDEFECTO::TAMLETRA},
+    {"DLVNEGRITA", &DLVCONFDEFECTO::SINEGRITA},
+    {"DLVCURSIVA", &DLVCONFDEFECTO::SICURSIVA},
+    {"DLVBUSCAARRIBA", &DLVCONFDEFECTO::SIBUSCAARRIBA},
+    {"DLVGRABARAUTOMATICO", &DLVCONFDEFECTO::SIGRABARAUTOMATICO},
+    {"DLVALTURALINEA", &DLVCONFDEFECTO::ALTURALINEA},
+    {"DLVSIICOCONF", &DLVCONFDEFECTO::SIICOCONFIGURACION},
+};
+
+}  // namespace
+
 RPARGEN& RPARGEN::LEER() {
     // A read-only table is taken for an installation copied from a CD: every file under the
     // root gets its write permission back before anything is read.
@@ -103,25 +199,13 @@ RPARGEN& RPARGEN::LEER() {
     }
 
     const bool loaded = LEERCOMANDOS();
-    auto text = [this](std::string_view key, std::string_view fallback = {}) {
+    readParameterKeys<RPARGEN>(*this, kKeys);
+    auto text = [this](std::string_view key, std::string_view fallback) {
         std::string v = VALORCOMANDO(key);
         return v.empty() ? std::string(fallback) : v;
     };
-    auto sFlag = [this](std::string_view key) { return VALORCOMANDOS(key); };
-    auto nFlag = [this](std::string_view key) { return VALORCOMANDON(key); };
-    auto warning = [this](std::string_view key) {
-        const std::string v = VALORCOMANDO(key);
-        return v.empty() || v == "S";
-    };
-    // Numbers whose default applies only to an empty text; other text reads as its value.
-    auto count = [this](std::string_view key, int64_t fallback) {
-        const std::string v = VALORCOMANDO(key);
-        return v.empty() ? fallback : numberOf(v);
-    };
 
     PASS = loaded ? VALORCOMANDO("PASS") : defaultPassword();
-    SIGLO = sFlag("SIGLO");
-    DESTINOCS = text("DESTINO_CS", "A:\\");
     if (VALORCOMANDO("FONDO_RED").empty()) {
         FONDORED = 41;
         FONDOGREEN = 80;
@@ -133,204 +217,79 @@ RPARGEN& RPARGEN::LEER() {
     }
     IMPEXPOR = VALORCOMANDO("IMP_EXPOR");
     GIMPEXPOR = IMPEXPOR;
-    FONDOPUNTEADOS = LEERFONDO("FONDO_PUNTEADOS", RGB(241, 245, 241));
-    FONDODEXTRAS = LEERFONDO("FONDO_DEXTRAS", RGB(244, 255, 255));
-    FONDODEMITIDAS = LEERFONDO("FONDO_DEMITIDAS", RGB(255, 255, 223));
-    FONDODRECIBIDAS = LEERFONDO("FONDO_DRECIBIDAS", RGB(255, 230, 230));
-    FONDODTESORERIA = LEERFONDO("FONDO_DTESORERIA", RGB(217, 235, 255));
-    FONDODCOMPENSACION = LEERFONDO("FONDO_DCOMPENSACION", RGB(194, 196, 228));
-    FONDODREMESAS = LEERFONDO("FONDO_DREMESAS", RGB(255, 200, 145));
-    FONDOPTECOBRAR = LEERFONDO("FONDO_PTECOBRAR", 0);
-    FONDOPTEPAGAR = LEERFONDO("FONDO_PTEPAGAR", 0);
     LEERMARCAS();
     LEERDIASIVA();
-    SIFACTURACION = nFlag("SIFACTURACION");
-    SIANALITICA = sFlag("SIANALITICA");
-    FACTNUEPAGOS = sFlag("FACTNUEPAGOS");
-    PREGENTSUCESIVAS = nFlag("PREGENTSUCESIVAS");
-    BUSQRAPCLPR = nFlag("BUSQRAPCLPR");
-    SITESPLANTINI = nFlag("SITESPLANTINI");
-    SIEXTPLANTINI = nFlag("SIEXTPLANTINI");
-    SIIAEMITIDAS = sFlag("SIIAEMITIDAS");
-    SIIARECIBIDAS = sFlag("SIIARECIBIDAS");
-    SIIAEXTRAS = sFlag("SIIAEXTRAS");
-    SIIATESORERIA = sFlag("SIIATESORERIA");
-    SIIAALBEMI = sFlag("SIIAALBEMI");
-    SIIAALBREC = sFlag("SIIAALBREC");
-    SIIAALBPRE = sFlag("SIIAALBPRE");
-    SIIAALBPED = sFlag("SIIAALBPED");
-    SIIAALBPEDE = sFlag("SIIAALBPEDE");
-    SIMINUSCULAS = sFlag("SIMINUSCULAS");
-    RECNUEFECHA = sFlag("RECNUEFECHA");
-    ERVENCIMIENTOS = sFlag("ERVENCIMIENTOS");
 
     MONEDA0 = text("MONEDA0", comun("PESETAS"));
     MONEDA2 = text("MONEDA2", comun("EUROS"));
     const std::string rate = VALORCOMANDO("CAMBIO02");
     CAMBIO02 = rate.empty() ? 166.386 : rt::val(rt::strTran(rate, ",", "."));
     MONEDAS(MONEDA0, MONEDA2, CAMBIO02);
-    SIMBOLO0 = text("SIMBOLO0", "Pts");
-    SIMBOLO2 = text("SIMBOLO2", "\x80");
-
-    SIGNODECIMAL = text("SIGNODECIMAL", ",");
     applySeparators(SIGNODECIMAL);
-
-    ADVVTOSPAGADOS = warning("ADVVTOSPAGADOS");
-    ADVBANCOSENEXTRAS = warning("ADVBANCOSENEXTRAS");
-    ADVSTOCKNEGATIVO = warning("ADVSTOCKNEGATIVO");
-    CSDIARIAS = static_cast<int16_t>(count("CSDIARIAS", 3));
-    CSSEMANALES = static_cast<int16_t>(count("CSSEMANALES", 3));
-    CSMENSUALES = static_cast<int16_t>(count("CSMENSUALES", 3));
-    CSANUALES = static_cast<int16_t>(count("CSANUALES", 3));
-    RESRAPIDOS = static_cast<int16_t>(count("RESRAPIDOS", 5));
-    PARAMCONTROL = VALORCOMANDO("PARAMCONTROL");
-    BANDAS = VALORCOMANDO("BANDAS");
-    SIBANDAPRINCIPAL = nFlag("SIBANDAPRINCIPAL");
 
     DLVCONFDEFECTO& look = listLook();
     look.PORDEFECTO();
-    auto colour = [&](std::string_view key, uint32_t& field) {
-        if (const std::string v = VALORCOMANDO(key); !v.empty())
-            field = static_cast<uint32_t>(numberOf(v));
-    };
-    auto size = [&](std::string_view key, int32_t& field) {
-        if (const std::string v = VALORCOMANDO(key); !v.empty())
-            field = static_cast<int32_t>(numberOf(v));
-    };
-    auto flag = [&](std::string_view key, bool& field) {
-        if (const std::string v = VALORCOMANDO(key); !v.empty()) field = v == "S";
-    };
-    colour("DLVCOLORTEXTO", look.COLORTEXTO);
-    colour("DLVCOLORFONDO", look.COLORFONDO);
-    colour("DLVCOLORNUMNEGAT", look.COLORNUMEROSNEGATIVOS);
-    colour("DLVCOLORTEXTOCA", look.COLORTEXTOCA);
-    colour("DLVCOLORFONDOCA", look.COLORFONDOCA);
-    colour("DLVCOLORTEXTOH", look.COLORTEXTOH);
-    colour("DLVCOLORFONDOH", look.COLORFONDOH);
-    colour("DLVCOLORRECUADROH", look.COLORRECUADROH);
-    if (const std::string v = VALORCOMANDO("DLVTIPOLETRA"); !v.empty()) look.TIPOLETRA = v;
-    size("DLVTAMLETRA", look.TAMLETRA);
-    flag("DLVNEGRITA", look.SINEGRITA);
-    flag("DLVCURSIVA", look.SICURSIVA);
-    flag("DLVBUSCAARRIBA", look.SIBUSCAARRIBA);
-    flag("DLVGRABARAUTOMATICO", look.SIGRABARAUTOMATICO);
-    size("DLVALTURALINEA", look.ALTURALINEA);
-    flag("DLVSIICOCONF", look.SIICOCONFIGURACION);
+    for (const LookKey& k : kLookKeys) {
+        const std::string v = VALORCOMANDO(k.key);
+        if (v.empty()) continue;
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(look.*member)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    look.*member = v;
+                else if constexpr (std::is_same_v<T, bool>)
+                    look.*member = v == "S";
+                else
+                    look.*member = static_cast<T>(numberOf(v));
+            },
+            k.member);
+    }
 
     TRADUCCION = VALORCOMANDO("TRADUCCION");
-    SIAUTOASIENTO = sFlag("SIAUTOASIENTO");
     rt::settings().century = SIGLO;
-    NPREFORMATO = static_cast<int32_t>(numberOf(VALORCOMANDO("PREFORMATO")));
-    NPREFORMATONV = static_cast<int32_t>(numberOf(VALORCOMANDO("PREFORMATONV")));
-    NAJUSTEIMPRESIONANCHO = static_cast<int32_t>(count("AJIMPANCHO", 100));
     GAJUSTEIMPRESIONANCHO = NAJUSTEIMPRESIONANCHO;
-    NAJUSTEIMPRESIONALTO = static_cast<int32_t>(numberOf(VALORCOMANDO("AJIMPALTO")));
     GAJUSTEIMPRESIONALTO = NAJUSTEIMPRESIONALTO;
     LEEROTRASAPLICACIONES();
     LEERDECLTERCEROS();
     LEEUSUARIOS();
-    SILOGRED = sFlag("SILOGRED");
-    NREFRESCORED = static_cast<int32_t>(count("REFRESCORED", 5));
     GREFRESCORED = NREFRESCORED;
-    SIMENSCANCELAR = nFlag("SIMENSCANCELAR");
     return *this;
 }
 
 RPARGEN& RPARGEN::GRABAR() {
-    auto put = [this](std::string_view key, const std::string& value) {
-        ESCRIBIRCOMANDO(key, value);
-    };
-    auto flag = [this](std::string_view key, bool value) { ESCRIBIRCOMANDOL(key, value); };
-    // A warning that is on is no entry at all.
-    auto warning = [this](std::string_view key, bool on) { ESCRIBIRCOMANDO(key, on ? "" : "N"); };
-
-    put("PASS", PASS);
-    flag("SIGLO", SIGLO);
-    put("DESTINO_CS", DESTINOCS);
-    put("FONDO_GREEN", number(FONDOGREEN));
-    put("FONDO_RED", number(FONDORED));
-    put("FONDO_BLUE", number(FONDOBLUE));
-    put("IMP_EXPOR", rt::rTrim(GIMPEXPOR));
-    put("FONDO_PUNTEADOS", number(FONDOPUNTEADOS));
-    put("FONDO_DEXTRAS", number(FONDODEXTRAS));
-    put("FONDO_DEMITIDAS", number(FONDODEMITIDAS));
-    put("FONDO_DRECIBIDAS", number(FONDODRECIBIDAS));
-    put("FONDO_DTESORERIA", number(FONDODTESORERIA));
-    put("FONDO_DCOMPENSACION", number(FONDODCOMPENSACION));
-    put("FONDO_DREMESAS", number(FONDODREMESAS));
-    put("FONDO_PTECOBRAR", number(FONDOPTECOBRAR));
-    put("FONDO_PTEPAGAR", number(FONDOPTEPAGAR));
+    writeParameterKeys<RPARGEN>(*this, kKeys);
+    ESCRIBIRCOMANDO("PASS", PASS);
+    ESCRIBIRCOMANDO("FONDO_GREEN", number(FONDOGREEN));
+    ESCRIBIRCOMANDO("FONDO_RED", number(FONDORED));
+    ESCRIBIRCOMANDO("FONDO_BLUE", number(FONDOBLUE));
+    ESCRIBIRCOMANDO("IMP_EXPOR", rt::rTrim(GIMPEXPOR));
     GRABARMARCAS();
     std::string days;
     for (int d : DIASIVA)
         days += rt::strZero(d, 2);
-    put("DIASIVA", days);
-    flag("FACTNUEPAGOS", FACTNUEPAGOS);
-    flag("PREGENTSUCESIVAS", PREGENTSUCESIVAS);
-    flag("BUSQRAPCLPR", BUSQRAPCLPR);
-    flag("SITESPLANTINI", SITESPLANTINI);
-    flag("SIEXTPLANTINI", SIEXTPLANTINI);
-    flag("SIIAEMITIDAS", SIIAEMITIDAS);
-    flag("SIIARECIBIDAS", SIIARECIBIDAS);
-    flag("SIIAEXTRAS", SIIAEXTRAS);
-    flag("SIIATESORERIA", SIIATESORERIA);
-    flag("SIIAALBEMI", SIIAALBEMI);
-    flag("SIIAALBREC", SIIAALBREC);
-    flag("SIIAALBPRE", SIIAALBPRE);
-    flag("SIIAALBPED", SIIAALBPED);
-    flag("SIIAALBPEDE", SIIAALBPEDE);
-    flag("RECNUEFECHA", RECNUEFECHA);
-    flag("ERVENCIMIENTOS", ERVENCIMIENTOS);
-    put("MONEDA0", MONEDA0);
-    put("MONEDA2", MONEDA2);
-    put("CAMBIO02", NTRIMINTERNO(CAMBIO02));
-    put("SIMBOLO0", SIMBOLO0);
-    put("SIMBOLO2", SIMBOLO2);
+    ESCRIBIRCOMANDO("DIASIVA", days);
+    ESCRIBIRCOMANDO("MONEDA0", MONEDA0);
+    ESCRIBIRCOMANDO("MONEDA2", MONEDA2);
+    ESCRIBIRCOMANDO("CAMBIO02", NTRIMINTERNO(CAMBIO02));
     MONEDAS(MONEDA0, MONEDA2, CAMBIO02);
-    put("SIGNODECIMAL", SIGNODECIMAL);
     applySeparators(SIGNODECIMAL);
-    warning("ADVVTOSPAGADOS", ADVVTOSPAGADOS);
-    warning("ADVBANCOSENEXTRAS", ADVBANCOSENEXTRAS);
-    warning("ADVSTOCKNEGATIVO", ADVSTOCKNEGATIVO);
-    put("CSDIARIAS", number(CSDIARIAS));
-    put("CSSEMANALES", number(CSSEMANALES));
-    put("CSMENSUALES", number(CSMENSUALES));
-    put("CSANUALES", number(CSANUALES));
-    put("RESRAPIDOS", number(RESRAPIDOS));
-    put("PARAMCONTROL", PARAMCONTROL);
-    flag("SIFACTURACION", SIFACTURACION);
-    flag("SIANALITICA", SIANALITICA);
-    put("BANDAS", BANDAS);
-    flag("SIBANDAPRINCIPAL", SIBANDAPRINCIPAL);
-    flag("SIAUTOASIENTO", SIAUTOASIENTO);
-    flag("SIMINUSCULAS", SIMINUSCULAS);
     const DLVCONFDEFECTO& look = listLook();
-    put("DLVCOLORTEXTO", number(look.COLORTEXTO));
-    put("DLVCOLORFONDO", number(look.COLORFONDO));
-    put("DLVCOLORNUMNEGAT", number(look.COLORNUMEROSNEGATIVOS));
-    put("DLVCOLORTEXTOCA", number(look.COLORTEXTOCA));
-    put("DLVCOLORFONDOCA", number(look.COLORFONDOCA));
-    put("DLVCOLORTEXTOH", number(look.COLORTEXTOH));
-    put("DLVCOLORFONDOH", number(look.COLORFONDOH));
-    put("DLVCOLORRECUADROH", number(look.COLORRECUADROH));
-    put("DLVTIPOLETRA", look.TIPOLETRA);
-    put("DLVTAMLETRA", number(look.TAMLETRA));
-    flag("DLVNEGRITA", look.SINEGRITA);
-    flag("DLVCURSIVA", look.SICURSIVA);
-    flag("DLVBUSCAARRIBA", look.SIBUSCAARRIBA);
-    flag("DLVGRABARAUTOMATICO", look.SIGRABARAUTOMATICO);
-    put("DLVALTURALINEA", number(look.ALTURALINEA));
-    flag("DLVSIICOCONF", look.SIICOCONFIGURACION);
-    put("PREFORMATO", number(NPREFORMATO));
-    put("PREFORMATONV", number(NPREFORMATONV));
-    put("AJIMPANCHO", number(NAJUSTEIMPRESIONANCHO));
-    put("AJIMPALTO", number(NAJUSTEIMPRESIONALTO));
+    for (const LookKey& k : kLookKeys) {
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(look.*member)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    ESCRIBIRCOMANDO(k.key, look.*member);
+                else if constexpr (std::is_same_v<T, bool>)
+                    ESCRIBIRCOMANDOL(k.key, look.*member);
+                else
+                    ESCRIBIRCOMANDO(k.key, number(look.*member));
+            },
+            k.member);
+    }
     GRABAROTRASAPLICACIONES();
     GRABARDECLTERCEROS();
     GRABAUSUARIOS();
-    flag("SILOGRED", SILOGRED);
-    put("REFRESCORED", number(NREFRESCORED));
-    flag("SIMENSCANCELAR", SIMENSCANCELAR);
     GRABARCOMANDOS();
     return *this;
 }

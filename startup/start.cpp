@@ -1,12 +1,19 @@
 #include "startup/start.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/command_line.h"
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/info_bag.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
@@ -39,6 +46,16 @@ void fixDataSettings() {
     s.errorLog = true;
 }
 
+// Qt's own texts (the buttons of the boxes, the file dialog) in the program's language.
+void installQtTranslations() {
+    static QTranslator* translator = nullptr;
+    if (translator != nullptr) return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 }  // namespace
 
 uint32_t companyNumberFromCommandLine() {
@@ -46,14 +63,27 @@ uint32_t companyNumberFromCommandLine() {
     return n >= 1 && n <= 4294967295.0 ? static_cast<uint32_t>(n) : 0;
 }
 
+std::string companyFolder(uint32_t nEmpresa) {
+    return GRAIZ + "QUB" + rt::padL(std::to_string(nEmpresa), 3, '0') + "\\";
+}
+
+std::optional<std::string> companyRefusal(uint32_t nEmpresa) {
+    const std::string folder = companyFolder(nEmpresa);
+    std::error_code ec;
+    if (nEmpresa <= 0xFFFF && std::filesystem::is_directory(os::resolve(folder), ec))
+        return std::nullopt;
+    return "La empresa " + std::to_string(nEmpresa) + " no existe: no se encuentra la carpeta " +
+           os::displayPath(folder) + ".";
+}
+
 void ABREEMPRESA(uint16_t nEmpresa) {
     GPARAMETROS->NUMEMPRESA = nEmpresa;
-    GPARAMETROS->PATH = GRAIZ + "QUB" + rt::padL(std::to_string(nEmpresa), 3, '0') + "\\";
+    GPARAMETROS->PATH = companyFolder(nEmpresa);
     data::setCompanyPath(GPARAMETROS->PATH);
     GPARAMETROS->LEER();
 }
 
-void openInstallation(const std::string& root, uint16_t company, gui::DialogService* dialogs) {
+bool openInstallation(const std::string& root, uint32_t company, gui::DialogService* dialogs) {
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
@@ -62,6 +92,12 @@ void openInstallation(const std::string& root, uint16_t company, gui::DialogServ
     _TFECHAS();
     GTMP = GRAIZ + "tmp\\";
     GCOMUN = GRAIZ + "Comun\\";
+    // A number that names no company folder opens nothing: the registry would otherwise fill a
+    // folder of its own with model tables, a company no company list knows.
+    if (const std::optional<std::string> refusal = companyRefusal(company)) {
+        MUESTRAERROR(nullptr, *refusal);
+        return false;
+    }
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     GINFO = CLINFO();
     INIRED();
@@ -71,8 +107,9 @@ void openInstallation(const std::string& root, uint16_t company, gui::DialogServ
     GPARGEN->LEER();
     rt::settings().century = GPARGEN->SIGLO;
     GPARAMETROS = std::make_unique<RPARAMETROS>();
-    ABREEMPRESA(company);
+    ABREEMPRESA(static_cast<uint16_t>(company));
     INIGSPLANTILLAS();
+    return true;
 }
 
 void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs) {
@@ -82,8 +119,10 @@ void START(const std::filesystem::path& programFolder, gui::DialogService* dialo
     // The program lives in the installation's bin folder: the root is that folder less "bin\".
     std::string folder = os::toWindows(programFolder);
     if (!folder.ends_with("\\")) folder += "\\";
-    openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0),
-                     static_cast<uint16_t>(company & 0xFFFF), dialogs);
+    installQtTranslations();
+    if (!openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0), company,
+                          dialogs))
+        return;
     {
         VVEVUDOREVOZEZORA dialog(nullptr);
         dialog.exec();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gui {
@@ -25,13 +26,20 @@ uint32_t companyNumberFromCommandLine();
 // ending in "\\"), then the company opened: what START does before its dialog, and all that the
 // gallery and the headless tools need to open a company's windows. `dialogs` is the program's
 // dialog service (not owned), a ProgramDialogs when nullptr: a program built with higher layers
-// hands in the most derived one.
-void openInstallation(const std::string& root, uint16_t company,
+// hands in the most derived one. A company that cannot be opened (companyRefusal) is reported in
+// an error box and false is answered.
+bool openInstallation(const std::string& root, uint32_t company,
                       gui::DialogService* dialogs = nullptr);
 
 // START: programFolder is the folder of the program file (the installation's bin folder).
 // Returns at once, touching nothing, when the company number is 0.
 void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs = nullptr);
+
+// The company folder of a number: root + "QUB" + the number padded to three digits.
+std::string companyFolder(uint32_t nEmpresa);
+// Why a company number cannot be opened, for the user (CP1252): above 65535 or without its
+// folder. Nothing when it can.
+std::optional<std::string> companyRefusal(uint32_t nEmpresa);
 
 // Opens a company in the existing company parameters: number, folder, default search path of
 // the tables, then its parameters read.

@@ -78,7 +78,7 @@ void CLLL_BASE::_LEEFICHERO(const std::string& cFile, bool lAdd) {
     // Every file starts without a current section, so entries before its first section line
     // cannot land in the last section of the previous file.
     CLLL_BLOQUE* current = nullptr;
-    MDTEXTFILE file(cFile);
+    MDTEXTFILE file(cFile, MDTEXTFILE::ReadOnly{});
     while (!file.EOF_()) {
         const trd::Line line = trd::parseLine(file.READLN());
         switch (line.kind) {

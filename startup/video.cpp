@@ -8,6 +8,8 @@
 #include "common/file_names.h"
 #include "common/services.h"
 #include "data/jserver.h"
+#include "data/jtable.h"
+#include "data/table_def.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -47,8 +49,13 @@ bool exists(const std::string& windowsPath) {
     return fs::exists(os::resolve(windowsPath), ec);
 }
 
-int32_t numberField(const dbf::WorkArea& t, std::string_view name) {
-    return static_cast<int32_t>(t.fieldGet(name).asNumber());
+int32_t numberField(const data::JSERVER& t, std::string_view name) {
+    return static_cast<int32_t>(t.FIELDGET(name).asNumber());
+}
+
+// Creates an empty table of the layout the table definitions give it.
+void createTable(std::string_view file, std::string_view windowsPath) {
+    data::createTableFile(*data::findTableByFile(file), windowsPath);
 }
 
 }  // namespace
@@ -179,14 +186,14 @@ void DATOSVIDEO::LEEVIDEO() {
     // Held by another program or damaged: this run remembers nothing and leaves it alone.
     std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROVIDEO);
     if (!server) return;
-    dbf::WorkArea& t = server->area();
-    const bool ourLayout = t.fieldPos("X") > 0;
+    data::JSERVER& t = *server;
+    const bool ourLayout = t.FIELDPOS("X") > 0;
     if (ourLayout) {
-        t.setOrder(0);
-        for (t.goTop(); !t.eof(); t.skip()) {
-            LayoutRecord r{rt::allTrim(t.fieldGet("SECUENCIA").asString()), numberField(t, "X"),
+        t.SETORDER(0);
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
+            LayoutRecord r{rt::allTrim(t.FIELDGET("SECUENCIA").asString()), numberField(t, "X"),
                            numberField(t, "Y"), numberField(t, "NUMREGS"),
-                           rt::allTrim(t.fieldGet("CAMPOS").asString())};
+                           rt::allTrim(t.FIELDGET("CAMPOS").asString())};
             auto same = std::find_if(AVIDEO.begin(), AVIDEO.end(), [&](const LayoutRecord& m) {
                 return m.SECUENCIA == r.SECUENCIA;
             });
@@ -203,7 +210,7 @@ void DATOSVIDEO::LEEVIDEO() {
 }
 
 bool DATOSVIDEO::CREAVIDEO() {
-    dbf::WorkArea::create(os::resolve(FICHEROVIDEO), videoStructure());
+    createTable("Video", FICHEROVIDEO);
     return true;
 }
 
@@ -236,16 +243,16 @@ void DATOSVIDEO::ZAP() {
 
 void DATOSVIDEO::TRADLEE() {
     if (!exists(FICHEROTRAD)) {
-        dbf::WorkArea::create(os::resolve(FICHEROTRAD), captionStructure());
+        createTable("VideoTrad", FICHEROTRAD);
         return;
     }
     std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROTRAD);
     if (!server) return;
-    dbf::WorkArea& t = server->area();
-    t.setOrder(0);
-    for (t.goTop(); !t.eof(); t.skip())
-        AVIDEOTRAD.emplace_back(rt::rTrim(t.fieldGet("SECUENCIA").asString()),
-                                t.fieldGet("CAMPOS").asString());
+    data::JSERVER& t = *server;
+    t.SETORDER(0);
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        AVIDEOTRAD.emplace_back(rt::rTrim(t.FIELDGET("SECUENCIA").asString()),
+                                t.FIELDGET("CAMPOS").asString());
     server->CLOSE();
 }
 

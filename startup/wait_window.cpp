@@ -20,81 +20,75 @@ namespace startup {
 namespace {
 
 const gui::DialogResource& waitResource() {
-    static const gui::DialogResource resource = [] {
-        const gui::ColorRef light = gui::rgb(243, 243, 243);
-        gui::DialogResource r;
-        r.name = "VMENSESPERA";
-        r.caption = "Trabajando...";
-        r.x = 46, r.y = 44, r.width = 447, r.height = 74;
-        r.titleBar = false;
-        r.systemMenu = false;
-        r.backColor = gui::rgb(0, 106, 147);
-        r.controls = {
-            {100,
-             gui::ControlKind::FixedText,
-             "FIXEDTEXT4",
-             "",
-             3,
-             4,
-             440,
-             65,
-             gui::kStaticEdge | gui::kClientEdge,
-             {},
-             {},
-             light},
-            {101,
-             gui::ControlKind::FixedText,
-             "TEXTO",
-             "",
-             9,
-             30,
-             428,
-             13,
-             gui::kCentred | gui::kStaticEdge,
-             gui::FontSpec{"MS Sans Serif", 10, true},
-             gui::rgb(42, 42, 42),
-             {}},
-            {102,
-             gui::ControlKind::PushButton,
-             "CANCELAR",
-             "Cancelar",
-             396,
-             9,
-             41,
-             16,
-             0,
-             gui::FontSpec{"MS Sans Serif", 8, true, true},
-             {},
-             {}},
-            {103,
-             gui::ControlKind::ProgressBar,
-             "PB",
-             "",
-             9,
-             54,
-             396,
-             6,
-             gui::kStaticEdge,
-             {},
-             {},
-             {}},
-            {104,
-             gui::ControlKind::FixedText,
-             "PORCENTAJE",
-             "",
-             408,
-             51,
-             29,
-             13,
-             gui::kCentred | gui::kStaticEdge,
-             gui::FontSpec{"MS Sans Serif", 10, true},
-             {},
-             {}},
-            {105, gui::ControlKind::FixedText, "PRINCIPAL", "", 9, 11, 380, 12, 0,
-             gui::FontSpec{"MS Sans Serif", 8, true}, gui::rgb(0, 21, 32), light},
-        };
-        return r;
-    }();
+    static const gui::ColorRef light = gui::rgb(243, 243, 243);
+    static const gui::DialogResource resource{
+        .name = "VMENSESPERA",
+        .caption = "Trabajando...",
+        .x = 46,
+        .y = 44,
+        .width = 447,
+        .height = 74,
+        .titleBar = false,
+        .systemMenu = false,
+        .backColor = gui::rgb(0, 106, 147),
+        .controls = {
+            {.id = 100,
+             .kind = gui::ControlKind::FixedText,
+             .name = "FIXEDTEXT4",
+             .x = 3,
+             .y = 4,
+             .width = 440,
+             .height = 65,
+             .style = gui::kStaticEdge | gui::kClientEdge,
+             .backColor = light},
+            {.id = 101,
+             .kind = gui::ControlKind::FixedText,
+             .name = "TEXTO",
+             .x = 9,
+             .y = 30,
+             .width = 428,
+             .height = 13,
+             .style = gui::kCentred | gui::kStaticEdge,
+             .font = gui::FontSpec{.face = "MS Sans Serif", .points = 10, .bold = true},
+             .textColor = gui::rgb(42, 42, 42)},
+            {.id = 102,
+             .kind = gui::ControlKind::PushButton,
+             .name = "CANCELAR",
+             .caption = "Cancelar",
+             .x = 396,
+             .y = 9,
+             .width = 41,
+             .height = 16,
+             .font =
+                 gui::FontSpec{.face = "MS Sans Serif", .points = 8, .bold = true, .italic = true}},
+            {.id = 103,
+             .kind = gui::ControlKind::ProgressBar,
+             .name = "PB",
+             .x = 9,
+             .y = 54,
+             .width = 396,
+             .height = 6,
+             .style = gui::kStaticEdge},
+            {.id = 104,
+             .kind = gui::ControlKind::FixedText,
+             .name = "PORCENTAJE",
+             .x = 408,
+             .y = 51,
+             .width = 29,
+             .height = 13,
+             .style = gui::kCentred | gui::kStaticEdge,
+             .font = gui::FontSpec{.face = "MS Sans Serif", .points = 10, .bold = true}},
+            {.id = 105,
+             .kind = gui::ControlKind::FixedText,
+             .name = "PRINCIPAL",
+             .x = 9,
+             .y = 11,
+             .width = 380,
+             .height = 12,
+             .font = gui::FontSpec{.face = "MS Sans Serif", .points = 8, .bold = true},
+             .textColor = gui::rgb(0, 21, 32),
+             .backColor = light},
+        }};
     return resource;
 }
 
@@ -143,11 +137,14 @@ void VMENSESPERA::PONTOTAL(int32_t n) {
 }
 
 void VMENSESPERA::POSICION(int64_t n) {
+    // Painting is what long work pays for its progress: the window is painted again only when
+    // the percentage it shows changes, not for every position.
     const int p = progress_.shownPercentage(n);
-    if (p >= 0) {
-        ODCPB->setValue(p);
-        ODCPORCENTAJE->setText(QString::number(p) + QLatin1Char('%'));
-    }
+    if (p < 0) return;
+    const QString shown = QString::number(p) + QLatin1Char('%');
+    if (shown == ODCPORCENTAJE->text()) return;
+    ODCPB->setValue(p);
+    ODCPORCENTAJE->setText(shown);
     repaint();
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "platform/gui/dialog_units.h"
+#include "platform/gui/units.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
 #include "startup/parametros.h"

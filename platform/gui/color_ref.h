@@ -21,4 +21,8 @@ constexpr int blueOf(ColorRef c) {
     return static_cast<int>((c >> 16) & 0xFF);
 }
 
+// The GUI library's numbered predefined colours (black, blue, cyan, green, magenta, red,
+// yellow, white); the dialogs use number 7 for light text on dark brushes.
+ColorRef predefinedColor(int number);
+
 }  // namespace gui

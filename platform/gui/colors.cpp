@@ -1,4 +1,4 @@
-#include "platform/gui/colors.h"
+#include "platform/gui/color_ref.h"
 
 #include <array>
 

@@ -13,8 +13,4 @@ inline ColorRef fromQColor(const QColor& c) {
     return rgb(c.red(), c.green(), c.blue());
 }
 
-// The GUI library's numbered predefined colours (black, blue, cyan, green, magenta, red,
-// yellow, white); the dialogs use number 7 for light text on dark brushes.
-ColorRef predefinedColor(int number);
-
 }  // namespace gui

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/colors.h"
+#include "platform/gui/color_ref.h"
 #include "platform/gui/system_metrics.h"
 
 class QIcon;

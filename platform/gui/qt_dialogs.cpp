@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/gui/colors.h"
+#include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
 
 namespace gui {

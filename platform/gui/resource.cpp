@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -17,11 +19,29 @@ namespace gui {
 
 namespace {
 
+// A flat button draws no frame, so the window system marks its keyboard focus with a dotted
+// rectangle inside it; Qt's styles draw that mark only on the frame, which a flat button lacks.
+class FlatButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+};
+
 QWidget* createControl(const ControlResource& c, QWidget* parent) {
     const QString caption = toQt(c.caption);
     switch (c.kind) {
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(caption, parent);
+            auto* button = (c.style & kFlat) ? new FlatButton(caption, parent)
+                                             : new QPushButton(caption, parent);
             button->setFlat(c.style & kFlat);
             button->setDefault(c.style & kDefault);
             return button;

@@ -28,27 +28,29 @@ enum Style : uint32_t {
     kDefault = 1u << 6,  // default push button
 };
 
+// Resources are written with designated initializers (.id = 100, .name = "SI", ...); members
+// left out keep the defaults below.
 struct ControlResource {
     int id = 0;
     ControlKind kind = ControlKind::FixedText;
-    std::string name;     // the control's name; upper case is what translation looks up
-    std::string caption;  // CP1252
+    std::string name{};     // the control's name; upper case is what translation looks up
+    std::string caption{};  // CP1252
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     uint32_t style = 0;
-    std::optional<FontSpec> font;
-    std::optional<ColorRef> textColor;
-    std::optional<ColorRef> backColor;
+    std::optional<FontSpec> font{};
+    std::optional<ColorRef> textColor{};
+    std::optional<ColorRef> backColor{};
 };
 
 struct DialogResource {
-    std::string name;     // the window's name (its translation section), e.g. "VMENSESPERA"
-    std::string caption;  // CP1252
+    std::string name{};     // the window's name (its translation section), e.g. "VMENSESPERA"
+    std::string caption{};  // CP1252
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
-    FontSpec font;
+    FontSpec font{};
     bool titleBar = true;
     bool systemMenu = true;
-    std::optional<ColorRef> backColor;
-    std::vector<ControlResource> controls;
+    std::optional<ColorRef> backColor{};
+    std::vector<ControlResource> controls{};
 };
 
 // Creates the resource's controls as children of `window`, sizes and titles the window, and

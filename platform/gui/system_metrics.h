@@ -11,7 +11,8 @@ struct SystemMetrics {
     int captionHeight = 0, captionButtonWidth = 0;
 };
 
-// The primary screen's metrics and the style's; all 0 without a GUI application.
+// The primary screen's metrics and the style's; all 0 without a GUI application. Qt's, in
+// platform_gui_widgets: headless code asks gui::dialogs().screenMetrics().
 SystemMetrics systemMetrics();
 
 }  // namespace gui

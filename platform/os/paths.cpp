@@ -117,6 +117,10 @@ fs::path toNative(std::string_view windowsPath) {
     return result;
 }
 
+std::string displayPath(std::string_view windowsPath) {
+    return rt::cp::utf8ToAnsi(toNative(windowsPath).string());
+}
+
 std::string toWindows(const fs::path& nativePath) {
     std::string prefix;
     fs::path rest = nativePath;

@@ -25,6 +25,8 @@ void resetPaths();
 
 // The native form of a Windows-form path, without touching the file system.
 std::filesystem::path toNative(std::string_view windowsPath);
+// The native form of a Windows-form path as CP1252 text, for naming a file to the user.
+std::string displayPath(std::string_view windowsPath);
 // The Windows form of a native path: under the drive root it gets its drive letter back;
 // otherwise absolute paths start with "\" and relative ones stay relative.
 std::string toWindows(const std::filesystem::path& nativePath);

@@ -53,4 +53,12 @@ TEST_F(LeeComando, RebuildsTheLineFromArgumentsJoinedByBlanks) {
     EXPECT_EQ(ALINEACOMANDOS(), (Tokens{"/opt/qub/bin/clientes", "\"dos palabras\"", "A\xF1o"}));
 }
 
+TEST_F(LeeComando, AProgramPathWithABlankStaysOneToken) {
+    const char* argv[] = {"/tmp/dir with space/bin/clientes", "7", "dos palabras"};
+    setCommandLine(3, argv);
+    EXPECT_EQ(LEECOMANDO(0), "\"/tmp/dir with space/bin/clientes\"");
+    EXPECT_EQ(LEECOMANDO(1), "7");
+    EXPECT_EQ(LEECOMANDO(2), "\"dos palabras\"");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"\"C:\\Program Files\\x.exe\" -jar \"a b\"",
                                 {"C:\\Program Files\\x.exe", "-jar", "a b"}},
                       SplitCase{"a\\\"b \"c\"\"d\" \"\"", {"a\"b", "c\"d", ""}},
-                      SplitCase{"\"C:\\dir\\\\\" x", {"C:\\dir\\", "x"}}));
+                      SplitCase{"\"C:\\dir\\\\\" x", {"C:\\dir\\", "x"}}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.line); });
 
 }  // namespace

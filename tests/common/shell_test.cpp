@@ -1,4 +1,5 @@
 #include "common/shell.h"
+#include "common/shell_widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -85,13 +85,17 @@ TEST_F(TextFile, MissingAndEmptyFilesAreAtTheirEnd) {
     EXPECT_FALSE(empty.OPEN());  // already open
 }
 
-TEST_F(TextFile, OpenOfAReadOnlyFileFails) {
+TEST_F(TextFile, AReadOnlyFileOpensOnlyForReading) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     std::string name = file("ro.txt", "x\r\n");
     fs::permissions(scratch.native() / "ro.txt", fs::perms::owner_write, fs::perm_options::remove);
     MDTEXTFILE f(name);
     EXPECT_TRUE(f.EOF_());
     EXPECT_FALSE(f.READY());
+    // A file that is only read does not need write access.
+    MDTEXTFILE reader(name, MDTEXTFILE::ReadOnly{});
+    EXPECT_EQ(reader.READLN(), "x");
+    EXPECT_FALSE(reader.WRITELN("y"));
 }
 
 TEST_F(TextFile, WritesCrLfLinesAndAppendsAnotherFile) {

@@ -110,6 +110,16 @@ TEST_F(JServerTest, SharingViolationNoCommitsAndClosesEverythingThenEnds) {
     EXPECT_EQ(again.FIELDGET("CUENTA").asString(), "430000000001");
 }
 
+TEST_F(JServerTest, OrderKeysByNumberAsTheDefinitionsGiveThem) {
+    FCLIENTES t;
+    const TableDef& def = *findTableByClass("FCLIENTES");
+    ASSERT_EQ(t.ORDCOUNT(), static_cast<int>(def.tags.size()));
+    for (int order = 1; order <= t.ORDCOUNT(); ++order)
+        EXPECT_EQ(rt::upper(t.ORDKEY(order)), rt::upper(std::string(def.tags[order - 1].key)));
+    EXPECT_EQ(t.ORDKEY(0), "");
+    EXPECT_EQ(t.ORDKEY(t.ORDCOUNT() + 1), "");
+}
+
 TEST_F(JServerTest, OrderByNameAndMemory) {
     FCLIENTES t;
     for (int i = 1; i <= 5; ++i)

@@ -58,7 +58,7 @@ class CompanyTest : public dbf::testing::TableTest {
     ImportResult runImport(const std::filesystem::path& contact1) {
         ImportResult result;
         try {
-            result = importCustomers(os::toWindows(contact1));
+            result = importCustomers(os::toWindows(contact1), *data::GSERVIDORES, GDIGITOSCUENTA);
         } catch (const std::exception& e) {
             result.error = e.what();
         }

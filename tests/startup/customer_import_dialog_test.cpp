@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -67,6 +68,31 @@ TEST_F(ImportDialog, WithoutARememberedFileTheImportWaitsForOne) {
     EXPECT_EQ(script.calls().at(0).title, "Fichero a importar");
     EXPECT_EQ(records_->saves, 1);
     EXPECT_EQ(GPARAMETROS->VALORCOMANDO("GOLDMINECLIENTES"), os::toWindows(contact1_));
+}
+
+TEST_F(ImportDialog, ALongPathKeepsTheFileNameInSight) {
+    const fs::path deep = dir_ / std::string(60, 'a') / std::string(60, 'b') / "contact1.dbf";
+    fs::create_directories(deep.parent_path());
+    dbf::testing::writeBytes(deep, "x");
+    GPARAMETROS->ESCRIBIRCOMANDO("GOLDMINECLIENTES", os::toWindows(deep));
+    startup::VVEVUDOREVOZEZORA dialog(nullptr);
+    const QString shown = dialog.fileButton()->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(dir_.string().substr(0, 4))))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("contact1.dbf")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(dialog.fileButton()->fontMetrics().horizontalAdvance(shown),
+              dialog.fileButton()->width());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.fileButton()->setFocus();
+    ASSERT_TRUE(dialog.fileButton()->hasFocus());
+    const char* dir = std::getenv("SUITE_BINARY_DIR");
+    fs::path out = fs::path(dir ? dir : ".") / "test-output";
+    fs::create_directories(out);
+    EXPECT_TRUE(
+        dialog.grab().save(QString::fromStdString((out / "import_dialog_long_path.png").string())));
 }
 
 TEST_F(ImportDialog, RememberedFileIsTakenAtOnce) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QPushButton>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "common/arrays.h"
 #include "common/services.h"
@@ -16,6 +22,8 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "startup/customer_import_dialog.h"
+#include "startup/parametros.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/company_fixture.h"
@@ -217,6 +225,144 @@ TEST_F(CustomerImport, CodeBroughtByACompanionIsNotGivenAgain) {
     ASSERT_EQ(customers.size(), 5u);
     EXPECT_EQ(customers[2], "4300002");
     EXPECT_EQ(customers[3], "4300004");
+}
+
+TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
+    // Three codes that differ only after the twelfth character would become one account.
+    auto contacts = fixtures::demoContacts();
+    contacts.resize(4);
+    for (int i = 0; i < 3; ++i) {
+        contacts[static_cast<size_t>(i)].ext4 = "X";
+        contacts[static_cast<size_t>(i)].companion = fixtures::Companion{
+            "B0000000" + std::to_string(i), "4300000000000000000" + std::to_string(i)};
+    }
+    fs::remove_all(dir_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(dir_ / "GoldMine", contacts, "contact2.dbf", 20);
+    const std::string clientes = fileBytes("Clientes.dbf");
+    const std::string cuentas = fileBytes("Cuentas.dbf");
+
+    auto result = runImport(files.contact1);
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
+    EXPECT_NE(result.error.find("no caben en la cuenta"), std::string::npos) << result.error;
+    for (int i = 0; i < 3; ++i) {
+        const fixtures::Contact& c = contacts[static_cast<size_t>(i)];
+        EXPECT_NE(result.error.find(c.accountNo + " " + c.company + ": " + c.companion->ucodigocli),
+                  std::string::npos)
+            << result.error;
+    }
+    EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
+    EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
+}
+
+TEST_F(CustomerImport, CodesOfAWiderCompanionFieldAreTakenAsTheAccountHoldsThem) {
+    fs::remove_all(dir_ / "GoldMine");
+    auto files =
+        fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts(), "contact2.dbf", 20);
+    auto result = runImport(files.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(result.imported, 15);
+    EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u + 15u);  // no account twice
+}
+
+// Writes fail once a file would grow past the limit, as when the disk fills up.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(uintmax_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysSo) {
+    startup::ImportResult result;
+    {
+        FileSizeLimit limit(fs::file_size(company_ / "Clientes.dbf") + 2000);
+        result = runImport(files_.contact1);
+    }
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
+    // The customers and accounts of an import count together: none of them did.
+    EXPECT_EQ(result.imported, 0);
+    const bool namesATable =
+        result.error.starts_with("No se puede escribir en el fichero " +
+                                 os::displayPath(os::toWindows(company_ / "Clientes.dbf"))) ||
+        result.error.starts_with("No se puede escribir en el fichero " +
+                                 os::displayPath(os::toWindows(company_ / "Cuentas.dbf")));
+    EXPECT_TRUE(namesATable) << result.error;
+    EXPECT_TRUE(result.error.ends_with("No se ha importado ning\xFAn cliente.")) << result.error;
+    EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 2u);
+    EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u);
+    EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+    EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(3));
+}
+
+class MemoryParameters : public startup::ParameterRecordSource {
+  public:
+    std::optional<std::vector<startup::ParameterRecord>> readRecords() override {
+        return std::vector<startup::ParameterRecord>{};
+    }
+    void writeRecords(const std::vector<startup::ParameterRecord>&) override {}
+};
+
+TEST_F(CustomerImport, AFailureInAnyPhaseLeavesTheDialogReadyAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<std::string()> expected;  // how the error begins
+        uintmax_t fileSizeLimit = 0;
+    } cases[] = {
+        {"damaged companion index",
+         [&] {
+             std::string mdx = dbf::testing::readBytes(dir_ / "GoldMine" / "contact2.mdx");
+             for (size_t i = 512; i < mdx.size(); ++i)
+                 mdx[i] = '\xEE';
+             dbf::testing::writeBytes(dir_ / "GoldMine" / "contact2.mdx", mdx);
+         },
+         [&] { return "No se puede "; }},
+        {"disk full while writing", [] {},
+         [] { return std::string("No se puede escribir en el fichero "); },
+         fs::file_size(company_ / "Clientes.dbf") + 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+        c.prepare();
+        startup::GPARAMETROS =
+            std::make_unique<startup::RPARAMETROS>(std::make_shared<MemoryParameters>());
+        startup::GPARAMETROS->ESCRIBIRCOMANDO("GOLDMINECLIENTES", os::toWindows(files_.contact1));
+        startup::VVEVUDOREVOZEZORA dialog(nullptr);
+        dialog.show();
+        gui::ScriptedDialogs script;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
+            dialog.importButton()->click();
+        }
+        // The wait window closed before the error showed, and nothing after it reopened it.
+        const std::vector<gui::ScriptedDialogs::Call>& calls = script.calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].kind, "wait-close");
+        EXPECT_EQ(calls.back().kind, "box");
+        EXPECT_EQ(calls.back().box, gui::BoxKind::Error);
+        EXPECT_TRUE(calls.back().text.starts_with(c.expected())) << calls.back().text;
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), dialog.fileButton());
+        data::GSERVIDORES->CERRAR();
+    }
 }
 
 }  // namespace

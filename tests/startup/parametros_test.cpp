@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/arrays.h"
 #include "parameter_test_support.h"
 #include "platform/dbf/work_area.h"
@@ -70,14 +72,13 @@ TEST_F(ParametrosTest, SubaccountDigits) {
         std::string savedAs;     // "" for no entry
         std::string pygAccount;  // "PYG" holding 129 after LEER
     };
-    const Case cases[] = {
-        {"", 7, "", "1290000"},
-        {"7", 7, "", "1290000"},
-        {"10", 10, "10", "1290000000"},
-        {"13", 13, "13", "1290000000000"},  // the suite's other programs use longer codes
-        {"x", 7, "", "1290000"},
-        {"-3", 7, "", "1290000"},
-    };
+    const Case cases[] =
+        {
+            {"", 7, "", "1290000"},         {"7", 7, "", "1290000"},
+            {"10", 10, "10", "1290000000"}, {"12", 12, "12", "129000000000"},
+            {"13", 7, "", "1290000"},  // longer than an account field holds
+            {"x", 7, "", "1290000"},        {"-3", 7, "", "1290000"},
+        };
     for (const Case& c : cases) {
         table->records.clear();
         if (!c.stored.empty()) table->set("DIGITOS_CUENTA", c.stored);
@@ -200,8 +201,6 @@ TEST_F(ParametrosOnDiskTest, CompanyOpeningReadsAndSavesItsOwnFolder) {
     params.NUMEMPRESA = 1;
     params.PATH = (root_ / "QUB001").string() + "\\";
     params.LEER();
-    EXPECT_EQ(params.EMPRESA, "Empresa 1");
-    EXPECT_EQ(params.IDNOMBRE, "Empresa 1");
     params.ENEUROS = true;
     params.ESCRIBIRCOMANDO("GOLDMINECLIENTES", "c:\\gm\\contact1.dbf");
     params.GRABAR(false);
@@ -217,6 +216,19 @@ TEST_F(ParametrosOnDiskTest, CompanyOpeningReadsAndSavesItsOwnFolder) {
     params.GRABAR();
     EXPECT_EQ(companyRow(1), (std::pair<std::string, std::string>{"Nueva", "E"}));
     EXPECT_EQ(companyRow(2).first, "Empresa 2");
+}
+
+TEST_F(ParametrosOnDiskTest, ReadingLeavesTheCompanyListAlone) {
+    // A list no program could open: reading the parameters never reaches it.
+    std::filesystem::create_directories(companyList().parent_path());
+    std::ofstream(companyList()) << "not a table";
+    RPARAMETROS params;
+    params.NUMEMPRESA = 1;
+    params.PATH = (root_ / "QUB001").string() + "\\";
+    params.LEER();
+    EXPECT_EQ(params.EMPRESA, "");
+    EXPECT_EQ(params.IDNOMBRE, "");
+    EXPECT_EQ(params.INFERROR, "ERROR");
 }
 
 TEST_F(ParametrosOnDiskTest, EmptyNameNeverReplacesTheListedOne) {

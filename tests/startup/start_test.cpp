@@ -16,7 +16,9 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 #include "startup/customer_import_dialog.h"
 #include "startup/video.h"
 #include "tests/platform/dbf/dbf_test_support.h"
@@ -50,11 +52,13 @@ class DemoInstallation : public dbf::testing::TableTest {
     void SetUp() override {
         TableTest::SetUp();
         common::resetCommonGlobals();
-        root_ = dir_ / "demo";
-        auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " " +
-                        root_.string());
+        // The installation lives under a folder with a blank, as installations often do.
+        root_ = dir_ / "dir with space" / "demo";
+        auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " '" +
+                        root_.string() + "'");
         ASSERT_EQ(made.status, 0) << made.output;
-        ASSERT_EQ(run((buildDir() / "tools/mkmodels").string() + " " + (root_ / "Modelos").string())
+        ASSERT_EQ(run((buildDir() / "tools/mkmodels").string() + " '" +
+                      (root_ / "Modelos").string() + "'")
                       .status,
                   0);
         fs::copy_file(sourceDir() / "resources/trad.trd", root_ / "bin/trad.trd");
@@ -69,8 +73,7 @@ class DemoInstallation : public dbf::testing::TableTest {
 
     // START as the program runs it, pressing the import button once the dialog shows.
     void startAndImport(const char* companyArgument) {
-        const char* argv[] = {"clientesgoldmine", companyArgument};
-        setCommandLine(2, argv);
+        setProgramArguments(companyArgument);
         QTimer::singleShot(0, [] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* dialog = dynamic_cast<startup::VVEVUDOREVOZEZORA*>(w)) {
@@ -80,6 +83,13 @@ class DemoInstallation : public dbf::testing::TableTest {
             }
         });
         startup::START(root_ / "bin");
+    }
+
+    // The command line as the program gets it: its own path first.
+    void setProgramArguments(const char* companyArgument) {
+        const std::string program = (root_ / "bin" / "clientesgoldmine").string();
+        const char* argv[] = {program.c_str(), companyArgument};
+        setCommandLine(2, argv);
     }
 
     std::string python(const std::string& program) {
@@ -94,7 +104,7 @@ class DemoInstallation : public dbf::testing::TableTest {
 TEST_F(DemoInstallation, WithoutACompanyTheProgramEndsAtOnceTouchingNothing) {
     const auto before = snapshot(root_);
     for (const char* arguments : {"", "0", "abc", "'\"1\"'", "-3"}) {
-        auto result = run("cd " + root_.string() +
+        auto result = run("cd '" + root_.string() + "'" +
                           " && env -u DISPLAY QT_QPA_PLATFORM=none bin/clientesgoldmine " +
                           arguments + " 2>&1");
         EXPECT_EQ(result.status, 0) << arguments << ": " << result.output;
@@ -111,6 +121,9 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
     EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
     EXPECT_EQ(script.calls().back().title, "Informaci\xF3n");
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
+    // Qt's standard buttons and file dialog speak Spanish too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&S\u00ed"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Abrir");
     // The layout memory knows the screen it places windows on.
     ASSERT_NE(startup::GVIDEO, nullptr);
     EXPECT_GT(startup::GVIDEO->MAXCLX, 0);
@@ -146,6 +159,40 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
     script.answerBox(gui::Button::Ok);
     startAndImport("001");
     EXPECT_EQ(script.calls().back().text, "Se han importado : 0 clientes");
+}
+
+TEST_F(DemoInstallation, ACompanyWithoutItsFolderIsRefusedAndNothingIsCreated) {
+    const auto before = snapshot(root_);
+    for (const char* company : {"7", "65537"}) {  // 65537 is company 1 in sixteen bits
+        common::resetCommonGlobals();
+        gui::ScriptedDialogs script;
+        setProgramArguments(company);
+        startup::START(root_ / "bin");
+        ASSERT_EQ(script.calls().size(), 1u) << company;
+        EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
+        const std::string folder =
+            rt::cp::utf8ToAnsi((root_ / ("QUB" + rt::padL(company, 3, '0')) / "").string());
+        EXPECT_EQ(script.calls()[0].text, "La empresa " + std::string(company) +
+                                              " no existe: no se encuentra la carpeta " + folder +
+                                              ".");
+    }
+    EXPECT_EQ(snapshot(root_), before);
+}
+
+TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnError) {
+    fs::remove(root_ / "QUB001" / "Param.dbf");
+    gui::ScriptedDialogs script;
+    setProgramArguments("1");
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<startup::VVEVUDOREVOZEZORA*>(w)) dialog->reject();
+    });
+    startup::START(root_ / "bin");
+    ASSERT_FALSE(script.calls().empty());
+    EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
+    EXPECT_TRUE(script.calls()[0].text.starts_with("No existe el fichero de Par\xE1metros"))
+        << script.calls()[0].text;
+    EXPECT_TRUE(fs::exists(root_ / "QUB001" / "Param.dbf"));
 }
 
 }  // namespace

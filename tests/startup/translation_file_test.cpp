@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/startup/trd_test_folder.h"
+#include "tests/support/test_names.h"
 
 namespace startup {
 namespace {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a\xf1o=x", K::Entry, "A\xd1O", "x"},  // CP1252 n with tilde
         LineCase{"KEY=", K::Entry, "KEY", ""}, LineCase{"[Form]", K::Section, "FORM", ""},
         LineCase{"[ form ]", K::Section, "FORM", ""}, LineCase{"[FORM", K::Section, "FOR", ""},
-        LineCase{"[A] # note", K::Section, "A", ""}, LineCase{"[", K::Section, "", ""}));
+        LineCase{"[A] # note", K::Section, "A", ""}, LineCase{"[", K::Section, "", ""}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.line); });
 
 TEST(TranslationSection, EntriesFollowTheStoreRules) {
     CLLL_BLOQUE s;

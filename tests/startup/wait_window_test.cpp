@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,6 +56,30 @@ class WaitWindowTest : public ::testing::Test {
     QWidget owner;
     RealWaitWindow script;
 };
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(WaitWindowTest, PaintedOnlyWhenTheShownPercentageChanges) {
+    MENSESPERA(&owner, "Importando clientes ...", false, 20000);
+    VMENSESPERA* w = GMENSESPERA();
+    ASSERT_NE(w, nullptr);
+    PaintCounter counter;
+    w->installEventFilter(&counter);
+    for (int n = 1; n <= 20000; ++n)
+        MENSESPERAPOSICION(n);
+    EXPECT_EQ(w->ODCPORCENTAJE->text(), "100%");
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 100);
+    w->removeEventFilter(&counter);
+}
 
 TEST_F(WaitWindowTest, PercentagesRoundLikeMulDivAndNeverMoveBack) {
     MENSESPERA(&owner, "Importando clientes ...", false, 200);

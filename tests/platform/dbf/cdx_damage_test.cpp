@@ -7,6 +7,7 @@
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace dbf {
 namespace {
@@ -108,11 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         CdxDamage{"leaf chain loops", Base::FirstLeaf, 8, kLeafOffset, "out of order"},
         CdxDamage{"bad node type", Base::FirstLeaf, 0, "\x07", "bad node type"},
         CdxDamage{"truncated tree", Base::Root, 0, "", "bad page pointer"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        std::replace(n.begin(), n.end(), ' ', '_');
-        return n;
-    });
+    [](const auto& info) { return testnames::words(info.param.what); });
 
 }  // namespace
 }  // namespace dbf

@@ -10,6 +10,7 @@
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace dbf {
 namespace {
@@ -232,11 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "key count over the block"},
         MdxDamage{"child beyond the file", 0x100008, std::string("\xFF\xFF\0\0", 4), "damaged"},
         MdxDamage{"child is the root itself", 0x100008, std::string("\x01\0\0\0", 4), "damaged"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        std::replace(n.begin(), n.end(), ' ', '_');
-        return n;
-    });
+    [](const auto& info) { return testnames::words(info.param.what); });
 
 }  // namespace
 }  // namespace dbf

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
              {'L', 1, 0}},
         Case{"NUMERO <> 42 .or. NUMERO # 42 .or. NUMERO != 42", Value(false), {'L', 1, 0}},
         Case{"FECHA > STOD('20240304') .and. TIPO < 'C'", Value(true), {'L', 1, 0}},
-        Case{".t. .AND. .Y. .AND. !.n.", Value(true), {'L', 1, 0}}));
+        Case{".t. .AND. .Y. .AND. !.n.", Value(true), {'L', 1, 0}}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.text); });
 
 // Widths that depend on the data are found by evaluating on a blank record.
 INSTANTIATE_TEST_SUITE_P(
@@ -216,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"ALLTRIM(STR(NUMERO))+'|'", Value("42|"), {'C', 2, 0}},
                       Case{"TRIM(CLAVE)+TIPO", Value("FACB"), {'C', 4, 0}},
                       Case{"DTOC(FECHA)", Value("05/03/24"), {'C', 8, 0}},
-                      Case{"STR(NUMERO)", Value("        42"), {'C', 10, 0}}));
+                      Case{"STR(NUMERO)", Value("        42"), {'C', 10, 0}}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.text); });
 
 TEST_F(ExprTest, TrimmedKeyKeepsTheDeclaredWidth) {
     const Expression e = Expression::compile("UPPER(TRIM(NOMBRE))", scope);
