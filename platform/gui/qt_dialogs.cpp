@@ -5,10 +5,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
@@ -16,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
@@ -125,6 +132,34 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
     return fromQt(text);
 }
 
+std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {
+    QDialog box(ownerOr(owner));
+    box.setWindowTitle(toQt(request.caption));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(toQt(request.prompt), &box));
+    auto* edit = new QLineEdit(toQt(request.initial), &box);
+    if (request.type == 'N') {
+        auto* validator = new QDoubleValidator(&box);
+        validator->setDecimals(request.decimals);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        edit->setValidator(validator);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaxLength(request.length + (request.decimals > 0 ? request.decimals + 1 : 0) + 1);
+    } else if (request.type == 'D') {
+        edit->setInputMask(QStringLiteral("99/99/9999"));
+    } else {
+        edit->setMaxLength(request.length);
+    }
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQt(edit->text().trimmed());
+}
+
 std::optional<ColorRef> QtDialogs::chooseColor(QWidget* owner, ColorRef initial) {
     const QColor c = QColorDialog::getColor(toQColor(initial), owner);
     if (!c.isValid()) return std::nullopt;
@@ -164,6 +199,26 @@ std::optional<int> QtDialogs::popupMenu(QMenu& popup, QWidget*) {
     const QAction* chosen = popup.exec(QCursor::pos());
     if (chosen == nullptr || !chosen->data().isValid()) return std::nullopt;
     return chosen->data().toInt();
+}
+
+int QtDialogs::chooseFromList(QWidget* owner, std::string_view title,
+                              const std::vector<std::string>& items) {
+    if (items.empty()) return 0;
+    QDialog dialog(ownerOr(owner));
+    dialog.setWindowTitle(toQt(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& item : items)
+        list->addItem(toQt(item));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return 0;
+    return list->currentRow() + 1;
 }
 
 void QtDialogs::processEvents() {
