@@ -1,0 +1,144 @@
+// The list-report dialog: the entry opens it, its set-up, the grid and offered list in step
+// with the printed columns, the total width against the page, and its screenshots.
+#include "reports/widgets/form_report_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "platform/gui/text.h"
+#include "platform/runtime/codepage.h"
+#include "tests/reports/reports_test_support.h"
+
+namespace reports {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormReportDialogTest : public testing::ReportsTest {
+  protected:
+    static fs::path output() {
+        const char* build = std::getenv("SUITE_BINARY_DIR");
+        fs::path p = fs::path(build ? build : ".") / "test-output" / "reports";
+        fs::create_directories(p);
+        return p;
+    }
+    static CLCOLREPORT col(const std::string& key, const std::string& type, double mm, bool dflt,
+                           int level = 1) {
+        CLCOLREPORT c = testing::column(key, type, key, mm, type == "N" ? 2 : 0);
+        c.SIPORDEFECTO = dflt;
+        c.NNIVEL = level;
+        return c;
+    }
+    void SetUp() override {
+        testing::ReportsTest::SetUp();
+        const char* pairs[][2] = {{"TERMINAR", "Terminar"},
+                                  {"VISTA_PREVIA", "Vista previa"},
+                                  {"IMPRIMIR", "Imprimir"},
+                                  {"VER_TOTALES", "Ver totales"},
+                                  {"EXPORTAR", "Exportar"},
+                                  {"FORMATOS", "Formatos"},
+                                  {"NIVEL", "Nivel"},
+                                  {"COLUMNAS_IMPRIMIR", "Columnas a imprimir"},
+                                  {"CABECERA", "Cabecera"},
+                                  {"ANCHO", "Ancho"},
+                                  {"SUMAR", "Sumar"},
+                                  {"ALINEACION", "Alineación"},
+                                  {"COLOR", "Color"},
+                                  {"NEGRITA", "Negrita"},
+                                  {"CURSIVA", "Cursiva"},
+                                  {"POR_DEFECTO", "Por defecto"},
+                                  {"DERECHA", "Derecha"},
+                                  {"IZQUIERDA", "Izquierda"},
+                                  {"CENTRO", "Centro"},
+                                  {"JUSTIFICADO", "Justificado"},
+                                  {"OTRAS_COLUMNAS_DISPONIBLES", "Otras columnas disponibles"},
+                                  {"A_DETERMINAR", "A determinar"},
+                                  {"AUTOMATICO", "Automático"},
+                                  {"MM_DE_ANCHO_MAX", "mm (ancho máximo %1 mm)"}};
+        for (const auto& [key, text] : pairs)
+            texts_.set("FORM", key, rt::cp::utf8ToAnsi(text));
+    }
+    static void shoot(QWidget& w, const char* name) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromStdString((output() / name).string())));
+    }
+};
+
+TEST_F(FormReportDialogTest, EntryOpensTheDialogWithTrimmedTitlesAndDefaultColumns) {
+    installFormReportDialog();
+    std::vector<std::string> seen;
+    ReportRequest r;
+    r.cGeneralTitle = "  Empresa ";
+    r.cJobTitle = " Clientes 1.2 ";
+    r.aColumns = {col("NOMBRE", "C", 60, true), col("NIF", "C", 25, false),
+                  col("SALDO", "N", 25, true)};
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<VFORMREPORT*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen.push_back(d->CTITULOGENERAL());
+        seen.push_back(d->CTITULOTRABAJO());
+        seen.push_back(d->CTITULOFICHERO());
+        seen.push_back(std::to_string(d->engine.ASELIMPRIMIR.size()));
+        seen.push_back(gui::fromQt(d->windowTitle()));
+        d->TOOLS(101);
+    });
+    JFORMREPORT(std::move(r));
+    setReportDialogOpener({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"Empresa", "Clientes 1.2", "Clientes 1_2", "2",
+                                              rt::cp::utf8ToAnsi("Impresión")}));
+}
+
+TEST_F(FormReportDialogTest, SingleLevelTooWideIsRedAndOfferedColumnsAreAdded) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.cJobTitle = "Clientes";
+    r.aColumns = {col("NOMBRE", "C", 90, true), col("DIRECCION", "C", 80, true),
+                  col("SALDO", "N", 40, true), col("NIF", "C", 25, false),
+                  col("CUENTA", "C", 20, false)};
+    d.open(std::move(r));
+    EXPECT_EQ(d.toolbar()->itemCommands().size() > 0, true);
+    EXPECT_EQ(d.offered()->topLevelItemCount(), 2);
+    EXPECT_EQ(gui::fromQt(d.offered()->topLevelItem(0)->text(0)), "CUENTA");
+    d.DANCHOPAPEL = 210;
+    d.PONANCHOTOTAL();
+    EXPECT_GT(totalWidth(d.engine, 210), 210.0);
+    EXPECT_TRUE(d.totalWidthLabel()->styleSheet().contains("red"));
+    d.offered()->topLevelItem(0)->setSelected(true);
+    d.MAS();
+    EXPECT_EQ(d.engine.ASELIMPRIMIR.size(), 4u);
+    EXPECT_EQ(d.offered()->topLevelItemCount(), 1);
+    shoot(d, "form_report_single.png");
+}
+
+TEST_F(FormReportDialogTest, MultiLevelShowsTheLevelColumn) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.cJobTitle = "Ventas por cliente";
+    r.aColumns = {col("CLIENTE", "C", 50, true, 1), col("TOTAL", "N", 25, true, 1),
+                  col("FACTURA", "C", 20, true, 2), col("IMPORTE", "N", 25, true, 2),
+                  col("FECHA", "F", 20, false, 2)};
+    d.open(std::move(r));
+    ASSERT_TRUE(d.engine.SIMULTINIVEL);
+    EXPECT_TRUE(d.grid()->SIESTACAMPO(rt::Value(rt::Symbol{"NIVEL"})));
+    EXPECT_FALSE(d.grid()->SIESTACAMPO(rt::Value(rt::Symbol{"SUMAR"})));
+    EXPECT_EQ(gui::fromQt(d.offered()->topLevelItem(0)->text(0)), "[2] FECHA");
+    shoot(d, "form_report_levels.png");
+}
+
+TEST_F(FormReportDialogTest, WithoutAUsablePrinterThePageIs210mm) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.aColumns = {col("NOMBRE", "C", 30, true)};
+    d.open(std::move(r));
+    if (d.engine.OJPRINT && !d.engine.OJPRINT->CNOMBREPAPEL().empty())
+        GTEST_SKIP() << "this machine has a usable default printer";
+    EXPECT_EQ(gui::fromQt(d.printerLabel()->text()), "A determinar");
+    EXPECT_EQ(d.DANCHOPAPEL, 210.0);
+    EXPECT_TRUE(d.portrait());
+}
+
+}  // namespace
+}  // namespace reports
