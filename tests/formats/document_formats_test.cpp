@@ -1,0 +1,379 @@
+// Document formats: the three sources, numbering and order, the stored text, the default-format
+// file, storing, deleting and copying formats, and the page plan.
+#include "formats/document_formats.h"
+
+#include <gtest/gtest.h>
+
+#include "common/arrays.h"
+#include "data/record_arrays.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "tests/formats/formats_test_support.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace formats {
+namespace {
+
+using testing::dots;
+
+// A provider with two detail fields (one without caption) and one variable.
+class Provider : public FormatProvider {
+  public:
+    std::vector<CLAPUFORM> FMINITRABAJO(const std::string&) override {
+        ++fieldRequests;
+        return {{rt::Symbol{"ARTICULO"},
+                 "Art\xED"
+                 "culo"},
+                {rt::Symbol{"PRECIO"}, ""}};
+    }
+    std::vector<OfferedVariable> FMLISTAVARIABLES() override {
+        ++variableRequests;
+        return {{"Cliente", "CLIENTE"}};
+    }
+    rt::Value FMAPUNTE(const std::vector<FieldRequest>&, int32_t) override { return {}; }
+    rt::Value FMVARIABLE(const std::string&) override { return {}; }
+    int fieldRequests = 0;
+    int variableRequests = 0;
+};
+
+TEST(FormatTextTest, RowsAndOptionsAsTheReadersTakeThem) {
+    struct Case {
+        std::string text;
+        std::vector<FormatRow> rows;
+        bool preview;
+        bool setup;
+        std::optional<FormatDevice> device;
+    };
+    const std::string n = "TAMA\xD1O=";
+    const std::vector<Case> cases = {
+        {dots("3|1|1"), {{3, 1, 1}}, true, true, std::nullopt},
+        {"", {}, true, true, std::nullopt},
+        {dots("3|1|1\r\n  \r\n4|2|x") + "|VISTA=N\r\nCONFIMP=s",
+         {{3, 1, 1}, {4, 2, 0}},
+         false,
+         false,
+         std::nullopt},
+        {dots("1|1") + "|VISTA=S\r\nVISTA=N\r\nIMPRESORA=\r\n" + n + "9\r\nORIENTACION=",
+         {{1, 1, 0}},
+         true,
+         true,
+         FormatDevice{"", 9, std::nullopt}},
+        {"|" + n + "9\r\nIMPRESORA=Laser\r\nORIENTACION=2",
+         {},
+         true,
+         true,
+         FormatDevice{"Laser", std::nullopt, 2}},
+        {"|IMPRESORA=Laser\r\n" + n + "9\r\nORIENTACION=1|VISTA=N",
+         {},
+         true,
+         true,
+         FormatDevice{"Laser", 9, 1}},
+        // Lower-case keys are not keys.
+        {"|vista=N\r\nimpresora=Laser", {}, true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FormatText t = parseFormatText(c.text);
+        EXPECT_EQ(t.rows, c.rows);
+        EXPECT_EQ(formatOptionFlag(t, "VISTA"), c.preview);
+        EXPECT_EQ(formatOptionFlag(t, "CONFIMP"), c.setup);
+        EXPECT_EQ(formatDevice(t), c.device);
+    }
+}
+
+TEST(DefaultFormatFileTest, RecordsReadAndWrittenBackUnchanged) {
+    const std::string text =
+        "01,P,  5" + std::string(kDot) + "02,C, 12" + std::string(kDot) + std::string(kDot) + "03";
+    const auto records = parseDefaultFormats(text);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].number, " 12");
+    EXPECT_EQ(records[2].type, "03");
+    EXPECT_EQ(records[2].letter, "");
+    EXPECT_EQ(writeDefaultFormats({records[0], records[1]}),
+              "01,P,  5" + std::string(kDot) + "02,C, 12");
+}
+
+TEST(PagePlanTest, TheWorkedPlans) {
+    // Sheet 1 once/always/10, sheet 2 repeated/with records/20, sheet 3 once/always/5.
+    const std::vector<int32_t> caps = {10, 20, 5};
+    const std::vector<FormatRow> rows = {{1, 1, 1}, {2, 2, 2}, {3, 1, 1}};
+    struct Case {
+        int32_t records;
+        std::vector<PlanChunk> chunks;
+    };
+    const std::vector<Case> cases = {
+        {45, {{1, 10, true}, {2, 20, false}, {2, 14, false}, {3, 1, true}}},
+        {28, {{1, 10, true}, {2, 17, false}, {3, 1, true}}},
+        {12, {{1, 10, true}, {3, 2, true}}},
+        {0, {{1, 0, true}, {3, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        const PagePlan plan = planPages(c.records, caps, rows);
+        EXPECT_EQ(plan.chunks, c.chunks);
+        EXPECT_EQ(plan.leftOver, 0);
+    }
+}
+
+TEST(PagePlanTest, RecordsNoSheetTakesAreCountedAndSheetsWithoutDetailAreaFollowTheirCondition) {
+    const PagePlan once = planPages(25, {10}, {{1, 1, 1}});
+    EXPECT_EQ(once.chunks, (std::vector<PlanChunk>{{1, 10, true}}));
+    EXPECT_EQ(once.leftOver, 15);
+    const PagePlan noArea = planPages(5, {0, 0, 10}, {{1, 1, 2}, {2, 1, 1}, {3, 2, 1}});
+    EXPECT_EQ(noArea.chunks, (std::vector<PlanChunk>{{2, 0, true}, {3, 5, true}}));
+}
+
+class DocumentFormatsTest : public testing::FormatsTest {
+  protected:
+    void SetUp() override {
+        FormatsTest::SetUp();
+        std::filesystem::create_directories(root_ / "modelos" / "estandar");
+        std::filesystem::create_directories(root_ / "Comun");
+        GCOMUN = (root_ / "Comun").string() + "/";
+        for (int32_t s = 1; s <= 3; ++s) {
+            const std::string folder = s == 3 ? company() : CLFORMATOS::sourceFolder(s);
+            for (int n : {23, 24})
+                data::createTableFile(*data::findTableByNumber(n),
+                                      folder + data::findTableByNumber(n)->file.data());
+        }
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+
+    // A format row appended to source s; answers its record number.
+    int64_t addFormat(int32_t s, const std::string& tipo, int n, const std::string& name,
+                      const std::string& text = {}, int copies = 0) {
+        data::GSERVIDORES->DBFCIERRA(23);
+        PONGSITUACION(CLFORMATOS::sourceFolder(s));
+        data::JTABLE& t = data::GSERVIDORES->N(23);
+        t.APPEND();
+        t.put("TIPO", tipo);
+        t.put("NUMERO", n);
+        t.put("TEXTO", name);
+        t.put("COPIAS", copies);
+        t.put("DATOS", text);
+        t.COMMIT();
+        const int64_t recno = t.RECNO();
+        data::GSERVIDORES->DBFCIERRA(23);
+        return recno;
+    }
+    // A sheet of type tipo in source s with the given detail capacity; answers its number.
+    int32_t addSheet(int32_t s, const std::string& tipo, const std::string& name, int capacity) {
+        data::GSERVIDORES->DBFCIERRA(24);
+        PONGSITUACION(CLFORMATOS::sourceFolder(s));
+        data::GSERVIDORES->N(24);
+        FORMATOHOJA sheet;
+        sheet.APNUMERO = static_cast<uint32_t>(capacity);
+        const int32_t n = sheet.GRABA(true, tipo, name);
+        data::GSERVIDORES->DBFCIERRA(24);
+        return n;
+    }
+    // {TIPO, NUMERO, TEXTO} of every row of source s, in table order.
+    std::vector<std::string> rowsOf(int32_t s, int table = 23) {
+        data::GSERVIDORES->DBFCIERRA(table);
+        PONGSITUACION(CLFORMATOS::sourceFolder(s));
+        data::JTABLE& t = data::GSERVIDORES->N(table);
+        std::vector<std::string> out;
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            out.push_back(t.get("TIPO").asString() + std::to_string(t.get("NUMERO").asInt()) + " " +
+                          rt::rTrim(t.get("TEXTO").asString()));
+        data::GSERVIDORES->DBFCIERRA(table);
+        return out;
+    }
+    static std::vector<std::string> listing(CLFORMATOS& f) {
+        std::vector<std::string> out;
+        for (const FormatEntry& e : f.ADOCS())
+            out.push_back(CLFORMATOS::sourceLetter(e.source) + std::to_string(e.record[3].asInt()) +
+                          " " + rt::rTrim(e.record[4].asString()));
+        return out;
+    }
+    static rt::Value newRecord(const std::string& name, const std::string& text) {
+        return rt::Value::array({rt::Value(), rt::Value("01"), rt::Value(int64_t{0}),
+                                 rt::Value(name), rt::Value(false), rt::Value(int64_t{1}),
+                                 rt::Value(text)});
+    }
+
+    Provider provider_;
+};
+
+TEST_F(DocumentFormatsTest, ListingOrderAndTheLocationLeftAtTheCompany) {
+    addFormat(3, "01", 1, "Zeta");
+    addFormat(2, "01", 1, "Alfa");
+    addFormat(1, "01", 1, "Beta");
+    addFormat(3, "01", 2, "Alfa");
+    addFormat(3, "02", 3, "Otro tipo");
+    CLFORMATOS f("1", nullptr, &provider_);
+    EXPECT_EQ(f.CTIPO(), "1 ");
+    f.CTIPO("01");
+    EXPECT_EQ(listing(f), (std::vector<std::string>{"P2 Alfa", "P1 Zeta", "C1 Alfa", "E1 Beta"}));
+    EXPECT_EQ(DAMEGSITUACION(), "");
+    EXPECT_EQ(f.POSICIONTIPO(3), 2);
+    EXPECT_EQ(f.POSICIONTIPO(0), 0);
+    EXPECT_EQ(f.POSICIONTIPO(5), 0);
+}
+
+TEST_F(DocumentFormatsTest, RepeatedAndZeroNumbersAreRenumberedAndWritten) {
+    addFormat(3, "01", 4, "Primero");
+    addFormat(3, "01", 5, "Segundo");
+    addFormat(3, "01", 4, "Tercero");
+    addFormat(3, "01", 0, "Cuarto");
+    addFormat(2, "01", 4, "Comun");  // another source keeps its own numbers
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_EQ(listing(f), (std::vector<std::string>{"P1 Cuarto", "P6 Primero", "P5 Segundo",
+                                                    "P4 Tercero", "C4 Comun"}));
+    EXPECT_EQ(rowsOf(3), (std::vector<std::string>{"016 Primero", "015 Segundo", "014 Tercero",
+                                                   "011 Cuarto"}));
+}
+
+TEST_F(DocumentFormatsTest, ANewFormatTakesOneAboveTheHighestOfEverySource) {
+    addFormat(3, "01", 7, "Empresa");
+    addFormat(2, "01", 2, "Comun");
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_EQ(f.GRABA(0, 2, newRecord("Nuevo", dots("1|1|1"))), 3);
+    EXPECT_EQ(rowsOf(2), (std::vector<std::string>{"012 Comun", "018 Nuevo"}));
+    EXPECT_EQ(DAMEGSITUACION(), GCOMUN);
+    // An existing format is rewritten in its own source whatever source is given.
+    const int32_t p = 1;  // "Empresa"
+    rt::Value rec = f.ADOCS()[0].record.clone();
+    rec[4] = rt::Value("Empresa cambiada");
+    EXPECT_EQ(f.GRABA(p, 2, rec), 3);
+    EXPECT_EQ(rowsOf(3), (std::vector<std::string>{"017 Empresa cambiada"}));
+}
+
+TEST_F(DocumentFormatsTest,
+       PastNineHundredNinetyNineANewFormatTakesTheLowestFreeNumberOfItsSource) {
+    addFormat(3, "01", 999, "Alto");
+    addFormat(2, "01", 1, "Uno");
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.GRABA(0, 2, newRecord("Nuevo", ""));
+    EXPECT_EQ(rowsOf(2), (std::vector<std::string>{"011 Uno", "012 Nuevo"}));
+    data::GSERVIDORES->DBFCIERRA(23);
+    PONGSITUACION(GCOMUN);
+    data::JTABLE& t = data::GSERVIDORES->N(23);
+    for (int n = 3; n <= 999; ++n) {
+        t.APPEND();
+        t.put("TIPO", std::string("01"));
+        t.put("NUMERO", n);
+    }
+    t.COMMIT();
+    data::GSERVIDORES->DBFCIERRA(23);
+    CLFORMATOS full("01", nullptr, &provider_);
+    EXPECT_THROW(full.GRABA(0, 2, newRecord("Sobra", "")), rt::RuntimeError);
+    EXPECT_EQ(rowsOf(2).size(), 999u);
+}
+
+TEST_F(DocumentFormatsTest, DeletingAsksAndRefusesStandardFormats) {
+    addSheet(3, "01", "Hoja", 10);
+    addFormat(3, "01", 1, "Empresa", dots("1|1|1"));
+    addFormat(1, "01", 1, "Estandar");
+    texts_.set("FORM", "BORRAMOS_EL_FORMATO",
+               "\xBF"
+               "Borramos %1?");
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_FALSE(f.BORRA(2));
+    EXPECT_EQ(dialogs_.calls("box").size(), 1u);
+    EXPECT_EQ(f.ADOCS().size(), 2u);
+
+    dialogs_.answerBox(gui::Button::No);
+    EXPECT_TRUE(f.BORRA(1));
+    EXPECT_EQ(dialogs_.calls("box").back().text,
+              "\xBF"
+              "Borramos Empresa?");
+    EXPECT_EQ(f.ADOCS().size(), 2u);
+
+    dialogs_.answerBox(gui::Button::Yes);
+    EXPECT_FALSE(f.BORRA(1));
+    EXPECT_EQ(listing(f), (std::vector<std::string>{"E1 Estandar"}));
+    EXPECT_TRUE(rowsOf(3).empty());
+    EXPECT_EQ(rowsOf(3, 24).size(), 1u);  // the sheet stays
+}
+
+TEST_F(DocumentFormatsTest, TheSheetsOfAFormatMissingOnesDroppedFromTheRows) {
+    const int32_t a = addSheet(2, "01", "Cabecera", 10);
+    const int32_t b = addSheet(2, "01", "Detalle", 20);
+    addSheet(3, "01", "De la empresa", 5);  // another source: not seen
+    addFormat(2, "01", 1, "Factura", dots("1|1|1\r\n7|1|1\r\n2|2|2") + "|VISTA=N");
+    CLFORMATOS f("01", nullptr, &provider_);
+    std::vector<FormatRow> rows = f.POSICIONPARAM(1);
+    const std::vector<FORMATOHOJA> sheets = f.POSICIONHOJAS(1, rows);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(rows, (std::vector<FormatRow>{{a, 1, 1}, {b, 2, 2}}));
+    EXPECT_EQ(sheets[1].ACAPUNTES[1].CTEXTO, f.ACAPUNTES()[1].CTEXTO);
+    EXPECT_EQ(DAMEGSITUACION(), GCOMUN);
+
+    std::vector<FormatRow> none;
+    provider_.fieldRequests = provider_.variableRequests = 0;
+    EXPECT_TRUE(f.POSICIONHOJAS(1, none).empty());
+    EXPECT_EQ(provider_.fieldRequests, 1);
+    EXPECT_EQ(provider_.variableRequests, 1);
+}
+
+TEST_F(DocumentFormatsTest, EmptyCaptionsOfDetailFieldsAreFilled) {
+    texts_.set("FORM", "ETIQUETA_VACIA", "(%1)");
+    CLFORMATOS f("01", nullptr, &provider_);
+    const auto fields = f.ACAPUNTES();
+    EXPECT_EQ(fields[0].CTEXTO,
+              "Art\xED"
+              "culo");
+    EXPECT_EQ(fields[1].CTEXTO, "(PRECIO)");
+}
+
+TEST_F(DocumentFormatsTest, CopyingSheetsIntoAnotherSourceNamesTheCopies) {
+    texts_.set("FORM", "NUEVA", "NUEVA");
+    addSheet(3, "01", "Cabecera", 10);
+    addSheet(3, "01", "Pie", 0);
+    addSheet(2, "01", "Ya estaba", 0);
+    addFormat(3, "01", 1, "Factura", dots("1|1|1\r\n5|2|2\r\n2|1|2") + "|VISTA=N\r\nCONFIMP=S");
+    addFormat(3, "01", 2, "Sin opciones", dots("2|1|1"));
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_EQ(f.COPIAHOJAS(1, 2),
+              dots("2|1|1") + "\r\n" + dots("3|1|2") + "\r\n|VISTA=N\r\nCONFIMP=S");
+    EXPECT_EQ(rowsOf(2, 24),
+              (std::vector<std::string>{"011 Ya estaba", "012 Cabecera-NUEVA", "013 Pie-NUEVA"}));
+    EXPECT_EQ(f.COPIAHOJAS(2, 2), dots("4|1|1") + "\r\n");
+    EXPECT_EQ(DAMEGSITUACION(), GCOMUN);
+}
+
+TEST_F(DocumentFormatsTest, TheDefaultFormatFileIsUpdatedInPlace) {
+    addFormat(3, "01", 5, "Factura");
+    addFormat(2, "01", 12, "Comun");
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_EQ(f.PORDEFECTOPOSICION(), 0);  // no file
+    const std::string dot(kDot);
+    writeBytes(root_ / "EMP" / "FormDef.txt", "01,C, 12" + dot + "02,E,  3");
+    EXPECT_EQ(f.PORDEFECTOPOSICION(), 2);
+    f.PORDEFECTOGRABA(1);
+    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,P,  5" + dot + "02,E,  3");
+    EXPECT_EQ(f.PORDEFECTOPOSICION(), 1);
+
+    CLFORMATOS other("03", nullptr, &provider_);
+    addFormat(1, "03", 4, "Albaran");
+    other.PORDEFECTOGRABA(1);
+    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"),
+              "01,P,  5" + dot + "02,E,  3" + dot + "03,E,  4");
+    // A short record or a letter outside "ECP" names no format.
+    writeBytes(root_ / "EMP" / "FormDef.txt", "01,X,  5" + dot + "03");
+    EXPECT_EQ(f.PORDEFECTOPOSICION(), 0);
+    EXPECT_EQ(other.PORDEFECTOPOSICION(), 0);
+}
+
+TEST_F(DocumentFormatsTest, TheIndependentReaderReadsTheStoredFormats) {
+    CLFORMATOS f("01", nullptr, &provider_);
+    const std::string text = dots("1|1|1") + "|TAMA\xD1O=9";
+    f.GRABA(0, 3, newRecord("Se\xF1or", text));
+    data::GSERVIDORES->CERRAR();
+    const auto r =
+        dbf::testing::python(root_,
+                             "import dbfread\n"
+                             "t = dbfread.DBF(r'" +
+                                 company() +
+                                 "Formdoc.dbf', encoding='latin-1')\n"
+                                 "for rec in t:\n"
+                                 "    print(repr((rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'], "
+                                 "int(rec['COPIAS']))))\n"
+                                 "    print(rec['DATOS'].encode('latin-1').hex())\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "('01', 1, 'Se\xC3\xB1or', 1)\n31b731b7317c54414d41d14f3d39\n");
+}
+
+}  // namespace
+}  // namespace formats
