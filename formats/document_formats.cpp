@@ -15,6 +15,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "printing/page_table.h"
 #include "startup/network.h"
 
 namespace formats {
@@ -163,6 +164,8 @@ CLFORMATOS::CLFORMATOS(std::string_view cTipo, QWidget* oOwner, FormatProvider* 
     : tipo_(rt::padR(cTipo.substr(0, std::min<size_t>(cTipo.size(), 2)), 2)),
       owner_(oOwner),
       provider_(oProvider) {}
+
+CLFORMATOS::~CLFORMATOS() = default;
 
 std::string CLFORMATOS::sourceFolder(int32_t s) {
     switch (s) {

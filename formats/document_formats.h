@@ -4,6 +4,7 @@
 // after "|"); the per-company default format in "FormDef.txt"; the sheets a format names, and
 // the plan that shares a document's records among them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@
 #include "platform/runtime/value.h"
 
 class QWidget;
+class JPRINT;
+
+namespace data {
+class JSERVER;
+}
 
 namespace formats {
 
@@ -81,7 +87,31 @@ class FormatProvider : public SheetOwner {
     virtual std::vector<CLAPUFORM> FMINITRABAJO(const std::string& cWork) = 0;
     // The variables the document offers.
     virtual std::vector<OfferedVariable> FMLISTAVARIABLES() = 0;
+    // Told the variable names of every sheet before printing; false: not taken (the default).
+    virtual bool FMCONTROL(const std::vector<std::string>& aNames) {
+        (void)aNames;
+        return false;
+    }
+    // The number of detail records of the document.
+    virtual int32_t FMNUMAPUNTES(QWidget* oOwner) = 0;
+    // The document window's data server, whose position printing keeps; nullptr for none.
+    virtual data::JSERVER* DB() { return nullptr; }
 };
+
+// Where finished documents go: the preview (installed by the widget layer) or the printer.
+class DocumentOutput {
+  public:
+    virtual ~DocumentOutput() = default;
+    // Shows the pages modally over the owner.
+    virtual void preview(QWidget* oOwner, const std::string& cTitle, data::JSERVER& oPages,
+                         JPRINT& oDevice, bool lTest) = 0;
+    // Prints every page on the device.
+    virtual void print(QWidget* oOwner, const JPRINT& oDevice, data::JSERVER& oPages);
+};
+// The installed output; without one, previews show nothing and printing goes to the printer.
+DocumentOutput& documentOutput();
+// Installs an output (not owned); nullptr puts the default back.
+void installDocumentOutput(DocumentOutput* output);
 
 // A format's source: 1 standard, 2 common, 3 company.
 inline constexpr int32_t kStandardSource = 1;
@@ -97,6 +127,9 @@ struct FormatEntry {
 class CLFORMATOS {
   public:
     CLFORMATOS(std::string_view cTipo, QWidget* oOwner, FormatProvider* oProvider);
+    ~CLFORMATOS();
+    CLFORMATOS(const CLFORMATOS&) = delete;
+    CLFORMATOS& operator=(const CLFORMATOS&) = delete;
 
     const std::string& CTIPO() const { return tipo_; }
     const std::string& CTIPO(std::string cTipo) { return tipo_ = std::move(cTipo); }
@@ -128,6 +161,12 @@ class CLFORMATOS {
     bool POSICIONCONFIMPRESORA(int32_t p);
     std::optional<FormatDevice> POSICIONDRIVER(int32_t p);
     std::string COPIAHOJAS(int32_t p, int32_t d);
+    // Prints document cName through format p (see document_print.cpp). Throws rt::RuntimeError
+    // for a call that adds to a job no earlier call opened.
+    void IMPRIMEV(int32_t p, bool lTest, JPRINT* oDevice, bool lNewJob, bool lFinish,
+                  std::string_view cName);
+    // The page table of the job under way; nullptr between jobs.
+    data::JSERVER* pageTable() const { return pages_.get(); }
 
     // The folder of source s.
     static std::string sourceFolder(int32_t s);
@@ -143,6 +182,7 @@ class CLFORMATOS {
     FormatProvider* provider_ = nullptr;
     bool read_ = false;
     std::vector<FormatEntry> docs_;
+    std::unique_ptr<data::JSERVER> pages_;
 };
 
 }  // namespace formats

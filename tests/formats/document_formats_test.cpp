@@ -8,8 +8,10 @@
 #include "data/record_arrays.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "printing/jprint.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/printing/fake_printers.h"
 
 namespace formats {
 namespace {
@@ -30,10 +32,62 @@ class Provider : public FormatProvider {
         ++variableRequests;
         return {{"Cliente", "CLIENTE"}};
     }
-    rt::Value FMAPUNTE(const std::vector<FieldRequest>&, int32_t) override { return {}; }
+    rt::Value FMAPUNTE(const std::vector<FieldRequest>&, int32_t) override {
+        if (db) db->SKIP(1);
+        return rt::Value::array();
+    }
     rt::Value FMVARIABLE(const std::string&) override { return {}; }
+    bool FMENBLANCO(int32_t nBlanks) override {
+        blanksPerPage.push_back(nBlanks);
+        return true;
+    }
+    bool FMCONTROL(const std::vector<std::string>& aNames) override {
+        controlNames = aNames;
+        return true;
+    }
+    int32_t FMNUMAPUNTES(QWidget*) override {
+        order.push_back(fieldRequests);
+        if (db) db->GOTOP();
+        return records;
+    }
+    data::JSERVER* DB() override { return db; }
     int fieldRequests = 0;
     int variableRequests = 0;
+    int32_t records = 0;
+    std::vector<int32_t> blanksPerPage;
+    std::vector<std::string> controlNames;
+    std::vector<int> order;  // field requests made before each record count
+    data::JSERVER* db = nullptr;
+};
+
+// Keeps the page texts of every finished job.
+class RecordingOutput : public DocumentOutput {
+  public:
+    RecordingOutput() { installDocumentOutput(this); }
+    ~RecordingOutput() override { installDocumentOutput(nullptr); }
+    void preview(QWidget*, const std::string& cTitle, data::JSERVER& oPages, JPRINT& oDevice,
+                 bool lTest) override {
+        title = cTitle;
+        test = lTest;
+        paper = oDevice.PAPERSIZE();
+        pages = texts(oPages);
+    }
+    void print(QWidget*, const JPRINT& oDevice, data::JSERVER& oPages) override {
+        printed = true;
+        paper = oDevice.PAPERSIZE();
+        pages = texts(oPages);
+    }
+    static std::vector<std::string> texts(data::JSERVER& oPages) {
+        std::vector<std::string> out;
+        for (oPages.GOTOP(); !oPages.EOF_(); oPages.SKIP(1))
+            out.push_back(oPages.FIELDGET("HOJA").asString());
+        return out;
+    }
+    std::string title;
+    bool test = false;
+    bool printed = false;
+    int32_t paper = 0;
+    std::vector<std::string> pages;
 };
 
 TEST(FormatTextTest, RowsAndOptionsAsTheReadersTakeThem) {
@@ -157,11 +211,12 @@ class DocumentFormatsTest : public testing::FormatsTest {
         return recno;
     }
     // A sheet of type tipo in source s with the given detail capacity; answers its number.
-    int32_t addSheet(int32_t s, const std::string& tipo, const std::string& name, int capacity) {
+    int32_t addSheet(int32_t s, const std::string& tipo, const std::string& name, int capacity,
+                     const std::string& text = {}) {
         data::GSERVIDORES->DBFCIERRA(24);
         PONGSITUACION(CLFORMATOS::sourceFolder(s));
         data::GSERVIDORES->N(24);
-        FORMATOHOJA sheet;
+        FORMATOHOJA sheet(nullptr, text);
         sheet.APNUMERO = static_cast<uint32_t>(capacity);
         const int32_t n = sheet.GRABA(true, tipo, name);
         data::GSERVIDORES->DBFCIERRA(24);
@@ -373,6 +428,124 @@ TEST_F(DocumentFormatsTest, TheIndependentReaderReadsTheStoredFormats) {
                                  "    print(rec['DATOS'].encode('latin-1').hex())\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "('01', 1, 'Se\xC3\xB1or', 1)\n31b731b7317c54414d41d14f3d39\n");
+}
+
+class DocumentPrintTest : public DocumentFormatsTest {
+  protected:
+    void SetUp() override {
+        DocumentFormatsTest::SetUp();
+        printing::testing::FakePrinter laser;
+        laser.papers = std::vector<printing::Paper>{{9, "A4", 2100, 2970}};
+        printers_.printers["Laser"] = laser;
+        printers_.defaultName = "Laser";
+        texts_.set("FORM", "NUEVA", "NUEVA");
+    }
+    // Format 1 of type 01 in the company source over sheets of the given capacities, each
+    // with a text naming it and a variable; rows as given.
+    void makeFormat(const std::vector<std::pair<int, FormatRow>>& sheets,
+                    const std::string& options =
+                        "|VISTA=S\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\n"
+                        "TAMA\xD1O=9",
+                    bool blanks = false, int copies = 0) {
+        std::string rows;
+        for (const auto& [capacity, row] : sheets) {
+            const std::string name = "Hoja" + std::to_string(row.sheet);
+            const int32_t n = addSheet(3, "01", name, capacity,
+                                       testing::sheetLine("TEXTO", name + "|1|1|10") +
+                                           testing::sheetLine("VARIABLE", "V" + name + "|2|1|10"));
+            rows += std::to_string(n) + std::string(kDot) + std::to_string(row.times) +
+                    std::string(kDot) + std::to_string(row.condition) + "\r\n";
+        }
+        addFormat(3, "01", 1, "Factura", rows + options, copies);
+        if (blanks) {
+            PONGSITUACION("");
+            data::JTABLE& t = data::GSERVIDORES->N(23);
+            t.GOTOP();
+            t.put("ENBLANCO", true);
+            t.COMMIT();
+            data::GSERVIDORES->DBFCIERRA(23);
+        }
+    }
+
+    printing::testing::FakePrinters printers_;
+    RecordingOutput output_;
+};
+
+TEST_F(DocumentPrintTest, CopiesAreCollatedPageByPage) {
+    makeFormat({{10, {1, 1, 1}}, {20, {2, 2, 2}}, {5, {3, 1, 1}}}, "|VISTA=S\r\nCONFIMP=N", false,
+               3);
+    provider_.records = 12;  // pages {1,10} and {3,2}
+    CLFORMATOS f("01", nullptr, &provider_);
+    dialogs_.answerPrinterSetup(gui::PrinterSetup{"Laser", 1, 1, 9});
+    f.IMPRIMEV(1, true, nullptr, true, true, "  Factura 7  ");
+    ASSERT_EQ(output_.pages.size(), 6u);
+    EXPECT_EQ(output_.title, "Factura 7");
+    EXPECT_TRUE(output_.test);
+    for (size_t i : {1u, 2u, 4u, 5u})
+        EXPECT_EQ(output_.pages[i], output_.pages[i < 3 ? 0 : 3]);
+    EXPECT_NE(output_.pages[0], output_.pages[3]);
+    EXPECT_NE(output_.pages[0].find("Hoja1"), std::string::npos);
+    EXPECT_NE(output_.pages[3].find("Hoja3"), std::string::npos);
+    EXPECT_EQ(f.pageTable(), nullptr);
+    // Every variable of every sheet, sheet by sheet.
+    EXPECT_EQ(provider_.controlNames, (std::vector<std::string>{"VHoja1", "VHoja2", "VHoja3"}));
+}
+
+TEST_F(DocumentPrintTest, BlankRecordsOpenTheFirstPages) {
+    makeFormat({{10, {1, 2, 1}}}, "|VISTA=N\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\nTAMA\xD1O=9", true);
+    provider_.records = 13;
+    dialogs_.answerInput("12");
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.IMPRIMEV(1, false, nullptr, true, true, "Albaran");
+    EXPECT_EQ(provider_.blanksPerPage, (std::vector<int32_t>{10, 2, 0}));
+    EXPECT_TRUE(output_.printed);
+    EXPECT_EQ(output_.pages.size(), 3u);
+    EXPECT_TRUE(dialogs_.calls("printer").empty());  // fixed printer, its paper offered
+    // The last detail-field request comes right before the record count.
+    ASSERT_EQ(provider_.order.size(), 1u);
+    EXPECT_EQ(provider_.order[0], provider_.fieldRequests);
+}
+
+TEST_F(DocumentPrintTest, APaperThePrinterLacksAsksForThePrinterAndCancellingRestoresThePosition) {
+    makeFormat({{10, {1, 1, 1}}}, "|VISTA=S\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\nTAMA\xD1O=8");
+    provider_.records = 3;
+    data::createTableFile(*data::findTableByNumber(23), GTMP + "Doc");
+    data::JSERVER db(GTMP + "Doc");
+    for (int i = 0; i < 3; ++i)
+        db.APPEND();
+    db.GOTO(2);
+    provider_.db = &db;  // the record count moves it to the top
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.IMPRIMEV(1, false, nullptr, true, true, "Factura");
+    EXPECT_EQ(dialogs_.calls("printer").size(), 1u);
+    EXPECT_EQ(f.pageTable(), nullptr);
+    EXPECT_TRUE(output_.pages.empty());
+    EXPECT_EQ(db.RECNO(), 2);
+}
+
+TEST_F(DocumentPrintTest, AJobOverSeveralDocumentsAndAJobNobodyOpened) {
+    makeFormat({{10, {1, 2, 1}}});
+    CLFORMATOS f("01", nullptr, &provider_);
+    EXPECT_THROW(f.IMPRIMEV(1, false, nullptr, false, true, "x"), rt::RuntimeError);
+    provider_.records = 15;
+    f.IMPRIMEV(1, false, nullptr, true, false, "uno");
+    ASSERT_NE(f.pageTable(), nullptr);
+    EXPECT_TRUE(output_.pages.empty());
+    provider_.records = 5;
+    f.IMPRIMEV(1, false, nullptr, false, true, "dos");
+    EXPECT_EQ(output_.pages.size(), 3u);
+    EXPECT_EQ(output_.paper, 9);
+    EXPECT_EQ(f.pageTable(), nullptr);
+}
+
+TEST_F(DocumentPrintTest, RecordsTheSheetsCannotHoldAreReported) {
+    makeFormat({{10, {1, 1, 1}}});
+    provider_.records = 25;
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.IMPRIMEV(1, false, nullptr, true, true, "Factura");
+    EXPECT_EQ(output_.pages.size(), 1u);
+    ASSERT_EQ(dialogs_.calls("box").size(), 1u);
+    EXPECT_NE(dialogs_.calls("box")[0].text.find("15"), std::string::npos);
 }
 
 }  // namespace
