@@ -107,11 +107,29 @@ class DocumentOutput {
                          JPRINT& oDevice, bool lTest) = 0;
     // Prints every page on the device.
     virtual void print(QWidget* oOwner, const JPRINT& oDevice, data::JSERVER& oPages);
+    // Shows a popup description (LANZAMENU) over the owner, items numbered from nFirstId; the
+    // owner receives the chosen command. Nothing without widgets.
+    virtual void popup(QWidget* oOwner, const rt::Value& aItems, int32_t nFirstId) {
+        (void)oOwner, (void)aItems, (void)nFirstId;
+    }
 };
 // The installed output; without one, previews show nothing and printing goes to the printer.
 DocumentOutput& documentOutput();
 // Installs an output (not owned); nullptr puts the default back.
 void installDocumentOutput(DocumentOutput* output);
+
+class CLFORMATOS;
+// The document-format editor the designer installs.
+class FormatEditor {
+  public:
+    virtual ~FormatEditor() = default;
+    // Edits format p of the set (0: a new one) modally; an accepted edit leaves the format
+    // record in GR_DATOS.
+    virtual void VEFORMATODOC(QWidget* oOwner, int32_t p, CLFORMATOS& oFormats) = 0;
+};
+// The installed editor; nullptr while none is.
+FormatEditor* formatEditor();
+void installFormatEditor(FormatEditor* editor);
 
 // A format's source: 1 standard, 2 common, 3 company.
 inline constexpr int32_t kStandardSource = 1;
@@ -165,6 +183,20 @@ class CLFORMATOS {
     // for a call that adds to a job no earlier call opened.
     void IMPRIMEV(int32_t p, bool lTest, JPRINT* oDevice, bool lNewJob, bool lFinish,
                   std::string_view cName);
+    // The format menu: its description (and the deletable count kept for MENUEDITA), then
+    // shown through the output.
+    rt::Value MENUDESCRIPCION();
+    void MENULANZA();
+    void MENUEJECUTA(int32_t nCommand, std::string_view cName);
+    void MENUEDITA(int32_t e);
+    void MENUEDMODIFICAR(int32_t p);
+    void MENUEDBORRAR(int32_t e);
+    void MENUEDNUEVO(int32_t s);
+    void MENUEDCOPIADE(int32_t s, int32_t p);
+    void MENUEDITAUNO(int32_t p, int32_t s);
+    // PORDEFECTOIMPRIME: prints through the default format, else shows the menu.
+    void PORDEFECTOIMPRIME(std::string_view cName);
+
     // The page table of the job under way; nullptr between jobs.
     data::JSERVER* pageTable() const { return pages_.get(); }
 
@@ -181,6 +213,7 @@ class CLFORMATOS {
     QWidget* owner_ = nullptr;
     FormatProvider* provider_ = nullptr;
     bool read_ = false;
+    int32_t deletable_ = 0;
     std::vector<FormatEntry> docs_;
     std::unique_ptr<data::JSERVER> pages_;
 };

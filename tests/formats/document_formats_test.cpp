@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/arrays.h"
+#include "common/dialog_result.h"
 #include "data/record_arrays.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -546,6 +549,140 @@ TEST_F(DocumentPrintTest, RecordsTheSheetsCannotHoldAreReported) {
     EXPECT_EQ(output_.pages.size(), 1u);
     ASSERT_EQ(dialogs_.calls("box").size(), 1u);
     EXPECT_NE(dialogs_.calls("box")[0].text.find("15"), std::string::npos);
+}
+
+// The leaves of a popup description, depth first, each with the captions above it.
+void leaves(const rt::Value& items, const std::string& path, std::vector<std::string>& out) {
+    for (size_t i = 1; i <= items.len(); ++i) {
+        if (items[i].isArray()) {
+            rt::Value rest = rt::Value::array();
+            for (size_t j = 2; j <= items[i].len(); ++j)
+                rest.add(items[i][j]);
+            leaves(rest, path + items[i][1].asString() + "/", out);
+        } else {
+            out.push_back(path + items[i].asString());
+        }
+    }
+}
+
+// An editor that accepts with a record of the given name and text.
+class FakeEditor : public FormatEditor {
+  public:
+    FakeEditor() { installFormatEditor(this); }
+    ~FakeEditor() override { installFormatEditor(nullptr); }
+    void VEFORMATODOC(QWidget*, int32_t p, CLFORMATOS&) override {
+        opened.push_back(p);
+        if (!name.empty())
+            GR_DATOS = rt::Value::array({rt::Value(), rt::Value("01"), rt::Value(int64_t{0}),
+                                         rt::Value(name), rt::Value(false), rt::Value(int64_t{1}),
+                                         rt::Value(std::string())});
+    }
+    std::string name;
+    std::vector<int32_t> opened;
+};
+
+class DocumentMenuTest : public DocumentPrintTest {
+  protected:
+    void SetUp() override {
+        DocumentPrintTest::SetUp();
+        for (const char* key :
+             {"IMPRIMIR_CON", "ESTABLECER_POR_DEFECTO", "EDITAR", "MODIFICAR_CONSULTAR", "BORRAR",
+              "CREAR_NUEVO", "EN_BLANCO", "COPIA_DE", "PARTICULAR_ESTA_EMPRESA",
+              "COMUN_A_TODAS_LAS_EMPRESAS", "ESTANDAR", "COMUN", "PARTICULAR"})
+            texts_.set("FORM", key, key);
+        texts_.set("FORM", "NUEVO", " nuevo");
+        texts_.set("FORM", "CREANDO_FORMATO", "Creado %1");
+    }
+    void fourFormats() {
+        addFormat(3, "01", 1, "A", "|VISTA=N");
+        addFormat(3, "01", 2, "B", "|VISTA=N");
+        addFormat(2, "01", 3, "C", "|VISTA=N");
+        addFormat(1, "01", 4, "D", "|VISTA=N");
+    }
+    FakeEditor editor_;
+};
+
+TEST_F(DocumentMenuTest, TheMenuOfFourFormatsAndItsCommandNumbers) {
+    fourFormats();
+    writeBytes(root_ / "EMP" / "FormDef.txt", "01,P,  2");
+    CLFORMATOS f("01", nullptr, &provider_);
+    std::vector<std::string> items;
+    leaves(f.MENUDESCRIPCION(), "", items);
+    ASSERT_EQ(items.size(), 25u);  // commands 202 to 226
+    const std::vector<std::string> list = {"A [PARTICULAR]", "=B [PARTICULAR]", "%C [COMUN]",
+                                           "%D [ESTANDAR]"};
+    auto at = [&](int command) { return items[static_cast<size_t>(command - 202)]; };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(at(202 + static_cast<int>(i)), "IMPRIMIR_CON/" + list[i]);
+        EXPECT_EQ(at(206 + static_cast<int>(i)), "%ESTABLECER_POR_DEFECTO/" + list[i]);
+        EXPECT_EQ(at(210 + static_cast<int>(i)), "%EDITAR/MODIFICAR_CONSULTAR/" + list[i]);
+        EXPECT_EQ(at(218 + static_cast<int>(i)),
+                  "%EDITAR/%CREAR_NUEVO/PARTICULAR_ESTA_EMPRESA/%COPIA_DE/" + list[i]);
+        EXPECT_EQ(at(223 + static_cast<int>(i)),
+                  "%EDITAR/%CREAR_NUEVO/%COMUN_A_TODAS_LAS_EMPRESAS/%COPIA_DE/" + list[i]);
+    }
+    EXPECT_EQ(at(216), "%EDITAR/%BORRAR/%C [COMUN]");
+    EXPECT_EQ(at(217), "%EDITAR/%CREAR_NUEVO/PARTICULAR_ESTA_EMPRESA/EN_BLANCO");
+    EXPECT_EQ(at(222), "%EDITAR/%CREAR_NUEVO/%COMUN_A_TODAS_LAS_EMPRESAS/EN_BLANCO");
+
+    dialogs_.answerBox(gui::Button::Yes);
+    f.MENUEJECUTA(215, "");
+    EXPECT_EQ(listing(f), (std::vector<std::string>{"P1 A", "C3 C", "E4 D"}));
+
+    // The list is read again: three formats, the default commands are 205 to 207.
+    f.MENUEJECUTA(205, "");
+    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,P,  1");
+    f.MENUEJECUTA(206, "");
+    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,C,  3");
+}
+
+TEST_F(DocumentMenuTest, WithoutFormatsOnlyTheNewBranches) {
+    CLFORMATOS f("01", nullptr, &provider_);
+    std::vector<std::string> items;
+    leaves(f.MENUDESCRIPCION(), "", items);
+    EXPECT_EQ(items, (std::vector<std::string>{
+                         "EDITAR/CREAR_NUEVO/PARTICULAR_ESTA_EMPRESA/EN_BLANCO",
+                         "EDITAR/CREAR_NUEVO/%COMUN_A_TODAS_LAS_EMPRESAS/EN_BLANCO"}));
+    f.MENUEJECUTA(202, "");  // cancelled: nothing stored
+    editor_.name = "Nuevo comun";
+    f.MENUEJECUTA(203, "");
+    EXPECT_EQ(editor_.opened, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(listing(f), (std::vector<std::string>{"C1 Nuevo comun"}));
+}
+
+TEST_F(DocumentMenuTest, CopiesShareOrDuplicateTheSheets) {
+    const int32_t sheet = addSheet(3, "01", "Hoja", 10);
+    addFormat(3, "01", 1, "A", dots(std::to_string(sheet) + "|1|1") + "\r\n");
+    addSheet(1, "01", "Estandar", 10);
+    addFormat(1, "01", 1, "E", dots("1|1|1") + "\r\n");
+    CLFORMATOS f("01", nullptr, &provider_);
+    dialogs_.answerBox(gui::Button::Yes);
+    f.MENUEDCOPIADE(3, 1);  // share
+    dialogs_.answerBox(gui::Button::No);
+    f.MENUEDCOPIADE(3, 1);                        // copy
+    f.MENUEDCOPIADE(2, 4);                        // standard into common: copied without a question
+    EXPECT_EQ(dialogs_.calls("box").size(), 5u);  // two questions, three notices
+    EXPECT_EQ(dialogs_.calls("box").back().text, "Creado E nuevo");
+    // Rows by format number: the shared copy names sheet 1, the duplicated one a new sheet 2.
+    std::map<int64_t, std::vector<FormatRow>> rows;
+    for (int32_t p = 1; p <= static_cast<int32_t>(f.ADOCS().size()); ++p)
+        rows[f.POSICIONDATO(p, 3).asInt() * 10 + f.POSICIONTIPO(p)] = f.POSICIONPARAM(p);
+    EXPECT_EQ(rows[23], (std::vector<FormatRow>{{1, 1, 1}}));
+    EXPECT_EQ(rows[33], (std::vector<FormatRow>{{2, 1, 1}}));
+    EXPECT_EQ(rows[42], (std::vector<FormatRow>{{1, 1, 1}}));
+    EXPECT_EQ(rowsOf(3, 24), (std::vector<std::string>{"011 Hoja", "012 Hoja-NUEVA"}));
+    EXPECT_EQ(rowsOf(2, 24), (std::vector<std::string>{"011 Estandar-NUEVA"}));
+}
+
+TEST_F(DocumentMenuTest, PrintingFromTheMenuUsesTheChosenFormatsSource) {
+    makeFormat({{10, {1, 1, 1}}});
+    provider_.records = 3;
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.MENUEJECUTA(201, "nada");  // not a menu command
+    EXPECT_TRUE(output_.pages.empty());
+    f.MENUEJECUTA(202, "Factura");
+    EXPECT_EQ(output_.pages.size(), 1u);
+    EXPECT_EQ(output_.title, "Factura");
 }
 
 }  // namespace
