@@ -29,6 +29,26 @@ std::string translated(std::string_view key, std::string_view p1 = {}) {
 
 }  // namespace
 
+void storePieces(data::JTABLE& oTable, std::string_view cTipo, int64_t nNumero,
+                 std::string_view cClave, std::string_view cJoined,
+                 const std::vector<int64_t>& aExisting) {
+    size_t k = 0;
+    for (size_t at = 0; at < cJoined.size(); at += kPiece, ++k) {
+        if (k < aExisting.size()) {
+            oTable.GOTO(aExisting[k]);
+        } else {
+            oTable.APPEND();
+            oTable.put("TIPO", std::string(cTipo));
+            oTable.put("NUMERO", nNumero);
+            oTable.put("CLAVE", std::string(cClave));
+        }
+        oTable.put("TEXTO", std::string(cJoined.substr(at, kPiece)));
+    }
+    for (; k < aExisting.size(); ++k)
+        if (oTable.GOTO(aExisting[k])) oTable.BORRAREGISTRO();
+    oTable.COMMIT();
+}
+
 std::string letterOf(size_t i) {
     return std::string(1, static_cast<char>('A' + i - 1));
 }
@@ -136,20 +156,7 @@ CLINFOADICIONAL& CLINFOADICIONAL::GRABA(
         std::vector<int64_t> pieces;
         for (const Stored& s : data_)
             if (s.clave == "*") pieces.push_back(s.recno);
-        size_t k = 0;
-        for (size_t at = 0; at < joined.size(); at += kPiece, ++k) {
-            if (k < pieces.size()) {
-                values.GOTO(pieces[k]);
-            } else {
-                values.APPEND();
-                values.put("TIPO", tipo_);
-                values.put("NUMERO", nNumero);
-                values.put("CLAVE", std::string("*"));
-            }
-            values.put("TEXTO", joined.substr(at, kPiece));
-        }
-        for (; k < pieces.size(); ++k)
-            if (values.GOTO(pieces[k])) values.BORRAREGISTRO();
+        storePieces(values, tipo_, nNumero, "*", joined, pieces);
     }
     labels.COMMIT();
     values.COMMIT();

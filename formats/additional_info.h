@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace data {
+class JTABLE;
+}
+
 namespace formats {
 
 // A list-grid column per defined label: field IAA..IAZ, header the label.
@@ -70,5 +74,12 @@ class CLINFOADICIONAL {
 
 // The letter of a position 1..26.
 std::string letterOf(size_t i);
+
+// Writes cJoined in 64-character pieces into the records aExisting of the data table (in
+// order), appending records {cTipo, nNumero, cClave} when they run out and blank-deleting
+// those left over.
+void storePieces(data::JTABLE& oTable, std::string_view cTipo, int64_t nNumero,
+                 std::string_view cClave, std::string_view cJoined,
+                 const std::vector<int64_t>& aExisting);
 
 }  // namespace formats
