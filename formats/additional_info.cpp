@@ -112,42 +112,38 @@ CLINFOADICIONAL& CLINFOADICIONAL::GRABA(
                                [&](const Stored& s) { return s.clave == clave; });
         return it == list.rend() ? int64_t{0} : it->recno;
     };
+    // Record recno of the table (0: none yet) holds field = text: blank-deleted for an empty
+    // text, else written, appended with its key fields when missing.
+    auto store = [](data::JTABLE& table, int64_t recno, std::string_view field,
+                    const std::string& text,
+                    const std::vector<std::pair<const char*, rt::Value>>& keys) {
+        if (rt::allTrim(text).empty()) {
+            if (recno && table.GOTO(recno)) table.BORRAREGISTRO();
+            return;
+        }
+        if (recno) {
+            table.GOTO(recno);
+        } else {
+            table.APPEND();
+            for (const auto& [name, value] : keys)
+                table.put(name, value);
+        }
+        table.put(field, text);
+    };
     for (size_t i = 1; i <= kLetters && i <= aRows.size(); ++i) {
         const std::string letter = letterOf(i);
         const std::string label = rt::allTrim(aRows[i - 1].first);
-        if (label != AETIQUETAS[i - 1]) {
-            const int64_t recno = findStored(labels_, letter);
-            if (label.empty()) {
-                if (recno && labels.GOTO(recno)) labels.BORRAREGISTRO();
-            } else {
-                if (recno) {
-                    labels.GOTO(recno);
-                } else {
-                    labels.APPEND();
-                    labels.put("TIPO", tipo_);
-                    labels.put("CLAVE", letter);
-                    labels.put("FORMA", std::string("C"));
-                }
-                labels.put("CODIGO", label);
-            }
-        }
+        if (label != AETIQUETAS[i - 1])
+            store(labels, findStored(labels_, letter), "CODIGO", label,
+                  {{"TIPO", rt::Value(tipo_)},
+                   {"CLAVE", rt::Value(letter)},
+                   {"FORMA", rt::Value("C")}});
         const std::string& value = aRows[i - 1].second;
-        if (rt::allTrim(value) != ADATOS[i - 1]) {
-            const int64_t recno = findStored(data_, letter);
-            if (rt::allTrim(value).empty()) {
-                if (recno && values.GOTO(recno)) values.BORRAREGISTRO();
-            } else {
-                if (recno) {
-                    values.GOTO(recno);
-                } else {
-                    values.APPEND();
-                    values.put("TIPO", tipo_);
-                    values.put("NUMERO", nNumero);
-                    values.put("CLAVE", letter);
-                }
-                values.put("TEXTO", value);
-            }
-        }
+        if (rt::allTrim(value) != ADATOS[i - 1])
+            store(values, findStored(data_, letter), "TEXTO", value,
+                  {{"TIPO", rt::Value(tipo_)},
+                   {"NUMERO", rt::Value(nNumero)},
+                   {"CLAVE", rt::Value(letter)}});
     }
     if (aExternos) {
         std::string joined;

@@ -14,10 +14,7 @@ class AdditionalInfoTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        for (int n : {41, 42})
-            data::createTableFile(*data::findTableByNumber(n),
-                                  company() + data::findTableByNumber(n)->file.data());
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        createCompanyTables({41, 42});
     }
     static std::vector<std::pair<std::string, std::string>> rowsOf(const CLINFOADICIONAL& info) {
         std::vector<std::pair<std::string, std::string>> rows;

@@ -25,8 +25,7 @@ class SupportingDocsTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        data::createTableFile(*data::findTableByNumber(42), company() + "EtiDat");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        createCompanyTables({42});
         startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>(params_);
         startup::GPARAMETROS->NUMEMPRESA = 7;
         startup::GPARGEN = std::make_unique<startup::RPARGEN>(pargen_);

@@ -14,10 +14,7 @@ class InfoWindowTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        for (int n : {41, 42})
-            data::createTableFile(*data::findTableByNumber(n),
-                                  company() + data::findTableByNumber(n)->file.data());
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        createCompanyTables({41, 42});
         texts_.set("COMUN", "NO_EXISTE_FICHERO", "No existe %1");
     }
 };
