@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "merge/report_job.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
+#include "printing/widgets/vvisordlg.h"
+#include "reports/widgets/form_report_dialog.h"
 #include "startup/start.h"
 
 namespace gallery {
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // What the program's start-up installs: the preview, the list-report dialog and its jobs.
+    installPreviewDialog();
+    reports::installFormReportDialog();
+    merge::installReportJob();
     gallery::Context context;
     context.root = os::toWindows(root);
     if (!context.root.ends_with("\\")) context.root += "\\";

@@ -140,5 +140,26 @@ TEST_F(FormReportDialogTest, WithoutAUsablePrinterThePageIs210mm) {
     EXPECT_TRUE(d.portrait());
 }
 
+TEST_F(FormReportDialogTest, PreviewReadsTheCallerThroughTheDialogEdits) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    int next = 0;
+    r.symNextRecord = [&](bool lFirst) {
+        next = lFirst ? 1 : next + 1;
+        return rt::Value(next <= 3 ? 1 : 0);
+    };
+    r.symValue = [&](const rt::Symbol&, ReportEngine&) {
+        return rt::Value("fila " + std::to_string(next));
+    };
+    r.aColumns = {col("NOMBRE", "C", 60, true)};
+    d.open(std::move(r));
+    d.CTITULOTRABAJO("Clientes de prueba");
+    d.TOOLS(105);
+    EXPECT_EQ(preview_.title.find("Clientes de prueba") != std::string::npos, true)
+        << preview_.title;
+    ASSERT_EQ(preview_.pages, 1);
+    EXPECT_NE(preview_.texts[0].find("fila 3"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace reports
