@@ -373,11 +373,15 @@ void VFORMREPORT::BUTTONCLICK(int nOrientation) {
     PONNOMBREIMPRESORA();
 }
 
+void VFORMREPORT::takeGridRow() {
+    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+}
+
 void VFORMREPORT::MAS() {
     std::vector<size_t> selected;
     for (QTreeWidgetItem* item : offered_->selectedItems())
         selected.push_back(static_cast<size_t>(offered_->indexOfTopLevelItem(item)) + 1);
-    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+    takeGridRow();
     selection.MAS(selected);
     REFRESCA(selection.row);
 }
@@ -386,7 +390,7 @@ void VFORMREPORT::MASTODOS() {
     REFRESCA();
 }
 void VFORMREPORT::MENOS() {
-    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+    takeGridRow();
     selection.MENOS();
     REFRESCA(selection.row);
 }
@@ -395,12 +399,12 @@ void VFORMREPORT::MENOSTODOS() {
     REFRESCA();
 }
 void VFORMREPORT::ARRIBA() {
-    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+    takeGridRow();
     selection.ARRIBA();
     syncTable();
 }
 void VFORMREPORT::ABAJO() {
-    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+    takeGridRow();
     selection.ABAJO();
     syncTable();
 }
@@ -426,7 +430,7 @@ void VFORMREPORT::PONANCHOTOTAL() {
 }
 
 rt::Value VFORMREPORT::COLUMNA(const rt::Value& symField) {
-    selection.row = static_cast<size_t>(std::max<int64_t>(table_.RECNO(), 0));
+    takeGridRow();
     return selection.COLUMNA(rt::upper(symField.asString()), ASINO, AALINEACIONES);
 }
 

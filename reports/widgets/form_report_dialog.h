@@ -82,6 +82,8 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     // Copies the edits into the engine before it reads the data.
     void takeEdits();
     void focusGrid();
+    // The grid's current row becomes the selection's.
+    void takeGridRow();
 
     std::unique_ptr<JPRINT> printer_;
     data::JTABLA table_;
