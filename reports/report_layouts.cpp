@@ -143,8 +143,8 @@ void FORMATOSPORDEFECTO(const std::vector<SavedLayout>& aLayouts, size_t n) {
     auto t = ABREREPFORM();
     const auto current = std::find_if(aLayouts.begin(), aLayouts.end(),
                                       [](const SavedLayout& l) { return l.isDefault; });
-    const bool clear = current != aLayouts.end() &&
-                       static_cast<size_t>(current - aLayouts.begin()) == n - 1;
+    const bool clear =
+        current != aLayouts.end() && static_cast<size_t>(current - aLayouts.begin()) == n - 1;
     if (current != aLayouts.end()) {
         t->GOTO(current->record);
         t->put("PORDEFECTO", rt::Value(false));

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "common/arrays.h"
 #include "common/messages.h"
 #include "common/popup_menu.h"
 #include "common/shell.h"
@@ -164,10 +165,17 @@ void VFORMREPORT::SETUP2(int32_t nOrientation) {
     engine.OJPRINT = printer_.get();
     printer_->ORIENTATION(nOrientation);
     SETUPGRID();
-    PONNOMBREIMPRESORA();
-    selection.fromDefaults();
     preformatName_->setText(gui::toQt("<" + formats::formText("AUTOMATICO") + ">"));
-    REFRESCA();
+    AFORMATOS = LEEFORMATOS(engine.NTRABAJO);
+    const auto dflt = std::find_if(AFORMATOS.begin(), AFORMATOS.end(),
+                                   [](const SavedLayout& l) { return l.isDefault; });
+    if (dflt != AFORMATOS.end()) {
+        FORMATOSLEER(static_cast<size_t>(dflt - AFORMATOS.begin()) + 1);
+    } else {
+        PONNOMBREIMPRESORA();
+        selection.fromDefaults();
+        REFRESCA();
+    }
     firstPage_->setText("1");
     totalPages_->clear();
 }
@@ -279,7 +287,7 @@ bool VFORMREPORT::TOOLS(int n) {
             EXPORTARMENU(engine);
             break;
         case 102:
-            // Saved layouts are not offered yet: the menu has nothing to show.
+            FORMATOS();
             break;
         default:
             break;
@@ -308,6 +316,9 @@ rt::Value VFORMREPORT::OTROS(int n) {
             PONANCHOTOTAL();
             break;
         }
+        case PopupAction::Layouts:
+            FORMATOS(a.n);
+            break;
         case PopupAction::Export:
             engine.EXPORTAREXEC(a.n);
             break;
@@ -458,6 +469,108 @@ void VFORMREPORT::GRIDBUSCAR(const rt::Symbol&, int64_t nRecno, const rt::Value&
 bool VFORMREPORT::GRIDDOBLECLICK(const rt::Symbol&) {
     MENOS();
     return true;
+}
+
+void VFORMREPORT::FORMATOS(int32_t n) {
+    AFORMATOS = LEEFORMATOS(engine.NTRABAJO);
+    if (n == 0) {
+        ::LANZAMENU(this, layoutMenu(AFORMATOS), 6001);
+        return;
+    }
+    const LayoutChoice c = classifyLayoutChoice(n, static_cast<int32_t>(AFORMATOS.size()));
+    switch (c.kind) {
+        case LayoutChoice::Apply:
+            FORMATOSLEER(c.n);
+            break;
+        case LayoutChoice::Create:
+            FORMATOSCREAR();
+            break;
+        case LayoutChoice::Overwrite:
+            FORMATOSMODIFICAR(c.n);
+            break;
+        case LayoutChoice::ToggleDefault:
+            FORMATOSPORDEFECTO(AFORMATOS, c.n);
+            break;
+        case LayoutChoice::Rename:
+            FORMATOSNOMBRE(c.n);
+            break;
+        case LayoutChoice::Delete:
+            FORMATOSBORRAR(c.n);
+            break;
+        case LayoutChoice::None:
+            break;
+    }
+}
+
+void VFORMREPORT::FORMATOSLEER(size_t n) {
+    if (n < 1 || n > AFORMATOS.size()) return;
+    const LayoutSettings s = applyLayoutText(engine, AFORMATOS[n - 1].text);
+    if (s.general) CTITULOGENERAL(*s.general);
+    if (s.job) CTITULOTRABAJO(*s.job);
+    if (s.printer) {
+        printer_ = std::make_unique<JPRINT>(*s.printer);
+        if (printer_->CDEVICE().empty()) printer_ = std::make_unique<JPRINT>();
+        engine.OJPRINT = printer_.get();
+    }
+    if (printer_) {
+        if (s.paperSize && *s.paperSize > 0 && *s.paperSize < 1000)
+            printer_->PAPERSIZE(static_cast<int16_t>(*s.paperSize));
+        if (s.orientation && (*s.orientation == 1 || *s.orientation == 2))
+            printer_->ORIENTATION(*s.orientation);
+    }
+    engine.NPREFORMATO = s.preformat;
+    selection.OTABLAIMPRIMIR.clear();
+    for (int32_t col : engine.ASELIMPRIMIR)
+        selection.OTABLAIMPRIMIR.push_back(
+            engine.ACOLUMNAS.at(static_cast<size_t>(col) - 1).NALINEACION);
+    PONNOMBREIMPRESORA();
+    engine.SIRELEER = true;
+    REFRESCA();
+}
+
+std::string VFORMREPORT::currentLayoutText() {
+    std::optional<LayoutTitles> titles;
+    if (PREGUNTA(this, formats::formText("GUARDAMOS_TAMBIEN_TITULOS")))
+        titles = LayoutTitles{text(general_), text(job_)};
+    return layoutText(engine, titles, printer_.get());
+}
+
+std::optional<std::string> VFORMREPORT::askName(const std::string& initial) {
+    const auto answer = gui::dialogs().inputText(this, formats::formText("NOMBRE_FORMATO"),
+                                                 formats::formText("NOMBRE"), initial);
+    if (!answer) return std::nullopt;
+    const std::string name = PRIMERAMAYUSCULA1(rt::allTrim(answer->substr(0, 64)));
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+void VFORMREPORT::FORMATOSCREAR() {
+    const auto name = askName("");
+    if (!name) return;
+    if (const size_t i = sameName(AFORMATOS, *name)) {
+        if (PREGUNTA(this, formats::formText(
+                               "ESTE_MISMO_NOMBRE_LO_TIENE_OTRO_FORMATO__LO_SOBREESCRIBIMOS")))
+            FORMATOSGRABAR(AFORMATOS[i - 1].record, engine.NTRABAJO, *name, currentLayoutText());
+        return;
+    }
+    FORMATOSGRABAR(0, engine.NTRABAJO, *name, currentLayoutText());
+}
+
+void VFORMREPORT::FORMATOSMODIFICAR(size_t n) {
+    const SavedLayout& l = AFORMATOS.at(n - 1);
+    if (PREGUNTA(this, formats::formText("SI_SOBREESCRIBIMOS", rt::allTrim(l.name))))
+        FORMATOSGRABAR(l.record, engine.NTRABAJO, rt::allTrim(l.name), currentLayoutText());
+}
+
+void VFORMREPORT::FORMATOSNOMBRE(size_t n) {
+    const SavedLayout& l = AFORMATOS.at(n - 1);
+    if (const auto name = askName(rt::allTrim(l.name))) renameLayout(l.record, *name);
+}
+
+void VFORMREPORT::FORMATOSBORRAR(size_t n) {
+    const SavedLayout& l = AFORMATOS.at(n - 1);
+    if (PREGUNTA(this, formats::formText("SI_BORRAMOS", rt::allTrim(l.name))))
+        deleteLayout(l.record);
 }
 
 void installFormReportDialog() {

@@ -9,6 +9,7 @@
 #include "data/jtabla.h"
 #include "reports/column_selection.h"
 #include "reports/report_engine.h"
+#include "reports/report_layouts.h"
 #include "windows/jddw.h"
 #include "windows/jgride.h"
 
@@ -42,6 +43,15 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     // A click on one of the orientation buttons (1 portrait, 2 landscape).
     void BUTTONCLICK(int nOrientation);
     void PREFORMATO();
+
+    // Saved layouts: the menu (n 0) or its item n.
+    void FORMATOS(int32_t n = 0);
+    void FORMATOSLEER(size_t n);
+    void FORMATOSCREAR();
+    void FORMATOSMODIFICAR(size_t n);
+    void FORMATOSNOMBRE(size_t n);
+    void FORMATOSBORRAR(size_t n);
+    std::vector<SavedLayout> AFORMATOS;
 
     void MAS();
     void MASTODOS();
@@ -84,6 +94,9 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     void focusGrid();
     // The grid's current row becomes the selection's.
     void takeGridRow();
+    // The dialog's state as a layout text (asks whether to keep the titles).
+    std::string currentLayoutText();
+    std::optional<std::string> askName(const std::string& initial);
 
     std::unique_ptr<JPRINT> printer_;
     data::JTABLA table_;

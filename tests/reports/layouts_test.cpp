@@ -108,10 +108,9 @@ TEST_F(LayoutsTest, MenuAndItemRanges) {
     const struct {
         int32_t n, d;
         LayoutChoice want;
-    } cases[] = {{1, 2, {K::Apply, 1}},         {3, 2, {K::Create, 0}},
-                 {1, 0, {K::Create, 0}},        {4, 2, {K::Overwrite, 1}},
-                 {6, 2, {K::ToggleDefault, 1}}, {9, 2, {K::Rename, 2}},
-                 {11, 2, {K::Delete, 2}},       {12, 2, {K::None, 0}}};
+    } cases[] = {{1, 2, {K::Apply, 1}},     {3, 2, {K::Create, 0}},        {1, 0, {K::Create, 0}},
+                 {4, 2, {K::Overwrite, 1}}, {6, 2, {K::ToggleDefault, 1}}, {9, 2, {K::Rename, 2}},
+                 {11, 2, {K::Delete, 2}},   {12, 2, {K::None, 0}}};
     for (const auto& c : cases)
         EXPECT_EQ(classifyLayoutChoice(c.n, c.d), c.want) << c.n << " d=" << c.d;
 }

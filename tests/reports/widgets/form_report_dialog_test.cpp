@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "data/globals.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
 #include "tests/reports/reports_test_support.h"
@@ -59,6 +60,8 @@ class FormReportDialogTest : public testing::ReportsTest {
                                   {"MM_DE_ANCHO_MAX", "mm (ancho máximo %1 mm)"}};
         for (const auto& [key, text] : pairs)
             texts_.set("FORM", key, rt::cp::utf8ToAnsi(text));
+        fs::create_directories(root_ / "comun");
+        GCOMUN = (root_ / "comun").string() + "/";
     }
     static void shoot(QWidget& w, const char* name) {
         w.show();
@@ -159,6 +162,37 @@ TEST_F(FormReportDialogTest, PreviewReadsTheCallerThroughTheDialogEdits) {
         << preview_.title;
     ASSERT_EQ(preview_.pages, 1);
     EXPECT_NE(preview_.texts[0].find("fila 3"), std::string::npos);
+}
+
+TEST_F(FormReportDialogTest, ALayoutSavedAsDefaultOpensTheNextDialog) {
+    auto request = [] {
+        ReportRequest r;
+        r.nJob = 20;
+        r.cJobTitle = "Clientes";
+        r.aColumns = {col("NOMBRE", "C", 60, true), col("NIF", "C", 25, false),
+                      col("CUENTA", "C", 25, true)};
+        return r;
+    };
+    {
+        VFORMREPORT d(nullptr);
+        d.open(request());
+        d.offered()->topLevelItem(0)->setSelected(true);
+        d.MAS();  // NOMBRE, CUENTA, NIF
+        d.CTITULOTRABAJO("Guardado");
+        dialogs_.answerInput(std::string("  ventas "));
+        dialogs_.answerBox(gui::Button::Yes);  // keep the titles too
+        d.FORMATOS(1);                         // no layouts yet: item 1 creates
+        ASSERT_EQ(LEEFORMATOS(20).size(), 1u);
+        EXPECT_EQ(rt::allTrim(LEEFORMATOS(20)[0].name), "Ventas");
+        d.FORMATOS(4);  // d = 1: item 4 toggles the default of layout 1
+        EXPECT_TRUE(LEEFORMATOS(20)[0].isDefault);
+    }
+    VFORMREPORT next(nullptr);
+    next.open(request());
+    EXPECT_EQ(next.engine.ASELIMPRIMIR, (std::vector<int32_t>{1, 3, 2}));
+    EXPECT_EQ(next.CTITULOTRABAJO(), "Guardado");
+    EXPECT_EQ(next.offered()->topLevelItemCount(), 0);
+    EXPECT_TRUE(LEEFORMATOS(21).empty());
 }
 
 }  // namespace
