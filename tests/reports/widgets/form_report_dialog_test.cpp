@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/popup_menu.h"
 #include "data/globals.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
@@ -57,7 +59,13 @@ class FormReportDialogTest : public testing::ReportsTest {
                                   {"OTRAS_COLUMNAS_DISPONIBLES", "Otras columnas disponibles"},
                                   {"A_DETERMINAR", "A determinar"},
                                   {"AUTOMATICO", "Automático"},
-                                  {"MM_DE_ANCHO_MAX", "mm (ancho máximo %1 mm)"}};
+                                  {"MM_DE_ANCHO_MAX", "mm (ancho máximo %1 mm)"},
+                                  {"EDITAR", "Editar"},
+                                  {"CREAR_NUEVO", "Crear nuevo"},
+                                  {"SOBREESCRIBIR", "Sobreescribir"},
+                                  {"BORRAR", "Borrar"},
+                                  {"PONER_QUITAR_POR_DEFECTO", "Poner/quitar por defecto"},
+                                  {"CAMBIAR_NOMBRE_DE", "Cambiar nombre de"}};
         for (const auto& [key, text] : pairs)
             texts_.set("FORM", key, rt::cp::utf8ToAnsi(text));
         fs::create_directories(root_ / "comun");
@@ -193,6 +201,13 @@ TEST_F(FormReportDialogTest, ALayoutSavedAsDefaultOpensTheNextDialog) {
     EXPECT_EQ(next.CTITULOTRABAJO(), "Guardado");
     EXPECT_EQ(next.offered()->topLevelItemCount(), 0);
     EXPECT_TRUE(LEEFORMATOS(21).empty());
+
+    FORMATOSGRABAR(0, 20, "Resumen", "PREFORMATO=0");
+    QMenu* menu = common::buildPopup(&next, layoutMenu(LEEFORMATOS(20)), 6001);
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    EXPECT_TRUE(menu->grab().save(
+        QString::fromStdString((output() / "form_report_layouts_menu.png").string())));
 }
 
 }  // namespace
