@@ -64,6 +64,7 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
             auto* edit = new QLineEdit(caption, parent);
             if (c.style & (kStaticEdge | kClientEdge)) edit->setFrame(true);
             if (c.style & kUpperCase) makeUpperCase(edit);
+            if (c.style & kPassword) edit->setEchoMode(QLineEdit::Password);
             return edit;
         }
         case ControlKind::CheckBox:
@@ -104,10 +105,14 @@ void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<C
     if (text) {
         palette.setColor(QPalette::WindowText, toQColor(*text));
         palette.setColor(QPalette::ButtonText, toQColor(*text));
+        palette.setColor(QPalette::Text, toQColor(*text));
     }
     if (back) {
         palette.setColor(QPalette::Window, toQColor(*back));
         palette.setColor(QPalette::Button, toQColor(*back));
+        // A drop-down list and an edit paint their field in the base colour.
+        if (qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget))
+            palette.setColor(QPalette::Base, toQColor(*back));
         widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
