@@ -4,7 +4,6 @@
 
 #include "common/dialog_result.h"
 #include "common/services.h"
-#include "controls/field_specs.h"
 #include "controls/images/pictures.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
@@ -42,7 +41,6 @@ std::string variousText(std::string_view key) {
 }  // namespace
 
 SLEMIRAENTERPASS::SLEMIRAENTERPASS(QWidget* owner) : RUNDELSLE(owner) {
-    FIELDSPEC(std::make_shared<controls::CPASS>());
     setEchoMode(QLineEdit::Password);
     gui::makeUpperCase(this);
 }

@@ -69,8 +69,15 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
         }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
-        case ControlKind::GroupBox:
+        case ControlKind::GroupBox: {
+            // A box too low for any content is the window system's separator line.
+            if (c.caption.empty() && c.height < 10) {
+                auto* line = new QFrame(parent);
+                line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+                return line;
+            }
             return new QGroupBox(caption, parent);
+        }
         case ControlKind::ComboBox:
             return new QComboBox(parent);
         case ControlKind::ProgressBar: {
@@ -148,6 +155,9 @@ std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResourc
         control->setObjectName(toQt(name));
         control->setGeometry(dialogUnitsToPixels(c.x, c.y, c.width, c.height, units));
         control->setFont(c.font ? makeFont(*c.font) : dialogFont);
+        // A drop-down list's height counts its open list: closed, it is one line high.
+        if (c.kind == ControlKind::ComboBox)
+            control->resize(control->width(), control->sizeHint().height());
         control->setFocusPolicy((c.style & kTabStop) ? Qt::StrongFocus : control->focusPolicy());
         applyColours(control, c.textColor, c.backColor);
         controls[name] = control;

@@ -18,8 +18,8 @@ const std::string kDot = "\xB7";
 
 // A column definition as the grid completes it: ten slots, the program's caption in the last.
 rt::Value definition(const char* field, const char* caption) {
-    return rt::Value::array({rt::Symbol{field}, 2, 20, caption, 2, 1, rt::Value(), rt::Value(),
-                             rt::Value(), caption});
+    return rt::Value::array(
+        {rt::Symbol{field}, 2, 20, caption, 2, 1, rt::Value(), rt::Value(), rt::Value(), caption});
 }
 
 struct Row {
@@ -67,8 +67,8 @@ class CaptionEditorTest : public InstallationTest {
 };
 
 TEST_F(CaptionEditorTest, AcceptedCaptionsAreSavedAppliedAndReplaceEarlierLines) {
-    video_->AVIDEOTRAD = {{"005", "NIF" + kDot + "CIF\r\nNIF" + kDot + "Segundo\r\nVIEJO" +
-                                      kDot + "Campo que ya no hay"}};
+    video_->AVIDEOTRAD = {{"005", "NIF" + kDot + "CIF\r\nNIF" + kDot + "Segundo\r\nVIEJO" + kDot +
+                                      "Campo que ya no hay"}};
     video_->PUSHSECUENCIA("005");
     script({{2, "Raz\xF3n social   "}});
     EXPECT_TRUE(video_->TRADEDITA(nullptr, columns_));
