@@ -3,14 +3,12 @@
 #include "common/services.h"
 
 rt::Value GR_DATOS;
-rt::Value GR_DATOSLEE;
 rt::Value GCOPIARPEGAR = rt::Value::array();
 
 namespace {
 
 const common::ResetRegistration resetDialogResult([] {
     GR_DATOS = rt::Value();
-    GR_DATOSLEE = rt::Value();
     GCOPIARPEGAR = rt::Value::array();
 });
 

@@ -5,8 +5,6 @@
 // {0} means no result; any other array is the answer of the last dialog, laid out as that
 // dialog defines. Nil until the first GR_LIMPIA.
 extern rt::Value GR_DATOS;
-// The input dialogs' result: {1, value} when accepted, {0} otherwise.
-extern rt::Value GR_DATOSLEE;
 // The sheet designer's copied elements; an empty array at load.
 extern rt::Value GCOPIARPEGAR;
 
