@@ -48,9 +48,7 @@ SLEMIRAENTERPASS::SLEMIRAENTERPASS(QWidget* owner) : RUNDELSLE(owner) {
 bool SLEMIRAENTERPASS::DISPATCH(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = JGRIDE::virtualKey(*static_cast<QKeyEvent*>(e));
-        JDDWUMSLE* owner = nullptr;
-        for (QWidget* w = parentWidget(); w && !owner; w = w->parentWidget())
-            owner = dynamic_cast<JDDWUMSLE*>(w);
+        JDDWUMSLE* owner = chainOwnerOf(this);
         if (owner && key == VK_ESCAPE) {
             owner->PULSADOESCAPE();
             return true;
