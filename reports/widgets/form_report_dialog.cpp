@@ -18,6 +18,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
+#include "reports/report_preformats.h"
 #include "reports/widgets/export_menu.h"
 
 namespace reports {
@@ -161,11 +162,12 @@ void VFORMREPORT::SETUP2(int32_t nOrientation) {
     date_->setText(gui::toQt(rt::dtoc(rt::Date::today())));
     ASINO = {formats::formText("POR_DEFECTO"), formats::formText("SI"), formats::formText("NO")};
     engine.SIMULTINIVEL = !engine.ACOLUMNAS.empty() && engine.ACOLUMNAS.back().NNIVEL > 1;
+    engine.NPREFORMATO = defaultPreformat(engine.SIMULTINIVEL);
     printer_ = std::make_unique<JPRINT>();
     engine.OJPRINT = printer_.get();
     printer_->ORIENTATION(nOrientation);
+    engine.APREFORMATOS = LEEPREFORMATOS(engine.DSEPAPUNTES);
     SETUPGRID();
-    preformatName_->setText(gui::toQt("<" + formats::formText("AUTOMATICO") + ">"));
     AFORMATOS = LEEFORMATOS(engine.NTRABAJO);
     const auto dflt = std::find_if(AFORMATOS.begin(), AFORMATOS.end(),
                                    [](const SavedLayout& l) { return l.isDefault; });
@@ -174,6 +176,7 @@ void VFORMREPORT::SETUP2(int32_t nOrientation) {
     } else {
         PONNOMBREIMPRESORA();
         selection.fromDefaults();
+        PONPREFORMATO();
         REFRESCA();
     }
     firstPage_->setText("1");
@@ -302,20 +305,18 @@ rt::Value VFORMREPORT::OTROS(int n) {
     switch (a.kind) {
         case PopupAction::Automatic:
             engine.NPREFORMATO = 0;
-            engine.DSEPAPUNTES = 0.3;
-            preformatName_->setText(gui::toQt("<" + formats::formText("AUTOMATICO") + ">"));
-            engine.SIRELEER = true;
-            PONANCHOTOTAL();
+            PONPREFORMATO();
             break;
-        case PopupAction::Choose: {
-            const PreformatRow& p = engine.APREFORMATOS.at(static_cast<size_t>(a.n) - 1);
-            engine.NPREFORMATO = p.number;
-            engine.DSEPAPUNTES = p.gap;
-            preformatName_->setText(gui::toQt(p.name));
-            engine.SIRELEER = true;
-            PONANCHOTOTAL();
+        case PopupAction::Choose:
+            engine.NPREFORMATO = engine.APREFORMATOS.at(static_cast<size_t>(a.n) - 1).number;
+            PONPREFORMATO();
             break;
-        }
+        case PopupAction::SetDefault:
+            engine.NPREFORMATO =
+                a.n == 0 ? 0 : engine.APREFORMATOS.at(static_cast<size_t>(a.n) - 1).number;
+            setDefaultPreformat(engine.SIMULTINIVEL, engine.NPREFORMATO);
+            PONPREFORMATO();
+            break;
         case PopupAction::Layouts:
             FORMATOS(a.n);
             break;
@@ -330,10 +331,17 @@ rt::Value VFORMREPORT::OTROS(int n) {
 }
 
 void VFORMREPORT::PREFORMATO() {
-    rt::Array items{"<" + formats::formText("AUTOMATICO") + ">"};
-    for (const PreformatRow& p : engine.APREFORMATOS)
-        items.push_back(p.name);
-    ::LANZAMENU(this, rt::Value::arrayOf(std::move(items)), 5001);
+    engine.APREFORMATOS = LEEPREFORMATOS(engine.DSEPAPUNTES);
+    ::LANZAMENU(this, preformatMenu(engine.APREFORMATOS, defaultPreformat(engine.SIMULTINIVEL)),
+                5001);
+}
+
+void VFORMREPORT::PONPREFORMATO() {
+    const PreformatChoice c = reports::PONPREFORMATO(engine.APREFORMATOS, engine.NPREFORMATO);
+    engine.NPREFORMATO = c.sheet;
+    engine.DSEPAPUNTES = c.gap;
+    preformatName_->setText(gui::toQt(c.name));
+    PONANCHOTOTAL();
 }
 
 void VFORMREPORT::IMPRESORA() {
@@ -519,6 +527,7 @@ void VFORMREPORT::FORMATOSLEER(size_t n) {
             printer_->ORIENTATION(*s.orientation);
     }
     engine.NPREFORMATO = s.preformat;
+    PONPREFORMATO();
     selection.OTABLAIMPRIMIR.clear();
     for (int32_t col : engine.ASELIMPRIMIR)
         selection.OTABLAIMPRIMIR.push_back(

@@ -12,6 +12,7 @@
 #include "data/globals.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
+#include "reports/report_preformats.h"
 #include "tests/reports/reports_test_support.h"
 
 namespace reports {
@@ -65,7 +66,9 @@ class FormReportDialogTest : public testing::ReportsTest {
                                   {"SOBREESCRIBIR", "Sobreescribir"},
                                   {"BORRAR", "Borrar"},
                                   {"PONER_QUITAR_POR_DEFECTO", "Poner/quitar por defecto"},
-                                  {"CAMBIAR_NOMBRE_DE", "Cambiar nombre de"}};
+                                  {"CAMBIAR_NOMBRE_DE", "Cambiar nombre de"},
+                                  {"ESTABLECER_POR_DEFECTO", "Establecer por defecto"},
+                                  {"EDITAR_PRE_FORMATOS", "Editar pre-formatos"}};
         for (const auto& [key, text] : pairs)
             texts_.set("FORM", key, rt::cp::utf8ToAnsi(text));
         fs::create_directories(root_ / "comun");
@@ -208,6 +211,33 @@ TEST_F(FormReportDialogTest, ALayoutSavedAsDefaultOpensTheNextDialog) {
     menu->adjustSize();
     EXPECT_TRUE(menu->grab().save(
         QString::fromStdString((output() / "form_report_layouts_menu.png").string())));
+}
+
+TEST_F(FormReportDialogTest, PreformatMenuChoosesSheetsAndFallsBackToAutomatic) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.aColumns = {col("NOMBRE", "C", 30, true), col("NIF", "C", 30, true)};
+    d.open(std::move(r));
+    d.engine.APREFORMATOS = {{"Con recuadro", 4, 7, 1.0}, {"Sencillo", 2, 3, 0.5}};
+    d.OTROS(3);  // item 3: the second sheet
+    EXPECT_EQ(d.engine.NPREFORMATO, 3);
+    EXPECT_EQ(d.engine.DSEPAPUNTES, 0.5);
+    d.OTROS(1);
+    EXPECT_EQ(d.engine.NPREFORMATO, 0);
+    EXPECT_EQ(d.engine.DSEPAPUNTES, 0.3);
+    d.engine.NPREFORMATO = 99;  // a sheet the list no longer has
+    d.PONPREFORMATO();
+    EXPECT_EQ(d.engine.NPREFORMATO, 0);
+
+    const rt::Value items = preformatMenu(d.engine.APREFORMATOS, 7);
+    ASSERT_EQ(items.len(), 5u);
+    EXPECT_EQ(items[2].asString(), "=Con recuadro");
+    EXPECT_EQ(items[4].len(), 4u);  // caption, automatic and the two sheets
+    EXPECT_EQ(preformatMenu({}, 0).len(), 2u);
+    QMenu* menu = common::buildPopup(&d, items, 5001);
+    menu->adjustSize();
+    EXPECT_TRUE(menu->grab().save(
+        QString::fromStdString((output() / "form_report_preformat_menu.png").string())));
 }
 
 }  // namespace
