@@ -1,0 +1,106 @@
+#pragma once
+// A scratch installation for the sheet engine's tests: a root with "fotos\", a company folder
+// holding an empty sheet table (registry 24), the table registry, the translation texts the
+// engine shows, and every process-wide value put back after each test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "formats/sheet.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/settings.h"
+#include "tests/common/fake_translator.h"
+
+namespace formats::testing {
+
+// "a|b|c" with the middle dot between the fields; ">|>" (a line break in a text) stays.
+inline std::string dots(std::string_view fields) {
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields.substr(i, 3) == ">|>") {
+            out += ">|>";
+            i += 2;
+        } else {
+            out += fields[i] == '|' ? std::string(kDot) : std::string(1, fields[i]);
+        }
+    }
+    return out;
+}
+
+// A line of a stored sheet: "KEY=" and the fields, CR LF.
+inline std::string sheetLine(std::string_view key, std::string_view fields) {
+    return std::string(key) + "=" + dots(fields) + "\r\n";
+}
+
+class FormatsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        common::resetCommonGlobals();
+        rt::resetSettings();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "fmtXXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        std::filesystem::create_directories(root_ / "EMP");
+        std::filesystem::create_directories(root_ / "tmp");
+        GRAIZ = root_.string() + "/";
+        GTMP = (root_ / "tmp").string() + "/";
+        data::setCompanyPath(company());
+        common::installTranslator(&texts_);
+        texts_.set("FORM", "POR_DEFECTO", "Por defecto");
+        texts_.set("FORM", "SI", "Si");
+        texts_.set("FORM", "NO", "No");
+        texts_.set("FORM", "PAR_HOJA_NUM_TOTAL", "Hoja %1 de %2");
+        texts_.set("FORM", "PAR_PAGINA_NUM_TOTAL", "P\xE1gina %1 de %2");
+    }
+    void TearDown() override {
+        common::resetCommonGlobals();
+        data::JSERVER::closeAll();
+        rt::resetSettings();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    std::string company() const { return (root_ / "EMP").string() + "/"; }
+
+    // An empty sheet table in the company folder and the registry over it.
+    void openRegistry() {
+        const data::TableDef* def = data::findTableByNumber(24);
+        ASSERT_NE(def, nullptr);
+        data::createTableFile(*def, company() + "Formhoja");
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+
+    static std::string readBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    // build/test-output/, created when missing.
+    static std::filesystem::path outputFolder() {
+        const char* binary = std::getenv("SUITE_BINARY_DIR");
+        std::filesystem::path dir = std::filesystem::path(binary ? binary : ".") / "test-output";
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+
+    std::filesystem::path root_;
+    FakeTranslator texts_;
+    gui::ScriptedDialogs dialogs_;
+};
+
+}  // namespace formats::testing

@@ -1,0 +1,90 @@
+// The sheet tool's three commands, run as a person runs them.
+#include <gtest/gtest.h>
+
+#include "formats/elements.h"
+#include "tests/formats/formats_test_support.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace formats {
+namespace {
+
+using testing::FormatsTest;
+
+class SheettoolTest : public FormatsTest {
+  protected:
+    dbf::testing::CommandResult tool(const std::string& args) {
+        return dbf::testing::run(std::string(SHEETTOOL_PROGRAM) + " " + args + " 2>&1");
+    }
+    std::string sheetFile(const std::string& text) {
+        const auto path = root_ / "hoja.txt";
+        writeBytes(path, text);
+        return path.string();
+    }
+    static std::string dot() { return std::string(kDot); }
+};
+
+TEST_F(SheettoolTest, RoundtripWritesTheStoredTextBackWithoutAFieldList) {
+    const std::string file =
+        sheetFile("apunte=ignored\r\nAPUNTE=IMPORTE" + dot() + "2\r\nFUENTE=4\r\n");
+    const auto r = tool("roundtrip " + file);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find("\r\n")),
+              "APUNTE=IMPORTE" + dot() + "2" + dot() + "0" + dot() + "0" + dot() + "0" + dot() +
+                  "1" + dot() + "1" + dot() + "0" + dot() + "N" + dot() + "1" + dot() + "0" +
+                  dot() + "0" + dot() + "A");
+    EXPECT_NE(r.output.find("\r\nFUENTE=4\r\n"), std::string::npos);
+}
+
+TEST_F(SheettoolTest, StoreNumbersNewSheetsInAFolderItPreparesWhenNeeded) {
+    const std::string file = sheetFile("TEXTO=Hola\r\n");
+    const std::string folder = (root_ / "formatos").string();
+    auto first = tool("store " + folder + " FA Factura " + file);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output, "1\n");
+    auto second = tool("store " + folder + " FA Otra " + file);
+    EXPECT_EQ(second.output, "2\n");
+    // The stored text, its middle dots shown as "|".
+    const auto check = dbf::testing::python(
+        root_,
+        "import dbfread\n"
+        "for r in dbfread.DBF(r'" +
+            folder +
+            "/Formhoja.dbf', encoding='cp1252'):\n"
+            "    first = r['DATOS'].split('\\r\\n')[0].replace('\\u00b7', '|')\n"
+            "    print(r['TIPO'], int(r['NUMERO']), r['TEXTO'], first)\n");
+    EXPECT_EQ(check.output,
+              "FA 1 Factura TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n"
+              "FA 2 Otra TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n");
+}
+
+TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
+    const std::string file =
+        sheetFile("APUNTE=REF" + dot() + "2" + dot() + "3\r\nAPUNTE=IMPORTE" + dot() + "1" + dot() +
+                  "20\r\nVARIABLE=_XNTHojas\r\n"
+                  "VARIABLE=CLIENTE\r\nAPNUMERO=3\r\n");
+    const auto r = tool("page " + file + " --records 4 --blanks 1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t gap = r.output.find("\r\n\r\n");
+    ASSERT_NE(gap, std::string::npos);
+    const printing::Page first = MEMO2ORDENES(r.output.substr(0, gap));
+    const printing::Page second = MEMO2ORDENES(r.output.substr(gap + 4));
+    auto texts = [](const printing::Page& p) {
+        std::vector<std::string> out;
+        for (const printing::PageEntry& e : p)
+            if (auto* t = printing::orderAs<CLDEFTEXTO>(e)) out.push_back(t->CTEXTO);
+        return out;
+    };
+    EXPECT_EQ(texts(first), (std::vector<std::string>{"", "", "REF 1", "IMPORTE 1", "REF 2",
+                                                      "IMPORTE 2", "1/2", "CLIENTE"}));
+    EXPECT_EQ(texts(second), (std::vector<std::string>{"REF 3", "IMPORTE 3", "REF 4", "IMPORTE 4",
+                                                       "2/2", "CLIENTE"}));
+    const std::string pdf = (root_ / "hoja.pdf").string();
+    ASSERT_EQ(tool("page " + file + " --records 4 --blanks 1 --pdf " + pdf).status, 0);
+    const auto info = dbf::testing::run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.output.find("Pages:           2"), std::string::npos) << info.output;
+    EXPECT_NE(tool("page " + file + " --records x").status, 0);
+    EXPECT_NE(tool("roundtrip " + (root_ / "missing.txt").string()).status, 0);
+}
+
+}  // namespace
+}  // namespace formats

@@ -1,0 +1,56 @@
+#pragma once
+// A document that answers a sheet with placeholders, for looking at a sheet without a real
+// document: field F of record r prints "F r", a variable V prints "V", blank records print
+// nothing. Records run on from page to page.
+#include <string>
+#include <vector>
+
+#include "formats/sheet.h"
+
+namespace formats {
+
+class SampleSheetOwner : public SheetOwner {
+  public:
+    rt::Value FMAPUNTE(const std::vector<FieldRequest>& aFields, int32_t nLine) override {
+        if (keepRequests) {
+            lines.push_back(nLine);
+            requests.push_back(aFields);
+        }
+        rt::Value values = rt::Value::array();
+        for (size_t i = 0; i < aFields.size(); ++i) {
+            if (i > 0 && aFields[i].CCAMBIOREGISTRO == "S") next();
+            values.add(blanksLeft_ > 0 ? std::string()
+                                       : aFields[i].SCAMPO.name + " " + std::to_string(record_));
+        }
+        next();
+        return values;
+    }
+    rt::Value FMVARIABLE(const std::string& cName) override {
+        variables.push_back(cName);
+        return rt::Value(cName);
+    }
+    bool FMENBLANCO(int32_t nBlanks) override {
+        blankCalls.push_back(nBlanks);
+        blanksLeft_ = nBlanks;
+        return true;
+    }
+
+    // Off: the requests are answered but not kept (long runs).
+    bool keepRequests = true;
+    // What the sheet asked, in order.
+    std::vector<int32_t> lines, blankCalls;
+    std::vector<std::vector<FieldRequest>> requests;
+    std::vector<std::string> variables;
+
+  private:
+    void next() {
+        if (blanksLeft_ > 0)
+            --blanksLeft_;
+        else
+            ++record_;
+    }
+    int record_ = 1;      // the data record the owner stands on
+    int blanksLeft_ = 0;  // blank records still to serve
+};
+
+}  // namespace formats

@@ -1,0 +1,205 @@
+// Looks at stored sheets without the designer:
+//   sheettool roundtrip FILE                  the stored text read and written back
+//   sheettool store DIR TYPE NAME FILE         a new sheet in DIR's Formhoja; prints its number
+//   sheettool page FILE --records N [--blanks B] [--pdf OUT]
+//                                             the pages of N records (B blank ones first) as
+//                                             page orders, one empty line between pages; with
+//                                             --pdf also drawn into OUT as the printer draws
+//                                             them
+// FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
+// field F of record r prints "F r", a variable V prints "V".
+#include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/arrays.h"
+#include "common/files.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "formats/sheet.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "printing/jprint.h"
+#include "printing/page_table.h"
+#include "printing/widgets/qt_printing.h"
+#include "tools/sample_sheet_owner.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: sheettool roundtrip FILE\n"
+                 "       sheettool store DIR TYPE NAME FILE\n"
+                 "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n";
+    return 2;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "sheettool: cannot read " << path << "\n";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+// Pictures named by a path are imported into the installation's picture folder when a sheet
+// is read; the tool gives them a scratch installation so it never writes beside the user's
+// files.
+class ScratchRoot {
+  public:
+    ScratchRoot() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "sheettoolXXXXXX").string();
+        if (mkdtemp(tmpl.data())) {
+            path_ = tmpl;
+            GRAIZ = tmpl + "/";
+        }
+    }
+    ~ScratchRoot() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The detail fields the sheet's columns name, each offered once, captioned by its name.
+std::vector<formats::CLAPUFORM> fieldsOf(const std::string& text) {
+    std::vector<formats::CLAPUFORM> fields;
+    for (const std::string& line : ADIVPALABRAS(text, "\r\n")) {
+        if (!line.starts_with("APUNTE=")) continue;
+        const std::vector<std::string> pieces = ADIVPALABRAS(line.substr(7), formats::kDot);
+        if (pieces.empty() || pieces[0].empty()) continue;
+        rt::Symbol name{rt::upper(pieces[0])};
+        bool known = false;
+        for (const formats::CLAPUFORM& f : fields)
+            known = known || f.SCAMPO == name;
+        if (!known) fields.push_back({name, pieces[0]});
+    }
+    return fields;
+}
+
+int roundtrip(const std::string& file) {
+    std::string text;
+    if (!readFile(file, text)) return 1;
+    ScratchRoot root;
+    formats::FORMATOHOJA sheet(nullptr, text);
+    std::cout << sheet.storedText();
+    return 0;
+}
+
+int store(const std::string& dir, const std::string& type, const std::string& name,
+          const std::string& file) {
+    std::string text;
+    if (!readFile(file, text)) return 1;
+    const std::string folder = std::filesystem::absolute(dir).string() + "/";
+    std::filesystem::create_directories(folder);
+    data::setCompanyPath(folder);
+    const data::TableDef* def = data::findTableByNumber(24);
+    bool exists = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        exists = exists || rt::upper(entry.path().filename().string()) == "FORMHOJA.DBF";
+    if (!exists) data::createTableFile(*def, folder + std::string(def->file));
+    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    formats::FORMATOHOJA sheet(nullptr, text);
+    const int32_t number = sheet.GRABA(true, type, name);
+    data::GSERVIDORES->CERRAR();
+    std::cout << number << "\n";
+    return 0;
+}
+
+int page(const std::string& file, long records, long blanks, const std::string& pdf) {
+    std::string text;
+    if (!readFile(file, text)) return 1;
+    ScratchRoot root;
+    formats::SampleSheetOwner owner;
+    formats::FORMATOHOJA sheet(&owner, text, fieldsOf(text));
+    const long perPage = std::max<int32_t>(sheet.NUMREGISTROS(), 1);
+    const long total = records + blanks;
+    const long pages = std::max<long>((total + perPage - 1) / perPage, 1);
+    long blanksLeft = blanks, recordsLeft = records;
+    std::vector<std::string> texts;
+    for (long p = 1; p <= pages; ++p) {
+        const long pageBlanks = std::min(blanksLeft, perPage);
+        const long pageRecords = std::min(recordsLeft, perPage - pageBlanks);
+        blanksLeft -= pageBlanks;
+        recordsLeft -= pageRecords;
+        texts.push_back(sheet.IMPRIMEVDIF(static_cast<int32_t>(pageRecords),
+                                          static_cast<int32_t>(pageBlanks), static_cast<int32_t>(p),
+                                          static_cast<int32_t>(pages)));
+        if (p > 1) std::cout << "\r\n\r\n";
+        std::cout << texts.back();
+    }
+    std::cout << "\r\n";
+    if (pdf.empty()) return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "sheettool";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    printing::installQtPrinting();
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    printing::PdfPrinters printers(std::filesystem::absolute(pdf), 2100, 2970);
+    printing::setPrinters(&printers);
+    GTMP = GRAIZ;
+    auto table = CREADBHOJA();
+    for (const std::string& t : texts)
+        MASHOJA(*table, t);
+    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    table->CLOSE();
+    printing::setPrinters(nullptr);
+    if (!std::filesystem::exists(pdf)) {
+        std::cerr << "sheettool: " << pdf << " was not written\n";
+        return 1;
+    }
+    return 0;
+}
+
+bool number(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end && *end == '\0' && value >= 0 && value <= 1'000'000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 2 && args[0] == "roundtrip") return roundtrip(args[1]);
+        if (args.size() == 5 && args[0] == "store")
+            return store(args[1], args[2], args[3], args[4]);
+        if (args.size() >= 4 && args[0] == "page") {
+            long records = -1, blanks = 0;
+            std::string pdf;
+            for (size_t i = 2; i + 1 < args.size(); i += 2) {
+                if (args[i] == "--pdf") {
+                    pdf = args[i + 1];
+                    continue;
+                }
+                long* target = args[i] == "--records"  ? &records
+                               : args[i] == "--blanks" ? &blanks
+                                                       : nullptr;
+                if (!target || !number(args[i + 1].c_str(), *target)) return usage();
+            }
+            if (records < 0 || args.size() % 2 != 0) return usage();
+            return page(args[1], records, blanks, pdf);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "sheettool: " << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}
