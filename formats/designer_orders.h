@@ -28,13 +28,13 @@ enum ElementKind : int32_t {
 // One entry of the designer's order list. The element itself is reached through the sheet by
 // kind and number (FORMATOHOJA::ELEMENTO): numbers are positions, kept right by whoever removes.
 struct DesignerOrder {
-    int32_t nTipo = 0;                         // order type (printing::kOrder...)
-    std::shared_ptr<printing::PageOrder> oOrden;  // the drawing order
-    int32_t nOrden = 0;                        // the element's print order; -99 for the setup
-    int32_t nClase = 0;                        // element kind
-    int32_t nNumero = 0;                       // element number within its kind
+    int32_t nTipo = 0;                               // order type (printing::kOrder...)
+    std::shared_ptr<printing::PageOrder> oOrden;     // the drawing order
+    int32_t nOrden = 0;                              // the element's print order; -99 for the setup
+    int32_t nClase = 0;                              // element kind
+    int32_t nNumero = 0;                             // element number within its kind
     int32_t nIzq = 0, nSup = 0, nDer = 0, nInf = 0;  // box in view pixels, 0 until painted
-    int32_t nMarca = 0;                        // 0 none, 1 marked, 2 principal
+    int32_t nMarca = 0;                              // 0 none, 1 marked, 2 principal
 };
 using DesignerOrders = std::vector<DesignerOrder>;
 

@@ -25,7 +25,7 @@ int32_t clampedInt(uint32_t n) {
 template <class E>
 E* at(std::vector<E>& list, int32_t n) {
     return n >= 1 && static_cast<size_t>(n) <= list.size() ? &list[static_cast<size_t>(n - 1)]
-                                                            : nullptr;
+                                                           : nullptr;
 }
 
 // The caption a variable shows on the test page.
@@ -124,7 +124,8 @@ DesignerOrders FORMATOHOJA::IMPRIMEORDENESTEST() const {
                           OFIRMA->NORDEN, kKindSignature, 0});
     }
 
-    for (const auto& [list, kind] : {std::pair{&ALINEAS, kKindLine}, {&AAPLINEAS, kKindDetailLine}}) {
+    for (const auto& [list, kind] :
+         {std::pair{&ALINEAS, kKindLine}, {&AAPLINEAS, kKindDetailLine}}) {
         for (size_t i = 0; i < list->size(); ++i) {
             const CLFMLINEA& l = (*list)[i];
             auto line = std::make_shared<CLDEFLINEA>();
@@ -154,20 +155,18 @@ DesignerOrders FORMATOHOJA::IMPRIMEORDENESTEST() const {
         text->DCOLUMNA = e.DCOLUMNA + left;
         text->DFILA = e.DFILA + top;
         text->NMAXFILAS = e.NFILASOCUPADAS;
-        orders.push_back({printing::kOrderText, std::move(text), e.NORDEN, kind,
-                          static_cast<int32_t>(i + 1)});
+        orders.push_back(
+            {printing::kOrderText, std::move(text), e.NORDEN, kind, static_cast<int32_t>(i + 1)});
     };
     for (const auto& [list, kind] : {std::pair{&ATEXTOS, kKindText}, {&AAPTEXTOS, kKindDetailText}})
         for (size_t i = 0; i < list->size(); ++i)
             textOrder((*list)[i], rt::strTran((*list)[i].CTEXTO, ">|>", "\r\n"), kind, i);
     for (size_t i = 0; i < AVARIABLES.size(); ++i)
-        textOrder(AVARIABLES[i], variableCaption(*this, AVARIABLES[i].CVARIABLE), kKindVariable,
-                  i);
+        textOrder(AVARIABLES[i], variableCaption(*this, AVARIABLES[i].CVARIABLE), kKindVariable, i);
 
-    std::stable_sort(orders.begin(), orders.end(),
-                     [](const DesignerOrder& a, const DesignerOrder& b) {
-                         return a.nOrden < b.nOrden;
-                     });
+    std::stable_sort(
+        orders.begin(), orders.end(),
+        [](const DesignerOrder& a, const DesignerOrder& b) { return a.nOrden < b.nOrden; });
     return orders;
 }
 

@@ -19,6 +19,10 @@ class QtDialogs : public DialogService {
                                          std::string_view prompt,
                                          std::string_view initial) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
+    std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
+                                    const std::vector<std::vector<std::string>>& rows,
+                                    bool multiple,
+                                    const std::vector<int32_t>& preselected) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
