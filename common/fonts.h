@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/dialog_service.h"
+#include "common/font_choice.h"
 
 class QWidget;
 
 // The installed faces, trimmed and upper case, in the system's order; built once when needed.
 extern std::vector<std::string> GFUENTES;
-// The names of the 16 standard fonts ("Courier 8 pts" ... "Sistema 8 pts"), index 0 first.
-extern const std::vector<std::string> GFUENTESSTANDARD;
 
 // A font as the Windows font structure describes it: nHeight in pixels, negative for the
 // character height, positive for the cell height (character plus internal leading), 0 for the
@@ -33,11 +31,3 @@ void CREALISTAFUENTES();
 // "Arial", else "Courier New", else "Courier" when SIEXISTEFUENTE says so; else the first
 // installed face; "" when there is none.
 std::string DAMEUNAFUENTECUALQUIERA();
-const std::vector<std::string>& NOMBREFUENTESSTANDARD();
-
-using ChosenFont = gui::ChosenFont;
-// The printer-font chooser (the dialog service's, with effects): nothing when cancelled, when the
-// face is empty or the size is not above 0.
-std::optional<ChosenFont> ELIGEPRINTFONT(QWidget* oWindow);
-// The font chooser for screen and printer, without effects (underline stays false).
-std::optional<ChosenFont> MDCHOOSEWINFONT(QWidget* hWnd);

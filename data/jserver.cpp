@@ -7,6 +7,8 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
+#include "data/jtable.h"
+#include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -426,6 +428,24 @@ std::string DBFTEMPORALBASE() {
 std::unique_ptr<JSERVER> ABREDBFDUDOSO(std::string_view cFile) {
     return ERRORHANDLER([&] { return std::make_unique<JSERVER>(cFile, false); },
                         [](const rt::ErrorInfo&) { return std::unique_ptr<JSERVER>(); });
+}
+
+void JSERVER::REWRITE(std::string_view cFile, std::span<const FieldDef> structureIfMissing,
+                      const std::function<void(TableWriter&)>& fill,
+                      const std::function<void()>& beforeReplace) {
+    const std::filesystem::path file = tablePath(cFile);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        JSERVER old(cFile, false, true);
+        old.CLOSE();
+    }
+    dbf::rewriteTable(
+        file, engineStructure(structureIfMissing),
+        [&fill](dbf::WorkArea& table) {
+            TableWriter writer(table);
+            fill(writer);
+        },
+        beforeReplace);
 }
 
 }  // namespace data

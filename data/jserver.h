@@ -5,12 +5,15 @@
 // enforces, the control file that marks an open table, the change flag LW and blanking
 // deletion with reuse of the blanked records.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/table_def.h"
 #include "data/table_protocol.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/value.h"
@@ -25,6 +28,23 @@ struct IndexDefinition {
     bool ascending = true;
     std::string key;
     std::string forCondition;  // "" for every record
+};
+
+// The new table a rewrite fills (JSERVER::REWRITE): records are appended and their fields
+// written, by position (0 writes nothing) or by name.
+class TableWriter {
+  public:
+    explicit TableWriter(dbf::WorkArea& table) : table_(table) {}
+    // 1-based position of the field; 0 when the table has none of that name.
+    int FIELDPOS(std::string_view name) const { return table_.fieldPos(name); }
+    void APPEND() { table_.append(); }
+    void FIELDPUT(int pos, const rt::Value& v) {
+        if (pos > 0) table_.fieldPut(pos, v);
+    }
+    void FIELDPUT(std::string_view name, const rt::Value& v) { table_.fieldPut(name, v); }
+
+  private:
+    dbf::WorkArea& table_;
 };
 
 class JSERVER : public TableProtocol {
@@ -154,6 +174,15 @@ class JSERVER : public TableProtocol {
     // definition, and reindexes it. The new table is written whole beside the old one and
     // replaces it only then, so an interruption leaves the old table as it was.
     JSERVER& REGENERA();
+    // Replaces the content of the table cFile (named as the constructor takes it) without ever
+    // emptying it in place: `fill` writes the new records into a table of the same structure
+    // and index tags beside it (of structureIfMissing, without tags, when there is no table
+    // yet), which then takes the old one's place. The table is opened exclusively first, so one
+    // another program holds asks whether to retry. Whatever fails leaves the old table as it
+    // was and is thrown.
+    static void REWRITE(std::string_view cFile, std::span<const FieldDef> structureIfMissing,
+                        const std::function<void(TableWriter&)>& fill,
+                        const std::function<void()>& beforeReplace = {});
 
     const std::vector<IndexDefinition>& AINDICES() const { return indices_; }
     int NINDICES() const { return static_cast<int>(indices_.size()); }

@@ -6,11 +6,8 @@
 
 #include "data/globals.h"
 #include "data/jserver.h"
-#include "data/jtable.h"
 #include "data/servidores.h"
 #include "data/tables/table_groups.h"
-#include "platform/dbf/table_builder.h"
-#include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -28,17 +25,11 @@ namespace {
     throw rt::RuntimeError(std::move(info));
 }
 
-std::string fieldText(const dbf::WorkArea& table, int pos) {
-    return pos > 0 ? table.fieldGet(pos).asString() : std::string();
+std::string fieldText(const data::JSERVER& table, int pos) {
+    return pos > 0 ? table.FIELDGET(pos).asString() : std::string();
 }
 
 }  // namespace
-
-const std::vector<dbf::FieldDef>& parameterTableStructure() {
-    static const std::vector<dbf::FieldDef> structure =
-        data::engineStructure(data::tables::kParameterTableFields);
-    return structure;
-}
 
 ParameterTableFile::ParameterTableFile(std::function<std::string()> tablePath)
     : tablePath_(std::move(tablePath)) {}
@@ -53,21 +44,20 @@ std::optional<std::vector<ParameterRecord>> ParameterTableFile::readRecords() {
         lastReadPath_ = windowsPath;
         return records;
     }
-    data::JSERVER server(os::toWindows(file), std::nullopt, true);
-    dbf::WorkArea& table = server.area();
+    data::JSERVER table(os::toWindows(file), std::nullopt, true);
     if (!layoutReadable(table)) {
-        server.CLOSE();
+        table.CLOSE();
         onUnreadableLayout();
         return std::nullopt;
     }
-    const int key = table.fieldPos("ETIQUETA");
-    const int text = table.fieldPos("TEXTO");
-    const int more = table.fieldPos("MAS");
-    table.setOrder(0);
-    for (table.goTop(); !table.eof(); table.skip())
+    const int key = table.FIELDPOS("ETIQUETA");
+    const int text = table.FIELDPOS("TEXTO");
+    const int more = table.FIELDPOS("MAS");
+    table.SETORDER(0);
+    for (table.GOTOP(); !table.EOF_(); table.SKIP(1))
         records.push_back({fieldText(table, key), fieldText(table, text),
-                           more > 0 && table.fieldGet(more).asLogical()});
-    server.CLOSE();
+                           more > 0 && table.FIELDGET(more).asLogical()});
+    table.CLOSE();
     lastReadPath_ = windowsPath;
     return records;
 }
@@ -79,40 +69,28 @@ void ParameterTableFile::writeRecords(const std::vector<ParameterRecord>& record
         refuse("the parameters were not read from this table; saving would replace them", file);
     beforeSave();
 
-    startup::rewriteTable(
-        file, parameterTableStructure(),
-        [&](dbf::WorkArea& table) {
-            const int key = table.fieldPos("ETIQUETA");
-            const int text = table.fieldPos("TEXTO");
-            const int more = table.fieldPos("MAS");
+    data::JSERVER::REWRITE(
+        windowsPath + ".dbf", data::tables::kParameterTableFields,
+        [&](data::TableWriter& table) {
+            const int key = table.FIELDPOS("ETIQUETA");
+            const int text = table.FIELDPOS("TEXTO");
+            const int more = table.FIELDPOS("MAS");
             size_t n = 0;
             for (const ParameterRecord& r : records) {
-                table.append();
-                if (key > 0) table.fieldPut(key, rt::Value(r.ETIQUETA));
-                if (text > 0) table.fieldPut(text, rt::Value(r.TEXTO));
-                if (more > 0) table.fieldPut(more, rt::Value(r.MAS));
+                table.APPEND();
+                table.FIELDPUT(key, rt::Value(r.ETIQUETA));
+                table.FIELDPUT(text, rt::Value(r.TEXTO));
+                table.FIELDPUT(more, rt::Value(r.MAS));
                 recordWritten(++n);
             }
         },
         [this] { beforeReplace(); });
 }
 
-void rewriteTable(const fs::path& file, const std::vector<dbf::FieldDef>& structureIfMissing,
-                  const std::function<void(dbf::WorkArea&)>& fill,
-                  const std::function<void()>& beforeReplace) {
-    std::error_code ec;
-    if (fs::exists(file, ec)) {
-        // Opened exclusively first, so a table another program holds asks whether to retry.
-        data::JSERVER old(os::toWindows(file), false, true);
-        old.CLOSE();
-    }
-    dbf::rewriteTable(file, structureIfMissing, fill, beforeReplace);
-}
-
 PargenTable::PargenTable() : ParameterTableFile([] { return GCOMUN + "Pargen"; }) {}
 
-bool PargenTable::layoutReadable(const dbf::WorkArea& table) {
-    return table.fCount() > 0 && table.fieldName(1) == "ETIQUETA";
+bool PargenTable::layoutReadable(const data::JSERVER& table) {
+    return table.FCOUNT() > 0 && table.FIELDNAME(1) == "ETIQUETA";
 }
 
 void PargenTable::onUnreadableLayout() {

@@ -12,26 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf/format.h"
 #include "startup/parameter_store.h"
 
-namespace dbf {
-class WorkArea;
+namespace data {
+class JSERVER;
 }
 
 namespace startup {
-
-// Replaces a table's content without ever emptying it in place (dbf::rewriteTable: the same
-// header and index tags, or structureIfMissing when there is no table yet). The old table is
-// opened exclusively first, so a table another program holds asks whether to retry. Whatever
-// fails leaves the old table as it was and is thrown.
-void rewriteTable(const std::filesystem::path& file,
-                  const std::vector<dbf::FieldDef>& structureIfMissing,
-                  const std::function<void(dbf::WorkArea&)>& fill,
-                  const std::function<void()>& beforeReplace = {});
-
-// The structure the suite gives a parameter table (data::tables::kParameterTableFields).
-const std::vector<dbf::FieldDef>& parameterTableStructure();
 
 // One parameter table file, reached by its Windows-form path without extension.
 class ParameterTableFile : public ParameterRecordSource {
@@ -51,7 +38,7 @@ class ParameterTableFile : public ParameterRecordSource {
 
   protected:
     // False when the open table has a layout the store cannot read; the table is left as it is.
-    virtual bool layoutReadable(const dbf::WorkArea& /*table*/) { return true; }
+    virtual bool layoutReadable(const data::JSERVER& /*table*/) { return true; }
     // Called after an unreadable layout was found and the table closed.
     virtual void onUnreadableLayout() {}
     // Called when the table does not exist; true when it was put in place and is to be read.
@@ -76,7 +63,7 @@ class PargenTable : public ParameterTableFile {
     PargenTable();
 
   protected:
-    bool layoutReadable(const dbf::WorkArea& table) override;
+    bool layoutReadable(const data::JSERVER& table) override;
     void onUnreadableLayout() override;
 };
 

@@ -10,12 +10,10 @@
 #include "data/jserver.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
-#include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
-#include "startup/parameter_tables.h"
 
 namespace startup {
 
@@ -30,20 +28,6 @@ const std::string kCrLf = "\r\n";
 
 const common::ResetRegistration resetVideo([] { GVIDEO.reset(); });
 
-const std::vector<dbf::FieldDef>& videoStructure() {
-    static const std::vector<dbf::FieldDef> structure = {
-        {"SECUENCIA", 'C', 60, 0}, {"X", 'N', 5, 0},       {"Y", 'N', 5, 0},
-        {"NUMREGS", 'N', 4, 0},    {"CAMPOS", 'M', 10, 0},
-    };
-    return structure;
-}
-
-const std::vector<dbf::FieldDef>& captionStructure() {
-    static const std::vector<dbf::FieldDef> structure = {{"SECUENCIA", 'C', 3, 0},
-                                                         {"CAMPOS", 'M', 10, 0}};
-    return structure;
-}
-
 bool exists(const std::string& windowsPath) {
     std::error_code ec;
     return fs::exists(os::resolve(windowsPath), ec);
@@ -53,9 +37,14 @@ int32_t numberField(const data::JSERVER& t, std::string_view name) {
     return static_cast<int32_t>(t.FIELDGET(name).asNumber());
 }
 
-// Creates an empty table of the layout the table definitions give it.
+// The layout the table definitions give the two tables, "Video" and "VideoTrad".
+const data::TableDef& definition(std::string_view file) {
+    return *data::findTableByFile(file);
+}
+
+// Creates an empty table of that layout.
 void createTable(std::string_view file, std::string_view windowsPath) {
-    data::createTableFile(*data::findTableByFile(file), windowsPath);
+    data::createTableFile(definition(file), windowsPath);
 }
 
 }  // namespace
@@ -217,14 +206,14 @@ bool DATOSVIDEO::CREAVIDEO() {
 void DATOSVIDEO::GRABAR() {
     if (!CAMBIADO) return;
     try {
-        startup::rewriteTable(os::resolve(FICHEROVIDEO), videoStructure(), [&](dbf::WorkArea& t) {
+        data::JSERVER::REWRITE(FICHEROVIDEO, definition("Video").fields, [&](data::TableWriter& t) {
             for (const LayoutRecord& r : AVIDEO) {
-                t.append();
-                t.fieldPut("SECUENCIA", rt::Value(r.SECUENCIA));
-                t.fieldPut("X", rt::Value(placement::clampLayoutNumber(r.X)));
-                t.fieldPut("Y", rt::Value(placement::clampLayoutNumber(r.Y)));
-                t.fieldPut("NUMREGS", rt::Value(placement::clampLayoutNumber(r.NUMREGS)));
-                t.fieldPut("CAMPOS", rt::Value(r.CAMPOS));
+                t.APPEND();
+                t.FIELDPUT("SECUENCIA", rt::Value(r.SECUENCIA));
+                t.FIELDPUT("X", rt::Value(placement::clampLayoutNumber(r.X)));
+                t.FIELDPUT("Y", rt::Value(placement::clampLayoutNumber(r.Y)));
+                t.FIELDPUT("NUMREGS", rt::Value(placement::clampLayoutNumber(r.NUMREGS)));
+                t.FIELDPUT("CAMPOS", rt::Value(r.CAMPOS));
             }
         });
     } catch (const std::exception&) {
@@ -259,14 +248,16 @@ void DATOSVIDEO::TRADLEE() {
 void DATOSVIDEO::TRADGRABA() {
     if (!exists(FICHEROTRAD)) return;
     try {
-        startup::rewriteTable(os::resolve(FICHEROTRAD), captionStructure(), [&](dbf::WorkArea& t) {
-            for (const auto& [code, text] : AVIDEOTRAD) {
-                if (text.find_first_not_of(" \r\n") == std::string::npos) continue;
-                t.append();
-                t.fieldPut("SECUENCIA", rt::Value(code));
-                t.fieldPut("CAMPOS", rt::Value(text));
-            }
-        });
+        data::JSERVER::REWRITE(FICHEROTRAD, definition("VideoTrad").fields,
+                               [&](data::TableWriter& t) {
+                                   for (const auto& [code, text] : AVIDEOTRAD) {
+                                       if (text.find_first_not_of(" \r\n") == std::string::npos)
+                                           continue;
+                                       t.APPEND();
+                                       t.FIELDPUT("SECUENCIA", rt::Value(code));
+                                       t.FIELDPUT("CAMPOS", rt::Value(text));
+                                   }
+                               });
     } catch (const std::exception&) {
         // Held by another program: the captions stay as they were on disk.
     }

@@ -49,6 +49,24 @@ class Copy {
     fs::path table_;
 };
 
+// A key as it can be printed: trailing blanks dropped, bytes outside printable ASCII in hex.
+std::string printable(std::string_view key) {
+    while (!key.empty() && key.back() == ' ')
+        key.remove_suffix(1);
+    std::string out = "\"";
+    for (unsigned char c : key) {
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            out += char(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out + "\"";
+}
+
 std::vector<dbf::IndexEntry> entries(dbf::IndexTag& tag) {
     std::vector<dbf::IndexEntry> out;
     for (uint32_t r = tag.first(); r != 0; r = tag.next())
@@ -66,9 +84,14 @@ std::string difference(dbf::IndexTag& stored, dbf::IndexTag& rebuilt) {
     if (a.descending != b.descending) return "direction differs";
     const auto x = entries(stored), y = entries(rebuilt);
     for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
-        if (x[i].key != y[i].key || x[i].recNo != y[i].recNo)
-            return "key " + std::to_string(i + 1) + " holds record " + std::to_string(x[i].recNo) +
-                   ", rebuilt record " + std::to_string(y[i].recNo);
+        if (x[i].key != y[i].key || x[i].recNo != y[i].recNo) {
+            std::string d = "key " + std::to_string(i + 1) + " holds record " +
+                            std::to_string(x[i].recNo) + ", rebuilt record " +
+                            std::to_string(y[i].recNo);
+            if (x[i].key != y[i].key)
+                d += "; stored key " + printable(x[i].key) + ", rebuilt " + printable(y[i].key);
+            return d;
+        }
     if (x.size() != y.size())
         return std::to_string(x.size()) + " keys, rebuilt " + std::to_string(y.size());
     return "";

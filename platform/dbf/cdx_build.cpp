@@ -1,7 +1,8 @@
-#include "platform/dbf/cdx_file.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/key_sorter.h"
 
 namespace dbf::cdx {
 
@@ -9,181 +10,161 @@ using namespace bytes;
 
 namespace {
 
-// A key being sorted: its first 16 bytes as two big-endian numbers, its record number and
-// where the rest of a longer key is kept.
-struct SortItem {
-    uint64_t head[2];
-    uint32_t rec;
-    uint32_t index;
-};
+// Builds a tree bottom-up from entries in key order, one open node per level: a node is
+// written as soon as the next entry no longer fits it, so the memory taken does not grow with
+// the tag. A written node's right neighbour is allocated at that moment, which gives it its
+// sibling link.
+class TreeWriter {
+  public:
+    TreeWriter(File& file, int keyLength, uint8_t filler, DupRule rule)
+        : file_(file), len_(keyLength), filler_(filler), rule_(rule) {}
 
-inline unsigned headByte(const SortItem& it, int depth) {
-    return unsigned(it.head[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFF;
-}
-
-// Most-significant-byte radix sort of the items at `a`, which share their first `depth` bytes,
-// over the bytes before `bytes`; small groups and ties beyond them are left to `less`, the full
-// order. The items end in `a`, or in `spare` with `toSpare`: each level moves them across once.
-template <class Less>
-void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, const Less& less,
-               bool toSpare = false) {
-    constexpr size_t kSmall = 96;
-    while (n > kSmall && depth < bytes) {
-        size_t count[256] = {};
-        for (size_t i = 0; i < n; ++i)
-            ++count[headByte(a[i], depth)];
-        if (count[headByte(a[0], depth)] == n) {  // every item has the same byte here
-            ++depth;
-            continue;
+    void addLeafEntry(const uint8_t* k, uint32_t rec) {
+        Level& l = level(0);
+        const int trail = trailingCount(k, len_, filler_);
+        if (l.node.count() > 0) {
+            const int dup =
+                duplicateCount(l.node.key(l.node.count() - 1), prevTrail_, k, trail, len_, rule_);
+            const uint32_t newMax = std::max(maxRec_, rec);
+            const int entryBytes =
+                newMax == maxRec_ ? entryBytes_ : leafLayout(len_, newMax).entryBytes;
+            if (int(l.node.count() + 1) * entryBytes + used_ + len_ - dup - trail <= kLeafSpace) {
+                append(l.node, k, rec, 0);
+                used_ += len_ - dup - trail;
+                maxRec_ = newMax;
+                entryBytes_ = entryBytes;
+                prevTrail_ = trail;
+                return;
+            }
+            close(0);
         }
-        size_t start[256];
-        size_t at = 0;
-        for (int b = 0; b < 256; ++b) {
-            start[b] = at;
-            at += count[b];
-        }
-        for (size_t i = 0; i < n; ++i)
-            spare[start[headByte(a[i], depth)]++] = a[i];
-        size_t from = 0;
-        for (int b = 0; b < 256; ++b) {
-            if (count[b] > 0)
-                radixSort(spare + from, a + from, count[b], depth + 1, bytes, less, !toSpare);
-            from += count[b];
-        }
-        return;
+        append(l.node, k, rec, 0);
+        used_ = len_ - trail;
+        maxRec_ = rec;
+        entryBytes_ = leafLayout(len_, rec).entryBytes;
+        prevTrail_ = trail;
     }
-    std::sort(a, a + n, less);
-    if (toSpare) std::memcpy(static_cast<void*>(spare), a, n * sizeof(SortItem));
-}
+
+    // Writes the open nodes; returns the root's offset.
+    uint32_t finish() {
+        for (size_t i = 0;; ++i) {
+            Level& l = level(i);
+            const bool top = i + 1 == levels_.size();
+            if (top && l.written == 0) {
+                l.node.root = true;
+                l.node.right = kNoPage;
+                write(l.node);
+                flushWrites();
+                return l.node.offset;
+            }
+            Node& n = l.node;
+            n.right = kNoPage;
+            write(n);
+            ++l.written;
+            addInterior(i + 1, n.key(n.count() - 1), n.recs.back(), n.offset);
+        }
+    }
+
+  private:
+    struct Level {
+        Node node;
+        size_t written = 0;
+    };
+
+    Level& level(size_t i) {
+        while (levels_.size() <= i) {
+            levels_.push_back(std::make_unique<Level>());
+            Node& n = levels_.back()->node;
+            n.leaf = levels_.size() == 1;
+            n.keyLength = len_;
+            n.filler = filler_;
+            n.dupRule = rule_;
+            n.edited = true;
+            n.offset = file_.allocPage();
+        }
+        return *levels_[i];
+    }
+
+    static void append(Node& n, const uint8_t* k, uint32_t rec, uint32_t child) {
+        n.keys.insert(n.keys.end(), k, k + n.keyLength);
+        n.recs.push_back(rec);
+        if (!n.leaf) n.children.push_back(child);
+    }
+
+    void addInterior(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
+        Level& l = level(i);
+        if (l.node.count() >= interiorCapacity(len_)) close(i);
+        append(l.node, k, rec, child);
+    }
+
+    // The node of level i is full: written with a link to its successor, which takes its
+    // place; its last key goes up as the separator.
+    void close(size_t i) {
+        Node& n = levels_[i]->node;
+        const uint32_t next = file_.allocPage();
+        n.right = next;
+        write(n);
+        ++levels_[i]->written;
+        // Copy what goes up before the node is cleared.
+        std::vector<uint8_t> sep(n.key(n.count() - 1), n.key(n.count() - 1) + len_);
+        const uint32_t rec = n.recs.back(), off = n.offset;
+        n.keys.clear();
+        n.recs.clear();
+        n.children.clear();
+        n.left = off;
+        n.offset = next;
+        addInterior(i + 1, sep.data(), rec, off);
+    }
+
+    // Pages go out in runs of neighbouring pages.
+    void write(const Node& n) {
+        if (out_.empty() || outStart_ + out_.size() != n.offset || out_.size() >= kMaxRun) {
+            flushWrites();
+            outStart_ = n.offset;
+        }
+        out_.resize(out_.size() + kPageSize);
+        encodeNode(n, out_.data() + out_.size() - kPageSize);
+    }
+
+  public:
+    void flushWrites() {
+        if (!out_.empty()) file_.writePages(outStart_, out_.data(), out_.size());
+        out_.clear();
+    }
+
+  private:
+    static constexpr size_t kMaxRun = 64 * kPageSize;
+    File& file_;
+    const int len_;
+    const uint8_t filler_;
+    const DupRule rule_;
+    std::vector<std::unique_ptr<Level>> levels_;
+    int used_ = 0;  // key bytes the open leaf stores
+    uint32_t maxRec_ = 0;
+    int entryBytes_ = 0;
+    int prevTrail_ = 0;
+    std::vector<uint8_t> out_;
+    uint32_t outStart_ = 0;
+};
 
 }  // namespace
 
-void File::buildTree(Tag& tag, std::vector<IndexEntry>& entries) {
+void File::buildTree(Tag& tag, KeySorter& entries) {
     const int len = tag.info_.keyLength;
-    const uint8_t filler = tag.filler_;
-    // Keys are sorted by their first 16 bytes held in the sort items themselves, so that short
-    // keys are never fetched again from scattered strings; longer ones are read where the
-    // caller's entries hold them.
-    using Item = SortItem;
-    const size_t n = entries.size();
-    const bool inItem = len <= 16;
-    const auto keyOf = [&](uint32_t index) {
-        return reinterpret_cast<const uint8_t*>(entries[index].key.data());
-    };
-    std::vector<Item> items(n);
-    for (size_t i = 0; i < n; ++i) {
-        const auto* k = reinterpret_cast<const uint8_t*>(entries[i].key.data());
-        uint8_t head[16] = {};
-        std::memcpy(head, k, size_t(std::min(len, 16)));
-        Item& it = items[i];
-        std::memcpy(it.head, head, 16);
-        it.head[0] = __builtin_bswap64(it.head[0]);
-        it.head[1] = __builtin_bswap64(it.head[1]);
-        it.rec = entries[i].recNo;
-        it.index = uint32_t(i);
-    }
-    if (inItem) std::vector<IndexEntry>().swap(entries);
-    const auto less = [&](const Item& a, const Item& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        if (!inItem) {
-            int c = std::memcmp(keyOf(a.index) + 16, keyOf(b.index) + 16, size_t(len - 16));
-            if (c != 0) return c < 0;
-        }
-        return a.rec < b.rec;
-    };
-    // Spread by leading bytes first, so that comparison sorts only ever see small groups that
-    // fit the cache.
-    std::vector<Item> spare(n);
-    radixSort(items.data(), spare.data(), n, 0, std::min(len, 16), less);
-    std::vector<Item>().swap(spare);
-
-    // Leaves, filled in key order.
-    std::vector<uint32_t> level;
-    Node* leaf = nullptr;
-    int used = 0;
-    uint32_t maxRec = 0;
-    int entryBytes = 0;  // of the leaf's layout for maxRec
-    int prevTrail = 0;
-    uint8_t buffers[2][16];
-    const uint8_t* prevKey = nullptr;
+    TreeWriter writer(*this, len, tag.filler_, dupRule_);
+    std::vector<uint8_t> prev(static_cast<size_t>(len));
     uint32_t prevRec = 0;
-    for (size_t j = 0; j < n; ++j) {
-        const Item& it = items[j];
-        const uint8_t* k;
-        if (inItem) {
-            uint8_t* b = prevKey == buffers[0] ? buffers[1] : buffers[0];
-            const uint64_t h0 = __builtin_bswap64(it.head[0]), h1 = __builtin_bswap64(it.head[1]);
-            std::memcpy(b, &h0, 8);
-            std::memcpy(b + 8, &h1, 8);
-            k = b;
-        } else {
-            if (j + 16 < n) __builtin_prefetch(&entries[items[j + 16].index]);
-            if (j + 8 < n) __builtin_prefetch(keyOf(items[j + 8].index));
-            k = keyOf(it.index);
-        }
-        if (prevKey && it.rec == prevRec && std::memcmp(prevKey, k, size_t(len)) == 0) continue;
-        const int trail = trailingCount(k, len, filler);
-        int dup = leaf && leaf->count() ? duplicateCount(prevKey, prevTrail, k, trail, len) : 0;
-        uint32_t newMax = std::max(maxRec, it.rec);
-        int newEntryBytes = newMax == maxRec ? entryBytes : leafLayout(len, newMax).entryBytes;
-        if (leaf && leaf->count()) {
-            int bytes = int(leaf->count() + 1) * newEntryBytes + used + len - dup - trail;
-            if (bytes > kLeafSpace) leaf = nullptr;
-        }
-        if (!leaf) {
-            const uint32_t prevOff = level.empty() ? kNoPage : level.back();
-            leaf = &newNode(true, tag);
-            leaf->left = prevOff;
-            size_t expected = size_t(kLeafSpace / (len + 3)) + 1;
-            if (prevOff != kNoPage) {
-                Node& before = *cached(prevOff);
-                before.right = leaf->offset;
-                expected = before.count() + 1;  // neighbouring leaves hold much the same
-            }
-            leaf->keys.reserve(expected * size_t(len));
-            leaf->recs.reserve(expected);
-            level.push_back(leaf->offset);
-            used = 0;
-            dup = 0;
-            newMax = it.rec;
-            newEntryBytes = leafLayout(len, newMax).entryBytes;
-        }
-        leaf->keys.insert(leaf->keys.end(), k, k + len);
-        leaf->recs.push_back(it.rec);
-        used += len - dup - trail;
-        maxRec = newMax;
-        entryBytes = newEntryBytes;
-        prevTrail = trail;
-        prevKey = k;
-        prevRec = it.rec;
+    bool any = false;
+    const uint8_t* k;
+    uint32_t rec;
+    while (entries.next(k, rec)) {
+        if (any && rec == prevRec && std::memcmp(prev.data(), k, size_t(len)) == 0) continue;
+        writer.addLeafEntry(k, rec);
+        std::memcpy(prev.data(), k, size_t(len));
+        prevRec = rec;
+        any = true;
     }
-    std::vector<IndexEntry>().swap(entries);
-    if (level.empty()) level.push_back(newNode(true, tag).offset);
-
-    // Interior levels, children spread evenly.
-    const size_t cap = interiorCapacity(len);
-    while (level.size() > 1) {
-        const size_t parents = (level.size() + cap - 1) / cap;
-        std::vector<uint32_t> upper;
-        size_t next = 0;
-        for (size_t p = 0; p < parents; ++p) {
-            const size_t take = (level.size() - next) / (parents - p);
-            Node& parent = newNode(false, tag);
-            parent.keys.reserve(take * size_t(len));
-            parent.left = upper.empty() ? kNoPage : upper.back();
-            if (!upper.empty()) cached(upper.back())->right = parent.offset;
-            for (size_t c = 0; c < take; ++c, ++next) {
-                const Node& child = *cached(level[next]);
-                parent.insertAt(parent.count(), child.key(child.count() - 1), child.recs.back(),
-                                child.offset);
-            }
-            upper.push_back(parent.offset);
-        }
-        level.swap(upper);
-    }
-    cached(level.front())->root = true;
-    tag.root_ = level.front();
+    tag.root_ = writer.finish();
     putLe32(tag.rawHeader_.data() + kHdrRoot, tag.root_);
 }
 

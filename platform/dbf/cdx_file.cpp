@@ -1,5 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
+#include "platform/dbf/key_sorter.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +10,20 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
+
 namespace dbf::cdx {
 
 using namespace bytes;
 
 namespace {
+
+// Memory a decoded node takes.
+uint32_t footprint(const Node& n) {
+    return uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
+                    4 * n.children.capacity());
+}
 
 std::string cString(const uint8_t* p, size_t max) {
     size_t n = 0;
@@ -26,7 +36,7 @@ std::vector<uint8_t> makeHeader(uint32_t root, int keyLength, uint8_t options, b
                                 const std::string& keyExpr, const std::string& forExpr) {
     std::vector<uint8_t> h(kHeaderPages * kPageSize, 0);
     putLe32(h.data() + kHdrRoot, root);
-    putLe32(h.data() + kHdrFreeList, kNoPage);
+    putLe32(h.data() + kHdrFreeList, kNoFreePage);
     putLe16(h.data() + kHdrKeyLength, uint16_t(keyLength));
     h[kHdrOptions] = options;
     h[kHdrSignature] = 1;
@@ -60,13 +70,20 @@ std::string directoryKey(const std::string& name) {
 // File
 
 File::File(std::filesystem::path path, int fd, bool readOnly)
-    : path_(std::move(path)), io_(dbf::File::adopt(fd, path_)), readOnly_(readOnly) {}
+    : path_(std::move(path)),
+      io_(dbf::File::adopt(fd, path_)),
+      readOnly_(readOnly),
+      cacheLimit_(indexCacheLimit()) {}
 
 File::~File() {
     try {
         flush();
     } catch (...) {
     }
+}
+
+void File::sync() {
+    if (io_.isOpen() && !readOnly_) io_.sync();
 }
 
 void File::damaged(const std::string& what) const {
@@ -97,31 +114,95 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     if (Node* c = cached(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
+        c->used = true;
         return *c;
     }
+    Node& n = slot(offset);
+    readNode(offset, tag, n);
+    n.charge = footprint(n);
+    cachedBytes_ += n.charge;
+    return n;
+}
+
+void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
     if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
         uint64_t(offset) + kPageSize > end_)
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
-    Node n;
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
-    Node& slotNode = slot(offset);
-    slotNode = std::move(n);
-    return slotNode;
+    n.dupRule = dupRule_;
 }
 
 Node& File::slot(uint32_t offset) {
     const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
     if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
-    if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Node[]>(size_t(1) << kChunkBits);
-    return chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!chunks_[chunk])
+        chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
+    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!p) p = std::make_unique<Node>();
+    return *p;
 }
 
 void File::drop(uint32_t offset) {
-    if (Node* n = cached(offset)) *n = Node{};
+    const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
+    if (chunk >= chunks_.size() || !chunks_[chunk]) return;
+    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
+    if (!p) return;
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
+    p.reset();
+    ++epoch_;
+}
+
+// Between operations on the tags, so that no node a caller holds goes: past the limit nodes
+// leave the cache until it is three quarters full: first leaves not used since the last trim,
+// then other leaves, then interior nodes; the changed ones among them are written first.
+void File::trimCache() {
+    if (cachedBytes_ <= cacheLimit_) return;
+    // Counted again: nodes grow as entries go in after they were counted.
+    size_t left = 0;
+    for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
+            if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
+    }
+    const size_t target = cacheLimit_ / 4 * 3;
+    std::vector<Node*> victims, changed;
+    for (int pass = 0; pass < 3 && left > target; ++pass) {
+        for (auto& chunk : chunks_) {
+            if (!chunk) continue;
+            for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
+                Node* n = chunk[i].get();
+                if (!n || !n->keyLength || n->charge == 0 || n->leaf != (pass < 2)) continue;
+                if (pass == 0 && n->used) {
+                    n->used = false;
+                    continue;
+                }
+                left -= std::min(left, size_t(n->charge));
+                n->charge = 0;  // marks it chosen
+                victims.push_back(n);
+                if (n->dirty) changed.push_back(n);
+            }
+        }
+    }
+    if (!readOnly_) writeNodes(changed);
+    for (Node* n : victims)
+        drop(n->offset);
+    cachedBytes_ = left;
+    // The list of changed pages keeps only those still waiting.
+    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
+                                [this](uint32_t off) {
+                                    const Node* n = cached(off);
+                                    return !n || !n->dirty;
+                                }),
+                 dirty_.end());
+}
+
+void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {
+    writeAt(offset, pages, size);
+    changed_ = true;
 }
 
 void File::markDirty(Node& n) {
@@ -158,19 +239,25 @@ uint32_t File::allocHeader() {
 Node& File::newNode(bool leaf, const Tag& tag) {
     const uint32_t off = allocPage();
     Node& n = slot(off);
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, n.charge);
     n = Node{};
+    n.charge = uint32_t(sizeof(Node) + 2 * kPageSize);
+    cachedBytes_ += n.charge;
     n.offset = off;
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
     n.filler = tag.filler();
+    n.dupRule = dupRule_;
+    n.edited = true;
     markDirty(n);
     return n;
 }
 
+// A page freed now may still be where the file on disk points; it is reused only after the
+// next flush has written the headers that no longer reach it.
 void File::freePage(uint32_t offset) {
     drop(offset);
-    free_.push_back(offset);
-    freeDirty_ = true;
+    freed_.push_back(offset);
     changed_ = true;
 }
 
@@ -284,7 +371,7 @@ std::vector<IndexTag*> File::tags() {
     return out;
 }
 
-IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries) {
+IndexTag* File::buildTag(const TagInfo& given, KeySorter& entries) {
     requireWritable();
     TagInfo info = given;
     info.name = upper(info.name);
@@ -297,12 +384,10 @@ IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries)
     if (info.keyType != 'N' && info.keyType != 'D') info.keyType = 'C';
     if (info.keyExpr.size() + info.forExpr.size() + 2 > size_t(kPoolSize))
         throw IndexError(path_.string() + ": tag " + info.name + ": expressions too long");
-    for (const IndexEntry& e : entries)
-        if (e.key.size() != size_t(info.keyLength))
-            throw IndexError(path_.string() + ": tag " + info.name + ": key of " +
-                             std::to_string(e.key.size()) + " bytes, the tag's are " +
-                             std::to_string(info.keyLength));
-    removeTag(info.name);
+    if (entries.keyLength() != info.keyLength)
+        throw IndexError(path_.string() + ": tag " + info.name + ": keys of " +
+                         std::to_string(entries.keyLength()) + " bytes, the tag's are " +
+                         std::to_string(info.keyLength));
 
     const uint32_t header = allocHeader();
     uint8_t options = kOptCompact | kOptCompound;
@@ -310,6 +395,7 @@ IndexTag* File::createTag(const TagInfo& given, std::vector<IndexEntry> entries)
     auto raw = makeHeader(0, info.keyLength, options, info.descending, info.keyExpr, info.forExpr);
     auto tag = std::make_unique<Tag>(*this, header, info, 0, std::move(raw));
     buildTree(*tag, entries);
+    removeTag(info.name);
     tag->headerDirty_ = true;
     tag->count_ = -1;
     const std::string dirKey = directoryKey(info.name);
@@ -333,22 +419,30 @@ void File::removeTag(std::string_view name) {
     }
 }
 
-void File::flush() {
-    if (readOnly_ || !io_.isOpen() || !changed_) return;
-    std::sort(dirty_.begin(), dirty_.end());
-    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
-    {
-        // Every page this flush writes, announced at once (a write batch saves them together).
-        std::vector<std::pair<uint64_t, size_t>> pages{{0, directory_->rawHeader_.size()}};
-        for (uint32_t off : dirty_)
-            pages.emplace_back(off, kPageSize);
-        if (freeDirty_)
-            for (uint32_t off : free_)
-                pages.emplace_back(off, kPageSize);
-        for (auto& t : tags_)
-            if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
-        io_.willWrite(pages);
+// Every page is planned before the first is written: a node that cannot be encoded stops
+// the write with the file as it was. A node whose entries did not change is rewritten from its
+// own page, so a leaf packed tighter by another writer stays as it was.
+void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages) {
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->offset < b->offset; });
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    std::unordered_map<uint32_t, std::vector<uint8_t>> patched;
+    for (Node* n : nodes) {
+        const uint32_t off = n->offset;
+        if (!n->edited) {
+            std::vector<uint8_t>& page = patched[off];
+            page.resize(kPageSize);
+            readAt(off, page.data(), kPageSize);
+            patchLinks(*n, page.data());
+        } else if (n->leaf ? (n->bytes < 0 ? leafBytes(*n, 0, n->count()) : n->bytes) > kLeafSpace
+                           : n->count() > interiorCapacity(n->keyLength)) {
+            damaged("page " + std::to_string(off) + " cannot be written back");
+        }
     }
+    // Every page about to be written, announced at once (a write batch saves them together).
+    for (const Node* n : nodes)
+        pages.emplace_back(n->offset, kPageSize);
+    io_.willWrite(pages);
     constexpr size_t kMaxRun = 64 * kPageSize;
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);
@@ -357,30 +451,49 @@ void File::flush() {
         if (!run.empty()) writeAt(runStart, run.data(), run.size());
         run.clear();
     };
-    for (uint32_t off : dirty_) {
-        Node* cachedNode = cached(off);
-        if (!cachedNode || !cachedNode->dirty) continue;  // freed since
-        Node& n = *cachedNode;
+    for (Node* n : nodes) {
+        const uint32_t off = n->offset;
         // Runs stay short enough to be written from the cache, with no large buffer to grow.
         if (run.empty() || runStart + run.size() != off || run.size() >= kMaxRun) {
             writeRun();
             runStart = off;
         }
         run.resize(run.size() + kPageSize);
-        try {
-            encodeNode(n, run.data() + run.size() - kPageSize);
-        } catch (const std::logic_error&) {
-            damaged("page " + std::to_string(off) + " cannot be written back");
-        }
-        n.dirty = false;
+        uint8_t* page = run.data() + run.size() - kPageSize;
+        if (n->edited)
+            encodeNode(*n, page);
+        else
+            std::memcpy(page, patched[off].data(), kPageSize);
+        n->dirty = false;
     }
     writeRun();
+}
+
+void File::flush() {
+    if (readOnly_ || !io_.isOpen() || !changed_) return;
+    std::vector<Node*> nodes;
+    nodes.reserve(dirty_.size());
+    for (uint32_t off : dirty_)
+        if (Node* n = cached(off); n && n->dirty) nodes.push_back(n);  // else freed since
+    if (!freed_.empty()) {
+        free_.insert(free_.begin(), freed_.begin(), freed_.end());
+        freed_.clear();
+        freeDirty_ = true;
+    }
+    // The other pages this flush writes, announced with the nodes.
+    std::vector<std::pair<uint64_t, size_t>> pages{{0, directory_->rawHeader_.size()}};
+    if (freeDirty_)
+        for (uint32_t off : free_)
+            pages.emplace_back(off, kPageSize);
+    for (auto& t : tags_)
+        if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
+    writeNodes(nodes, pages);
     dirty_.clear();
 
     if (freeDirty_) {
         uint8_t page[kPageSize] = {};
         for (size_t i = 0; i < free_.size(); ++i) {
-            putLe32(page, i == 0 ? kNoPage : free_[i - 1]);
+            putLe32(page, i == 0 ? kNoFreePage : free_[i - 1]);
             writeAt(free_[i], page, kPageSize);
         }
     }
@@ -391,7 +504,7 @@ void File::flush() {
     }
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
-    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoPage : free_.back());
+    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
     putBe32(dir.data() + kHdrVersion, ++version_);
     writeAt(0, dir.data(), dir.size());
     directory_->headerDirty_ = false;

@@ -13,6 +13,7 @@
 #include "platform/dbf/cdx_node.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
+#include "platform/dbf/key_sorter.h"
 
 namespace dbf::cdx {
 
@@ -72,6 +73,7 @@ class Tag final : public IndexTag {
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
+    bool shiftToSibling(Node& n, const Step& parent, bool all);
     bool fits(Node& n) const;
     bool setSeparator(Node& parent, size_t i, const Node& child);
     void unlink(Node& n);
@@ -98,6 +100,9 @@ class Tag final : public IndexTag {
     int64_t count_ = -1;
     std::vector<Step> path_;  // kept between changes so that each one allocates nothing
     bool appending_ = false;  // the last insert went after every entry
+    uint32_t lastOffset_ = kNoPage;
+    Node* lastNode_ = nullptr;
+    uint64_t lastEpoch_ = 0;
 };
 
 class File final : public IndexFile {
@@ -110,9 +115,19 @@ class File final : public IndexFile {
     const std::filesystem::path& path() const override { return path_; }
     bool readOnly() const override { return readOnly_; }
     std::vector<IndexTag*> tags() override;
-    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
+    IndexTag* buildTag(const TagInfo& info, KeySorter& entries) override;
     void removeTag(std::string_view name) override;
     void flush() override;
+    void sync() override;
+
+    // How leaves this file encodes from now on count shared prefixes (tests and tools write
+    // files as other writers do with ThroughFiller).
+    void setDupRule(DupRule rule) { dupRule_ = rule; }
+    DupRule dupRule() const { return dupRule_; }
+    // Memory the decoded pages may take before changes are written and leaves leave the cache
+    // (indexCacheLimit() when opened).
+    void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
+    size_t cachedBytes() const { return cachedBytes_; }
     dbf::File* file() override { return &io_; }
 
     // For the tags.
@@ -120,37 +135,53 @@ class File final : public IndexFile {
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
     void freePage(uint32_t offset);
+    uint32_t allocPage();
+    // Writes whole pages that no cached node holds (a tag being built).
+    void writePages(uint32_t offset, const uint8_t* pages, size_t size);
+    Node* cachedNode(uint32_t offset) const { return cached(offset); }
+    // Changes whenever a node leaves the cache.
+    uint64_t epoch() const { return epoch_; }
+    // Decodes a page of the tag without caching it.
+    void readNode(uint32_t offset, const Tag& tag, Node& n) const;
+    // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
+    void trimCache();
     uint32_t pageCount() const { return end_ / kPageSize; }
     void requireWritable() const;
     [[noreturn]] void damaged(const std::string& what) const;
 
   private:
     File(std::filesystem::path path, int fd, bool readOnly);
-    uint32_t allocPage();
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     void writeAt(uint64_t offset, const uint8_t* buf, size_t size);
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
-    void buildTree(Tag& tag, std::vector<IndexEntry>& entries);
+    void buildTree(Tag& tag, KeySorter& entries);
+    // Writes the nodes, announcing their pages and `pages` (written next) to the file layer.
+    void writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages = {});
 
     std::filesystem::path path_;
     dbf::File io_;
     bool readOnly_;
-    uint32_t end_ = 0;            // logical end: every page below it is in use, free or pending
-    std::vector<uint32_t> free_;  // free pages, head last
+    uint32_t end_ = 0;             // logical end: every page below it is in use, free or pending
+    std::vector<uint32_t> free_;   // free pages, head last
+    std::vector<uint32_t> freed_;  // freed since the last flush
     bool freeDirty_ = false;
-    // Decoded nodes by page number, in chunks so that a node's address follows from its page
-    // without a pointer to fetch; a node with key length 0 is not loaded.
+    DupRule dupRule_ = DupRule::BeforeFiller;
+    // Decoded nodes by page number, in chunks of pointers so that a node is found from its
+    // page without a search; a node with key length 0 is not loaded.
     static constexpr size_t kChunkBits = 12;
-    std::vector<std::unique_ptr<Node[]>> chunks_;
+    std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
-        Node* n = &chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
-        return n->keyLength ? n : nullptr;
+        Node* n = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)].get();
+        return n && n->keyLength ? n : nullptr;
     }
+    size_t cachedBytes_ = 0;
+    uint64_t epoch_ = 1;
+    size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);
     std::vector<uint32_t> dirty_;

@@ -11,6 +11,8 @@ namespace cdx {
 constexpr uint32_t kPageSize = 512;
 constexpr uint32_t kHeaderPages = 2;  // a tag header plus its expression pool
 constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+// The end of the free page chain as the other writers mark it; kNoPage reads as the end too.
+constexpr uint32_t kNoFreePage = 0;
 constexpr int kMaxKeyLength = 240;
 constexpr int kDirectoryKeyLength = 10;  // tag names
 constexpr int kMaxTreeDepth = 64;

@@ -11,6 +11,7 @@ using namespace bytes;
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     bytes = -1;
+    edited = true;
     keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
     if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
@@ -18,6 +19,7 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
 
 void Node::eraseAt(size_t i) {
     bytes = -1;
+    edited = true;
     auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
     keys.erase(at, at + keyLength);
     recs.erase(recs.begin() + std::ptrdiff_t(i));
@@ -27,6 +29,7 @@ void Node::eraseAt(size_t i) {
 void Node::moveTail(size_t from, Node& to) {
     bytes = -1;
     to.bytes = -1;
+    edited = to.edited = true;
     auto k = keys.begin() + std::ptrdiff_t(from * size_t(keyLength));
     to.keys.insert(to.keys.end(), k, keys.end());
     keys.erase(k, keys.end());
@@ -66,9 +69,10 @@ int trailingCount(const uint8_t* key, int keyLength, uint8_t filler) {
     return t;
 }
 
-int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail,
-                   int keyLength) {
-    int limit = keyLength - std::max(prevTrail, trail);
+int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail, int keyLength,
+                   DupRule rule) {
+    const int limit =
+        keyLength - (rule == DupRule::ThroughFiller ? trail : std::max(prevTrail, trail));
     int d = 0;
     while (d < limit && prev[d] == key[d])
         ++d;
@@ -86,7 +90,9 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
         const uint8_t* k = node.key(i);
         int trail = trailingCount(k, len, filler);
-        int dup = i == begin ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len);
+        int dup = i == begin
+                      ? 0
+                      : duplicateCount(node.key(i - 1), prevTrail, k, trail, len, node.dupRule);
         total += len - dup - trail;
         prevTrail = trail;
     }
@@ -145,6 +151,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.leaf = (attr & kAttrLeaf) != 0;
     out.root = (attr & kAttrRoot) != 0;
     out.dirty = false;
+    out.edited = false;
     out.left = le32(page + kNodeLeft);
     out.right = le32(page + kNodeRight);
     out.keyLength = keyLength;
@@ -168,14 +175,18 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     return "";
 }
 
+void patchLinks(const Node& node, uint8_t* page) {
+    putLe16(page + kNodeAttr, uint16_t((node.leaf ? kAttrLeaf : 0) | (node.root ? kAttrRoot : 0)));
+    putLe32(page + kNodeLeft, node.left);
+    putLe32(page + kNodeRight, node.right);
+}
+
 void encodeNode(const Node& node, uint8_t* page) {
     const uint8_t filler = node.filler;
     std::memset(page, 0, kPageSize);
     const int len = node.keyLength;
-    putLe16(page + kNodeAttr, uint16_t((node.leaf ? kAttrLeaf : 0) | (node.root ? kAttrRoot : 0)));
+    patchLinks(node, page);
     putLe16(page + kNodeCount, uint16_t(node.count()));
-    putLe32(page + kNodeLeft, node.left);
-    putLe32(page + kNodeRight, node.right);
     if (!node.leaf) {
         uint8_t* e = page + kIntEntries;
         for (size_t i = 0; i < node.count(); ++i, e += len + 8) {
@@ -201,7 +212,8 @@ void encodeNode(const Node& node, uint8_t* page) {
     for (size_t i = 0; i < node.count(); ++i) {
         const uint8_t* k = node.key(i);
         int trail = trailingCount(k, len, filler);
-        int dup = i == 0 ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len);
+        int dup =
+            i == 0 ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len, node.dupRule);
         size_t stored = size_t(len - dup - trail);
         if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)
             throw std::logic_error("compact index leaf overfilled");

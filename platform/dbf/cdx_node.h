@@ -10,11 +10,23 @@
 
 namespace dbf::cdx {
 
+// How far a leaf entry's duplicate count reaches. Our writer stops it before either key's
+// trailing filler (Perl's XBase::Index rebuilds that filler as zeros and would read a count
+// through it wrongly); other writers count through the previous key's filler, which packs
+// their leaves tighter. Both decode alike.
+enum class DupRule : uint8_t { BeforeFiller, ThroughFiller };
+
 struct Node {
     uint32_t offset = 0;
     bool leaf = true;
     bool root = false;
     bool dirty = false;
+    // The entries changed since the page was read: a node whose links or root flag alone
+    // changed is written back by patching its page, never re-encoded in our layout.
+    bool edited = false;
+    DupRule dupRule = DupRule::BeforeFiller;
+    uint32_t charge = 0;  // bytes counted against the page cache's limit
+    bool used = false;    // since the cache was last trimmed
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
     int keyLength = 0;
@@ -43,10 +55,9 @@ LeafLayout leafLayout(int keyLength, uint32_t maxRec);
 
 // Trailing filler bytes of a key (blanks for character keys, zeros otherwise).
 int trailingCount(const uint8_t* key, int keyLength, uint8_t filler);
-// Leading bytes a key shares with the previous key of the leaf, as the format stores them:
-// never reaching into either key's trailing filler.
-int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail,
-                   int keyLength);
+// Leading bytes a key shares with the previous key of the leaf, as the rule stores them.
+int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail, int keyLength,
+                   DupRule rule);
 
 // Bytes the entries [begin, end) of a leaf take in the 488-byte entry area.
 int leafBytes(const Node& node, size_t begin, size_t end);
@@ -60,5 +71,8 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
                        Node& out);
 // REQUIRES: the node fits its page (leafBytes() <= kLeafSpace, or interiorCapacity()).
 void encodeNode(const Node& node, uint8_t* page);
+// Rewrites the attributes and sibling links of an encoded page from the node, leaving its
+// entries as they are.
+void patchLinks(const Node& node, uint8_t* page);
 
 }  // namespace dbf::cdx

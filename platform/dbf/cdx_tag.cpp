@@ -85,8 +85,18 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       root_(root),
       rawHeader_(std::move(rawHeader)) {}
 
+// The node asked for last is asked for again at each step of a walk: it is kept at hand
+// while no node has left the cache.
 Node& Tag::node(uint32_t offset) {
-    return file_.node(offset, *this);
+    if (offset == lastOffset_ && lastEpoch_ == file_.epoch()) {
+        lastNode_->used = true;
+        return *lastNode_;
+    }
+    Node& n = file_.node(offset, *this);
+    lastOffset_ = offset;
+    lastNode_ = &n;
+    lastEpoch_ = file_.epoch();
+    return n;
 }
 
 Node& Tag::leftmostLeaf() {
@@ -279,23 +289,28 @@ uint32_t Tag::walkPrev() {
 }
 
 uint32_t Tag::first() {
+    file_.trimCache();
     at_ = info_.descending ? At::AfterLast : At::BeforeFirst;
     return walkNext();
 }
 
 uint32_t Tag::last() {
+    file_.trimCache();
     at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
     return walkPrev();
 }
 
 uint32_t Tag::next() {
+    file_.trimCache();
     return walkNext();
 }
 uint32_t Tag::prev() {
+    file_.trimCache();
     return walkPrev();
 }
 
 uint32_t Tag::seek(std::string_view key) {
+    file_.trimCache();
     const size_t n = std::min(key.size(), size_t(info_.keyLength));
     if (n == 0) return first();
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -310,6 +325,7 @@ uint32_t Tag::seek(std::string_view key) {
 }
 
 bool Tag::locate(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     checkKeySize(key);
     lowerBound({reinterpret_cast<const uint8_t*>(key.data()), key.size(), recNo, Target::Exact});
     return at_ == At::Entry && curRec_ == recNo && curKey_ == key;
@@ -333,6 +349,7 @@ uint64_t Tag::storageRank() {
 }
 
 uint64_t Tag::keyNo() {
+    file_.trimCache();
     revalidate();
     if (at_ != At::Entry) return 0;
     uint64_t rank = storageRank();
@@ -340,6 +357,7 @@ uint64_t Tag::keyNo() {
 }
 
 uint64_t Tag::keyCount() {
+    file_.trimCache();
     if (count_ >= 0) return uint64_t(count_);
     uint64_t total = 0;
     const Node* n = &leftmostLeaf();
@@ -372,6 +390,7 @@ bool Tag::storageGoto(uint64_t rank) {
 }
 
 uint32_t Tag::gotoKeyNo(uint64_t n) {
+    file_.trimCache();
     const uint64_t count = keyCount();
     if (n < 1 || n > count) {
         at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
@@ -404,6 +423,7 @@ bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
         return false;
     std::memcpy(sep, child.key(last), size_t(len));
     parent.recs[i] = child.recs[last];
+    parent.edited = true;
     file_.markDirty(parent);
     return true;
 }
@@ -440,6 +460,57 @@ uint32_t Tag::split(Node& n, bool atEnd) {
     return r.offset;
 }
 
+// An overfull leaf first gives entries to a neighbour under the same parent that has room,
+// as B*-trees do: leaves filled by keys arriving in any order then stay fuller than the half
+// a split leaves, and the file smaller. With `all`, an underfull leaf gives every entry, when
+// the neighbour takes them, and is then removed by the caller. The parent's separators follow.
+bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
+    const uint32_t nOffset = n.offset;
+    for (int side = 0; side < 2; ++side) {
+        const Node& p = node(parent.node);
+        const bool left = side == 0;
+        if (left ? parent.index == 0 : parent.index + 1 >= p.count()) continue;
+        const uint32_t sibOffset = p.children[left ? parent.index - 1 : parent.index + 1];
+        if (!file_.cachedNode(sibOffset)) continue;  // not worth a read
+        Node& s = node(sibOffset);
+        Node& me = node(nOffset);
+        if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
+        const bool sEdited = s.edited;
+        size_t moved = 0;
+        while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
+            if (left) {
+                s.insertAt(s.count(), me.key(0), me.recs.front());
+                me.eraseAt(0);
+            } else {
+                s.insertAt(0, me.key(me.count() - 1), me.recs.back());
+                me.eraseAt(me.count() - 1);
+            }
+            ++moved;
+        }
+        if ((all ? me.count() == 0 : fits(me)) && fits(s)) {
+            file_.markDirty(me);
+            file_.markDirty(s);
+            Node& pp = node(parent.node);
+            if (left)
+                setSeparator(pp, parent.index - 1, s);
+            else if (me.count() > 0)
+                setSeparator(pp, parent.index, me);
+            return true;
+        }
+        for (; moved > 0; --moved) {  // the neighbour has no room: as it was
+            if (left) {
+                me.insertAt(0, s.key(s.count() - 1), s.recs.back());
+                s.eraseAt(s.count() - 1);
+            } else {
+                me.insertAt(me.count(), s.key(0), s.recs.front());
+                s.eraseAt(0);
+            }
+        }
+        s.edited = sEdited;  // its entries are as they were: its page may be kept
+    }
+    return false;
+}
+
 void Tag::setRoot(uint32_t offset) {
     root_ = offset;
     putLe32(rawHeader_.data() + kHdrRoot, offset);
@@ -452,7 +523,9 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
     for (size_t level = path.size();;) {
         Node& n = node(cur);
         uint32_t right = kNoPage;
-        if (!fits(n)) right = split(n, atEnd && n.right == kNoPage);
+        if (!fits(n) &&
+            !(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1], false)))
+            right = split(n, atEnd && n.right == kNoPage);
         if (level == 0) {
             if (right != kNoPage) {
                 Node& oldRoot = node(cur);
@@ -483,6 +556,7 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
 }
 
 void Tag::insert(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -505,8 +579,9 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
         const uint8_t* b = i < leaf.count() ? leaf.key(i) : nullptr;
         auto stored = [&](const uint8_t* prev, const uint8_t* x) {
             const int tx = trailingCount(x, len, filler_);
-            const int d =
-                prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len) : 0;
+            const int d = prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len,
+                                                leaf.dupRule)
+                               : 0;
             return len - d - tx;
         };
         bytes = leaf.bytes + (after.entryBytes - before.entryBytes) * int(leaf.count()) +
@@ -540,6 +615,7 @@ void Tag::collapseRoot() {
         if (r.leaf) return;
         if (r.count() == 0) {  // every key gone: the root becomes an empty leaf
             r.leaf = true;
+            r.edited = true;
             r.children.clear();
             file_.markDirty(r);
             return;
@@ -573,6 +649,7 @@ void Tag::fixAfterRemove(std::vector<Step>& path, uint32_t changed) {
 }
 
 void Tag::remove(std::string_view key, uint32_t recNo) {
+    file_.trimCache();
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -588,10 +665,14 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     ++changes_;
     if (count_ >= 0) --count_;
     // A leaf written by another program in a tighter layout may still not fit ours.
-    if (leaf.count() > 0 && !fits(leaf))
+    if (leaf.count() > 0 && !fits(leaf)) {
         fixAfterInsert(path, leafOff, false);
-    else
-        fixAfterRemove(path, leafOff);
+        return;
+    }
+    // A leaf left under a third full goes into a neighbour that has room for it.
+    if (!path.empty() && leaf.count() > 0 && leaf.bytes < kLeafSpace / 3)
+        shiftToSibling(leaf, path.back(), true);
+    fixAfterRemove(path, leafOff);
 }
 
 std::vector<IndexEntry> Tag::entries() {
@@ -606,10 +687,22 @@ void Tag::freeTree() {
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        // The nodes of a level are all leaves or all interior: leaves need not be read, and
+        // nothing read here stays in the cache.
         std::vector<uint32_t> below;
-        for (uint32_t off : level) {
-            Node& n = node(off);
-            if (!n.leaf) below.insert(below.end(), n.children.begin(), n.children.end());
+        bool leaves = false;
+        for (size_t i = 0; i < level.size(); ++i) {
+            const uint32_t off = level[i];
+            if (i == 0 || !leaves) {
+                Node local;
+                const Node* n = file_.cachedNode(off);
+                if (!n) {
+                    file_.readNode(off, *this, local);
+                    n = &local;
+                }
+                leaves = n->leaf;
+                if (!leaves) below.insert(below.end(), n->children.begin(), n->children.end());
+            }
             file_.freePage(off);
         }
         level.swap(below);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/dbf/cdx_file.h"
+#include "platform/dbf/key_sorter.h"
 #include "platform/dbf/mdx_file.h"
 
 namespace dbf {
@@ -128,6 +129,32 @@ std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& ta
     std::filesystem::path cdx = table;
     cdx.replace_extension(table.extension() == ".DBF" ? ".CDX" : ".cdx");
     return cdx::File::create(cdx);
+}
+
+bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo) {
+    if (tag.locate(key, recNo)) return true;
+    for (uint32_t r = tag.first(); r != 0; r = tag.next())
+        if (r == recNo) return true;
+    return false;
+}
+
+IndexTag* IndexFile::createTag(const TagInfo& info, const std::vector<IndexEntry>& entries) {
+    KeySorter sorter(info.keyLength);
+    for (const IndexEntry& e : entries)
+        sorter.add(e.key, e.recNo);
+    return buildTag(info, sorter);
+}
+
+namespace {
+size_t gIndexCacheLimit = size_t(64) << 20;
+}
+
+void setIndexCacheLimit(size_t bytes) {
+    gIndexCacheLimit = bytes;
+}
+
+size_t indexCacheLimit() {
+    return gIndexCacheLimit;
 }
 
 }  // namespace dbf

@@ -15,6 +15,7 @@
 
 namespace dbf {
 
+class KeySorter;
 class File;
 
 class IndexError : public std::runtime_error {
@@ -61,6 +62,12 @@ class IndexTag {
     virtual bool locate(std::string_view key, uint32_t recNo) = 0;
     // The entry at the position; recNo 0 at either end.
     virtual IndexEntry current() const = 0;
+    // Compares an entry's key with a key (a shorter key compares the entry's first bytes) by
+    // the tag's own comparison, in ascending sense: MDX numbers and dates compare by value.
+    virtual int compareKey(std::string_view entryKey, std::string_view key) const {
+        const int c = entryKey.substr(0, key.size()).compare(key);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
 
     // 1-based rank of the current entry and the number of entries (key number / key count).
     virtual uint64_t keyNo() = 0;
@@ -75,6 +82,11 @@ class IndexTag {
     virtual void remove(std::string_view key, uint32_t recNo) = 0;
 };
 
+// Positions `tag` at the entry of record `recNo`: the entry (key, recNo) when the tag holds it,
+// else whatever entry the record has (another writer may have computed its key otherwise);
+// false when the record has none, the position then being undefined.
+bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo);
+
 // An index file holding one or more tags.
 class IndexFile {
   public:
@@ -83,16 +95,24 @@ class IndexFile {
     virtual bool readOnly() const = 0;
     // The tags in the order they were created (order number = position + 1).
     virtual std::vector<IndexTag*> tags() = 0;
-    // Adds a tag built from `entries` (unsorted; the index sorts them). Replaces a tag of the
-    // same name. REQUIRES: !readOnly().
-    virtual IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) = 0;
+    // Adds a tag built from the entries of `entries` (added in any order). Replaces a tag of
+    // the same name. REQUIRES: !readOnly().
+    virtual IndexTag* buildTag(const TagInfo& info, KeySorter& entries) = 0;
+    // The same from a list of entries.
+    IndexTag* createTag(const TagInfo& info, const std::vector<IndexEntry>& entries);
     virtual void removeTag(std::string_view name) = 0;
     // Writes cached pages; the work area calls it on commit and close.
     virtual void flush() = 0;
+    // Puts what flush() wrote on the disk.
+    virtual void sync() {}
     // The file written through the engine's file layer; nullptr for an index this engine
     // only reads.
     virtual File* file() { return nullptr; }
 };
+
+// Memory an index file's page cache may take (default 64 MB); files opened later keep to it.
+void setIndexCacheLimit(size_t bytes);
+size_t indexCacheLimit();
 
 // Key encodings, order-preserving under memcmp.
 // Character keys: blank-padded or cut to the key length.

@@ -150,6 +150,13 @@ int Tag::compare(const uint8_t* entry, const uint8_t* key, size_t n) const {
     return info_.descending ? -c : c;
 }
 
+int Tag::compareKey(std::string_view entryKey, std::string_view key) const {
+    const size_t n = std::min(entryKey.size(), key.size());
+    if (info_.keyType == 'C' && key.size() > entryKey.size()) return -1;
+    return compareKeys(info_.keyType, reinterpret_cast<const uint8_t*>(entryKey.data()),
+                       reinterpret_cast<const uint8_t*>(key.data()), n);
+}
+
 uint32_t Tag::here() const {
     if (path_.empty()) return 0;
     auto it = cache_.find(path_.back().page);
@@ -374,7 +381,7 @@ std::vector<IndexTag*> File::tags() {
     return out;
 }
 
-IndexTag* File::createTag(const TagInfo&, std::vector<IndexEntry>) {
+IndexTag* File::buildTag(const TagInfo&, KeySorter&) {
     throw IndexError(path_.string() + ": an MDX index is read only here");
 }
 

@@ -46,6 +46,7 @@ class Tag final : public IndexTag {
     uint32_t seek(std::string_view key) override;
     bool locate(std::string_view key, uint32_t recNo) override;
     IndexEntry current() const override;
+    int compareKey(std::string_view entryKey, std::string_view key) const override;
     uint64_t keyNo() override;
     uint64_t keyCount() override;
     uint32_t gotoKeyNo(uint64_t n) override;
@@ -92,7 +93,7 @@ class File final : public IndexFile {
     const std::filesystem::path& path() const override { return path_; }
     bool readOnly() const override { return true; }
     std::vector<IndexTag*> tags() override;
-    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override;
+    IndexTag* buildTag(const TagInfo& info, KeySorter& entries) override;
     void removeTag(std::string_view name) override;
     void flush() override {}
 

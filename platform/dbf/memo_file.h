@@ -42,6 +42,10 @@ class MemoFile {
     uint32_t write(uint32_t oldBlock, std::string_view text);
     // Writes pending blocks and the header.
     void flush();
+    // Puts what was written on the disk.
+    void sync() {
+        if (file_.isOpen()) file_.sync();
+    }
     // Shared tables: other processes append too, so each write re-reads the header and writes
     // it back at once. REQUIRES: the caller holds the table's append lock around write().
     void setShared(bool shared) { shared_ = shared; }

@@ -89,12 +89,18 @@ void WorkArea::openFiles(File file) {
         encodeField(h.fields[i], rt::Value(), blankRecord_.data() + h.fields[i].offset);
     }
     record_ = blankRecord_;
+    unread_ = false;
     const MemoKind kind = h.memoKind();
     if (kind != MemoKind::None) {
         memo_ = MemoFile::open(siblingPath(path_, kind == MemoKind::Fpt ? "fpt" : "dbt"), kind,
                                readOnly_);
         memo_.setShared(shared_);
     }
+    openIndex();
+}
+
+void WorkArea::openIndex() {
+    const TableHeader& h = table_->header();
     try {
         // A CDX does not record its key types; the key expressions tell them.
         auto keyTypeOf = [this](const TagInfo& info) {
@@ -213,7 +219,7 @@ const FieldLayout& WorkArea::field(int pos, const char* operation) const {
 }
 
 std::string_view WorkArea::fieldBytes(const FieldLayout& f) const {
-    return std::string_view(record_).substr(f.offset, static_cast<size_t>(f.def.length));
+    return std::string_view(record()).substr(f.offset, static_cast<size_t>(f.def.length));
 }
 
 rt::Value WorkArea::fieldGet(int pos) const {
@@ -313,7 +319,7 @@ rt::Value WorkArea::fieldValue(int index) const {
 }
 
 bool WorkArea::deleted() const {
-    return !eof_ && !record_.empty() && record_[0] == kDeletedFlag;
+    return !eof_ && !record().empty() && record_[0] == kDeletedFlag;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,16 +333,22 @@ uint32_t WorkArea::lastRec() {
 
 void WorkArea::load(uint32_t recNo) {
     if (recNo >= 1 && recNo <= table_->recordCount()) {
-        table_->readRecord(recNo, record_.data());
         recNo_ = recNo;
+        unread_ = true;
         eof_ = false;
     } else {
         loadPhantom();
     }
 }
 
+void WorkArea::readRecord() const {
+    table_->readRecord(recNo_, record_.data());
+    unread_ = false;
+}
+
 void WorkArea::loadPhantom() {
     record_ = blankRecord_;
+    unread_ = false;
     recNo_ = table_->recordCount() + 1;
     eof_ = true;
 }
@@ -351,7 +363,7 @@ bool WorkArea::evalLogical(const rt::expr::Expression& e) const {
 
 bool WorkArea::visibleHere() const {
     if (eof_) return false;
-    if (rt::settings().deleted && record_[0] == kDeletedFlag) return false;
+    if (rt::settings().deleted && record()[0] == kDeletedFlag) return false;
     return !filter_ || evalLogical(*filter_);
 }
 
@@ -368,8 +380,7 @@ int WorkArea::scopeCompare(std::string_view key) const {
     if (!o) return 0;
     const bool desc = o->info.descending;
     auto cmp = [&](const rt::Value& scope) {
-        std::string s = encodeKey(*o, scope, true);
-        return key.substr(0, s.size()).compare(s);
+        return o->tag->compareKey(key, encodeKey(*o, scope, true));
     };
     if (!scopeTop_.isNil()) {
         int c = cmp(scopeTop_);
@@ -398,8 +409,9 @@ void WorkArea::requireInTable(const IndexTag& tag, uint32_t r) {
 }
 
 uint32_t WorkArea::walkOrdered(IndexTag* tag, uint32_t r, bool forward) {
+    const bool scoped = !scopeTop_.isNil() || !scopeBottom_.isNil();
     while (r != 0) {
-        int sc = scopeCompare(tag->current().key);
+        const int sc = scoped ? scopeCompare(tag->current().key) : 0;
         if (forward ? sc > 0 : sc < 0) return 0;
         if (sc == 0) {
             requireInTable(*tag, r);
@@ -446,7 +458,10 @@ bool WorkArea::syncTag() {
     Order* o = activeOrder();
     if (tagSynced_ || eof_) return true;
     std::optional<std::string> key = keyOf(*o, true);
-    if (key && o->tag->locate(*key, recNo_)) {
+    // The record's entry is found by its stored key, which another writer may have computed
+    // otherwise; only a record outside the tag's condition is surely not there.
+    if (key && (o->tag->locate(*key, recNo_) ||
+                ((!o->cond || evalLogical(*o->cond)) && locateRecord(*o->tag, *key, recNo_)))) {
         tagSynced_ = true;
         return true;
     }
@@ -570,6 +585,7 @@ void WorkArea::restorePosition(const Position& p) {
 // Changes
 
 void WorkArea::beginChange() {
+    record();
     if (dirty_) return;
     oldKeys_.clear();
     for (auto& o : orders_)
@@ -617,7 +633,9 @@ void WorkArea::updateIndexes() {
         std::optional<std::string> now = keyOf(o, false);
         const std::optional<std::string>& before = i < oldKeys_.size() ? oldKeys_[i] : now;
         if (before == now) continue;
-        if (before) o.tag->remove(*before, recNo_);
+        // Remove the entry the record really has, whoever computed its key.
+        if (before && locateRecord(*o.tag, *before, recNo_))
+            o.tag->remove(o.tag->current().key, recNo_);
         if (now) o.tag->insert(*now, recNo_);
         tagSynced_ = false;
     }
@@ -698,6 +716,7 @@ void WorkArea::append() {
         r = table_->appendRecord(blankRecord_.data());
     }
     record_ = blankRecord_;
+    unread_ = false;
     recNo_ = r;
     eof_ = bof_ = found_ = false;
     tagSynced_ = false;
@@ -726,6 +745,10 @@ void WorkArea::commit() {
     memo_.flush();
     table_->flush();
     if (index_) index_->flush();
+    // A table synced without its memo or index could come back pointing at memo blocks or
+    // keys that never reached the disk.
+    memo_.sync();
+    if (index_) index_->sync();
     table_->sync();
 }
 

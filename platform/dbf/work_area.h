@@ -198,11 +198,18 @@ class WorkArea : public rt::expr::Scope {
     const FieldLayout& field(int pos, const char* operation) const;
     std::string_view fieldBytes(const FieldLayout& f) const;
     void openFiles(File file);
+    // Opens the structural index and loads its orders, the first one active.
+    void openIndex();
     void loadOrders();
     void setActive(int order);
 
-    // Loads a record into the buffer, or the phantom one when out of range.
+    // Makes a record current (read when first used), or the phantom one when out of range.
     void load(uint32_t recNo);
+    const std::string& record() const {
+        if (unread_) readRecord();
+        return record_;
+    }
+    void readRecord() const;
     void loadPhantom();
     bool visibleHere() const;
     // The first (top) or last visible record; the phantom one, with bof(), when there is none.
@@ -229,6 +236,7 @@ class WorkArea : public rt::expr::Scope {
     Position savePosition() const;
     void restorePosition(const Position& p);
     void rebuildTag(const TagInfo& info);
+    void rebuildTags(const std::vector<TagInfo>& infos);
     // The header of the open table as the file holds it.
     std::string headerBytes() const;
     // A builder of a new table like this one (pending changes written first).
@@ -249,7 +257,10 @@ class WorkArea : public rt::expr::Scope {
     Concurrency concurrency_ = Concurrency::Optimistic;
 
     std::unordered_map<std::string, int> fieldByName_;
-    std::string record_;
+    // The current record's bytes, read from the table on first use: a walk that reads no
+    // field reads no record.
+    mutable std::string record_;
+    mutable bool unread_ = false;
     std::string blankRecord_;
     uint32_t recNo_ = 0;
     bool eof_ = true;

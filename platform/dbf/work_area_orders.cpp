@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/key_sorter.h"
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -83,31 +85,54 @@ bool WorkArea::setOrder(std::string_view tag) {
 }
 
 void WorkArea::rebuildTag(const TagInfo& info) {
-    Order o;
-    o.info = info;
-    try {
-        o.key = std::make_unique<rt::expr::Expression>(
-            rt::expr::Expression::compile(info.keyExpr, *this));
-        if (!info.forExpr.empty()) {
-            o.cond = std::make_unique<rt::expr::Expression>(
-                rt::expr::Expression::compile(info.forExpr, *this));
+    rebuildTags({info});
+}
+
+// One pass over the records feeds every tag's sorter, which keeps its memory bounded; each tag
+// is then built and written before the next, so the next can reuse the pages it freed.
+void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
+    if (infos.empty()) return;
+    std::vector<Order> orders(infos.size());
+    std::vector<std::unique_ptr<KeySorter>> sorters;
+    for (size_t i = 0; i < infos.size(); ++i) {
+        const TagInfo& info = infos[i];
+        Order& o = orders[i];
+        o.info = info;
+        try {
+            o.key = std::make_unique<rt::expr::Expression>(
+                rt::expr::Expression::compile(info.keyExpr, *this));
+            if (!info.forExpr.empty()) {
+                o.cond = std::make_unique<rt::expr::Expression>(
+                    rt::expr::Expression::compile(info.forExpr, *this));
+            }
+        } catch (const rt::expr::ExprError& e) {
+            raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
         }
-    } catch (const rt::expr::ExprError& e) {
-        raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
+        try {
+            sorters.push_back(std::make_unique<KeySorter>(
+                info.keyLength, KeySorter::kDefaultMemory / infos.size()));
+        } catch (const IndexError& e) {
+            raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
+        }
     }
     const Position saved = savePosition();
-    std::vector<IndexEntry> entries;
     const uint32_t n = table_->recordCount();
-    entries.reserve(n);
     for (uint32_t r = 1; r <= n; ++r) {
         load(r);
-        std::optional<std::string> key = keyOf(o, false);
-        if (key) entries.push_back({std::move(*key), r});
+        for (size_t i = 0; i < orders.size(); ++i) {
+            std::optional<std::string> key = keyOf(orders[i], false);
+            if (key) sorters[i]->add(*key, r);
+        }
     }
     restorePosition(saved);
     try {
-        index_->createTag(info, std::move(entries));
+        for (size_t i = 0; i < infos.size(); ++i) {
+            index_->buildTag(infos[i], *sorters[i]);
+            sorters[i].reset();
+            index_->flush();
+        }
     } catch (const IndexError& e) {
+        loadOrders();  // the orders must not hold tags that were replaced
         raise(kGenWrite, e.what(), "CREATEORDER", path_);
     }
 }
@@ -171,10 +196,47 @@ void WorkArea::reindex() {
     std::vector<TagInfo> infos;
     for (auto& o : orders_)
         infos.push_back(o->info);
-    for (const TagInfo& info : infos) {
-        rebuildTag(info);
+    const int active = active_;
+    auto* compound = dynamic_cast<cdx::File*>(index_.get());
+    if (!shared_ && !infos.empty() && compound) {
+        // Held alone, a compound index is built whole in a new file beside the old one, which
+        // then takes its place: as compact as a first build, and the old index stands until
+        // the new one is complete.
+        const std::filesystem::path target = index_->path();
+        const std::filesystem::path fresh = target.string() + ".new";
+        std::unique_ptr<IndexFile> old = std::move(index_);
+        try {
+            auto built = cdx::File::create(fresh);
+            built->setDupRule(compound->dupRule());
+            index_ = std::move(built);
+            rebuildTags(infos);
+            index_->flush();
+            index_->sync();
+            index_.reset();
+            old.reset();
+            std::filesystem::rename(fresh, target);
+        } catch (...) {
+            index_ = std::move(old);
+            std::error_code ec;
+            std::filesystem::remove(fresh, ec);
+            if (index_) {
+                loadOrders();
+            } else {
+                try {
+                    openIndex();
+                } catch (...) {
+                    orders_.clear();
+                    active_ = 0;
+                }
+            }
+            throw;
+        }
+        openIndex();
+    } else {
+        rebuildTags(infos);
         loadOrders();
     }
+    setActive(active <= orderCount() ? active : 0);
     goTop();
 }
 
@@ -190,7 +252,7 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     if (r == 0) r = tag->current().recNo;
     r = walkOrdered(tag, r, true);
     bof_ = false;
-    found_ = r != 0 && tag->current().key.compare(0, k.size(), k) == 0;
+    found_ = r != 0 && tag->compareKey(tag->current().key, k) == 0;
     if (r == 0 || (!found_ && !softSeek)) {
         loadPhantom();
         tagSynced_ = false;

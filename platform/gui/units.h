@@ -1,5 +1,7 @@
 #pragma once
-// The window system's integer arithmetic for dialog units and percentages, without Qt.
+// The window system's integer arithmetic for dialog units, without Qt.
+#include "platform/runtime/muldiv.h"
+
 namespace gui {
 
 // Dialog units are a quarter of the dialog font's average character width across and an eighth
@@ -9,7 +11,7 @@ struct BaseUnits {
     int y = 0;  // character height
 };
 
-// a * b / c rounded half away from zero, as the window system's MulDiv; -1 when c is 0.
-int mulDiv(int a, int b, int c);
+// a * b / c rounded half away from zero, as the window system's MulDiv.
+using rt::mulDiv;
 
 }  // namespace gui

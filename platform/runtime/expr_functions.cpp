@@ -49,14 +49,10 @@ namespace {
 TypeInfo sameWidthText(const TypedArgs& a) {
     return {'C', a.width(0), 0};
 }
-TypeInfo date(const TypedArgs&) {
-    return {'D', 8, 0};
-}
-TypeInfo logical(const TypedArgs&) {
-    return {'L', 1, 0};
-}
-TypeInfo tenDigits(const TypedArgs&) {
-    return {'N', 10, 0};
+// A result whose type and width do not depend on the arguments.
+template <char kind, int length, int decimals>
+TypeInfo fixed(const TypedArgs&) {
+    return {kind, length, decimals};
 }
 TypeInfo likeFirst(const TypedArgs& a) {
     return a.type(0);
@@ -119,15 +115,23 @@ const std::string& text0(const Args& a, Value& tmp) {
     return a(0, tmp).asString();
 }
 
+// Evaluations of one argument: f applied to it as a text or as a date.
+template <auto f>
+Value ofText(const Args& a) {
+    Value t0;
+    return Value(f(text0(a, t0)));
+}
+template <auto f>
+Value ofDate(const Args& a) {
+    Value t0;
+    return Value(f(a(0, t0).asDate()));
+}
+
 // Evaluations shared by two names.
 
 Value iifCall(const Args& a) {
     Value t0;
     return a.value(a(0, t0).asLogical() ? 1 : 2);
-}
-Value rTrim(const Args& a) {
-    Value t0;
-    return Value(rt::rTrim(text0(a, t0)));
 }
 Value pad(const Args& a, bool right) {
     Value t0, t1, t2;
@@ -154,72 +158,42 @@ constexpr Function kFunctions[] = {
      .argKinds = "C",
      .table = true,
      .type = sameWidthText,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::upper(text0(a, t0)));
-         }},
+     .call = ofText<rt::upper>},
     {.name = "LOWER",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
      .type = sameWidthText,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::lower(text0(a, t0)));
-         }},
+     .call = ofText<rt::lower>},
     {.name = "DTOS",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'C', 8, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::dtos(a(0, t0).asDate()));
-         }},
+     .type = fixed<'C', 8, 0>,
+     .call = ofDate<rt::dtos>},
     {.name = "DTOC",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'C', -1, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::dtoc(a(0, t0).asDate()));
-         }},
+     .type = fixed<'C', -1, 0>,
+     .call = ofDate<[](const rt::Date& d) { return rt::dtoc(d); }>},
     {.name = "CTOD",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
-     .type = date,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::ctod(text0(a, t0)));
-         }},
+     .type = fixed<'D', 8, 0>,
+     .call = ofText<[](std::string_view s) { return rt::ctod(s); }>},
     {.name = "STOD",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
-     .type = date,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::stod(text0(a, t0)));
-         }},
+     .type = fixed<'D', 8, 0>,
+     .call = ofText<rt::stod>},
     {.name = "STR",
      .minArgs = 1,
      .maxArgs = 3,
@@ -251,60 +225,32 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'N', 4, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(a(0, t0).asDate().year());
-         }},
+     .type = fixed<'N', 4, 0>,
+     .call = ofDate<[](const rt::Date& d) { return d.year(); }>},
     {.name = "MONTH",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'N', 2, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(a(0, t0).asDate().month());
-         }},
+     .type = fixed<'N', 2, 0>,
+     .call = ofDate<[](const rt::Date& d) { return d.month(); }>},
     {.name = "DAY",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'N', 2, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(a(0, t0).asDate().day());
-         }},
+     .type = fixed<'N', 2, 0>,
+     .call = ofDate<[](const rt::Date& d) { return d.day(); }>},
     {.name = "DOW",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "D",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'N', 1, 0};
-         },
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(a(0, t0).asDate().dayOfWeek());
-         }},
+     .type = fixed<'N', 1, 0>,
+     .call = ofDate<[](const rt::Date& d) { return d.dayOfWeek(); }>},
     {.name = "DATE",
      .table = true,
-     .type = date,
+     .type = fixed<'D', 8, 0>,
      .call = [](const Args&) { return Value(rt::Date::today()); }},
     {.name = "IIF",
      .alias = "IF",
@@ -320,7 +266,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "*",
      .table = true,
-     .type = logical,
+     .type = fixed<'L', 1, 0>,
      .call =
          [](const Args& a) {
              Value t0;
@@ -380,29 +326,21 @@ constexpr Function kFunctions[] = {
      .argKinds = "C",
      .table = true,
      .type = sameWidthText,
-     .call = rTrim},
+     .call = ofText<rt::rTrim>},
     {.name = "LTRIM",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
      .type = sameWidthText,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::lTrim(text0(a, t0)));
-         }},
+     .call = ofText<rt::lTrim>},
     {.name = "ALLTRIM",
      .minArgs = 1,
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
      .type = sameWidthText,
-     .call =
-         [](const Args& a) {
-             Value t0;
-             return Value(rt::allTrim(text0(a, t0)));
-         }},
+     .call = ofText<rt::allTrim>},
     {.name = "PADR",
      .minArgs = 2,
      .maxArgs = 3,
@@ -422,7 +360,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
-     .type = tenDigits,
+     .type = fixed<'N', 10, 0>,
      .call =
          [](const Args& a) {
              Value t0;
@@ -520,7 +458,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
-     .type = tenDigits,
+     .type = fixed<'N', 10, 0>,
      .call =
          [](const Args& a) {
              Value t0;
@@ -531,7 +469,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 2,
      .argKinds = "CC",
      .table = true,
-     .type = tenDigits,
+     .type = fixed<'N', 10, 0>,
      .call =
          [](const Args& a) {
              Value t0, t1;
@@ -577,10 +515,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "N",
      .table = true,
-     .type =
-         [](const TypedArgs&) {
-             return TypeInfo{'C', 1, 0};
-         },
+     .type = fixed<'C', 1, 0>,
      .call =
          [](const Args& a) {
              Value t0;
@@ -591,7 +526,7 @@ constexpr Function kFunctions[] = {
      .maxArgs = 1,
      .argKinds = "C",
      .table = true,
-     .type = tenDigits,
+     .type = fixed<'N', 10, 0>,
      .call =
          [](const Args& a) {
              Value t0;
@@ -600,11 +535,11 @@ constexpr Function kFunctions[] = {
          }},
     {.name = "DELETED",
      .table = true,
-     .type = logical,
+     .type = fixed<'L', 1, 0>,
      .call = [](const Args& a) { return Value(a.scope().deleted()); }},
     {.name = "RECNO",
      .table = true,
-     .type = tenDigits,
+     .type = fixed<'N', 10, 0>,
      .call = [](const Args& a) { return Value(a.scope().recNo()); }},
     {.name = "SQRT",
      .minArgs = 1,

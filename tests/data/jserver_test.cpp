@@ -120,6 +120,37 @@ TEST_F(JServerTest, OrderKeysByNumberAsTheDefinitionsGiveThem) {
     EXPECT_EQ(t.ORDKEY(t.ORDCOUNT() + 1), "");
 }
 
+TEST_F(JServerTest, RewriteReplacesTheContentAndKeepsItWhenTheFillFails) {
+    const std::string file = company() + "Notas.dbf";
+    auto write = [&](std::vector<std::string> memos) {
+        JSERVER::REWRITE(file, findTableByFile("VideoTrad")->fields, [&](TableWriter& t) {
+            for (const std::string& m : memos) {
+                t.APPEND();
+                t.FIELDPUT("SECUENCIA", rt::Value("001"));
+                t.FIELDPUT(t.FIELDPOS("CAMPOS"), rt::Value(m));
+            }
+        });
+    };
+    auto memos = [&] {
+        JSERVER t(file);
+        std::vector<std::string> out;
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            out.push_back(t.FIELDGET("CAMPOS").asString());
+        return out;
+    };
+    write({"uno"});  // no table yet: made of the definition
+    EXPECT_EQ(memos(), std::vector<std::string>{"uno"});
+    write({"dos", "tres"});
+    EXPECT_EQ(memos(), (std::vector<std::string>{"dos", "tres"}));
+    EXPECT_THROW(JSERVER::REWRITE(file, {},
+                                  [](TableWriter& t) {
+                                      t.APPEND();
+                                      throw std::runtime_error("cut off");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(memos(), (std::vector<std::string>{"dos", "tres"}));
+}
+
 TEST_F(JServerTest, OrderByNameAndMemory) {
     FCLIENTES t;
     for (int i = 1; i <= 5; ++i)

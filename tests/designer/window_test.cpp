@@ -92,7 +92,9 @@ TEST_F(DesignerTest, MarkAllSkipsRepeatedRowsAndMakesTheTopmostPrincipal) {
     window_->SELECCIONARTODOS(true);
     size_t marked = 0;
     for (const auto& o : view().AORDENES) {
-        if (o.nClase == 0) EXPECT_EQ(o.nMarca, 0);
+        if (o.nClase == 0) {
+            EXPECT_EQ(o.nMarca, 0);
+        }
         if (o.nMarca) ++marked;
     }
     EXPECT_EQ(marked, 4u);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "data/jtable.h"
+#include "data/tables/table_groups.h"
 #include "parameter_test_support.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
@@ -142,7 +144,8 @@ TEST_F(ParameterTablesTest, SaveIsRefusedUnlessTheTableWasRead) {
 }
 
 TEST_F(ParameterTablesTest, SaveKeepsTheTableStructureAndIndex) {
-    std::vector<dbf::FieldDef> structure = parameterTableStructure();
+    std::vector<dbf::FieldDef> structure =
+        data::engineStructure(data::tables::kParameterTableFields);
     structure.push_back({"OTRO", 'C', 10, 0});
     dbf::WorkArea::create(paramFile(), structure);
     {

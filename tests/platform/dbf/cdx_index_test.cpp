@@ -162,8 +162,32 @@ TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
     for (const Entry& e : live)
         tag->insert(e.first, e.second);
     file->flush();
-    EXPECT_EQ(std::filesystem::file_size(file->path()), fullSize);
+    // The shape of the new tree follows the order of the keys, so a page or two more may be
+    // needed; without reuse the file would grow by the whole tree.
+    EXPECT_LE(std::filesystem::file_size(file->path()), fullSize + fullSize / 20);
     EXPECT_GT(fullSize, emptySize);
+}
+
+// A reopened index's nodes are decoded from their pages; every change to one, a separator of
+// an interior node too, must reach the file and not be taken back from the page it came from.
+TEST_F(CdxTest, ChangesToReopenedNodesReachTheFile) {
+    std::vector<IndexEntry> entries;
+    for (uint32_t r = 1; r <= 3000; ++r)
+        entries.push_back({encodeCharKey("K" + std::to_string(100000 + r * 2), 12), r});
+    createStructuralIndex(table)->createTag(charTag("CLAVE", 12), entries);
+    {
+        auto file = openStructuralIndex(table, false, false);
+        IndexTag* tag = file->tags()[0];
+        // Each goes last in some leaf, so the separators above it change.
+        for (uint32_t r = 1; r <= 3000; r += 7)
+            tag->insert(encodeCharKey("K" + std::to_string(100000 + r * 2 + 1), 12), 5000 + r);
+    }
+    auto file = openStructuralIndex(table, false, true);
+    IndexTag* tag = file->tags()[0];
+    for (uint32_t r = 1; r <= 3000; r += 7)
+        ASSERT_EQ(tag->seek(encodeCharKey("K" + std::to_string(100000 + r * 2 + 1), 12)), 5000 + r);
+    for (const IndexEntry& e : entries)
+        ASSERT_EQ(tag->seek(e.key), e.recNo);
 }
 
 TEST_F(CdxTest, NumericTagOrdersNegativeNumbersFirst) {

@@ -2,9 +2,11 @@
 // Helpers of the table engine's tests: a scratch folder for tables, raw file access, and the
 // independent readers (Python dbfread, Perl XBase) run as separate programs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,15 @@ inline CommandResult runScript(const std::filesystem::path& dir, const std::stri
     const auto path = dir / "script.txt";
     writeBytes(path, script);
     return run(interpreter + " '" + path.string() + "' 2>&1");
+}
+
+// Runs our dbfcheck on a table; status is its exit code.
+inline CommandResult dbfcheck(const std::filesystem::path& table) {
+    const char* bin = std::getenv("SUITE_BINARY_DIR");
+    const auto tool = std::filesystem::path(bin ? bin : ".") / "tools" / "dbfcheck";
+    CommandResult r = run(tool.string() + " " + table.string() + " 2>&1");
+    r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+    return r;
 }
 
 inline CommandResult python(const std::filesystem::path& dir, const std::string& script) {

@@ -2,6 +2,9 @@
 // widths, navigation with the phantom record, deleted records, filters, zap and pack.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -339,6 +342,32 @@ TEST_F(WorkAreaTest, PackAndZapNeedExclusiveUse) {
         EXPECT_EQ(e.info().genCode, kGenShared);
     }
     EXPECT_THROW(w.pack(), rt::RuntimeError);
+}
+
+// A commit puts the memo and the index on the disk with the table: a table synced alone could
+// come back after a power cut pointing at memo blocks or keys that never got there.
+TEST_F(WorkAreaTest, CommitSyncsTableMemoAndIndex) {
+    struct SyncLog : FaultLayer {
+        std::set<std::string> synced;
+        size_t before(FileChange change, const std::filesystem::path& f, uint64_t, size_t n,
+                      uint64_t) override {
+            std::string ext = f.extension().string();
+            for (char& c : ext)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (change == FileChange::Sync) synced.insert(ext);
+            return n;
+        }
+    } log;
+    WorkArea w;
+    w.open(makeTable(), false);
+    w.createOrder("NOMBRE", "NOMBRE");
+    w.append();
+    w.fieldPut("NOMBRE", "Ana");
+    w.fieldPut("NOTAS", "una nota");
+    FaultLayer* previous = setFaultLayer(&log);
+    w.commit();
+    setFaultLayer(previous);
+    EXPECT_EQ(log.synced, (std::set<std::string>{".cdx", ".dbf", ".fpt"}));
 }
 
 TEST_F(WorkAreaTest, MemoRewriteReusesBlocksWhenItFits) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbf/index.h"
+#include "platform/dbf/key_sorter.h"
 
 namespace dbf::testing {
 
@@ -91,7 +92,13 @@ class MemoryIndex : public IndexFile {
             out.push_back(t.get());
         return out;
     }
-    IndexTag* createTag(const TagInfo& info, std::vector<IndexEntry> entries) override {
+    IndexTag* buildTag(const TagInfo& info, KeySorter& sorted) override {
+        std::vector<IndexEntry> entries;
+        const uint8_t* key;
+        uint32_t rec;
+        while (sorted.next(key, rec))
+            entries.push_back(
+                {std::string(reinterpret_cast<const char*>(key), size_t(sorted.keyLength())), rec});
         auto tag = std::make_unique<MemoryTag>(info);
         tag->build(std::move(entries));
         for (auto& t : tags_) {

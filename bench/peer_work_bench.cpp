@@ -1,0 +1,218 @@
+// The work other xBase engines were measured on, done through the work area so that runs compare
+// like with like: append records with three tags kept (an increasing number, the upper-cased
+// name, a code) and a memo on every tenth; random exact seeks on the name tag; a walk of the
+// name order without and with reading a field; a rebuild of the three tags. The phases run in
+// that order on one table; each reports the peak memory it reached (peak_MB, the resident set's
+// high-water mark, reset before the phase).
+//
+// PEER_WORK_RECORDS (default 1000000) sets the records, PEER_WORK_SEEKS (default 100000) the
+// seeks, PEER_WORK_CACHE_MB the index page cache's limit; PEER_WORK_TABLE names a table to keep
+// between runs (made when missing, so that a single phase can be run and profiled on its own).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/index.h"
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/settings.h"
+
+namespace {
+
+uint32_t envCount(const char* name, uint32_t fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
+const uint32_t kRecords = envCount("PEER_WORK_RECORDS", 1000000);
+const uint32_t kSeeks = envCount("PEER_WORK_SEEKS", 100000);
+
+// A scratch folder for the run, removed at exit.
+struct BenchDir {
+    std::filesystem::path path;
+    BenchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "peerworkXXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& table() {
+    static const BenchDir dir;
+    static const std::filesystem::path t =
+        std::getenv("PEER_WORK_TABLE") ? std::getenv("PEER_WORK_TABLE") : dir.path / "CLIENTES.DBF";
+    return t;
+}
+
+// The record's values follow from its number, so no list of a million names sits in memory
+// while the engine's is measured.
+struct SplitMix {
+    uint64_t x;
+    uint64_t operator()() {
+        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+};
+
+std::string nameOf(uint32_t i) {
+    SplitMix rng{i * 2ull + 7};
+    std::string n(20 + rng() % 40, ' ');
+    for (size_t c = 0; c < n.size(); ++c)
+        n[c] = c % 9 == 8 ? ' ' : char((c % 9 == 0 ? 'A' : 'a') + rng() % 26);
+    return n;
+}
+
+std::string codeOf(uint32_t i) {
+    SplitMix rng{i * 2ull + 8};
+    return "430" + std::to_string(rng() % 100000000);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+}
+
+// The resident set's high-water mark: reset, and read in megabytes.
+void resetPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
+}
+
+void appendAll() {
+    dbf::WorkArea::create(table(), {{"NUMERO", 'N', 8, 0},
+                                    {"NOMBRE", 'C', 64, 0},
+                                    {"CODIGO", 'C', 12, 0},
+                                    {"NOTAS", 'M', 10, 0}});
+    dbf::WorkArea w;
+    w.open(table(), false);
+    w.createOrder("NUMERO", "NUMERO");
+    w.createOrder("NOMBRE", "UPPER(NOMBRE)");
+    w.createOrder("CODIGO", "CODIGO");
+    const rt::Value memo("Observaciones del cliente\r\nsegunda linea de la nota");
+    for (uint32_t i = 1; i <= kRecords; ++i) {
+        w.append();
+        w.fieldPut(1, rt::Value(double(i)));
+        w.fieldPut(2, rt::Value(nameOf(i)));
+        w.fieldPut(3, rt::Value(codeOf(i)));
+        if (i % 10 == 1) w.fieldPut(4, memo);
+    }
+    w.commit();
+    w.close();
+}
+
+bool built = false;
+
+// The peers were run with their defaults, deleted records shown: a walk that reads no field
+// then reads no record. (Hiding them, the work area's default, reads each record's flag.)
+// PEER_WORK_CACHE_MB sets the index page cache's limit.
+const bool kSettings = [] {
+    rt::settings().deleted = false;
+    if (const uint32_t mb = envCount("PEER_WORK_CACHE_MB", 0))
+        dbf::setIndexCacheLimit(size_t(mb) << 20);
+    return true;
+}();
+
+void requireTable() {
+    if (built || std::filesystem::exists(table())) return;
+    appendAll();
+    built = true;
+}
+
+void BM_Append(benchmark::State& state) {
+    resetPeak();
+    for (auto _ : state) {
+        appendAll();
+        built = true;
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+void BM_RandomSeeks(benchmark::State& state) {
+    requireTable();
+    std::mt19937 rng(3);
+    std::vector<std::string> keys;  // made before the timing, as the peers' keys were
+    keys.reserve(kSeeks);
+    for (uint32_t i = 0; i < kSeeks; ++i)
+        keys.push_back(upper(nameOf(1 + rng() % kRecords)));
+    resetPeak();
+    for (auto _ : state) {
+        dbf::WorkArea w;
+        w.open(table(), false, true);
+        w.setOrder("NOMBRE");
+        uint32_t found = 0;
+        for (const std::string& k : keys)
+            found += w.seek(rt::Value(k)) ? 1 : 0;
+        if (found != kSeeks) state.SkipWithError("a seek missed its key");
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kSeeks));
+}
+
+void walk(benchmark::State& state, bool readField) {
+    requireTable();
+    resetPeak();
+    for (auto _ : state) {
+        dbf::WorkArea w;
+        w.open(table(), false, true);
+        w.setOrder("NOMBRE");
+        uint32_t n = 0;
+        size_t bytes = 0;
+        for (w.goTop(); !w.eof(); w.skip()) {
+            ++n;
+            if (readField) bytes += w.fieldGet(3).asString().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (n != kRecords) state.SkipWithError("the walk missed records");
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+void BM_WalkNameOrder(benchmark::State& state) {
+    walk(state, false);
+}
+
+void BM_WalkNameOrderReadingAField(benchmark::State& state) {
+    walk(state, true);
+}
+
+void BM_Reindex(benchmark::State& state) {
+    requireTable();
+    resetPeak();
+    for (auto _ : state) {
+        dbf::WorkArea w;
+        w.open(table(), false);
+        w.reindex();
+        w.close();
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RandomSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WalkNameOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WalkNameOrderReadingAField)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

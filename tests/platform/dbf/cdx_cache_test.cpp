@@ -1,0 +1,93 @@
+// The index in bounded memory and space: pages decoded past the cache's limit are written and
+// let go between operations, and a reindex writes a file as compact as a first build.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/work_area.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+
+namespace dbf {
+namespace {
+
+class CdxCacheTest : public testing::TableTest {
+  protected:
+    void TearDown() override {
+        setIndexCacheLimit(size_t(64) << 20);
+        TableTest::TearDown();
+    }
+};
+
+TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
+    constexpr size_t kLimit = 64 * 1024;
+    setIndexCacheLimit(kLimit);
+    const auto table = file("cuentas.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"SALDO", 'N', 10, 2}});
+    std::mt19937 rng(7);
+    std::set<std::string> accounts;
+    WorkArea w;
+    w.open(table, false);
+    w.createOrder("SALDO", "SALDO");
+    w.createOrder("CUENTA", "CUENTA");
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    size_t most = 0;
+    for (int i = 0; i < 6000; ++i) {
+        std::string account = "430" + std::to_string(rng() % 10000000);
+        if (!accounts.insert(account).second) continue;
+        w.append();
+        w.fieldPut("CUENTA", account);
+        w.fieldPut("SALDO", double(rng() % 100000) / 100);
+        if (i % 500 == 0) w.commit();
+        most = std::max(most, cdx->cachedBytes());
+    }
+    // A few pages over the limit between two trims; interior nodes stay.
+    EXPECT_LT(most, kLimit + 64 * 1024);
+    for (const std::string& a : accounts) {
+        ASSERT_TRUE(w.seek(rt::Value(a))) << a;
+        ASSERT_EQ(w.fieldGet("CUENTA").asString().substr(0, a.size()), a);
+    }
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(CdxCacheTest, ReindexWritesACompactFileAndKeepsTheOrder) {
+    const auto table = file("clientes.dbf");
+    WorkArea::create(table, {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 8, 0}});
+    std::mt19937 rng(9);
+    WorkArea w;
+    w.open(table, false);
+    w.createOrder("NUMERO", "NUMERO");
+    w.createOrder("NOMBRE", "UPPER(NOMBRE)");
+    for (int i = 1; i <= 20000; ++i) {
+        w.append();
+        w.fieldPut("NOMBRE", "Cliente " + std::to_string(rng() % 1000000));
+        w.fieldPut("NUMERO", double(i));
+    }
+    w.commit();
+    const auto grown = std::filesystem::file_size(file("clientes.cdx"));
+    w.reindex();
+    EXPECT_EQ(w.orderName(w.indexOrd()), "NOMBRE");
+    EXPECT_LT(std::filesystem::file_size(file("clientes.cdx")), grown * 9 / 10);
+    EXPECT_FALSE(std::filesystem::exists(file("clientes.cdx.new")));
+    std::string prev;
+    int n = 0;
+    for (w.goTop(); !w.eof(); w.skip(), ++n) {
+        std::string name = rt::Value(w.fieldGet("NOMBRE")).asString();
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        ASSERT_LE(prev, name);
+        prev = name;
+    }
+    EXPECT_EQ(n, 20000);
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+}  // namespace
+}  // namespace dbf

@@ -1,0 +1,70 @@
+// The sorter of a tag being built gives every entry back in key order, then record order,
+// whether its entries stayed in memory or were merged back from several sorted runs.
+#include "platform/dbf/key_sorter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dbf/index.h"
+
+namespace dbf {
+namespace {
+
+struct SorterCase {
+    const char* name;
+    int keyLength;
+    size_t memory;  // small enough for several runs, or the default for one
+    size_t entries;
+};
+
+class KeySorterTest : public ::testing::TestWithParam<SorterCase> {};
+
+TEST_P(KeySorterTest, GivesEveryEntryInOrder) {
+    const SorterCase& c = GetParam();
+    std::mt19937 rng(11);
+    KeySorter sorter(c.keyLength, c.memory);
+    std::vector<std::pair<std::string, uint32_t>> expected;
+    for (size_t i = 0; i < c.entries; ++i) {
+        // Few distinct keys beyond their first bytes, so that ties go to the record numbers.
+        std::string key(size_t(c.keyLength), ' ');
+        for (int b = 0; b < std::min(c.keyLength, 3); ++b)
+            key[size_t(b)] = char('A' + rng() % 4);
+        key.back() = char('0' + rng() % 2);
+        const uint32_t rec = rng() % 100000;
+        sorter.add(key, rec);
+        expected.emplace_back(key, rec);
+    }
+    std::sort(expected.begin(), expected.end());
+    const uint8_t* key;
+    uint32_t rec;
+    size_t i = 0;
+    for (; sorter.next(key, rec); ++i) {
+        ASSERT_LT(i, expected.size());
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(key), size_t(c.keyLength)),
+                  expected[i].first);
+        ASSERT_EQ(rec, expected[i].second);
+    }
+    EXPECT_EQ(i, expected.size());
+    EXPECT_FALSE(sorter.next(key, rec));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeySorterTest,
+                         ::testing::Values(SorterCase{"InMemory", 20, KeySorter::kDefaultMemory,
+                                                      30000},
+                                           SorterCase{"SeveralRunsLongKeys", 40, 1, 30000},
+                                           SorterCase{"SeveralRunsShortKeys", 6, 1, 20000},
+                                           SorterCase{"Empty", 8, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeySorter, RefusesAKeyOfAnotherLength) {
+    KeySorter sorter(10);
+    EXPECT_THROW(sorter.add("short", 1), IndexError);
+}
+
+}  // namespace
+}  // namespace dbf
