@@ -7,6 +7,7 @@
 #include "common/dialog_result.h"
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/runtime/muldiv.h"
 #include "platform/runtime/strings.h"
 
 namespace designer {
@@ -52,11 +53,10 @@ bool isTextLike(int32_t kind) {
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) return -1;
     const int64_t product = static_cast<int64_t>(a) * b;
-    const int64_t half = std::llabs(c) / 2;
-    const bool negative = (product < 0) != (c < 0);
-    const int64_t magnitude = (std::llabs(product) + half) / std::llabs(c);
-    if (magnitude > std::numeric_limits<int32_t>::max()) return -1;
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+    if (std::llabs(product) / std::llabs(static_cast<int64_t>(c)) >
+        std::numeric_limits<int32_t>::max())
+        return -1;
+    return rt::mulDiv(a, b, c);
 }
 
 std::vector<int32_t> sortPickRows(std::vector<std::vector<std::string>>& rows) {
