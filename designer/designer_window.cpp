@@ -193,9 +193,15 @@ void DesignerWindow::NUEVO() {
 std::optional<double> DesignerWindow::pideNumero(std::string_view cCaption,
                                                  std::string_view cPrompt, double nInitial,
                                                  int32_t nDecimals) {
-    const std::optional<std::string> typed = gui::dialogs().inputText(
-        VENTANA(), formText(cCaption), formText(cPrompt),
-        nDecimals == 0 ? std::to_string(static_cast<int64_t>(nInitial)) : plainNumber(nInitial));
+    gui::ValueRequest request;
+    request.caption = formText(cCaption);
+    request.prompt = formText(cPrompt);
+    request.type = 'N';
+    request.length = nDecimals == 0 ? 3 : 6;
+    request.decimals = nDecimals;
+    request.initial =
+        nDecimals == 0 ? std::to_string(static_cast<int64_t>(nInitial)) : plainNumber(nInitial);
+    const std::optional<std::string> typed = gui::dialogs().askValue(VENTANA(), request);
     if (!typed) return std::nullopt;
     std::string text = rt::allTrim(*typed);
     std::replace(text.begin(), text.end(), ',', '.');
@@ -230,8 +236,13 @@ void DesignerWindow::CONFIGURA(int32_t nId) {
             return;
         }
         case 4500: {
-            const std::optional<std::string> typed = gui::dialogs().inputText(
-                VENTANA(), formText("NOMBRE_HOJA_FORMATO"), formText("NOMBRE"), CNOMBRE);
+            gui::ValueRequest request;
+            request.caption = formText("NOMBRE_HOJA_FORMATO");
+            request.prompt = formText("NOMBRE");
+            request.type = 'C';
+            request.length = 40;
+            request.initial = CNOMBRE;
+            const std::optional<std::string> typed = gui::dialogs().askValue(VENTANA(), request);
             if (!typed) return;
             const std::string name = rt::allTrim(typed->substr(0, 40));
             if (name.empty()) return;

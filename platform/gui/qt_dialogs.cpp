@@ -7,10 +7,13 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
@@ -164,6 +167,34 @@ std::vector<int32_t> QtDialogs::chooseRows(QWidget* owner, std::string_view titl
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->isSelected()) chosen.push_back(i + 1);
     return chosen;
+}
+
+std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {
+    QDialog box(ownerOr(owner));
+    box.setWindowTitle(toQt(request.caption));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(toQt(request.prompt), &box));
+    auto* edit = new QLineEdit(toQt(request.initial), &box);
+    if (request.type == 'N') {
+        auto* validator = new QDoubleValidator(&box);
+        validator->setDecimals(request.decimals);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        edit->setValidator(validator);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaxLength(request.length + (request.decimals > 0 ? request.decimals + 1 : 0) + 1);
+    } else if (request.type == 'D') {
+        edit->setInputMask(QStringLiteral("99/99/9999"));
+    } else {
+        edit->setMaxLength(request.length);
+    }
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQt(edit->text().trimmed());
 }
 
 std::optional<ColorRef> QtDialogs::chooseColor(QWidget* owner, ColorRef initial) {

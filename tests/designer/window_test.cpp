@@ -263,11 +263,11 @@ TEST_F(DesignerTest, FrameCloseAsksToSaveAndThenForAMissingName) {
     window_->CNOMBRE.clear();
     window_->SIMOVIMIENTOS = true;
     dialogs_.answerBox(gui::Button::Yes);
-    dialogs_.answerInput("  ");
+    dialogs_.answerValue("  ");
     EXPECT_FALSE(window_->CLOSE());
     EXPECT_FALSE(window_->SIGRABAR);
     dialogs_.answerBox(gui::Button::Yes);
-    dialogs_.answerInput(" Factura ");
+    dialogs_.answerValue(" Factura ");
     EXPECT_TRUE(window_->CLOSE());
     EXPECT_TRUE(window_->SIGRABAR);
     EXPECT_EQ(window_->CNOMBRE, "Factura");
@@ -294,7 +294,7 @@ class SettingsTest : public DesignerTest, public ::testing::WithParamInterface<S
 
 TEST_P(SettingsTest, TypedValuesChangeTheSheetWhenAllowed) {
     open("APNUMERO=5\r\nAPFILA=10\r\n");
-    dialogs_.answerInput(GetParam().typed);
+    dialogs_.answerValue(GetParam().typed);
     window_->CONFIGURA(GetParam().command);
     const double value = GetParam().command == 4501   ? sheet_->APNUMERO
                          : GetParam().command == 4502 ? sheet_->APFILA
