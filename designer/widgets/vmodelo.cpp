@@ -13,6 +13,7 @@
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "windows/toolbar.h"
 
 namespace designer {
 
@@ -276,18 +277,15 @@ void VMODELO::SETUP(const std::string& cNombre, formats::FORMATOHOJA& oFormato,
     OJPRINT = oJPrint ? std::move(oJPrint) : std::optional<JPRINT>(JPRINT());
     logic.SETUP(cNombre, oFormato, lEditable, nTipoPreformato);
 
-    // The designer's commands on a plain tool bar: each button's state is set through BOTON.
-    toolbar_ = new QToolBar(this);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar_->addSeparator();
+    auto* bar = new windows::JITOOLBAR(this);
+    toolbar_ = bar;
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->NUEVOSEPARADOR();
     for (const ToolButton& b : logic.TOOLBAR()) {
-        QAction* action = toolbar_->addAction(gui::toQt(formText(b.cCaption)));
-        action->setData(b.nCommand);
-        if (!b.cTooltip.empty()) action->setToolTip(gui::toQt(formText(b.cTooltip)));
-        const int32_t command = b.nCommand;
-        connect(action, &QAction::triggered, this, [this, command] { logic.MENUCOMMAND(command); });
-        for (int32_t i = 0; i < b.nSeparators; ++i)
-            toolbar_->addSeparator();
+        bar->NUEVO(b.nPicture, b.nCommand, formText(b.cCaption),
+                   b.cTooltip.empty() ? std::string() : formText(b.cTooltip), b.nSeparators > 0);
+        for (int32_t i = 1; i < b.nSeparators; ++i)
+            bar->NUEVOSEPARADOR();
     }
 
     OVISTA = new VMODELOV(this, *logic.OVISTA);
