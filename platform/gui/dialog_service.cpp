@@ -35,6 +35,13 @@ void DialogService::reminders(QWidget*, bool) {}
 std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&) {
     return std::nullopt;
 }
+int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
+    return 0;
+}
+std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view, std::string_view,
+                                                      int) {
+    return std::nullopt;
+}
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
 void DialogService::waitChange(std::string_view, bool, int32_t) {}
 void DialogService::waitHeading(std::string_view) {}
@@ -243,6 +250,21 @@ void ScriptedDialogs::reminders(QWidget*, bool lAll) {
 std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueRequest& request) {
     record("value", request.caption, request.prompt, request.length);
     return takeFront(values_, std::optional<std::string>());
+}
+
+int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
+                                    const std::vector<std::string>& items) {
+    record("choice", title, "", static_cast<int64_t>(items.size()));
+    calls_.back().args = items;
+    if (items.empty()) return 0;
+    const int line = takeFront(choices_, 0);
+    return line >= 1 && line <= static_cast<int>(items.size()) ? line : 0;
+}
+
+std::optional<KeyValueAnswer> ScriptedDialogs::keyValue(QWidget*, std::string_view prompt,
+                                                        std::string_view type, int decimals) {
+    record("key-value", type, prompt, decimals);
+    return takeFront(keyValues_, std::optional<KeyValueAnswer>());
 }
 
 void ScriptedDialogs::waitOpen(QWidget*, std::string_view text, bool cancel, int32_t total) {
