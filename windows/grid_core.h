@@ -455,6 +455,9 @@ class GridCore {
     rt::Value targetField_;
 };
 
+// A number, date or logical as the grid shows it as text; texts as they are; nil as "".
+std::string textOf(const rt::Value& v);
+
 // RGB bytes each darkened by nPercent (0 to 100), with MulDiv's rounding.
 Colour VTDARKCOLOR(Colour nColor, int nPercent);
 

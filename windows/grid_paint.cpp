@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/runtime/strings.h"
+#include "windows/flag_guard.h"
 
 namespace windows {
 
@@ -52,11 +53,7 @@ void circledPlus(gui::Canvas& canvas, const gui::Rect& cell, int rowHeight) {
 
 void EXPOSE(GridCore& grid, gui::Canvas& canvas, const gui::Rect& paint, int width, int height) {
     if (!grid.SIPREPARADO) return;
-    struct Prepared {
-        GridCore& g;
-        ~Prepared() { g.SIPREPARADO = true; }
-    } restore{grid};
-    grid.SIPREPARADO = false;
+    FlagGuard painting(grid.SIPREPARADO, false, true);
     canvas.setFont(grid.HFUENTE());
     if (grid.TAMCABECERA > 0 && paint.top < grid.TAMCABECERA) PAINTHDR(grid, canvas, paint, width);
     if (grid.ROWCOUNT > 0) {

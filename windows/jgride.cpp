@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "controls/images/pictures.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/font_map.h"
 #include "platform/gui/painter_canvas.h"
@@ -30,15 +31,6 @@ QEvent::Type GridEndEditEvent::eventType() {
     return type;
 }
 
-QPixmap BMPMASPQ() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.fillRect(QRect(7, 4, 2, 8), QColor(0, 0, 0));
-    p.fillRect(QRect(4, 7, 8, 2), QColor(0, 0, 0));
-    return QPixmap::fromImage(image);
-}
-
 JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
     : QAbstractScrollArea(owner), GridCore(static_cast<GridView&>(*this)) {
     NOMBREGRID = rt::Symbol{name};
@@ -48,7 +40,6 @@ JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     bar_ = new JGRIDVSBAR(this);
     setVerticalScrollBar(bar_);
     setGeometry(geometry);
@@ -203,23 +194,25 @@ void JGRIDE::resizeEvent(QResizeEvent* e) {
 
 bool JGRIDE::event(QEvent* e) {
     bool handled = true;
-    gui::guard(this, [&] {
-        if (e->type() == GridEndEditEvent::eventType()) {
-            auto* end = static_cast<GridEndEditEvent*>(e);
-            WM_GRIDFINEDICION(end->wParam, end->lParam);
-            return;
-        }
-        // The grid wants every key, Tab included.
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                keyPressEvent(k);
-                return;
-            }
-        }
-        handled = QAbstractScrollArea::event(e);
-    });
+    gui::guard(this, [&] { handled = DISPATCH(e); });
     return handled;
+}
+
+bool JGRIDE::DISPATCH(QEvent* e) {
+    if (e->type() == GridEndEditEvent::eventType()) {
+        auto* end = static_cast<GridEndEditEvent*>(e);
+        WM_GRIDFINEDICION(end->wParam, end->lParam);
+        return true;
+    }
+    // The grid wants every key, Tab included.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
 }
 
 bool JGRIDE::viewportEvent(QEvent* e) {
@@ -266,7 +259,7 @@ JGRIDPUSHBUTTON::JGRIDPUSHBUTTON(JGRIDE* grid) : QPushButton(grid), grid_(grid) 
     setObjectName("BOTONCONF");
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
-    setIcon(QIcon(BMPMASPQ()));
+    setIcon(QIcon(controls::BMPMASPQ()));
     if (startup::GLLL) setToolTip(gui::toQt(startup::GLLL->YR("CONF_TIP")));
 }
 
@@ -280,9 +273,7 @@ void JGRIDPUSHBUTTON::mousePressEvent(QMouseEvent* e) {
 }
 
 void JGRIDE::DESTROY() {
-    if (SIEDITANDO) STOPEDIT(false);
     SISCROLL = false;
-    SIPREPARADO = false;
     deleteLater();
 }
 

@@ -30,9 +30,6 @@ class GridEndEditEvent : public QEvent {
     int lParam;
 };
 
-// The configuration button's picture: a small plus sign, 16 x 16.
-QPixmap BMPMASPQ();
-
 // The grid's vertical scroll bar: the arrows scroll under a cursor that keeps its screen row,
 // the thumb does nothing while dragged and reads a page when released.
 class JGRIDVSBAR : public QScrollBar {
@@ -69,7 +66,7 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     MDPROPCB* listEditor() const;
     JGRIDPUSHBUTTON* BOTONCONF() const { return confButton_; }
     JGRIDVSBAR* BARRAVERTICAL() const { return bar_; }
-    // Closes an open editor and lets the window go.
+    // Lets the window go, its editors and controls with it.
     void DESTROY();
 
     // Virtual-key code of a Qt key; 0 when the grid knows none.
@@ -89,6 +86,8 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
     // Every event runs through the standard error handler: a damaged table shows its error
     // and the grid goes on.
     bool event(QEvent* e) override;
+    // The grid's own messages: the end of a cell edit, and Tab kept from the focus chain.
+    virtual bool DISPATCH(QEvent* e);
     bool viewportEvent(QEvent* e) override;
     void scrollContentsBy(int, int) override {}
     bool focusNextPrevChild(bool) override { return false; }

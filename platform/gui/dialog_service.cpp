@@ -192,6 +192,7 @@ WarningAnswer ScriptedDialogs::warning(QWidget*, std::string_view text, bool can
 
 std::string ScriptedDialogs::chooseFile(QWidget*, const FileRequest& request) {
     record("file", request.title, request.folder);
+    calls_.back().args = {request.fileName};
     return takeFront(files_, std::string());
 }
 

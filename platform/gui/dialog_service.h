@@ -206,7 +206,7 @@ class ScriptedDialogs : public DialogService {
         std::string text;   // box texts, prompts, wait texts
         Buttons buttons = Buttons::Ok;
         int64_t number = 0;             // wait totals and positions, pauses in ms, exit codes
-        std::vector<std::string> args;  // a start's arguments
+        std::vector<std::string> args;  // a start's arguments; a file chooser's proposed name
     };
 
     ScriptedDialogs();            // puts itself in front

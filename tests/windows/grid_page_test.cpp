@@ -183,6 +183,15 @@ TEST_F(PageTest, CurrentRowPaintingIsNotAFieldReadAndOneRowScrollReadsOneRecord)
     EXPECT_EQ(counting_->fieldGets, 11 * perRow);
 }
 
+TEST_F(PageTest, MovingInsideThePageRepaintsTwoRowBands) {
+    makeGrid(100);
+    view_.rects.clear();
+    const int whole = view_.wholeRepaints;
+    grid_->keyDown(VK_DOWN, false, false);
+    EXPECT_EQ(view_.wholeRepaints, whole);
+    EXPECT_EQ(view_.rects, (std::vector<GridRect>{{0, 18, 258, 36}, {0, 36, 258, 54}}));
+}
+
 TEST_F(PageTest, CacheReusesTheLeastRecentlyUsedSlot) {
     makeGrid(2000);
     // Walk far through the table: the cache keeps at most 256 records and still finds the

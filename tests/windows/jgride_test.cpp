@@ -221,6 +221,7 @@ TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
     owner.configuration = true;
     JGRIDE* grid = show(editableDefinitions());
     ASSERT_NE(grid->BOTONCONF(), nullptr);
+    grab(grid, "grid_configuration.png");
     QTest::mouseClick(grid->BOTONCONF(), Qt::LeftButton);
     EXPECT_EQ(owner.events.back(), "CONFIGURACION");
 }
