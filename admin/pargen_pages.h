@@ -1,0 +1,55 @@
+#pragma once
+// What the pages of the general-parameter dialog show, as plain values: each page is a table
+// binding its controls to fields of the general parameters, with the value its "Valores por
+// defecto" button puts in. Filling reads the store into values, copying back writes the values
+// into the store; the pages only show them.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "startup/pargen.h"
+
+namespace admin {
+
+// A check box and its logical field; no default leaves the box as it is.
+struct SwitchBinding {
+    std::string_view control;
+    bool startup::RPARGEN::*field;
+    std::optional<bool> byDefault;
+};
+
+// An edit holding a whole number; `processWide` also takes the value on copying back.
+struct NumberBinding {
+    std::string_view control;
+    int32_t startup::RPARGEN::*field;
+    std::string_view byDefault;
+    int32_t* processWide = nullptr;
+};
+
+struct PageBindings {
+    std::string_view page;  // the page's class name
+    std::span<const SwitchBinding> switches;
+    std::span<const NumberBinding> numbers;
+};
+
+// The controls' values by control name.
+struct PageValues {
+    std::map<std::string, bool, std::less<>> checks;
+    std::map<std::string, std::string, std::less<>> texts;
+};
+
+const PageBindings& generalPage();    // VPARGENBASE
+const PageBindings& additionsPage();  // VPARGENMAS
+const PageBindings& warningsPage();   // VPARGENADVIERTE
+
+PageValues fillPage(const PageBindings& page, const startup::RPARGEN& store);
+void copyPage(const PageBindings& page, const PageValues& values, startup::RPARGEN& store);
+void defaultPage(const PageBindings& page, PageValues& values);
+
+// The whole number of an edit's text: its leading number without decimals, 0 without digits.
+int32_t wholeNumber(std::string_view text);
+
+}  // namespace admin

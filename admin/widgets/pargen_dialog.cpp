@@ -1,0 +1,318 @@
+#include "admin/widgets/pargen_dialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "common/messages.h"
+#include "common/services.h"
+#include "platform/gui/text.h"
+#include "platform/runtime/settings.h"
+#include "startup/network.h"
+#include "startup/window_translation.h"
+
+namespace admin {
+
+using gui::ControlKind;
+using gui::ControlResource;
+using gui::DialogResource;
+
+namespace {
+
+constexpr gui::ColorRef kPageBrush = gui::rgb(216, 216, 191);
+const gui::FontSpec kPageFont{.face = "MS Sans Serif", .points = 8, .bold = true};
+const gui::FontSpec kGroupFont{.face = "Microsoft Sans Serif", .points = 8, .bold = true};
+
+ControlResource check(int id, const char* name, const char* caption, int x, int y, int w) {
+    return {.id = id,
+            .kind = ControlKind::CheckBox,
+            .name = name,
+            .caption = caption,
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = 10,
+            .style = gui::kTabStop,
+            .font = kPageFont};
+}
+ControlResource defaultsButton(int id, int x, int y) {
+    return {.id = id,
+            .kind = ControlKind::PushButton,
+            .name = "DEFECTO",
+            .caption = "Valores por defecto",
+            .x = x,
+            .y = y,
+            .width = 80,
+            .height = 14,
+            .style = gui::kTabStop};
+}
+ControlResource group(int id, const char* caption, int x, int y, int w, int h) {
+    return {.id = id,
+            .kind = ControlKind::GroupBox,
+            .name = "GROUPBOX1",
+            .caption = caption,
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = h,
+            .font = kGroupFont};
+}
+ControlResource label(int id, const char* name, const char* caption, int x, int y, int w) {
+    return {.id = id,
+            .kind = ControlKind::FixedText,
+            .name = name,
+            .caption = caption,
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = 9,
+            .font = kPageFont};
+}
+ControlResource edit(int id, const char* name, int x, int y) {
+    return {.id = id,
+            .kind = ControlKind::Edit,
+            .name = name,
+            .x = x,
+            .y = y,
+            .width = 24,
+            .height = 12,
+            .style = gui::kTabStop | gui::kRight};
+}
+
+DialogResource page(const char* name, std::vector<ControlResource> controls) {
+    return {.name = name,
+            .width = 390,
+            .height = 200,
+            .titleBar = false,
+            .systemMenu = false,
+            .backColor = kPageBrush,
+            .controls = std::move(controls)};
+}
+
+// Texts of the resources are the system's own, in CP1252.
+const DialogResource& baseResource() {
+    static const DialogResource r = page(
+        "VPARGENBASE",
+        {check(100, "SIGLO", "Mostrar fechas con 4 d\xEDgitos en el a\xF1o", 8, 8, 375),
+         check(101, "PREGENTSUCESIVAS",
+               "Entradas sucesivas de nuevos registros (fact.,extras,tesorer\xED"
+               "a), preguntando "
+               "si seguir o no",
+               8, 22, 375),
+         check(102, "BUSQRAPCLPR",
+               "B\xFAsqueda r\xE1pida de Clientes, Proveedores y Art\xED"
+               "culos, con botones de "
+               "letras iniciales",
+               8, 36, 375),
+         check(103, "SITESPLANTINI",
+               "Mostrar pantalla inicial en nuevos registros de Tesorer\xED"
+               "a",
+               8, 50, 375),
+         check(104, "SIEXTPLANTINI",
+               "Mostrar pantalla inicial en nuevos registros de Movimientos Extras", 8, 64, 375),
+         defaultsButton(105, 300, 180), group(106, "Ajustes de impresi\xF3n", 8, 140, 180, 52),
+         edit(107, "AJIMPANCHO", 50, 154), label(108, "FIXEDTEXT1", "Ancho :", 16, 156, 32),
+         edit(109, "AJIMPALTO", 50, 172), label(110, "FIXEDTEXT2", "Alto :", 16, 174, 32),
+         label(111, "FIXEDTEXT3", "100 = 1 cent\xEDmetro", 90, 164, 90),
+         check(112, "SIAUTOASIENTO",
+               "Asignaci\xF3n de n\xFAmero de asiento a medida que se graban nuevos registros", 8,
+               78, 375),
+         check(113, "SIMINUSCULAS", "Permitir min\xFAsculas en nombres de Clientes/Proveedores", 8,
+               92, 375),
+         check(114, "SIMENSCANCELAR", "Al pulsar Cancelar en edici\xF3n, pedir confirmaci\xF3n", 8,
+               106, 375)});
+    return r;
+}
+
+const DialogResource& masResource() {
+    static const DialogResource r = page(
+        "VPARGENMAS",
+        {check(100, "SIFACTURACION",
+               "Activar FACTURACION (Albaranes, art\xED"
+               "culos, ... )",
+               8, 8, 375),
+         check(101, "SIANALITICA",
+               "Diferenciar ACTIVIDADES : reparto de los importes de los asientos ", 8, 22, 375),
+         check(102, "IAEMITIDAS", "Facturas Emitidas", 20, 54, 140),
+         check(103, "IARECIBIDAS", "Facturas Recibidas", 20, 68, 140),
+         check(104, "IATESORERIA",
+               "Tesorer\xED"
+               "a",
+               20, 82, 140),
+         check(105, "IAEXTRAS", "Movimientos Extras", 20, 96, 140),
+         check(106, "IAALBEMI", "Albaranes Emitidos", 170, 54, 150),
+         check(107, "IAALBREC", "Albaranes Recibidos", 170, 68, 150),
+         check(108, "IAALBPRE", "Presupuestos", 170, 82, 150),
+         check(109, "IAALBPED", "Pedidos a proveedores", 170, 96, 150),
+         check(110, "IAALBPEDE", "Pedidos de clientes", 170, 110, 150),
+         defaultsButton(111, 300, 180),
+         group(112, "Informaci\xF3n adicional -> +DATOS", 8, 40, 374, 88)});
+    return r;
+}
+
+const DialogResource& adviertaResource() {
+    static const DialogResource r = page(
+        "VPARGENADVIERTE",
+        {check(100, "VTOSPAGADOS", "Si se trata de editar un vencimiento ya pagado", 8, 8, 375),
+         check(101, "BANCOSENEXTRAS",
+               "Si se introduce un asiento en mov. extras incluyendo cuentas dadas de alta en "
+               "Tesorer\xED"
+               "a",
+               8, 22, 375),
+         defaultsButton(102, 300, 180),
+         check(103, "STOCKNEGATIVO",
+               "Si al grabar albaranes se  produce un stock negativo en art\xED"
+               "culos",
+               8, 36, 375)});
+    return r;
+}
+
+const DialogResource& frameResource() {
+    static const DialogResource r{.name = "VPARGEN",
+                                  .caption = "Par\xE1metros generales",
+                                  .width = 404,
+                                  .height = 226,
+                                  .backColor = kPageBrush,
+                                  .controls = {{.id = 100,
+                                                .kind = ControlKind::Custom,
+                                                .name = "TC",
+                                                .x = 4,
+                                                .y = 4,
+                                                .width = 396,
+                                                .height = 218}}};
+    return r;
+}
+
+std::string common(std::string_view key) {
+    return common::translator().text("COMUN", key);
+}
+
+}  // namespace
+
+VPARGENPAGE::VPARGENPAGE(QWidget* owner, const DialogResource& resource) : QWidget(owner) {
+    controls_ = gui::buildDialog(this, resource);
+    setAutoFillBackground(true);
+    for (auto& [name, w] : controls_)
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            QObject::connect(button, &QPushButton::clicked, this,
+                             [this, n = name] { BUTTONCLICK(n); });
+}
+
+void VPARGENPAGE::POSTINIT() {
+    startup::W(this);
+}
+
+void VPARGENPAGE::BUTTONCLICK(const std::string&) {}
+
+QWidget* VPARGENPAGE::control(const std::string& name) const {
+    auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+BoundPage::BoundPage(QWidget* owner, const DialogResource& resource, const PageBindings& bindings)
+    : VPARGENPAGE(owner, resource), bindings_(bindings) {
+    for (const NumberBinding& n : bindings_.numbers)
+        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control)))) e->setMaxLength(3);
+}
+
+PageValues BoundPage::values() const {
+    PageValues v;
+    for (const SwitchBinding& s : bindings_.switches)
+        if (auto* b = qobject_cast<QAbstractButton*>(control(std::string(s.control))))
+            v.checks[std::string(s.control)] = b->isChecked();
+    for (const NumberBinding& n : bindings_.numbers)
+        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control))))
+            v.texts[std::string(n.control)] = gui::fromQt(e->text());
+    return v;
+}
+
+void BoundPage::show(const PageValues& values) {
+    for (const auto& [name, on] : values.checks)
+        if (auto* b = qobject_cast<QAbstractButton*>(control(name))) b->setChecked(on);
+    // Whole numbers show 0 as blank.
+    for (const auto& [name, text] : values.texts)
+        if (auto* e = qobject_cast<QLineEdit*>(control(name)))
+            e->setText(wholeNumber(text) == 0 ? QString() : gui::toQt(text));
+}
+
+void BoundPage::fill(const startup::RPARGEN& store) {
+    show(fillPage(bindings_, store));
+}
+
+void BoundPage::copyBack(startup::RPARGEN& store) const {
+    copyPage(bindings_, values(), store);
+}
+
+void BoundPage::DEFECTO() {
+    PageValues v = values();
+    defaultPage(bindings_, v);
+    show(v);
+}
+
+void BoundPage::BUTTONCLICK(const std::string& name) {
+    if (name == "DEFECTO") DEFECTO();
+}
+
+VPARGENBASE::VPARGENBASE(QWidget* owner) : BoundPage(owner, baseResource(), generalPage()) {}
+VPARGENMAS::VPARGENMAS(QWidget* owner) : BoundPage(owner, masResource(), additionsPage()) {}
+VPARGENADVIERTE::VPARGENADVIERTE(QWidget* owner)
+    : BoundPage(owner, adviertaResource(), warningsPage()) {}
+
+VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
+    QWidget* placeholder = control("TC");
+    tc_ = new QTabWidget(this);
+    tc_->setObjectName("TC");
+    tc_->setFont(gui::makeFont(kGroupFont));
+    if (placeholder) {
+        tc_->setGeometry(placeholder->geometry());
+        placeholder->hide();
+    }
+    POSTINIT();
+}
+
+void VPARGEN::POSTINIT() {
+    startup::W(this);
+    auto add = [this](auto* page, const char* key) {
+        page->POSTINIT();
+        // An installation whose texts lack the key still shows a readable tab.
+        const std::string caption = common(key);
+        tc_->addTab(page, gui::toQt(caption.empty() ? std::string(key) : caption));
+        return page;
+    };
+    base_ = add(new VPARGENBASE(tc_), "GENERAL");
+    mas_ = add(new VPARGENMAS(tc_),
+               "A\xD1"
+               "ADIDOS");
+    advierte_ = add(new VPARGENADVIERTE(tc_), "ADVERTENCIAS");
+    tc_->setCurrentIndex(0);
+    if (startup::GPARGEN) {
+        const startup::RPARGEN& store = *startup::GPARGEN;
+        base_->fill(store);
+        mas_->fill(store);
+        advierte_->fill(store);
+    }
+}
+
+std::optional<bool> VPARGEN::CONTROLERRORES() {
+    const auto* red = startup::GRED.get();
+    if (red && red->USUARIO && red->USUARIO->LSOLOLECTURA) {
+        MUESTRAERROR(this, common("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
+                               common("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
+        return false;
+    }
+    return true;
+}
+
+void VPARGEN::_GRABADATOS() {
+    if (!startup::GPARGEN) return;
+    startup::RPARGEN& store = *startup::GPARGEN;
+    base_->copyBack(store);
+    mas_->copyBack(store);
+    advierte_->copyBack(store);
+    store.GRABAR();  // also refreshes the separators and the process-wide currencies
+    rt::settings().century = store.SIGLO;
+}
+
+}  // namespace admin

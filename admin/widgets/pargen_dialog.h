@@ -1,0 +1,80 @@
+#pragma once
+// The general-parameter dialog: a tab control with one page per group of settings. The dialog
+// fills every page once when it opens and, on accept, checks and copies them back and saves
+// the general parameters; the pages only show values and offer "Valores por defecto".
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/pargen_pages.h"
+#include "platform/gui/resource.h"
+#include "windows/jddw.h"
+
+class QTabWidget;
+
+namespace admin {
+
+// A page laid out from its resource on the pages' brush; a push button runs the page's
+// method of the button's name.
+class VPARGENPAGE : public QWidget {
+  public:
+    VPARGENPAGE(QWidget* owner, const gui::DialogResource& resource);
+    // Translates the page in its own section.
+    virtual void POSTINIT();
+    virtual void BUTTONCLICK(const std::string& name);
+    QWidget* control(const std::string& name) const;
+
+  protected:
+    std::map<std::string, QWidget*> controls_;
+};
+
+// A page whose controls are all bound to fields (switches and whole numbers).
+class BoundPage : public VPARGENPAGE {
+  public:
+    BoundPage(QWidget* owner, const gui::DialogResource& resource, const PageBindings& bindings);
+    void fill(const startup::RPARGEN& store);
+    void copyBack(startup::RPARGEN& store) const;
+    PageValues values() const;
+    void show(const PageValues& values);
+    void DEFECTO();
+    void BUTTONCLICK(const std::string& name) override;
+
+  private:
+    const PageBindings& bindings_;
+};
+
+class VPARGENBASE : public BoundPage {
+  public:
+    explicit VPARGENBASE(QWidget* owner);
+};
+class VPARGENMAS : public BoundPage {
+  public:
+    explicit VPARGENMAS(QWidget* owner);
+};
+class VPARGENADVIERTE : public BoundPage {
+  public:
+    explicit VPARGENADVIERTE(QWidget* owner);
+};
+
+class VPARGEN : public windows::JDDWSINRED {
+  public:
+    explicit VPARGEN(QWidget* owner);
+
+    void POSTINIT();
+    std::optional<bool> CONTROLERRORES() override;
+    void _GRABADATOS() override;
+
+    QTabWidget* TC() const { return tc_; }
+    VPARGENBASE* base() const { return base_; }
+    VPARGENMAS* mas() const { return mas_; }
+    VPARGENADVIERTE* advierte() const { return advierte_; }
+
+  private:
+    QTabWidget* tc_ = nullptr;
+    VPARGENBASE* base_ = nullptr;
+    VPARGENMAS* mas_ = nullptr;
+    VPARGENADVIERTE* advierte_ = nullptr;
+};
+
+}  // namespace admin
