@@ -49,6 +49,22 @@ PageValues fillPage(const PageBindings& page, const startup::RPARGEN& store);
 void copyPage(const PageBindings& page, const PageValues& values, startup::RPARGEN& store);
 void defaultPage(const PageBindings& page, PageValues& values);
 
+// Currency page (VPARGENMONEDA): names, rate, symbols and the separator's value ("," or ".").
+PageValues fillCurrency(const startup::RPARGEN& store);
+void copyCurrency(const PageValues& values, startup::RPARGEN& store);
+// The rate as typed: "," read as ".", leading blanks skipped, the leading number (0 if none).
+double exchangeRate(std::string_view text);
+// The first currency check that fails: the control to focus and the message key.
+struct CurrencyFault {
+    std::string_view control;
+    std::string_view key;
+};
+std::optional<CurrencyFault> checkCurrency(const PageValues& values);
+
+// Backup page (VPARGENCS): the five counts as whole numbers.
+PageValues fillBackup(const startup::RPARGEN& store);
+void copyBackup(const PageValues& values, startup::RPARGEN& store);
+
 // The whole number of an edit's text: its leading number without decimals, 0 without digits.
 int32_t wholeNumber(std::string_view text);
 

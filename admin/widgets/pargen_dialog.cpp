@@ -1,15 +1,18 @@
 #include "admin/widgets/pargen_dialog.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "common/messages.h"
 #include "common/services.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
+#include "startup/message_boxes.h"
 #include "startup/network.h"
 #include "startup/window_translation.h"
 
@@ -169,6 +172,77 @@ const DialogResource& adviertaResource() {
     return r;
 }
 
+ControlResource plainEdit(int id, const char* name, int x, int y, int w) {
+    return {.id = id,
+            .kind = ControlKind::Edit,
+            .name = name,
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = 12,
+            .style = gui::kTabStop};
+}
+
+const DialogResource& monedaResource() {
+    static const DialogResource r =
+        page("VPARGENMONEDA",
+             {plainEdit(100, "MONEDA0", 130, 12, 90),
+              plainEdit(101, "MONEDA2", 130, 32, 90),
+              plainEdit(102, "CAMBIO02", 150, 58, 70),
+              label(103, "FIXEDTEXT3", "Relaci\xF3n de cambio primera/segunda :", 8, 60, 140),
+              label(104, "FIXEDTEXT2", "2. Moneda con dos decimales :", 8, 34, 120),
+              label(105, "FIXEDTEXT1", "1. Moneda sin decimales :", 8, 14, 120),
+              {.id = 106,
+               .kind = ControlKind::ComboBox,
+               .name = "SEPARADOR",
+               .x = 130,
+               .y = 84,
+               .width = 90,
+               .height = 12,
+               .style = gui::kTabStop},
+              label(107, "FIXEDTEXT4", "Signo separador de decimales :", 8, 86, 120),
+              label(108, "FIXEDTEXT5", "S\xEDmbolo :", 230, 14, 40),
+              plainEdit(109, "SIMBOLO0", 272, 12, 30),
+              plainEdit(110, "SIMBOLO2", 272, 32, 30),
+              label(111, "FIXEDTEXT6", "S\xEDmbolo :", 230, 34, 40)});
+    return r;
+}
+
+const DialogResource& csResource() {
+    static const DialogResource r =
+        page("VPARGENCS", {edit(100, "DIARIAS", 70, 24),
+                           edit(101, "SEMANALES", 70, 42),
+                           edit(102, "MENSUALES", 70, 60),
+                           edit(103, "ANUALES", 70, 78),
+                           label(104, "FIXEDTEXT2", "Diarias :", 16, 26, 50),
+                           {.id = 105,
+                            .kind = ControlKind::GroupBox,
+                            .name = "GROUPBOX1",
+                            .caption = "N\xFAmero de copias de seguridad internas guardadas",
+                            .x = 8,
+                            .y = 8,
+                            .width = 230,
+                            .height = 92,
+                            .font = kGroupFont},
+                           label(106, "FIXEDTEXT3", "Cero = No hace Cop. Seg.", 110, 50, 110),
+                           label(107, "FIXEDTEXT4", "Semanales :", 16, 44, 50),
+                           label(108, "FIXEDTEXT5", "Mensuales :", 16, 62, 50),
+                           label(109, "FIXEDTEXT6", "Anuales :", 16, 80, 50),
+                           {.id = 110,
+                            .kind = ControlKind::GroupBox,
+                            .name = "GROUPBOX2",
+                            .caption = "Resguardos r\xE1pidos ",
+                            .x = 8,
+                            .y = 110,
+                            .width = 230,
+                            .height = 50,
+                            .font = kGroupFont},
+                           label(111, "FIXEDTEXT7", "N\xFAmero m\xE1ximo :", 16, 128, 70),
+                           edit(112, "RESRAPIDOS", 90, 126),
+                           label(113, "FIXEDTEXT8", "Como m\xEDnimo ha de ser 1", 16, 144, 120)});
+    return r;
+}
+
 const DialogResource& frameResource() {
     static const DialogResource r{.name = "VPARGEN",
                                   .caption = "Par\xE1metros generales",
@@ -211,30 +285,39 @@ QWidget* VPARGENPAGE::control(const std::string& name) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-BoundPage::BoundPage(QWidget* owner, const DialogResource& resource, const PageBindings& bindings)
-    : VPARGENPAGE(owner, resource), bindings_(bindings) {
-    for (const NumberBinding& n : bindings_.numbers)
-        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control)))) e->setMaxLength(3);
-}
-
-PageValues BoundPage::values() const {
+PageValues VPARGENPAGE::values() const {
     PageValues v;
-    for (const SwitchBinding& s : bindings_.switches)
-        if (auto* b = qobject_cast<QAbstractButton*>(control(std::string(s.control))))
-            v.checks[std::string(s.control)] = b->isChecked();
-    for (const NumberBinding& n : bindings_.numbers)
-        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control))))
-            v.texts[std::string(n.control)] = gui::fromQt(e->text());
+    for (const auto& [name, w] : controls_) {
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+            v.checks[name] = b->isChecked();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            v.texts[name] = gui::fromQt(e->text());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            v.texts[name] = gui::fromQt(c->currentData().toString());
+    }
     return v;
 }
 
-void BoundPage::show(const PageValues& values) {
+void VPARGENPAGE::show(const PageValues& values) {
     for (const auto& [name, on] : values.checks)
-        if (auto* b = qobject_cast<QAbstractButton*>(control(name))) b->setChecked(on);
-    // Whole numbers show 0 as blank.
-    for (const auto& [name, text] : values.texts)
-        if (auto* e = qobject_cast<QLineEdit*>(control(name)))
-            e->setText(wholeNumber(text) == 0 ? QString() : gui::toQt(text));
+        if (auto* b = qobject_cast<QCheckBox*>(control(name))) b->setChecked(on);
+    for (const auto& [name, text] : values.texts) {
+        QWidget* w = control(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            const bool blank = zeroBlank_.contains(name) && wholeNumber(text) == 0;
+            e->setText(blank ? QString() : gui::toQt(text));
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->setCurrentIndex(std::max(0, c->findData(gui::toQt(text))));
+        }
+    }
+}
+
+BoundPage::BoundPage(QWidget* owner, const DialogResource& resource, const PageBindings& bindings)
+    : VPARGENPAGE(owner, resource), bindings_(bindings) {
+    for (const NumberBinding& n : bindings_.numbers) {
+        zeroBlank_.insert(std::string(n.control));
+        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control)))) e->setMaxLength(3);
+    }
 }
 
 void BoundPage::fill(const startup::RPARGEN& store) {
@@ -243,6 +326,27 @@ void BoundPage::fill(const startup::RPARGEN& store) {
 
 void BoundPage::copyBack(startup::RPARGEN& store) const {
     copyPage(bindings_, values(), store);
+}
+
+VPARGENMONEDA::VPARGENMONEDA(QWidget* owner) : VPARGENPAGE(owner, monedaResource()) {}
+
+void VPARGENMONEDA::POSTINIT() {
+    VPARGENPAGE::POSTINIT();
+    if (auto* c = qobject_cast<QComboBox*>(control("SEPARADOR"))) {
+        c->clear();
+        c->addItem(gui::toQt(common("SEPARADOR_COMA")), ",");
+        c->addItem(gui::toQt(common("SEPARADOR_PUNTO")), ".");
+    }
+}
+
+VPARGENCS::VPARGENCS(QWidget* owner) : VPARGENPAGE(owner, csResource()) {
+    for (const char* name : {"DIARIAS", "SEMANALES", "MENSUALES", "ANUALES", "RESRAPIDOS"}) {
+        zeroBlank_.insert(name);
+        if (auto* e = qobject_cast<QLineEdit*>(control(name))) {
+            e->setMaxLength(2);
+            e->setValidator(new QIntValidator(0, 99, e));
+        }
+    }
 }
 
 void BoundPage::DEFECTO() {
@@ -285,17 +389,27 @@ void VPARGEN::POSTINIT() {
     mas_ = add(new VPARGENMAS(tc_),
                "A\xD1"
                "ADIDOS");
+    moneda_ = add(new VPARGENMONEDA(tc_), "MONEDA");
     advierte_ = add(new VPARGENADVIERTE(tc_), "ADVERTENCIAS");
+    cs_ = add(new VPARGENCS(tc_), "COPIAS_SEGURIDAD");
     tc_->setCurrentIndex(0);
     if (startup::GPARGEN) {
         const startup::RPARGEN& store = *startup::GPARGEN;
         base_->fill(store);
         mas_->fill(store);
+        moneda_->show(fillCurrency(store));
         advierte_->fill(store);
+        cs_->show(fillBackup(store));
     }
 }
 
 std::optional<bool> VPARGEN::CONTROLERRORES() {
+    if (const auto fault = checkCurrency(moneda_->values())) {
+        tc_->setCurrentWidget(moneda_);
+        startup::MUESTRAERRORF(this, common(fault->key),
+                               moneda_->control(std::string(fault->control)));
+        return false;
+    }
     const auto* red = startup::GRED.get();
     if (red && red->USUARIO && red->USUARIO->LSOLOLECTURA) {
         MUESTRAERROR(this, common("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
@@ -310,7 +424,9 @@ void VPARGEN::_GRABADATOS() {
     startup::RPARGEN& store = *startup::GPARGEN;
     base_->copyBack(store);
     mas_->copyBack(store);
+    copyCurrency(moneda_->values(), store);
     advierte_->copyBack(store);
+    copyBackup(cs_->values(), store);
     store.GRABAR();  // also refreshes the separators and the process-wide currencies
     rt::settings().century = store.SIGLO;
 }

@@ -4,6 +4,7 @@
 // the general parameters; the pages only show values and offer "Valores por defecto".
 #include <QWidget>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,13 @@ class VPARGENPAGE : public QWidget {
     virtual void POSTINIT();
     virtual void BUTTONCLICK(const std::string& name);
     QWidget* control(const std::string& name) const;
+    // Every check box, edit and choice list of the page by name; a list gives its item's value.
+    PageValues values() const;
+    void show(const PageValues& values);
 
   protected:
     std::map<std::string, QWidget*> controls_;
+    std::set<std::string> zeroBlank_;  // number edits that show 0 as blank
 };
 
 // A page whose controls are all bound to fields (switches and whole numbers).
@@ -35,8 +40,6 @@ class BoundPage : public VPARGENPAGE {
     BoundPage(QWidget* owner, const gui::DialogResource& resource, const PageBindings& bindings);
     void fill(const startup::RPARGEN& store);
     void copyBack(startup::RPARGEN& store) const;
-    PageValues values() const;
-    void show(const PageValues& values);
     void DEFECTO();
     void BUTTONCLICK(const std::string& name) override;
 
@@ -57,6 +60,16 @@ class VPARGENADVIERTE : public BoundPage {
     explicit VPARGENADVIERTE(QWidget* owner);
 };
 
+class VPARGENMONEDA : public VPARGENPAGE {
+  public:
+    explicit VPARGENMONEDA(QWidget* owner);
+    void POSTINIT() override;
+};
+class VPARGENCS : public VPARGENPAGE {
+  public:
+    explicit VPARGENCS(QWidget* owner);
+};
+
 class VPARGEN : public windows::JDDWSINRED {
   public:
     explicit VPARGEN(QWidget* owner);
@@ -69,12 +82,16 @@ class VPARGEN : public windows::JDDWSINRED {
     VPARGENBASE* base() const { return base_; }
     VPARGENMAS* mas() const { return mas_; }
     VPARGENADVIERTE* advierte() const { return advierte_; }
+    VPARGENMONEDA* moneda() const { return moneda_; }
+    VPARGENCS* cs() const { return cs_; }
 
   private:
     QTabWidget* tc_ = nullptr;
     VPARGENBASE* base_ = nullptr;
     VPARGENMAS* mas_ = nullptr;
     VPARGENADVIERTE* advierte_ = nullptr;
+    VPARGENMONEDA* moneda_ = nullptr;
+    VPARGENCS* cs_ = nullptr;
 };
 
 }  // namespace admin

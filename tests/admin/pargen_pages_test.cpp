@@ -123,3 +123,81 @@ TEST_F(PargenPages, AcceptedValuesReachTheStoredKeys) {
 
 }  // namespace
 }  // namespace admin
+
+namespace admin {
+namespace {
+
+class CurrencyAndBackup : public startup::CleanGlobalsTest {
+  protected:
+    std::shared_ptr<startup::MemoryParameterSource> source =
+        std::make_shared<startup::MemoryParameterSource>();
+    startup::RPARGEN read() {
+        startup::RPARGEN store(source);
+        store.LEER();
+        return store;
+    }
+};
+
+TEST_F(CurrencyAndBackup, EmptyStoreShowsTheUnsetValues) {
+    const startup::RPARGEN store = read();
+    const PageValues money = fillCurrency(store);
+    EXPECT_EQ(money.texts.at("MONEDA0"), "PESETAS");  // the key's text: no translations loaded
+    EXPECT_EQ(money.texts.at("MONEDA2"), "EUROS");
+    EXPECT_EQ(money.texts.at("CAMBIO02"), "166.386");
+    EXPECT_EQ(money.texts.at("SIMBOLO0"), "Pts");
+    EXPECT_EQ(money.texts.at("SIMBOLO2"), "\x80");
+    EXPECT_EQ(money.texts.at("SEPARADOR"), ",");
+    const PageValues backup = fillBackup(store);
+    for (const char* name : {"DIARIAS", "SEMANALES", "MENSUALES", "ANUALES"})
+        EXPECT_EQ(backup.texts.at(name), "3") << name;
+    EXPECT_EQ(backup.texts.at("RESRAPIDOS"), "5");
+}
+
+TEST_F(CurrencyAndBackup, ChecksStopAtTheFirstFault) {
+    const struct {
+        const char* name0;
+        const char* name2;
+        const char* rate;
+        const char* control;  // "" when the check passes
+    } cases[] = {
+        {"Pesetas", "Euros", "166,386", ""},     {"Pesetas", "Euros", "0,00001", ""},
+        {"Pesetas", "Euros", "0", "CAMBIO02"},   {"Pesetas", "Euros", "", "CAMBIO02"},
+        {"Pesetas", "Euros", "abc", "CAMBIO02"}, {"Pesetas", "Euros", "-3", "CAMBIO02"},
+        {"   ", "Euros", "1", "MONEDA0"},        {"", "", "0", "MONEDA0"},
+        {"Pesetas", " ", "1", "MONEDA2"},
+    };
+    for (const auto& c : cases) {
+        PageValues v;
+        v.texts = {{"MONEDA0", c.name0}, {"MONEDA2", c.name2}, {"CAMBIO02", c.rate}};
+        const auto fault = checkCurrency(v);
+        EXPECT_EQ(fault ? std::string(fault->control) : std::string(), c.control)
+            << c.name0 << "|" << c.name2 << "|" << c.rate;
+    }
+}
+
+TEST_F(CurrencyAndBackup, CopyingBackTrimsNamesReadsRatesAndBoundsCounts) {
+    startup::RPARGEN store = read();
+    PageValues money = fillCurrency(store);
+    money.texts["MONEDA0"] = "  Pesetas ";
+    money.texts["SIMBOLO0"] = " Pts  ";
+    money.texts["CAMBIO02"] = " 200,5";
+    money.texts["SEPARADOR"] = ".";
+    copyCurrency(money, store);
+    PageValues backup = fillBackup(store);
+    backup.texts["DIARIAS"] = "-4";
+    backup.texts["ANUALES"] = "0";
+    backup.texts["RESRAPIDOS"] = "";
+    copyBackup(backup, store);
+    store.GRABAR();
+
+    EXPECT_EQ(source->get("MONEDA0"), "Pesetas");
+    EXPECT_EQ(source->get("SIMBOLO0"), " Pts");
+    EXPECT_DOUBLE_EQ(read().CAMBIO02, 200.5);
+    EXPECT_EQ(source->get("SIGNODECIMAL"), ".");
+    EXPECT_EQ(store.CSDIARIAS, 4);
+    EXPECT_EQ(store.CSANUALES, 0);
+    EXPECT_EQ(store.RESRAPIDOS, 5);
+}
+
+}  // namespace
+}  // namespace admin

@@ -47,7 +47,7 @@ class PargenDialog : public startup::CleanGlobalsTest {
 
 TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     VPARGEN d(nullptr);
-    ASSERT_EQ(d.TC()->count(), 3);
+    ASSERT_EQ(d.TC()->count(), 5);
     EXPECT_EQ(d.TC()->currentWidget(), d.base());
     EXPECT_TRUE(box(d.base(), "SIAUTOASIENTO")->isChecked());
     EXPECT_EQ(edit(d.base(), "AJIMPANCHO")->text(), "120");
@@ -56,7 +56,10 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     EXPECT_FALSE(box(d.advierte(), "BANCOSENEXTRAS")->isChecked());
     EXPECT_TRUE(box(d.advierte(), "STOCKNEGATIVO")->isChecked());
 
-    const char* names[] = {"pargen-general.png", "pargen-mas.png", "pargen-advierte.png"};
+    EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"), "166.386");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(d.cs()->control("DIARIAS"))->text(), "3");
+    const char* names[] = {"pargen-general.png", "pargen-mas.png", "pargen-moneda.png",
+                           "pargen-advierte.png", "pargen-cs.png"};
     std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
     for (int i = 0; i < d.TC()->count(); ++i) {
         d.TC()->setCurrentIndex(i);
@@ -97,6 +100,22 @@ TEST_F(PargenDialog, AcceptSavesAndAReopenedDialogShowsTheChanges) {
     EXPECT_EQ(edit(again.base(), "AJIMPANCHO")->text(), "120");
     EXPECT_TRUE(box(again.mas(), "IATESORERIA")->isChecked());
     EXPECT_TRUE(box(again.advierte(), "BANCOSENEXTRAS")->isChecked());
+}
+
+TEST_F(PargenDialog, BlankCurrencyNameBringsItsPageToTheFront) {
+    gui::ScriptedDialogs dialogs;
+    VPARGEN d(nullptr);
+    d.SETUP(0, rt::Value(), rt::Value(), "");
+    d.show();
+    edit(d.moneda(), "MONEDA0")->setText("  ");
+    edit(d.moneda(), "MONEDA2")->setText("");
+    d.TC()->setCurrentIndex(0);
+    d.MENUCOMMAND(windows::CMD_ELEGIR);
+    EXPECT_EQ(source->saves, 0);
+    EXPECT_EQ(d.TC()->currentWidget(), d.moneda());
+    ASSERT_EQ(dialogs.calls().size(), 1u);  // only the first name's message
+    EXPECT_NE(dialogs.calls()[0].text.find("NO_SE_HA_INDICADO_NOMBRE_MONEDA_SIN_DECIMALES"),
+              std::string::npos);
 }
 
 TEST_F(PargenDialog, ReadOnlyUserCannotAccept) {
