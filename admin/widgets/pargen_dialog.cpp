@@ -8,13 +8,19 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "admin/other_apps.h"
+#include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "controls/field_specs.h"
+#include "controls/images/pictures.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
 #include "startup/message_boxes.h"
 #include "startup/network.h"
 #include "startup/window_translation.h"
+#include "windows/grid_columns.h"
+#include "windows/jgride.h"
 
 namespace admin {
 
@@ -243,6 +249,25 @@ const DialogResource& csResource() {
     return r;
 }
 
+const DialogResource& otrasResource() {
+    static const DialogResource r = page("VPARGENOTRAS", {{.id = 100,
+                                                           .kind = ControlKind::Custom,
+                                                           .name = "DLV",
+                                                           .x = 6,
+                                                           .y = 6,
+                                                           .width = 356,
+                                                           .height = 186},
+                                                          {.id = 101,
+                                                           .kind = ControlKind::PictureButton,
+                                                           .name = "MENOS",
+                                                           .x = 366,
+                                                           .y = 6,
+                                                           .width = 18,
+                                                           .height = 16,
+                                                           .style = gui::kTabStop}});
+    return r;
+}
+
 const DialogResource& frameResource() {
     static const DialogResource r{.name = "VPARGEN",
                                   .caption = "Par\xE1metros generales",
@@ -364,6 +389,88 @@ VPARGENMAS::VPARGENMAS(QWidget* owner) : BoundPage(owner, masResource(), additio
 VPARGENADVIERTE::VPARGENADVIERTE(QWidget* owner)
     : BoundPage(owner, adviertaResource(), warningsPage()) {}
 
+VPARGENOTRAS::VPARGENOTRAS(QWidget* owner) : VPARGENPAGE(owner, otrasResource()) {
+    grid_ = windows::JGRIDE::overPlaceholder(control("DLV"));
+    controls_["DLV"] = grid_;
+    grid_->setOwner(this);
+    if (auto* minus = qobject_cast<QPushButton*>(control("MENOS"))) {
+        minus->setIcon(QIcon(controls::BMPMENOS()));
+        minus->setToolTip("Elimina el seleccionado");
+    }
+    registerMethod("GRIDCOMANDO", [this](const rt::Symbol&, int) { return GRIDCOMANDO(); });
+}
+
+void VPARGENOTRAS::LEER() {
+    const std::vector<startup::OtraAplicacion> rows =
+        startup::GPARGEN ? otherAppRows(*startup::GPARGEN)
+                         : std::vector<startup::OtraAplicacion>(kOtherAppRows);
+    table_.PONSTRU(rt::Value::array(
+        {rt::Value::array({"APLICACION", "C", 30, 0}), rt::Value::array({"COMANDO", "C", 64, 0})}));
+    table_.ZAP();
+    for (const startup::OtraAplicacion& row : rows) {
+        table_.APPEND();
+        table_.FIELDPUT(rt::Value(1), row.nombre);
+        table_.FIELDPUT(rt::Value(2), row.comando);
+    }
+    const rt::Value columns = rt::Value::array({
+        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, common("C_NOMBRE_APLICACION"), 2, 1,
+                          windows::fieldSpecValue(std::make_shared<controls::C30>())}),
+        rt::Value::array(
+            {rt::Symbol{"COMANDO"}, 2, 64, common("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
+    });
+    table_.GOTOP();
+    grid_->SETUP(&table_, columns, rt::Value());
+    grid_->TAMCABECERA = 18;
+    grid_->TAMFILA = 18;
+    grid_->SIEDITABLE = true;
+    grid_->SITAMCOLUMNAS = false;
+    grid_->SIMOVCOLUMNAS = false;
+    grid_->SILINEACOMPLETA = false;
+    grid_->SETUPSIZE();
+}
+
+void VPARGENOTRAS::GRABAR() {
+    grid_->STOPEDIT(true);
+    std::vector<startup::OtraAplicacion> rows;
+    for (int64_t i = 1; i <= table_.RECCOUNT(); ++i) {
+        table_.GOTO(i);
+        rows.push_back(
+            {table_.FIELDGET(rt::Value(1)).asString(), table_.FIELDGET(rt::Value(2)).asString()});
+    }
+    if (startup::GPARGEN) copyOtherApps(rows, *startup::GPARGEN);
+}
+
+rt::Value VPARGENOTRAS::GRIDCOMANDO() {
+    const std::string chosen =
+        ::CPIDEFICHERODIR(window(), common("ELIJA_APLICACION"), "DIRPARGENOTRAS",
+                          {gui::FileFilter{common("TODOS_FICHEROS"), "*.*"}});
+    if (chosen.empty()) return rt::Value();
+    // The stored form separates name and command by this very character.
+    if (!storableCommand(chosen)) {
+        MUESTRAERROR(this, common("COMANDO_NO_VALIDO") + ": " + chosen);
+        return rt::Value();
+    }
+    return chosen;
+}
+
+void VPARGENOTRAS::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Value& symField,
+                                const rt::Value& xValue) {
+    if (!table_.GOTO(nRecno)) return;
+    table_.FIELDPUT(rt::Value(symField.asString()), xValue);
+}
+
+void VPARGENOTRAS::MENOS() {
+    const int64_t row = grid_->GETCURREC();
+    if (!table_.GOTO(row)) return;
+    table_.FIELDPUT(rt::Value(1), std::string());
+    table_.FIELDPUT(rt::Value(2), std::string());
+    grid_->REFRESH();
+}
+
+void VPARGENOTRAS::BUTTONCLICK(const std::string& name) {
+    if (name == "MENOS") MENOS();
+}
+
 VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
     QWidget* placeholder = control("TC");
     tc_ = new QTabWidget(this);
@@ -392,6 +499,7 @@ void VPARGEN::POSTINIT() {
     moneda_ = add(new VPARGENMONEDA(tc_), "MONEDA");
     advierte_ = add(new VPARGENADVIERTE(tc_), "ADVERTENCIAS");
     cs_ = add(new VPARGENCS(tc_), "COPIAS_SEGURIDAD");
+    otras_ = add(new VPARGENOTRAS(tc_), "OTRAS_APLICACIONES");
     tc_->setCurrentIndex(0);
     if (startup::GPARGEN) {
         const startup::RPARGEN& store = *startup::GPARGEN;
@@ -401,6 +509,7 @@ void VPARGEN::POSTINIT() {
         advierte_->fill(store);
         cs_->show(fillBackup(store));
     }
+    otras_->LEER();
 }
 
 std::optional<bool> VPARGEN::CONTROLERRORES() {
@@ -427,6 +536,7 @@ void VPARGEN::_GRABADATOS() {
     copyCurrency(moneda_->values(), store);
     advierte_->copyBack(store);
     copyBackup(cs_->values(), store);
+    otras_->GRABAR();
     store.GRABAR();  // also refreshes the separators and the process-wide currencies
     rt::settings().century = store.SIGLO;
 }

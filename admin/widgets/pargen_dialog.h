@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "admin/pargen_pages.h"
+#include "data/jtabla.h"
 #include "platform/gui/resource.h"
+#include "windows/grid_core.h"
 #include "windows/jddw.h"
 
 class QTabWidget;
+namespace windows {
+class JGRIDE;
+}
 
 namespace admin {
 
@@ -70,6 +75,26 @@ class VPARGENCS : public VPARGENPAGE {
     explicit VPARGENCS(QWidget* owner);
 };
 
+class VPARGENOTRAS : public VPARGENPAGE, public windows::GridOwner {
+  public:
+    explicit VPARGENOTRAS(QWidget* owner);
+    void POSTINIT() override {}  // the page has no translation step
+    void LEER();
+    void GRABAR();
+    // The command of the current row, picked with the file chooser; nil when cancelled.
+    rt::Value GRIDCOMANDO();
+    void GRIDPONVALOR(const rt::Symbol& grid, int64_t nRecno, const rt::Value& symField,
+                      const rt::Value& xValue) override;
+    void MENOS();
+    void BUTTONCLICK(const std::string& name) override;
+    windows::JGRIDE* grid() const { return grid_; }
+    data::JTABLA& table() { return table_; }
+
+  private:
+    windows::JGRIDE* grid_ = nullptr;
+    data::JTABLA table_;
+};
+
 class VPARGEN : public windows::JDDWSINRED {
   public:
     explicit VPARGEN(QWidget* owner);
@@ -84,6 +109,7 @@ class VPARGEN : public windows::JDDWSINRED {
     VPARGENADVIERTE* advierte() const { return advierte_; }
     VPARGENMONEDA* moneda() const { return moneda_; }
     VPARGENCS* cs() const { return cs_; }
+    VPARGENOTRAS* otras() const { return otras_; }
 
   private:
     QTabWidget* tc_ = nullptr;
@@ -92,6 +118,7 @@ class VPARGEN : public windows::JDDWSINRED {
     VPARGENADVIERTE* advierte_ = nullptr;
     VPARGENMONEDA* moneda_ = nullptr;
     VPARGENCS* cs_ = nullptr;
+    VPARGENOTRAS* otras_ = nullptr;
 };
 
 }  // namespace admin

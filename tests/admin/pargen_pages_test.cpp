@@ -5,27 +5,14 @@
 #include <memory>
 
 #include "admin/pargen_pages.h"
-#include "tests/startup/parameter_test_support.h"
+#include "tests/admin/store_test_support.h"
 
 namespace admin {
 namespace {
 
-using startup::MemoryParameterSource;
 using startup::RPARGEN;
 
-class PargenPages : public startup::CleanGlobalsTest {
-  protected:
-    void SetUp() override {
-        CleanGlobalsTest::SetUp();
-        source = std::make_shared<MemoryParameterSource>();
-    }
-    RPARGEN read() {
-        RPARGEN store(source);
-        store.LEER();
-        return store;
-    }
-    std::shared_ptr<MemoryParameterSource> source;
-};
+using PargenPages = testing::StoreTest;
 
 TEST_F(PargenPages, EmptyStoreShowsTheUnsetValues) {
     const RPARGEN store = read();
@@ -127,16 +114,7 @@ TEST_F(PargenPages, AcceptedValuesReachTheStoredKeys) {
 namespace admin {
 namespace {
 
-class CurrencyAndBackup : public startup::CleanGlobalsTest {
-  protected:
-    std::shared_ptr<startup::MemoryParameterSource> source =
-        std::make_shared<startup::MemoryParameterSource>();
-    startup::RPARGEN read() {
-        startup::RPARGEN store(source);
-        store.LEER();
-        return store;
-    }
-};
+using CurrencyAndBackup = testing::StoreTest;
 
 TEST_F(CurrencyAndBackup, EmptyStoreShowsTheUnsetValues) {
     const startup::RPARGEN store = read();

@@ -14,6 +14,7 @@
 #include "tests/controls/controls_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 #include "windows/commands.h"
+#include "windows/jgride.h"
 
 namespace admin {
 namespace {
@@ -47,7 +48,7 @@ class PargenDialog : public startup::CleanGlobalsTest {
 
 TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     VPARGEN d(nullptr);
-    ASSERT_EQ(d.TC()->count(), 5);
+    ASSERT_EQ(d.TC()->count(), 6);
     EXPECT_EQ(d.TC()->currentWidget(), d.base());
     EXPECT_TRUE(box(d.base(), "SIAUTOASIENTO")->isChecked());
     EXPECT_EQ(edit(d.base(), "AJIMPANCHO")->text(), "120");
@@ -58,10 +59,10 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
 
     EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"), "166.386");
     EXPECT_EQ(qobject_cast<QLineEdit*>(d.cs()->control("DIARIAS"))->text(), "3");
-    const char* names[] = {"pargen-general.png", "pargen-mas.png", "pargen-moneda.png",
-                           "pargen-advierte.png", "pargen-cs.png"};
+    const char* names[] = {"pargen-general.png",  "pargen-mas.png", "pargen-moneda.png",
+                           "pargen-advierte.png", "pargen-cs.png",  "pargen-otras.png"};
     std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
-    for (int i = 0; i < d.TC()->count(); ++i) {
+    for (int i = 0; i < 5; ++i) {
         d.TC()->setCurrentIndex(i);
         controls::testing::keepScreenshot(&d, std::string("admin/") + names[i]);
     }
@@ -116,6 +117,43 @@ TEST_F(PargenDialog, BlankCurrencyNameBringsItsPageToTheFront) {
     ASSERT_EQ(dialogs.calls().size(), 1u);  // only the first name's message
     EXPECT_NE(dialogs.calls()[0].text.find("NO_SE_HA_INDICADO_NOMBRE_MONEDA_SIN_DECIMALES"),
               std::string::npos);
+}
+
+TEST_F(PargenDialog, OtherApplicationsKeepFiftyRowsThroughAccept) {
+    source->set("OTRAS_1",
+                "Calculadora\xB7"
+                "C:\\calc.exe");
+    source->set("OTRAS_3",
+                "Notas\xB7"
+                "C:\\notas.exe");
+    startup::GPARGEN->LEER();
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENOTRAS* page = d.otras();
+        ASSERT_EQ(page->table().RECCOUNT(), 50);
+        // A command comes only from the file chooser; a cancelled chooser changes nothing.
+        EXPECT_TRUE(page->GRIDCOMANDO().isNil());
+        dialogs.answerFile("C:\\Programas\\editor.exe");
+        const rt::Value chosen = page->GRIDCOMANDO();
+        EXPECT_EQ(chosen.asString(), "C:\\Programas\\editor.exe");
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"COMANDO"}, chosen);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"APLICACION"}, "Editor");
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 4, rt::Symbol{"APLICACION"}, "Sin comando");
+        page->table().GOTOP();
+        page->grid()->REFRESH();
+        d.TC()->setCurrentWidget(page);
+        d.show();
+        controls::testing::keepScreenshot(&d, "admin/pargen-otras.png");
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    const auto& apps = startup::GPARGEN->OTRASAPLICACIONES;
+    ASSERT_EQ(apps.size(), 50u);
+    EXPECT_EQ(apps[0], (startup::OtraAplicacion{"Calculadora", "C:\\calc.exe"}));
+    EXPECT_EQ(apps[1], (startup::OtraAplicacion{"Editor", "C:\\Programas\\editor.exe"}));
+    EXPECT_EQ(apps[2], (startup::OtraAplicacion{"Notas", "C:\\notas.exe"}));
+    EXPECT_EQ(apps[3], startup::OtraAplicacion{});
 }
 
 TEST_F(PargenDialog, ReadOnlyUserCannotAccept) {
