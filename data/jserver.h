@@ -72,8 +72,8 @@ class JSERVER : public TableProtocol {
     std::string FILESPEC() const;
     // Array of {name, type letter, length, decimals}.
     rt::Value DBSTRUCT() const;
-    int FCOUNT() const;
-    int FIELDPOS(std::string_view name) const;
+    int FCOUNT() const override;
+    int FIELDPOS(std::string_view name) const override;
     std::string FIELDNAME(int pos) const;
     // The symbol of field n's name.
     rt::Symbol FIELDSYM(int pos) const { return rt::Symbol{FIELDNAME(pos)}; }

@@ -209,6 +209,14 @@ int JTABLA::FIELDPOS(const rt::Value& column) const {
     return 0;
 }
 
+int JTABLA::FIELDPOS(std::string_view name) const {
+    const std::string wanted = rt::upper(rt::rTrim(name));
+    for (int n = 1; n <= columns_; ++n) {
+        if (rt::upper(rt::rTrim(struct_[n][1].asString())) == wanted) return n;
+    }
+    return 0;
+}
+
 std::string JTABLA::FIELDNAME(const rt::Value& column) const {
     const int n = FIELDPOS(column);
     return n == 0 ? std::string() : struct_[n][1].asString();

@@ -63,9 +63,12 @@ class JTABLA : public TableProtocol {
 
     // Column number of a number, symbol or name (trailing blanks ignored, case counts); 0.
     int FIELDPOS(const rt::Value& column) const;
+    // By name, whatever its case or trailing blanks (what grids ask of any table).
+    int FIELDPOS(std::string_view name) const override;
+    int FIELDPOS(const char* name) const { return FIELDPOS(rt::Value(name)); }
     std::string FIELDNAME(const rt::Value& column) const;
     int FIELDLEN(const rt::Value& column) const;
-    int FCOUNT() const { return columns_; }
+    int FCOUNT() const override { return columns_; }
     const rt::Value& DBSTRUCT() const { return struct_; }
     const rt::Value& DATA() const { return rows_; }
 

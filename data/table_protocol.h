@@ -2,6 +2,7 @@
 // What grids and list windows need of a data source: the operations that a table on disk
 // (JSERVER) and a table in memory (JTABLA) both answer.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/runtime/value.h"
 
@@ -23,6 +24,9 @@ class TableProtocol {
     virtual int64_t ORDERKEYNO() = 0;
     virtual int64_t ORDERKEYCOUNT() = 0;
     virtual bool ORDERKEYGOTO(int64_t n) = 0;
+    // The number of a field by its name (any case); 0 when the table has no such field.
+    virtual int FIELDPOS(std::string_view name) const = 0;
+    virtual int FCOUNT() const = 0;
     virtual rt::Value FIELDGET(int pos) const = 0;
     virtual rt::Value FIELDPUT(int pos, const rt::Value& v) = 0;
     virtual int INDEXORD() const = 0;

@@ -1,0 +1,279 @@
+// The grid as a widget: its screenshots, and cell editing through real keys, editors and the
+// posted end of an edit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "controls/field_specs.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/codepage.h"
+#include "tests/windows/grid_test_support.h"
+#include "windows/grid_editors.h"
+#include "windows/jgride.h"
+
+namespace windows::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path outputDir() {
+    const char* dir = std::getenv("SUITE_BINARY_DIR");
+    fs::path out = fs::path(dir ? dir : ".") / "test-output";
+    fs::create_directories(out);
+    return out;
+}
+
+// Stores committed values in the table, as a list window does.
+class StoringOwner : public RecordingOwner {
+  public:
+    data::JTABLA* table = nullptr;
+    void GRIDPONVALOR(const rt::Symbol& g, int64_t nRecno, const rt::Value& f,
+                      const rt::Value& v) override {
+        RecordingOwner::GRIDPONVALOR(g, nRecno, f, v);
+        table->GOTO(nRecno);
+        table->FIELDPUT(rt::Value(f.asString()), v);
+    }
+};
+
+class JgrideTest : public GridTest {
+  public:
+    void SetUp() override {
+        GridTest::SetUp();
+        table_ = std::make_unique<data::JTABLA>(numberedStructure(), numberedRows(40));
+        owner.table = table_.get();
+    }
+    void TearDown() override {
+        delete window;
+        GridTest::TearDown();
+    }
+    // A grid of the numbered table in a window of its own.
+    JGRIDE* show(rt::Value defs, int width = 420, int height = 218) {
+        window = new QWidget;
+        window->resize(width + 20, height + 20);
+        auto* grid = new JGRIDE(window, QRect(10, 10, width, height), "CLIENTES");
+        grid->setOwner(&owner);
+        grid->SETUP(table_.get(), defs, rt::Value());
+        table_->GOTOP();
+        grid->SETUPSIZE();
+        window->show();
+        window->activateWindow();
+        grid->setFocus();
+        QApplication::processEvents();
+        return grid;
+    }
+    void grab(JGRIDE* grid, const char* name) {
+        QApplication::processEvents();
+        const fs::path file = outputDir() / name;
+        ASSERT_TRUE(grid->grab().save(QString::fromStdString(file.string())));
+    }
+    static rt::Value editableDefinitions() {
+        return rt::Value::array({
+            rt::Value::array({rt::Symbol{"NUMERO"}, 3, 7, rt::cp::utf8ToAnsi("Número"), 3}),
+            rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 20, "Nombre", 0, 1,
+                              fieldSpecValue(std::make_shared<controls::C20>())}),
+            rt::Value::array({rt::Symbol{"IMPORTE"}, 5, 12, "Importe", 6}),
+            rt::Value::array({rt::Symbol{"ACTIVO"}, 1, 4, "Activo", 4, 3}),
+            rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 10, "Tipo", 0, 2,
+                              rt::Value::array({rt::Value::array({"Uno", "Name1"}),
+                                                rt::Value::array({"Dos", "Name2"})})}),
+        });
+    }
+
+    StoringOwner owner;
+    QWidget* window = nullptr;
+};
+
+TEST_F(JgrideTest, DefaultLook) {
+    JGRIDE* grid = show(editableDefinitions());
+    EXPECT_EQ(grid->ROWCOUNT, 11);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 40);
+    grid->FILAACTUAL = 3;
+    grid->COLUMNAACTIVA = 2;
+    grab(grid, "grid_default.png");
+}
+
+TEST_F(JgrideTest, Colours) {
+    rt::Value defs = editableDefinitions();
+    defs[1].resize(9);
+    defs[1][kColorTexto] = startup::RGB(0, 0, 128);      // the number in navy
+    defs[1][kColorFondo] = startup::RGB(255, 242, 204);  // on pale yellow
+    defs.add(rt::Value::array({rt::Symbol{"NUMERO"}, 3, 3, "", 5}));
+    JGRIDE* grid = show(defs, 470);
+    grid->SIPREGUNTACOLOR = true;
+    owner.onColour = [this](RowColours& c) {
+        if (table_->FIELDGET(1).asInt() % 4 == 0) c.TMPCOLORFONDO = startup::RGB(220, 240, 220);
+    };
+    grid->FILAACTUAL = 2;
+    grid->COLUMNAACTIVA = 3;
+    grab(grid, "grid_colours.png");
+}
+
+TEST_F(JgrideTest, Markers) {
+    JGRIDE* grid = show(editableDefinitions(), 200);
+    grid->ESCONDECOLHASTA(1);
+    grid->viewport()->update();
+    grab(grid, "grid_markers.png");
+    EXPECT_TRUE(grid->SIMASIZQUIERDA);
+    EXPECT_TRUE(grid->SIMASDERECHA);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid->viewport()->width(), 200 - grid->verticalScrollBar()->width());
+}
+
+TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->SIEDITABLEAUTOMATICO();
+    grid->FILAACTUAL = 2;
+    grid->COLUMNAACTIVA = 2;
+    QTest::keyClick(grid, 'A');
+    QApplication::processEvents();
+    MDPROPSLE* edit = grid->textEditor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->CONBROWSER());
+    EXPECT_EQ(edit->text().trimmed(), "A") << "the typed letter replaced the selected value";
+    QTest::keyClicks(edit, "na");
+    grab(grid, "grid_editing.png");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->textEditor(), nullptr);
+    EXPECT_EQ(rt::rTrim(owner.events.back()), "PONVALOR 2 NOMBRE Ana");
+    EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(2, 2).asString()), "Ana");
+    EXPECT_EQ(grid->COLUMNAACTIVA, 3);
+}
+
+TEST_F(JgrideTest, EscDiscardsAndMovesOn) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->SIEDITABLEAUTOMATICO();
+    grid->FILAACTUAL = 1;
+    grid->COLUMNAACTIVA = 2;
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(grid->textEditor(), nullptr);
+    EXPECT_EQ(grid->textEditor()->text().trimmed(), "Name1");
+    QTest::keyClicks(grid->textEditor(), "zz");
+    QTest::keyClick(grid->textEditor(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->textEditor(), nullptr);
+    EXPECT_TRUE(owner.events.empty() || owner.events.back().rfind("PONVALOR", 0) != 0);
+    EXPECT_EQ(grid->COLUMNAACTIVA, 3);
+}
+
+TEST_F(JgrideTest, ListEditorAndToggle) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->SIEDITABLEAUTOMATICO();
+    grid->FILAACTUAL = 2;
+    grid->COLUMNAACTIVA = 5;
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    MDPROPCB* list = grid->listEditor();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->CURRENTITEMNO(), 2) << "shows the stored value";
+    list->setCurrentIndex(0);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(owner.events.back(), "PONVALOR 2 NOMBRE Name1");
+    // A click on a check box toggles it at once.
+    GridRect cell;
+    grid->GETCELLRECT(3, 4, cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 5));
+    EXPECT_EQ(owner.events.back(), "PONVALOR 3 ACTIVO .F.");
+    EXPECT_FALSE(grid->BUFFERVALOR(3, 4).asLogical());
+}
+
+TEST_F(JgrideTest, KeysAndWheelMoveTheCursor) {
+    JGRIDE* grid = show(editableDefinitions());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid->FILAACTUAL, 2);
+    EXPECT_EQ(grid->COLUMNAACTIVA, 2);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->GETCURREC(), 40);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->GETCURREC(), 1);
+}
+
+TEST_F(JgrideTest, ScrollBarArrowsKeepTheCursorsRowAndTheThumbActsOnRelease) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->FILAACTUAL = 3;
+    JGRIDVSBAR* bar = grid->BARRAVERTICAL();
+    ASSERT_EQ(bar, grid->verticalScrollBar());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(grid->RECNOFILA(1), 2);
+    EXPECT_EQ(grid->FILAACTUAL, 3);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(30);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_EQ(grid->RECNOFILA(1), 2) << "no page read while the thumb moves";
+    bar->setSliderDown(false);
+    EXPECT_EQ(grid->GETCURREC(), 30);
+}
+
+TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
+    JGRIDE* plain = show(editableDefinitions());
+    EXPECT_EQ(plain->BOTONCONF(), nullptr);
+    delete window;
+    owner.configuration = true;
+    JGRIDE* grid = show(editableDefinitions());
+    ASSERT_NE(grid->BOTONCONF(), nullptr);
+    grab(grid, "grid_configuration.png");
+    QTest::mouseClick(grid->BOTONCONF(), Qt::LeftButton);
+    EXPECT_EQ(owner.events.back(), "CONFIGURACION");
+}
+
+TEST_F(JgrideTest, DamagedTableShowsItsErrorAndTheGridGoesOn) {
+    CountingTable damaged(*table_);
+    JGRIDE* grid = show(editableDefinitions());
+    grid->PONDB(&damaged);
+    damaged.damaged = true;
+    gui::ScriptedDialogs boxes;
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find("Corruption detected"), std::string::npos);
+    damaged.damaged = false;
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(1, 2).asString()),
+              "Name" + std::to_string(grid->RECNOFILA(1)));
+}
+
+TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
+    JGRIDE* grid = show(editableDefinitions());
+    const int edge = grid->columns().screenRight(2);
+    const int width = grid->columns().column(2).width;
+    auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(x, 5), grid->viewport()->mapToGlobal(QPointF(x, 5)), button,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    send(QEvent::MouseMove, edge - 1, Qt::NoButton);
+    EXPECT_TRUE(grid->holdsCapture());
+    send(QEvent::MouseButtonPress, edge - 1, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 10, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 30, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + 30, Qt::NoButton);
+    EXPECT_EQ(grid->columns().column(2).width, width + 30);
+    EXPECT_EQ(owner.events.back(), "REHACERANCHO");
+    EXPECT_FALSE(grid->holdsCapture());
+}
+
+TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {
+    window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    auto* placeholder = new QWidget(window);
+    placeholder->setObjectName("lista");
+    layout->addWidget(placeholder);
+    JGRIDE* grid = JGRIDE::overPlaceholder(placeholder);
+    EXPECT_EQ(grid->NOMBREGRID.name, "LISTA");
+    EXPECT_EQ(layout->indexOf(grid), 0);
+    EXPECT_EQ(layout->indexOf(placeholder), -1);
+}
+
+}  // namespace
+}  // namespace windows::testing
