@@ -103,6 +103,10 @@ void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit) {
     gui::dialogs().calculator(oOwner, oEdit);
 }
 
+void MIRARAVISOS(QWidget* oOwner, bool lAll) {
+    gui::dialogs().reminders(oOwner, lAll);
+}
+
 uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB) {
     return gui::dialogs().chooseColor(oOwner, nRGB & 0xFFFFFF).value_or(nRGB);
 }

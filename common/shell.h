@@ -39,6 +39,9 @@ bool LANZAAYUDA(std::string_view cTopic, QWidget* oOwner = nullptr);
 void SINAYUDA(QWidget* oOwner);
 // Opens the calculator window, tied to oEdit when given.
 void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit = nullptr);
+// Shows the user's reminders over oOwner (lAll: every one, not only those due); the reminders
+// window answers through the dialog service.
+void MIRARAVISOS(QWidget* oOwner, bool lAll);
 // The colour chooser preset to nRGB (0x00BBGGRR); the chosen colour, or nRGB when cancelled.
 uint32_t CAMBIACOLOR(QWidget* oOwner, uint32_t nRGB);
 // {red, green, blue} of a 0x00BBGGRR colour; the highest byte is ignored.

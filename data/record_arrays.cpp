@@ -2,7 +2,7 @@
 
 namespace data {
 
-rt::Value ADBF2ARRAY(const JSERVER& oServer) {
+rt::Value ADBF2ARRAY(const TableProtocol& oServer) {
     const int n = oServer.FCOUNT();
     rt::Value a = rt::Value::array(static_cast<size_t>(n) + 1);
     a[1] = oServer.RECNO();

@@ -9,8 +9,9 @@
 
 namespace data {
 
-// The current record: FCOUNT + 1 elements, the record number first, then every field as stored.
-rt::Value ADBF2ARRAY(const JSERVER& oServer);
+// The current record of any data source: FCOUNT + 1 elements, the record number first, then every
+// field as stored.
+rt::Value ADBF2ARRAY(const TableProtocol& oServer);
 // Writes aRec[i + 1] into field i of the current record, straight through FIELDPUT: no
 // comparison and no change flag. Element 1 is not used; the caller positions the server.
 void ARRAY2DBF(JSERVER& oServer, const rt::Value& aRec);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -221,6 +222,219 @@ void calculator(QPainter& p, int w, int h) {
                        c == 2 && r == 2 ? QColor(255, 0, 0) : Qt::white);
 }
 
+// ------------------------------------------------------------------ toolbar strips
+
+void blankPage(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({{3, 1}, {10, 1}, {13, 4}, {13, 14}, {3, 14}}));
+    p.drawLine(10, 1, 10, 4);
+    p.drawLine(10, 4, 13, 4);
+}
+
+void formPage(QPainter& p) {
+    blankPage(p);
+    for (int y = 6; y <= 12; y += 2)
+        p.fillRect(QRect(5, y, 6, 1), QColor(0, 0, 128));
+}
+
+void tick(QPainter& p) {
+    p.setPen(QPen(QColor(0, 128, 0), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawPolyline(QPolygon({{3, 8}, {6, 12}, {13, 3}}));
+}
+
+void cross(QPainter& p) {
+    p.setPen(QPen(QColor(255, 0, 0), 3));
+    p.drawLine(3, 3, 12, 12);
+    p.drawLine(12, 3, 3, 12);
+}
+
+void bin(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(kShadow);
+    p.drawRect(4, 4, 8, 10);
+    p.fillRect(QRect(3, 2, 10, 2), Qt::black);
+    p.fillRect(QRect(6, 1, 4, 1), Qt::black);
+    for (int x = 6; x <= 10; x += 2)
+        p.fillRect(QRect(x, 6, 1, 7), Qt::black);
+}
+
+void notebook(QPainter& p, QRect r) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(r);
+    p.fillRect(r.adjusted(2, 1, -1, -1), Qt::white);
+}
+
+void enterNotebook(QPainter& p) {
+    notebook(p, QRect(7, 1, 8, 14));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygon({{0, 6}, {6, 6}, {6, 3}, {11, 8}, {6, 13}, {6, 10}, {0, 10}}));
+}
+
+void clipboard(QPainter& p, bool bookmark) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(128, 0, 0));
+    p.drawRect(2, 2, 11, 13);
+    p.fillRect(QRect(4, 4, 8, 10), Qt::white);
+    p.fillRect(QRect(5, 1, 5, 3), kShadow);
+    if (bookmark) p.fillRect(QRect(9, 4, 2, 6), QColor(255, 0, 0));
+}
+
+void gear(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kShadow.darker(150));
+    for (int k = 0; k < 8; ++k) {
+        p.save();
+        p.translate(8, 8);
+        p.rotate(45 * k);
+        p.drawRect(-1, -8, 3, 4);
+        p.restore();
+    }
+    p.drawEllipse(QPoint(8, 8), 5, 5);
+    p.setBrush(kFace);
+    p.drawEllipse(QPoint(8, 8), 2, 2);
+}
+
+void treeNodes(QPainter& p, QColor accent, bool rule) {
+    p.setPen(Qt::black);
+    p.drawLine(4, 4, 4, 12);
+    p.drawLine(4, 8, 9, 8);
+    p.drawLine(4, 12, 9, 12);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(2, 1, 4, 3);
+    p.drawRect(9, 6, 4, 3);
+    p.drawRect(9, 11, 4, 3);
+    if (rule) {
+        p.fillRect(QRect(1, 15, 14, 1), accent);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawPolygon(QPolygon({{11, 1}, {15, 1}, {13, 5}}));
+    }
+}
+
+void screenPage(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(1, 1, 14, 10);
+    p.fillRect(QRect(5, 2, 6, 8), Qt::white);
+    p.fillRect(QRect(5, 12, 6, 2), kShadow);
+    p.fillRect(QRect(3, 14, 10, 1), Qt::black);
+}
+
+void twoPages(QPainter& p) {
+    page(p, QRect(1, 1, 8, 10));
+    page(p, QRect(6, 5, 8, 10));
+}
+
+void scissors(QPainter& p) {
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(4, 1, 10, 10);
+    p.drawLine(11, 1, 5, 10);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(128, 0, 0), 2));
+    p.drawEllipse(QPoint(4, 12), 2, 2);
+    p.drawEllipse(QPoint(11, 12), 2, 2);
+}
+
+void disk(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(1, 1, 13, 13);
+    p.fillRect(QRect(4, 2, 7, 5), Qt::white);
+    p.fillRect(QRect(4, 9, 7, 5), kShadow);
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.drawLine(12, 15, 15, 12);
+}
+
+void curvedBack(QPainter& p) {
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRect(3, 3, 10, 10), 90 * 16, -200 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawPolygon(QPolygon({{1, 3}, {7, 0}, {7, 7}}));
+}
+
+void questionPrinter(QPainter& p) {
+    printer(p, QRect(0, 4, 12, 11));
+    text(p, QRect(9, 0, 7, 10), "?", QColor(0, 0, 255), 10, true);
+}
+
+// A square no window of this system draws yet: its number, small, on the button face.
+void numbered(QPainter& p, int n) {
+    p.setPen(kShadow);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, 15, 15);
+    text(p, QRect(0, 0, 16, 16), QString::number(n), Qt::black, n >= 100 ? 6 : 8, false);
+}
+
+using Subject = std::function<void(QPainter&)>;
+
+// A strip of `count` squares: the subjects at their numbers, numbered squares elsewhere.
+Draw strip(int count, std::vector<std::pair<int, Subject>> subjects) {
+    return [count, subjects](QPainter& p, int, int) {
+        for (int n = 1; n <= count; ++n) {
+            p.save();
+            p.translate(16 * (n - 1), 0);
+            p.setClipRect(0, 0, 16, 16);
+            auto it = std::find_if(subjects.begin(), subjects.end(),
+                                   [n](const auto& s) { return s.first == n; });
+            if (it != subjects.end())
+                it->second(p);
+            else
+                numbered(p, n);
+            p.restore();
+        }
+    };
+}
+
+Draw standardStrip() {
+    return strip(125, {
+                          {2, [](QPainter& p) { doubleArrow(p, false, true); }},
+                          {5, [](QPainter& p) { doubleArrow(p, true, true); }},
+                          {6, blankPage},
+                          {7, formPage},
+                          {8, bin},
+                          {9, tick},
+                          {10, cross},
+                          {12, [](QPainter& p) { printer(p, QRect(1, 2, 14, 12)); }},
+                          {52, enterNotebook},
+                          {58, [](QPainter& p) { clipboard(p, true); }},
+                          {75, gear},
+                          {107, [](QPainter& p) { treeNodes(p, QColor(0, 192, 0), false); }},
+                      });
+}
+
+Draw smallStrip() {
+    return strip(21,
+                 {
+                     {1, enterNotebook},
+                     {2, [](QPainter& p) { doubleArrow(p, false, true); }},
+                     {3, [](QPainter& p) { doubleArrow(p, false, false); }},
+                     {4, [](QPainter& p) { doubleArrow(p, true, false); }},
+                     {5, [](QPainter& p) { doubleArrow(p, true, true); }},
+                     {6, screenPage},
+                     {7, [](QPainter& p) { printer(p, QRect(1, 2, 14, 12)); }},
+                     {8, questionPrinter},
+                     {9, [](QPainter& p) { arrow(p, false, false); }},
+                     {10, curvedBack},
+                     {11, [](QPainter& p) { plus(p, QColor(0, 0, 255), 6, 3); }},
+                     {12, [](QPainter& p) { p.fillRect(QRect(2, 7, 12, 3), QColor(255, 0, 0)); }},
+                     {13, twoPages},
+                     {14, scissors},
+                     {15, [](QPainter& p) { clipboard(p, false); }},
+                     {16, gear},
+                     {17, tick},
+                     {18, cross},
+                     {19, blankPage},
+                     {20, disk},
+                     {21, [](QPainter& p) { treeNodes(p, QColor(255, 255, 0), true); }},
+                 });
+}
+
 struct Picture {
     const char* name;
     int w, h;
@@ -382,6 +596,8 @@ std::vector<Picture> pictures() {
                  QPolygon({{10, 7}, {18, 7}, {18, 4}, {23, 9}, {18, 14}, {18, 11}, {10, 11}}));
              text(p, QRect(0, 18, w, 12), "Terminar", Qt::black, 10, false);
          }},
+        {"BMPTOOLBAR", 2000, 16, standardStrip()},
+        {"ITOOLBAR", 336, 16, smallStrip()},
         {"BMPUnoMas", 16, 16,
          [](QPainter& p, int w, int h) { letter(p, w, h, "+1", Qt::black, 10); }},
         {"BMPUnoMenos", 16, 16,
@@ -401,6 +617,19 @@ std::vector<Picture> pictures() {
                  p.fillRect(QRect(3, y, 5, 2), Qt::black);
          },
          16},
+        {"IJDD", 32, 32,
+         [](QPainter& p, int, int) {
+             p.setPen(Qt::black);
+             p.setBrush(Qt::white);
+             p.drawRect(2, 3, 27, 25);
+             p.fillRect(QRect(3, 4, 26, 5), QColor(0, 0, 128));
+             for (int y = 11; y < 27; y += 4) {
+                 p.fillRect(QRect(4, y, 23, 1), kShadow);
+                 p.fillRect(QRect(12, 10, 1, 17), kShadow);
+             }
+             p.fillRect(QRect(4, 15, 23, 3), QColor(255, 255, 0));
+         },
+         256},
         {"QUBV", 64, 64,
          [](QPainter& p, int w, int h) {
              p.setPen(Qt::NoPen);

@@ -39,6 +39,8 @@ class TableFile {
     // short by the end of the file reads as blanks past the end.
     void readRecord(uint32_t recNo, char* out);
     void writeRecord(uint32_t recNo, const char* record);
+    // How many records carry the deletion mark, read in large pieces past the record window.
+    uint32_t countDeleted();
     // Adds a record after the last; returns its number. Shared tables: the caller holds the
     // append lock.
     uint32_t appendRecord(const char* record);

@@ -326,6 +326,14 @@ uint64_t WorkArea::keyCount() {
         Order* o = activeOrder();
         return o ? o->tag->keyCount() : lastRec();
     }
+    // Only deleted records hidden, and an order holding a key for every record: the keys less
+    // the deleted records, without walking the order.
+    Order* o = activeOrder();
+    if (!filter_ && scopeTop_.isNil() && scopeBottom_.isNil() && o && o->info.forExpr.empty()) {
+        flushRecord();
+        const uint64_t keys = o->tag->keyCount();
+        if (keys == lastRec()) return keys - table_->countDeleted();
+    }
     return count();
 }
 

@@ -26,6 +26,10 @@ std::optional<int> DialogService::popupMenu(QMenu&, QWidget*) {
     return std::nullopt;
 }
 void DialogService::calculator(QWidget*, QLineEdit*) {}
+void DialogService::reminders(QWidget*, bool) {}
+std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&) {
+    return std::nullopt;
+}
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
 void DialogService::waitChange(std::string_view, bool, int32_t) {}
 void DialogService::waitHeading(std::string_view) {}
@@ -218,6 +222,15 @@ std::optional<int> ScriptedDialogs::popupMenu(QMenu&, QWidget*) {
 
 void ScriptedDialogs::calculator(QWidget*, QLineEdit* edit) {
     record("calculator", "", "", edit ? 1 : 0);
+}
+
+void ScriptedDialogs::reminders(QWidget*, bool lAll) {
+    record("reminders", "", "", lAll ? 1 : 0);
+}
+
+std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueRequest& request) {
+    record("value", request.caption, request.prompt, request.length);
+    return takeFront(values_, std::optional<std::string>());
 }
 
 void ScriptedDialogs::waitOpen(QWidget*, std::string_view text, bool cancel, int32_t total) {

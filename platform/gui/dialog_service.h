@@ -43,6 +43,18 @@ struct WarningAnswer {
     friend bool operator==(const WarningAnswer&, const WarningAnswer&) = default;
 };
 
+// One value asked of the user: a caption, a prompt and an edit of type "C" (text), "D" (date) or
+// "N" (number) of `length` characters and `decimals` decimals, prefilled with `initial`.
+struct ValueRequest {
+    std::string caption;
+    std::string prompt;
+    char type = 'C';
+    int length = 10;
+    int decimals = 0;
+    std::string initial;
+    bool searchButton = false;  // the edit offers a search button beside it
+};
+
 struct FileFilter {
     std::string description;  // "Ficheros de datos"
     std::string patterns;     // "*.dbf", several separated by ";"
@@ -104,6 +116,9 @@ class DialogService {
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,
                                                  std::string_view initial) = 0;
+    // One value typed in an edit of the request's type, as text ("" for an empty number); nothing
+    // when cancelled. Not asked by default: cancelled.
+    virtual std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request);
     // The chosen colour (0x00BBGGRR); nothing when cancelled.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
     // The chosen font; nothing when cancelled. Without effects, underline stays false.
@@ -115,6 +130,8 @@ class DialogService {
     virtual std::optional<int> popupMenu(QMenu& popup, QWidget* owner);
     // Opens the calculator tied to an edit (nullptr: none); nothing opens by default.
     virtual void calculator(QWidget* owner, QLineEdit* edit);
+    // Shows the user's reminders (lAll: every one, not only those due); nothing by default.
+    virtual void reminders(QWidget* owner, bool lAll);
 
     // The wait window, one per process. open closes one that is open; a null owner means the
     // window the user works in, which stays disabled while the wait window shows. A total of 0
@@ -157,7 +174,8 @@ void setDialogs(DialogService* service);
 class ScriptedDialogs : public DialogService {
   public:
     struct Call {
-        // "box", "warning", "file", "folder", "input", "colour", "font", "popup", "calculator",
+        // "box", "warning", "file", "folder", "input", "value", "colour", "font", "popup",
+        // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer"
         std::string kind;
@@ -179,6 +197,8 @@ class ScriptedDialogs : public DialogService {
     void answerFile(std::string path) { files_.push_back(std::move(path)); }
     void answerFolder(std::string path) { folders_.push_back(std::move(path)); }
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+    // The text a one-value request answers; unscripted requests are cancelled.
+    void answerValue(std::optional<std::string> text) { values_.push_back(std::move(text)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
     void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
     // The printer setup chosen; unscripted setups are cancelled.
@@ -211,11 +231,14 @@ class ScriptedDialogs : public DialogService {
     std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                          std::string_view prompt,
                                          std::string_view initial) override;
+    // Records the caption as title, the prompt as text and the length as number.
+    std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     void calculator(QWidget* owner, QLineEdit* edit) override;
+    void reminders(QWidget* owner, bool lAll) override;
     void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
     void waitChange(std::string_view text, bool cancel, int32_t total) override;
     void waitHeading(std::string_view text) override;
@@ -239,7 +262,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<Button> boxes_;
     std::vector<WarningAnswer> warnings_;
     std::vector<std::string> files_, folders_;
-    std::vector<std::optional<std::string>> inputs_;
+    std::vector<std::optional<std::string>> inputs_, values_;
     std::vector<std::optional<ColorRef>> colors_;
     std::vector<std::optional<ChosenFont>> fonts_;
     std::vector<std::optional<PrinterSetup>> printerSetups_;

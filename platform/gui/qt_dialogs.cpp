@@ -5,10 +5,15 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
@@ -16,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
@@ -123,6 +129,34 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
                                          toQt(initial), &ok);
     if (!ok) return std::nullopt;
     return fromQt(text);
+}
+
+std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {
+    QDialog box(ownerOr(owner));
+    box.setWindowTitle(toQt(request.caption));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(toQt(request.prompt), &box));
+    auto* edit = new QLineEdit(toQt(request.initial), &box);
+    if (request.type == 'N') {
+        auto* validator = new QDoubleValidator(&box);
+        validator->setDecimals(request.decimals);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        edit->setValidator(validator);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaxLength(request.length + (request.decimals > 0 ? request.decimals + 1 : 0) + 1);
+    } else if (request.type == 'D') {
+        edit->setInputMask(QStringLiteral("99/99/9999"));
+    } else {
+        edit->setMaxLength(request.length);
+    }
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQt(edit->text().trimmed());
 }
 
 std::optional<ColorRef> QtDialogs::chooseColor(QWidget* owner, ColorRef initial) {

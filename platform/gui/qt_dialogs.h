@@ -18,6 +18,9 @@ class QtDialogs : public DialogService {
     std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                          std::string_view prompt,
                                          std::string_view initial) override;
+    // A small box with the prompt and an edit limited to the request's type and length. The
+    // search button is left to the input dialog of the controls, which knows what to search.
+    std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;

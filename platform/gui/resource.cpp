@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/text.h"
@@ -59,8 +60,12 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
             }
             return label;
         }
-        case ControlKind::Edit:
-            return new QLineEdit(caption, parent);
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(caption, parent);
+            if (c.style & (kStaticEdge | kClientEdge)) edit->setFrame(true);
+            if (c.style & kUpperCase) makeUpperCase(edit);
+            return edit;
+        }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
         case ControlKind::GroupBox:
@@ -72,6 +77,22 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
             bar->setRange(0, 100);
             bar->setTextVisible(false);
             return bar;
+        }
+        case ControlKind::Custom: {
+            auto* frame = new QFrame(parent);
+            if (c.style & kBorder) frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+            return frame;
+        }
+        case ControlKind::PictureButton: {
+            auto* button = new QPushButton(caption, parent);
+            button->setFlat(true);
+            return button;
+        }
+        case ControlKind::ListView: {
+            auto* list = new QTreeWidget(parent);
+            list->setRootIsDecorated(false);
+            list->setUniformRowHeights(true);
+            return list;
         }
     }
     return new QWidget(parent);
@@ -93,6 +114,16 @@ void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<C
 }
 
 }  // namespace
+
+void makeUpperCase(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString up = t.toUpper();
+        if (up == t) return;
+        const int caret = edit->cursorPosition();
+        edit->setText(up);
+        edit->setCursorPosition(caret);
+    });
+}
 
 std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResource& resource) {
     const QFont dialogFont = makeFont(resource.font);

@@ -3,6 +3,8 @@
 // and colours. buildDialog() lays a resource out on a widget so every window of the suite keeps
 // the geometry its resource gives.
 #include <QWidget>
+
+class QLineEdit;
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,7 +17,21 @@
 
 namespace gui {
 
-enum class ControlKind { PushButton, FixedText, Edit, CheckBox, GroupBox, ProgressBar, ComboBox };
+// Custom is a bordered placeholder that the window replaces with its own control (the grid);
+// PictureButton a flat push button whose picture the window sets; ListView a list in report
+// mode with column headers.
+enum class ControlKind {
+    PushButton,
+    FixedText,
+    Edit,
+    CheckBox,
+    GroupBox,
+    ProgressBar,
+    ComboBox,
+    Custom,
+    PictureButton,
+    ListView
+};
 
 // Style bits a resource can ask for.
 enum Style : uint32_t {
@@ -25,7 +41,9 @@ enum Style : uint32_t {
     kClientEdge = 1u << 3,  // deep sunken frame
     kFlat = 1u << 4,
     kTabStop = 1u << 5,
-    kDefault = 1u << 6,  // default push button
+    kDefault = 1u << 6,    // default push button
+    kUpperCase = 1u << 7,  // an edit that types upper case
+    kBorder = 1u << 8,     // thin black border
 };
 
 // Resources are written with designated initializers (.id = 100, .name = "SI", ...); members
@@ -52,6 +70,9 @@ struct DialogResource {
     std::optional<ColorRef> backColor{};
     std::vector<ControlResource> controls{};
 };
+
+// Makes an edit type upper case, the caret staying where it was.
+void makeUpperCase(QLineEdit* edit);
 
 // Creates the resource's controls as children of `window`, sizes and titles the window, and
 // returns the controls by their upper-case names (also their objectName).

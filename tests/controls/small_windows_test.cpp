@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -124,8 +125,9 @@ TEST_F(WarningTest, SearchBoxHandsTrimmedTextToItsOwner) {
 
 class PicturesTest : public ControlsTest {};
 
-TEST_F(PicturesTest, AllFortyThreeLoadWithTheirSizes) {
-    EXPECT_EQ(pictureResourceNames().size(), 43u);
+TEST_F(PicturesTest, AllFortySixLoadWithTheirSizes) {
+    // With the two toolbar strips and the list window's icon of the window framework.
+    EXPECT_EQ(pictureResourceNames().size(), 46u);
     EXPECT_EQ(BMPINFO().size(), QSize(17, 16));
     EXPECT_EQ(BMPTOOLIMPRIMIR().size(), QSize(47, 34));
     EXPECT_EQ(BMPTOOLTERMINAR().size(), QSize(46, 31));
@@ -179,7 +181,8 @@ TEST_F(PicturesTest, AllFortyThreeLoadWithTheirSizes) {
 
     // Every bitmap is a 16-colour one.
     for (const std::string& name : pictureResourceNames()) {
-        if (name.rfind("BMP", 0) != 0) continue;
+        if (!QFile::exists(QString(":/pictures/%1.bmp").arg(QString::fromStdString(name))))
+            continue;
         const QImage raw(QString(":/pictures/%1.bmp").arg(QString::fromStdString(name)));
         EXPECT_LE(raw.colorCount(), 16) << name;
     }
@@ -208,7 +211,10 @@ TEST_F(PicturesTest, TheThreeGreysBecomeThePalettesColours) {
 }
 
 TEST_F(PicturesTest, Screenshot) {
-    const std::vector<std::string> names = pictureResourceNames();
+    // The toolbar strips have a screenshot of their own.
+    std::vector<std::string> names;
+    for (const std::string& name : pictureResourceNames())
+        if (name != "BMPTOOLBAR" && name != "ITOOLBAR") names.push_back(name);
     const int columns = 8, cellW = 200, cellH = 160;
     const int rows = (static_cast<int>(names.size()) + columns - 1) / columns;
     QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);

@@ -176,6 +176,20 @@ TEST_F(OrderTest, KeyNumbersFollowTheOrder) {
     EXPECT_EQ(rt::allTrim(w.fieldGet("CUENTA").asString()), "4300001");
 }
 
+TEST_F(OrderTest, HiddenDeletedRecordsAreLeftOutOfTheKeyCount) {
+    rt::settings().deleted = true;
+    w.seek(rt::Value("4300001"));
+    w.deleteRecord();  // still in the record buffer when counted
+    EXPECT_EQ(w.keyCount(), 4u);
+    w.append();
+    w.fieldPut("CUENTA", "4300009");
+    w.deleteRecord();
+    EXPECT_EQ(w.keyCount(), 4u);
+    // An order with a condition holds fewer keys: the records are walked.
+    w.createOrder("CLIENTES", "CUENTA", "LEFT(CUENTA, 3) = '430'");
+    EXPECT_EQ(w.keyCount(), 2u);
+}
+
 TEST_F(OrderTest, DescendingOrderWalksFromTheHighestKey) {
     w.createOrder("DESC", "CUENTA", "", true);
     EXPECT_EQ(walk(),
