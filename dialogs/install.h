@@ -1,0 +1,17 @@
+#pragma once
+// The program's dialog service with this layer's windows: one value is asked in VJLEE and a
+// pick list shown in VALTLISTA. Each main() installs it before start-up.
+#include "controls/advierte.h"
+
+namespace dialogs {
+
+class SuiteDialogs : public controls::ControlsDialogs {
+  public:
+    std::optional<std::string> askValue(QWidget* owner, const gui::ValueRequest& request) override;
+    std::vector<int64_t> pickRows(QWidget* owner, const gui::PickRequest& request) override;
+};
+
+// The one service of the program, to hand to start-up (startup::START, openInstallation).
+gui::DialogService* install();
+
+}  // namespace dialogs
