@@ -1,11 +1,12 @@
 // The small dialogs: the pick list over company 1's customers, single and multiple choice, and
-// the one-value and memo input dialogs.
+// the one-value, memo, date and period dialogs.
 #include <QWidget>
 
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/pick_list_window.h"
+#include "dialogs/small_dialogs.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "tools/gallery/gallery.h"
@@ -52,6 +53,23 @@ QWidget* makeMemo(const gallery::Context&) {
     return d;
 }
 
+QWidget* makeDate(const gallery::Context&) {
+    auto* d = new dialogs::VLEEFECHA(nullptr);
+    d->SETUP(rt::Date::today());
+    d->setWindowTitle("Fecha del asiento");
+    return d;
+}
+
+QWidget* makePeriod(const gallery::Context&) {
+    auto* d = new dialogs::VDESDEHASTA(nullptr);
+    const rt::Date today = rt::Date::today();
+    d->DESDE(rt::Date::fromYmd(today.year(), 1, 1));
+    d->HASTA(today);
+    return d;
+}
+
+gallery::Registration date{{"vleefecha", "One date", makeDate}};
+gallery::Registration period{{"vdesdehasta", "A period of two dates", makePeriod}};
 gallery::Registration single{{"altlista", "Pick list of the customers, one choice",
                               [](const gallery::Context&) { return makePickList(false); }}};
 gallery::Registration multiple{{"altlista_multiple", "Pick list of the customers, ticked rows",
