@@ -32,25 +32,6 @@ class DisabledWhile {
 
 }  // namespace
 
-std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std::string_view cDir,
-                      std::string_view cFile, const std::vector<gui::FileFilter>& aFilters) {
-    gui::FileRequest request;
-    request.title = cTitle;
-    request.save = lSave;
-    request.fileName = cFile;
-    if (aFilters.empty()) {
-        if (request.fileName.empty()) request.fileName = "*.*";
-        request.filters = {{ficherosText("TODOS"), "*.*"}};
-    } else {
-        request.filters = aFilters;
-    }
-    // The dialog service takes and gives native paths in the suite's code page.
-    if (!cDir.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(cDir).string());
-    const std::string chosen = gui::dialogs().chooseFile(hOwner, request);
-    if (chosen.empty()) return {};
-    return os::toWindows(rt::cp::ansiToUtf8(chosen));
-}
-
 std::string CPIDEFICHERO(QWidget* oWindow, std::string_view cTitle, std::string_view cDir,
                          const std::vector<gui::FileFilter>& aFilters, std::string_view cFile,
                          bool lSave) {

@@ -10,7 +10,8 @@
 
 class QWidget;
 
-// The chosen path, or "" when the user cancels or the dialog fails. Without filters all files
+// The chosen path, or "" when the user cancels or the dialog fails (headless: the dialog
+// service is asked; the owner is only passed on). Without filters all files
 // are offered and an empty cFile proposes "*.*"; with filters the first is preselected.
 std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std::string_view cDir,
                       std::string_view cFile, const std::vector<gui::FileFilter>& aFilters);

@@ -65,6 +65,13 @@ uint32_t CRCGENERATE(std::string_view cData) {
     return sum;
 }
 
+std::string controlText(std::string_view cContent) {
+    CRCSETPOLYNOM(kCrcPolynomial);
+    return ENCRIPTA(
+        std::to_string(cContent.size()) + "\xB7" + std::to_string(CRCGENERATE(cContent)),
+        ROTULODLL());
+}
+
 bool CONTROLFICHERO(std::string_view cFile) {
     if (cFile.size() < 3) return false;
     const std::filesystem::path file = os::resolve(cFile);

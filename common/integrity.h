@@ -17,6 +17,10 @@ inline constexpr uint32_t kCrcInitialRegister = 0x1FFFF;
 // cFile is a path in the suite's form; names are found whatever their case.
 bool CONTROLFICHERO(std::string_view cFile);
 
+// The enciphered control text that makes CONTROLFICHERO accept a file of this content; what
+// the installation's control-file tool writes.
+std::string controlText(std::string_view cContent);
+
 // Sets the polynomial cells from the low 17 bits of nPoly.
 void CRCSETPOLYNOM(uint32_t nPoly);
 // The 17-bit checksum of cData under the current polynomial, most significant bit of each byte

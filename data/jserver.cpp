@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "common/files.h"
 #include "common/messages.h"
@@ -399,6 +400,20 @@ bool JSERVER::REGNUEVO(const rt::Value& key) {
 
 bool JSERVER::CREAINDICECDX(std::string_view tag, std::string_view key) {
     db_.createOrder(std::string(tag), std::string(key));
+    return true;
+}
+
+bool JSERVER::CREATEORDER(std::string_view tag, std::string_view key, std::string_view cBag) {
+    // The engine keeps every tag in the structural index; another bag cannot be honoured.
+    if (!cBag.empty()) {
+        std::filesystem::path own = db_.fileSpec();
+        own.replace_extension(".cdx");
+        if (!os::sameName(os::resolve(cBag).string(), own.string()))
+            detail::fail("Only the structural index takes new orders", "CREATEORDER",
+                         std::string(cBag));
+    }
+    const std::string forExpr = std::exchange(pendingFor_, std::string());
+    db_.createOrder(std::string(tag), std::string(key), forExpr);
     return true;
 }
 

@@ -168,6 +168,13 @@ class JSERVER : public TableProtocol {
     bool REGNUEVO(const rt::Value& key);
 
     bool CREAINDICECDX(std::string_view tag, std::string_view key);
+    // The FOR condition of the next CREATEORDER ("" for every record).
+    void SETORDERCONDITION(std::string_view forExpr) { pendingFor_ = forExpr; }
+    // Creates the tag in the table's compound index from every record that meets the pending
+    // condition, which is then forgotten, and makes it the active order. cBag names that index
+    // (the table's name with ".cdx"); "" means the same. Throws rt::RuntimeError for another
+    // file, a bad expression or a read-only table.
+    bool CREATEORDER(std::string_view tag, std::string_view key, std::string_view cBag = "");
     // Rebuilds every tag from the index definitions, in order.
     JSERVER& REINDEXA();
     // Rebuilds the table without its deleted records, in the order of its last index
@@ -236,6 +243,7 @@ class JSERVER : public TableProtocol {
     int64_t previousRecord_ = 0;                   // NREGANTERIOR
     std::optional<std::pair<int64_t, int>> mark_;  // AMARCARI: record, order
     std::string controlFile_;                      // CFICHCONTROL
+    std::string pendingFor_;                       // SETORDERCONDITION
     bool readOnly_ = false;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

@@ -9,16 +9,77 @@ namespace dbf::cdx {
 
 using namespace bytes;
 
+namespace {
+
+// Key bytes a leaf stores more with `key` between `prev` and `next` (either nullptr at the
+// leaf's ends) than without it.
+int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const uint8_t* next) {
+    const int len = n.keyLength;
+    const int tp = prev ? trailingCount(prev, len, n.filler) : 0;
+    const int tk = trailingCount(key, len, n.filler);
+    auto stored = [&](const uint8_t* p, int pt, const uint8_t* x, int xt) {
+        return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule) : 0);
+    };
+    int gained = stored(prev, tp, key, tk);
+    if (next) {
+        const int tn = trailingCount(next, len, n.filler);
+        gained += stored(key, tk, next, tn) - stored(prev, tp, next, tn);
+    }
+    return gained;
+}
+
+uint32_t highestRec(const uint32_t* recs, size_t n) {
+    uint32_t m = 0;
+    for (size_t i = 0; i < n; ++i)
+        m = std::max(m, recs[i]);
+    return m;
+}
+
+}  // namespace
+
+// A leaf's size follows from its size before: the entry itself, its successor's shared
+// prefix, and every entry's width when the highest record number needs more or fewer bits.
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
-    bytes = -1;
+    if (leaf && bytes >= 0) {
+        const size_t n = count();
+        const uint32_t oldMax = highestRec(recs.data(), n);
+        const int before = leafLayout(keyLength, oldMax).entryBytes;
+        const int after = leafLayout(keyLength, std::max(oldMax, rec)).entryBytes;
+        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+        const uint8_t* b = i < n ? key(i) : nullptr;
+        bytes += (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+    } else {
+        bytes = -1;
+    }
     edited = true;
+    // A node in the cache grows by a few entries at a time, not by doubling: memory left
+    // unused in each node would leave that much less room for others under the cache's limit.
+    constexpr size_t kGrowth = 4;
+    if (recs.size() == recs.capacity()) {
+        keys.reserve((recs.size() + kGrowth) * size_t(keyLength));
+        recs.reserve(recs.size() + kGrowth);
+        if (!leaf) children.reserve(recs.size() + kGrowth);
+    }
     keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
     if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
 }
 
 void Node::eraseAt(size_t i) {
-    bytes = -1;
+    if (leaf && bytes >= 0) {
+        const size_t n = count();
+        const int before = leafLayout(keyLength, highestRec(recs.data(), n)).entryBytes;
+        const uint32_t rest =
+            std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
+        const int after = leafLayout(keyLength, rest).entryBytes;
+        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+        const uint8_t* b = i + 1 < n ? key(i + 1) : nullptr;
+        bytes = n == 1 ? 0
+                       : bytes - before * int(n) + after * int(n - 1) -
+                             gainedBytes(*this, a, key(i), b);
+    } else {
+        bytes = -1;
+    }
     edited = true;
     auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
     keys.erase(at, at + keyLength);
@@ -152,6 +213,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.root = (attr & kAttrRoot) != 0;
     out.dirty = false;
     out.edited = false;
+    out.bytes = -1;
     out.left = le32(page + kNodeLeft);
     out.right = le32(page + kNodeRight);
     out.keyLength = keyLength;

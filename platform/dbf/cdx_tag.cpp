@@ -65,6 +65,7 @@ struct Tag::Target {
         for (size_t at = 0; at < node.keys.size(); at += 64)
             __builtin_prefetch(keys + at);
         __builtin_prefetch(node.recs.data());
+        if (!node.leaf) __builtin_prefetch(node.children.data());
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -566,29 +567,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     Node& leaf = node(leafOff);
     if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
         return;
-    // The leaf's size follows from its size before: the new entry, its neighbour's shared
-    // prefix, and wider entries when the record number needs more bits.
-    int bytes = -1;
-    if (leaf.bytes >= 0) {
-        const int len = info_.keyLength;
-        const uint32_t oldMax =
-            leaf.recs.empty() ? 0 : *std::max_element(leaf.recs.begin(), leaf.recs.end());
-        const LeafLayout before = leafLayout(len, oldMax);
-        const LeafLayout after = leafLayout(len, std::max(oldMax, recNo));
-        const uint8_t* a = i > 0 ? leaf.key(i - 1) : nullptr;
-        const uint8_t* b = i < leaf.count() ? leaf.key(i) : nullptr;
-        auto stored = [&](const uint8_t* prev, const uint8_t* x) {
-            const int tx = trailingCount(x, len, filler_);
-            const int d = prev ? duplicateCount(prev, trailingCount(prev, len, filler_), x, tx, len,
-                                                leaf.dupRule)
-                               : 0;
-            return len - d - tx;
-        };
-        bytes = leaf.bytes + (after.entryBytes - before.entryBytes) * int(leaf.count()) +
-                after.entryBytes + stored(a, k) + (b ? stored(k, b) - stored(a, b) : 0);
-    }
     leaf.insertAt(i, k, recNo);
-    leaf.bytes = bytes;
     file_.markDirty(leaf);
     ++changes_;
     if (count_ >= 0) ++count_;

@@ -33,6 +33,13 @@ std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&
 std::vector<int64_t> DialogService::pickRows(QWidget*, const PickRequest&) {
     return {};
 }
+int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
+    return 0;
+}
+std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view, std::string_view,
+                                                      int) {
+    return std::nullopt;
+}
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
 void DialogService::waitChange(std::string_view, bool, int32_t) {}
 void DialogService::waitHeading(std::string_view) {}
@@ -183,6 +190,7 @@ WarningAnswer ScriptedDialogs::warning(QWidget*, std::string_view text, bool can
 
 std::string ScriptedDialogs::chooseFile(QWidget*, const FileRequest& request) {
     record("file", request.title, request.folder);
+    calls_.back().args = {request.fileName};
     return takeFront(files_, std::string());
 }
 
@@ -239,6 +247,21 @@ std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueReques
 std::vector<int64_t> ScriptedDialogs::pickRows(QWidget*, const PickRequest& request) {
     record("pick", request.caption, "", static_cast<int64_t>(request.rows.size()));
     return takeFront(picks_, std::vector<int64_t>());
+}
+
+int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
+                                    const std::vector<std::string>& items) {
+    record("choice", title, "", static_cast<int64_t>(items.size()));
+    calls_.back().args = items;
+    if (items.empty()) return 0;
+    const int line = takeFront(choices_, 0);
+    return line >= 1 && line <= static_cast<int>(items.size()) ? line : 0;
+}
+
+std::optional<KeyValueAnswer> ScriptedDialogs::keyValue(QWidget*, std::string_view prompt,
+                                                        std::string_view type, int decimals) {
+    record("key-value", type, prompt, decimals);
+    return takeFront(keyValues_, std::optional<KeyValueAnswer>());
 }
 
 void ScriptedDialogs::waitOpen(QWidget*, std::string_view text, bool cancel, int32_t total) {

@@ -97,6 +97,12 @@ struct PrinterSetup {
     int paperSize = 9;    // Windows paper number
 };
 
+// A merge key's value as typed: the text without trailing blanks, and the number it reads as.
+struct KeyValueAnswer {
+    std::string text;
+    double number = 0;
+};
+
 class DialogService {
   public:
     virtual ~DialogService() = default;
@@ -146,6 +152,15 @@ class DialogService {
     virtual void calculator(QWidget* owner, QLineEdit* edit);
     // Shows the user's reminders (lAll: every one, not only those due); nothing by default.
     virtual void reminders(QWidget* owner, bool lAll);
+    // The pick list over lines of text: the chosen line (from 1), 0 when nothing is chosen or
+    // there are no lines (then nothing shows). Nothing is chosen by default.
+    virtual int chooseFromList(QWidget* owner, std::string_view title,
+                               const std::vector<std::string>& items);
+    // The value of a merge key asked at merge time: `type` "N" asks a number with `decimals`
+    // decimals, any other type a text of up to 128 characters. Nothing when cancelled, as by
+    // default.
+    virtual std::optional<KeyValueAnswer> keyValue(QWidget* owner, std::string_view prompt,
+                                                   std::string_view type, int decimals);
 
     // The wait window, one per process. open closes one that is open; a null owner means the
     // window the user works in, which stays disabled while the wait window shows. A total of 0
@@ -191,14 +206,15 @@ class ScriptedDialogs : public DialogService {
         // "box", "warning", "file", "folder", "input", "value", "pick", "colour", "font", "popup",
         // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
-        // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer"
+        // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
+        // "choice" (the items in args), "key-value" (prompt in text, type in title, decimals)
         std::string kind;
         BoxKind box = BoxKind::Information;
         std::string title;  // box and chooser titles; a started program
         std::string text;   // box texts, prompts, wait texts
         Buttons buttons = Buttons::Ok;
         int64_t number = 0;             // wait totals and positions, pauses in ms, exit codes
-        std::vector<std::string> args;  // a start's arguments
+        std::vector<std::string> args;  // a start's arguments; a file chooser's proposed name
     };
 
     ScriptedDialogs();            // puts itself in front
@@ -223,6 +239,10 @@ class ScriptedDialogs : public DialogService {
     }
     // The command number of the popup item chosen; unscripted popups are dismissed.
     void answerPopup(std::optional<int> command) { popups_.push_back(command); }
+    // The line chosen from a pick list (0: none); unscripted lists choose nothing.
+    void answerChoice(int line) { choices_.push_back(line); }
+    // A merge key's value; unscripted ones are cancelled.
+    void answerKeyValue(std::optional<KeyValueAnswer> a) { keyValues_.push_back(std::move(a)); }
     // Whether the program starts; unscripted starts fail.
     void answerStart(bool started) { starts_.push_back(started); }
     // Whether the user confirmed cancelling the wait; unscripted answers are no.
@@ -257,6 +277,10 @@ class ScriptedDialogs : public DialogService {
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     void calculator(QWidget* owner, QLineEdit* edit) override;
     void reminders(QWidget* owner, bool lAll) override;
+    int chooseFromList(QWidget* owner, std::string_view title,
+                       const std::vector<std::string>& items) override;
+    std::optional<KeyValueAnswer> keyValue(QWidget* owner, std::string_view prompt,
+                                           std::string_view type, int decimals) override;
     void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
     void waitChange(std::string_view text, bool cancel, int32_t total) override;
     void waitHeading(std::string_view text) override;
@@ -286,6 +310,8 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::optional<ChosenFont>> fonts_;
     std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;
+    std::vector<int> choices_;
+    std::vector<std::optional<KeyValueAnswer>> keyValues_;
     std::vector<bool> starts_, cancels_;
     SystemMetrics metrics_;
     std::vector<Call> calls_;

@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
@@ -198,6 +199,26 @@ std::optional<int> QtDialogs::popupMenu(QMenu& popup, QWidget*) {
     const QAction* chosen = popup.exec(QCursor::pos());
     if (chosen == nullptr || !chosen->data().isValid()) return std::nullopt;
     return chosen->data().toInt();
+}
+
+int QtDialogs::chooseFromList(QWidget* owner, std::string_view title,
+                              const std::vector<std::string>& items) {
+    if (items.empty()) return 0;
+    QDialog dialog(ownerOr(owner));
+    dialog.setWindowTitle(toQt(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& item : items)
+        list->addItem(toQt(item));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return 0;
+    return list->currentRow() + 1;
 }
 
 void QtDialogs::processEvents() {

@@ -25,6 +25,8 @@ class QtDialogs : public DialogService {
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
+    int chooseFromList(QWidget* owner, std::string_view title,
+                       const std::vector<std::string>& items) override;
     void processEvents() override;
     SystemMetrics screenMetrics() override;
 

@@ -209,4 +209,14 @@ fs::path specialFolder(SpecialFolder folder) {
     return {};
 }
 
+std::filesystem::path resolveProgram(std::string_view windowsPath) {
+    std::filesystem::path found = resolve(windowsPath);
+    std::error_code ec;
+    if (std::filesystem::exists(found, ec) || windowsPath.size() < 4) return found;
+    const std::string_view ext = windowsPath.substr(windowsPath.size() - 4);
+    if (!sameName(ext, ".exe")) return found;
+    std::filesystem::path bare = resolve(windowsPath.substr(0, windowsPath.size() - 4));
+    return std::filesystem::exists(bare, ec) ? bare : found;
+}
+
 }  // namespace os

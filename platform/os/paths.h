@@ -38,6 +38,10 @@ std::string toWindows(const std::filesystem::path& nativePath);
 // A drive letter's folder is created when missing: a drive always exists.
 std::filesystem::path resolve(std::string_view windowsPath);
 
+// resolve() for a program named the Windows way: a name ending in ".exe" that does not exist
+// as written is looked for without that extension, as programs are named here.
+std::filesystem::path resolveProgram(std::string_view windowsPath);
+
 // True when two names are equal ignoring case, as the suite's file system compares them.
 bool sameName(std::string_view a, std::string_view b);
 

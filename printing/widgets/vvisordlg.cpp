@@ -254,8 +254,9 @@ void VVISORDLG::resizeEvent(QResizeEvent* event) {
 
 void VVISORDLG::COLOCATEEN(int64_t nPage, bool lSilent) {
     if (!OHOJAS) return;
-    printing::COLOCAHOJA(*OHOJAS, nPage, dynamic_cast<printing::PageBuilder*>(parentWidget()), this,
-                         lSilent);
+    printing::PageBuilder* builder =
+        OBUILDER ? OBUILDER : dynamic_cast<printing::PageBuilder*>(parentWidget());
+    printing::COLOCAHOJA(*OHOJAS, nPage, builder, this, lSilent);
 }
 
 void VVISORDLG::LEEHOJAACTUAL(bool lRepaint) {
@@ -446,4 +447,13 @@ void VVISORDLG::IMPRIMIR(int64_t nFrom, int64_t nTo, const std::vector<int64_t>&
         OVISOR->setEnabled(true);
         OVISOR->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void installPreviewDialog() {
+    printing::setPreviewLauncher([](const printing::PreviewRequest& r) {
+        VVISORDLG dialog(r.owner);
+        dialog.OBUILDER = r.builder;
+        dialog.SETUP(r.title, r.pages, r.jprint, false, false);
+        dialog.exec();
+    });
 }

@@ -11,6 +11,7 @@
 #include "data/jserver.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
+#include "printing/preview_launcher.h"
 #include "printing/widgets/vvisor.h"
 
 class QAction;
@@ -28,6 +29,8 @@ class VVISORDLG : public QDialog, public printing::PreviewOwner, public common::
     std::string CTITULO;
     data::JSERVER* OHOJAS = nullptr;
     JPRINT* OJPRINT = nullptr;  // may be null: the default printer is used
+    // Builds the pending pages; null: the owner window when it is a printing::PageBuilder.
+    printing::PageBuilder* OBUILDER = nullptr;
     printing::Page AORDENES_;
     printing::PageSize ATAMPAGINA{0, 0};
     bool SIPRIMERAVEZ = true;
@@ -74,3 +77,6 @@ class VVISORDLG : public QDialog, public printing::PreviewOwner, public common::
     QToolBar* toolbar_ = nullptr;
     std::unique_ptr<JPRINT> ownJPrint_;
 };
+
+// Makes this dialog the preview that printing::showPreview opens.
+void installPreviewDialog();

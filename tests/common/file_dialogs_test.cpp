@@ -8,6 +8,7 @@
 
 #include "common_fixture.h"
 #include "fake_translator.h"
+#include "tests/common/fake_general.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
@@ -73,24 +74,6 @@ TEST_F(FileDialogsTest, WithoutFiltersAllFilesAreOfferedInTheGivenFolder) {
     EXPECT_EQ(r.filters[0].description, "Todos los ficheros");
     EXPECT_EQ(r.filters[0].patterns, "*.*");
 }
-
-class FakeGeneral : public common::GeneralParameters {
-  public:
-    FakeGeneral() { common::installGeneralParameters(this); }
-    ~FakeGeneral() override { common::installGeneralParameters(nullptr); }
-    std::string VALORCOMANDO(std::string_view key) const override {
-        auto it = values.find(std::string(key));
-        return it == values.end() ? "" : it->second;
-    }
-    void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) override {
-        values[std::string(key)] = value;
-    }
-    bool GRABAR() override {
-        saved = values;
-        return true;
-    }
-    std::map<std::string, std::string> values, saved;
-};
 
 TEST_F(FileDialogsTest, RemembersTheFolderOfTheChosenFile) {
     FakeGeneral general;

@@ -20,12 +20,7 @@ class IntegrityTest : public CommonFixture {
         std::ofstream(path, std::ios::binary) << bytes;
     }
     // What the suite's control-file tool writes for `content`.
-    static std::string controlFor(const std::string& content) {
-        CRCSETPOLYNOM(kCrcPolynomial);
-        return ENCRIPTA(
-            std::to_string(content.size()) + "\xB7" + std::to_string(CRCGENERATE(content)),
-            ROTULODLL());
-    }
+    static std::string controlFor(const std::string& content) { return controlText(content); }
     std::string guarded(const std::string& content) {
         write(folder / "Export.vbs", content);
         write(folder / "Export.con", controlFor(content));

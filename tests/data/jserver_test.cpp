@@ -120,6 +120,18 @@ TEST_F(JServerTest, OrderKeysByNumberAsTheDefinitionsGiveThem) {
     EXPECT_EQ(t.ORDKEY(t.ORDCOUNT() + 1), "");
 }
 
+TEST_F(JServerTest, CreateOrderTakesThePendingConditionOnce) {
+    FCLIENTES t;
+    for (int i = 1; i <= 6; ++i)
+        addCustomer(t, i, i % 2 ? "Impar" : "Par", "430");
+    t.SETORDERCONDITION("numero > 3");
+    ASSERT_TRUE(t.CREATEORDER("ALTOS", "nombre"));
+    EXPECT_EQ(t.ORDERKEYCOUNT(), 3);
+    ASSERT_TRUE(t.CREATEORDER("TODOS", "nombre"));  // the condition was used up
+    EXPECT_EQ(t.ORDERKEYCOUNT(), 6);
+    EXPECT_THROW(t.CREATEORDER("OTRO", "nombre", "c:\\otro.cdx"), rt::RuntimeError);
+}
+
 TEST_F(JServerTest, RewriteReplacesTheContentAndKeepsItWhenTheFillFails) {
     const std::string file = company() + "Notas.dbf";
     auto write = [&](std::vector<std::string> memos) {

@@ -129,6 +129,13 @@ TEST_F(PickListWindowTest, ServiceRoutesThePickList) {
         QTest::keyClick(pickList(w)->grid(), Qt::Key_Return);
     });
     EXPECT_EQ(service.pickRows(nullptr, request), (std::vector<int64_t>{3}));
+    // The one-column list of lines.
+    whenShown([](QWidget* w) {
+        QTest::keyClick(pickList(w)->grid(), Qt::Key_Down);
+        QTest::keyClick(pickList(w)->grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(service.chooseFromList(nullptr, "Tipo", {"Cartas", "Etiquetas"}), 2);
+    EXPECT_EQ(service.chooseFromList(nullptr, "Tipo", {}), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // it, and a fresh installation folder per test with the parameter folders pointing into it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,10 +62,9 @@ class InstallationTest : public CleanGlobalsTest {
   protected:
     void SetUp() override {
         CleanGlobalsTest::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                (std::string("params_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(root_);
+        // A folder of its own per run: other builds of the suite may run the same test at once.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "paramsXXXXXX").string();
+        root_ = ::mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ / "Comun");
         std::filesystem::create_directories(root_ / "QUB001");
         GRAIZ = root_.string() + "\\";

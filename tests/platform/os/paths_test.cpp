@@ -78,6 +78,17 @@ TEST_F(PathsTest, ResolveFindsExistingNamesWhateverTheirCase) {
     EXPECT_EQ(os::resolve(base + "comun\\Nuevo\\Fich.dbf"), root / "Comun" / "Nuevo" / "Fich.dbf");
 }
 
+TEST_F(PathsTest, AProgramNamedWithExeIsFoundWithOrWithoutIt) {
+    fs::path root = scratch.path();
+    scratch.write("bin/Fusion", "x");
+    scratch.write("bin/Otro.exe", "y");
+    const std::string base = os::toWindows(root) + "\\";
+    EXPECT_EQ(os::resolveProgram(base + "bin\\FUSION.EXE"), root / "bin" / "Fusion");
+    EXPECT_EQ(os::resolveProgram(base + "bin\\otro.exe"), root / "bin" / "Otro.exe");
+    // Neither there: the name as written, for the caller to report.
+    EXPECT_EQ(os::resolveProgram(base + "bin\\Falta.exe"), root / "bin" / "Falta.exe");
+}
+
 TEST_F(PathsTest, ResolvePrefersTheExactNameAndCreatesTheDriveFolder) {
     fs::path root = scratch.path();
     scratch.write("Param.dbf", "exact");

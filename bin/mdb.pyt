@@ -1,0 +1,106 @@
+# Database export: builds the database {CAPTION} from the export data file of the suite.
+# The suite fills the placeholders and runs this script through the generator; the result file
+# gets "N" when the database was made, else "E" and the reason.
+#
+# Here the database is SQLite (Python's sqlite3). The data file's CREATE TABLE statements run
+# as they stand; the rows go in through parameterised inserts.
+#
+# Data file form (lines end at CR LF only, so a lone LF stays inside its value): per table
+# TB=name, CT= + three double quotes + the statement over several lines up to a line of three
+# double quotes, NC=count:names, NR=count, per record one D<code>=<value> line per field and
+# CR=. Codes: N whole number, F number, T empty text, B text. A B value that begins with three
+# double quotes runs over several lines up to a line of three double quotes; it ends with the
+# CR LF before that line, which is not part of the value, and inside it a line that begins
+# with "\" has one "\" taken away (the writer adds one to lines that begin with "\" or are
+# three double quotes).
+import os
+import sqlite3
+import sys
+
+TABLES = {NUMDBFS}
+DATABASE = "{FICHMDB}"
+DATA = "{FICHDAT}"
+RESULT = "{ERROR}"
+QUOTES = '"""'
+
+
+def lines(path):
+    with open(path, "rb") as f:
+        content = f.read().decode("cp1252", errors="replace")
+    parts = content.split("\r\n")
+    if parts and parts[-1] == "":
+        parts.pop()
+    return iter(parts)
+
+
+def long_text(first, rest):
+    value = [first]
+    for line in rest:
+        if line == QUOTES:
+            return "\r\n".join(value)
+        value.append(line[1:] if line.startswith("\\") else line)
+    raise ValueError("a text value has no end")
+
+
+def value(code, text, rest):
+    if code == "N":
+        return int(text) if text else 0
+    if code == "F":
+        return float(text) if text else 0.0
+    if code == "T":
+        return ""
+    if code == "B" and text.startswith(QUOTES):
+        return long_text(text[3:], rest)
+    return text
+
+
+def quote(name):
+    return '"' + name.replace('"', '""') + '"'
+
+
+def build(db):
+    rest = lines(DATA)
+    tables = 0
+    insert = None
+    row = []
+    for line in rest:
+        key, _, text = line.partition("=")
+        if key == "TB":
+            tables += 1
+        elif key == "CT":
+            statement = [text[3:]]
+            for part in rest:
+                if part == QUOTES:
+                    break
+                statement.append(part)
+            db.execute("\n".join(statement))
+            table = statement[0].split()[2]
+        elif key == "NC":
+            names = text.partition(":")[2].split(",")
+            insert = "INSERT INTO %s (%s) VALUES (%s)" % (
+                quote(table), ",".join(quote(n) for n in names), ",".join("?" * len(names)))
+        elif key == "CR":
+            db.execute(insert, row)
+            row = []
+        elif key.startswith("D") and len(key) == 2:
+            row.append(value(key[1], text, rest))
+    if tables != TABLES:
+        raise ValueError("%d tables of %d in the data file" % (tables, TABLES))
+
+
+def main():
+    try:
+        if os.path.exists(DATABASE):
+            os.remove(DATABASE)
+        with sqlite3.connect(DATABASE) as db:
+            build(db)
+        db.close()
+        outcome = "N"
+    except Exception as error:  # the reason goes to the result file
+        outcome = "E %s" % error
+    with open(RESULT, "w", encoding="cp1252", errors="replace") as f:
+        f.write(outcome)
+    return 0 if outcome == "N" else 1
+
+
+sys.exit(main())

@@ -1,0 +1,25 @@
+// The file chooser's request as the dialog service takes it: nothing here touches a window, so
+// headless layers ask for files through it.
+#include "common/file_dialogs.h"
+#include "common/services.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+
+std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std::string_view cDir,
+                      std::string_view cFile, const std::vector<gui::FileFilter>& aFilters) {
+    gui::FileRequest request;
+    request.title = cTitle;
+    request.save = lSave;
+    request.fileName = cFile;
+    if (aFilters.empty()) {
+        if (request.fileName.empty()) request.fileName = "*.*";
+        request.filters = {{common::translator().text("FICHEROS", "TODOS"), "*.*"}};
+    } else {
+        request.filters = aFilters;
+    }
+    // The dialog service takes and gives native paths in the suite's code page.
+    if (!cDir.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(cDir).string());
+    const std::string chosen = gui::dialogs().chooseFile(hOwner, request);
+    if (chosen.empty()) return {};
+    return os::toWindows(rt::cp::ansiToUtf8(chosen));
+}

@@ -1,0 +1,220 @@
+#include "merge/access_export.h"
+
+#include <fstream>
+#include <vector>
+
+#include "common/arrays.h"
+#include "common/file_dialogs.h"
+#include "common/file_names.h"
+#include "common/files.h"
+#include "common/integrity.h"
+#include "common/messages.h"
+#include "common/services.h"
+#include "common/shell.h"
+#include "data/globals.h"
+#include "data/servidores.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "startup/parametros.h"
+
+namespace merge {
+
+namespace {
+
+constexpr std::string_view kQuotes = "\"\"\"";
+
+// Paths go into the script as native paths in forward-slash form.
+std::string scriptPath(std::string_view windowsPath) {
+    return rt::strTran(os::resolve(windowsPath).string(), "\\", "/");
+}
+
+std::string readFile(std::string_view windowsPath) {
+    std::ifstream in(os::resolve(windowsPath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::string textValueLine(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos && !text.starts_with(kQuotes))
+        return std::string(text);
+    std::string out(kQuotes);
+    size_t start = 0;
+    for (bool first = true;; first = false) {
+        const size_t end = text.find("\r\n", start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!first) {
+            out += "\r\n";
+            if (line.starts_with('\\') || line == kQuotes) out += '\\';
+        }
+        out += line;
+        if (end == std::string_view::npos) break;
+        start = end + 2;
+    }
+    out += "\r\n";
+    out += kQuotes;
+    return out;
+}
+
+std::string dumpColumnType(const dbf::FieldDef& f, bool first) {
+    switch (f.type) {
+        case 'N':
+            if (f.decimals > 0) return "FLOAT";
+            return first && f.name == "NUMERO" ? "INTEGER PRIMARY KEY" : "INTEGER";
+        case 'D':
+        case 'L':
+            return "INTEGER";
+        case 'C':
+            return "TEXT(" + std::to_string(f.length) + ")";
+        case 'M':
+            return "MEMO";
+        default:
+            return std::string(1, f.type);
+    }
+}
+
+std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v) {
+    switch (f.type) {
+        case 'N':
+            if (f.decimals > 0)
+                return "DF=" + rt::strTran(rt::allTrim(rt::str(v, f.length, f.decimals)), ",", ".");
+            return "DN=" + rt::allTrim(rt::str(v, f.length, 0));
+        case 'D': {
+            const rt::Date d = v.isDate() ? v.asDate() : rt::Date();
+            return "DN=" + (d.isEmpty() ? std::string("0") : rt::dtos(d));
+        }
+        case 'L':
+            return v.isLogical() && v.asLogical() ? "DN=1" : "DN=0";
+        case 'C':
+        case 'M': {
+            const std::string text = rt::rTrim(rt::asText(v));
+            return text.empty() ? "DT=" : "DB=" + textValueLine(text);
+        }
+        default:
+            return std::string("D") + f.type + "=" + rt::asText(v);
+    }
+}
+
+CLACCESS::CLACCESS(JobWaiting waiting) : waiting_(std::move(waiting)) {}
+
+std::string CLACCESS::defaultName() {
+    const uint32_t company = startup::GPARAMETROS ? startup::GPARAMETROS->NUMEMPRESA : 0;
+    return "QUB" + rt::strZero(company, 3) + ".mdb";
+}
+
+bool CLACCESS::TRABAJA(QWidget* oOwner) {
+    const std::string mdb = FICHEROMDB(oOwner);
+    if (mdb.empty()) return false;
+    const std::string dat = FICHTEMPORAL("dat");
+    if (!GENERADAT(oOwner, dat)) return false;
+    if (CREAMDB(oOwner, mdb, dat)) EJECUTA(mdb, "", "open");
+    return true;
+}
+
+std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
+    std::string folder;
+    if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
+    const std::string path = MDGETFILE(true, oOwner, zc("ACCESS_DESTINO"), folder, defaultName(),
+                                       {{zc("ACCESS_FICHEROS"), "*.mdb"}});
+    if (!path.empty() && startup::GPARAMETROS) {
+        startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));
+        startup::GPARAMETROS->GRABAR(false);
+    }
+    return path;
+}
+
+bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
+    std::ofstream out(os::resolve(cDat), std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(1 << 20);
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    data::SERVIDORES& registry = *data::GSERVIDORES;
+    const int tables = registry.NUMDBFS();
+    MENSESPERA(oOwner, zc("ACCESS_PREPARANDO"), true, tables);
+    PONGSITUACION("");
+    for (int i = 1; i <= tables; ++i) {
+        MENSESPERAPOSICION(i);
+        MENSESPERATEXTO(registry.TITFICHERO(i));
+        try {
+            GENERAUNO(out, i);
+        } catch (const rt::RuntimeError& e) {
+            FINMENSESPERA();
+            MUESTRAERROR(oOwner, e.what());
+            return false;
+        }
+        if (MENSESPERACANCELADO()) {
+            FINMENSESPERA();
+            return false;
+        }
+    }
+    FINMENSESPERA();
+    out.close();
+    if (!out) {
+        MUESTRAERROR(oOwner, zc("NO_SE_HA_PODIDO_CREAR", cDat));
+        return false;
+    }
+    return true;
+}
+
+void CLACCESS::GENERAUNO(std::ostream& out, int nTabla) {
+    data::SERVIDORES& registry = *data::GSERVIDORES;
+    data::JTABLE& table = registry.X(nTabla);
+    dbf::WorkArea& area = table.area();
+    const std::vector<dbf::FieldDef> fields = area.dbStruct();
+    const std::string name = registry.NOMFICHERO(nTabla);
+    out << "TB=" << name << "\r\n";
+    out << "CT=" << kQuotes << "CREATE TABLE " << name << " ( \r\n";
+    std::string names;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        out << "        " << fields[k].name << ' ' << dumpColumnType(fields[k], k == 0)
+            << (k + 1 < fields.size() ? "," : "") << "\r\n";
+        names += (k ? "," : "") + fields[k].name;
+    }
+    out << ")\r\n" << kQuotes << "\r\n";
+    out << "NC=" << fields.size() << ':' << names << "\r\n";
+    out << "NR=" << table.ORDERKEYCOUNT() << "\r\n";
+    for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
+        for (size_t k = 0; k < fields.size(); ++k)
+            out << dumpValueLine(fields[k], area.fieldGet(static_cast<int>(k + 1))) << "\r\n";
+        out << "CR=\r\n";
+    }
+    registry.DBFCIERRA(nTabla);
+}
+
+bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view cDat) {
+    const std::string templ = GRAIZ + "bin\\mdb.pyt";
+    const std::string result = FICHTEMPORAL("err");
+    auto fail = [&] {
+        MUESTRAERROR(oOwner, zc("ERROR_GENERANDO_EL_FICHERO", cMdb) + "\r\n" + readFile(result));
+        return false;
+    };
+    if (!CONTROLFICHERO(templ)) return fail();
+    const std::string values[][2] = {
+        {"{NUMDBFS}", std::to_string(data::GSERVIDORES->NUMDBFS())},
+        {"{FICHMDB}", scriptPath(cMdb)},
+        {"{CAPTION}", CNOMFICHERO(cMdb)},
+        {"{FICHDAT}", scriptPath(cDat)},
+        {"{CANCELAR}", common::translator().text("GENERAL", "CANCELAR_MM")},
+        {"{ERROR}", scriptPath(result)},
+    };
+    std::string script = readFile(templ);
+    for (const auto& [placeholder, value] : values) {
+        // The values stand inside the script's string literals: a quote or a line end would
+        // end them and turn the rest of a path into code.
+        if (value.find_first_of("\"\r\n") != std::string::npos) return fail();
+        script = rt::strTran(script, placeholder, value);
+    }
+    const std::string scriptFile = FICHTEMPORAL("py");
+    std::ofstream(os::resolve(scriptFile), std::ios::binary | std::ios::trunc) << script;
+
+    XFUSION job(oOwner, waiting_);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
+    job.CIERRA();
+    if (job.LANZAW(zc("ACCESS_GENERANDO", cMdb)) && readFile(result).starts_with('N')) return true;
+    return fail();
+}
+
+}  // namespace merge

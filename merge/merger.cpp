@@ -1,0 +1,259 @@
+#include "merge/merger.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "common/files.h"
+#include "common/numbers.h"
+#include "merge/xfusion.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
+
+namespace merge {
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+// "AÑO" in the suite's code page.
+constexpr std::string_view kYear = "A\xD1O";
+
+}  // namespace
+
+void KeyScanner::feed(std::string_view bytes, std::string& out) {
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        if (!inside_) {
+            const void* open = std::memchr(bytes.data() + i, '[', n - i);
+            const size_t at = open ? static_cast<const char*>(open) - bytes.data() : n;
+            out.append(bytes.data() + i, at - i);
+            if (at == n) return;
+            inside_ = true;
+            key_.clear();
+            i = at + 1;
+            continue;
+        }
+        const char c = bytes[i++];
+        if (c == ']') {
+            out += convert_(key_);
+            inside_ = false;
+        } else if (c == '[') {
+            out += '[';
+            out += key_;
+            key_.clear();
+        } else {
+            key_ += c;
+            if (key_.size() > kMaxKey) {
+                out += '[';
+                out += key_;
+                inside_ = false;
+            }
+        }
+    }
+}
+
+void KeyScanner::finish(std::string& out) {
+    if (!inside_) return;
+    out += '[';
+    out += key_;
+    inside_ = false;
+}
+
+std::string htmlEscape(std::string_view text) {
+    std::string s = rt::strTran(text, "&", "&amp;");
+    s = rt::strTran(s, "\"", "&quot;");
+    s = rt::strTran(s, "<", "&lt;");
+    s = rt::strTran(s, ">", "&gt;");
+    return rt::strTran(s, "\x80", "&#128;");
+}
+
+std::string mergeErrorFile() {
+    return GTMP + "FusionError.txt";
+}
+
+BASEFUSION::BASEFUSION(QWidget* oOwner, CLFUSIONFICHERO& oFichero)
+    : owner_(oOwner), fichero_(oFichero) {
+    fichero_.REABRIR();
+    LEECABECERAS();
+    FFUSION& db = *fichero_.DB;
+    std::string cdx = fichero_.CNOMBRE;
+    const size_t dot = cdx.find_last_of('.');
+    if (dot != std::string::npos && cdx.find_first_of("\\/", dot) == std::string::npos)
+        cdx.resize(dot);
+    db.SETORDERCONDITION("clase#\"C\"");
+    db.CREATEORDER("principal", "nombre", cdx + ".cdx");
+    answered.clear();
+}
+
+BASEFUSION::~BASEFUSION() {
+    CERRAR();
+}
+
+void BASEFUSION::LEECABECERAS() {
+    FFUSION& db = *fichero_.DB;
+    // A key file merged before has its index of data keys, which would hide the parameters.
+    db.SETORDER(0);
+    for (db.GOTOP(); !db.EOF_(); db.SKIP()) {
+        if (db.CLASE() != "C") continue;
+        const std::string name = rt::allTrim(db.NOMBRE());
+        if (name == "TIPO")
+            cTipo = rt::allTrim(db.TEXTO());
+        else if (name == kYear)
+            nAnyo = static_cast<int>(db.NUMERO());
+        else if (name == "ORIGEN")
+            cOrigen = rt::allTrim(db.TEXTO());
+        else if (name == "DESTINO")
+            cDestino = rt::allTrim(db.TEXTO());
+        else if (name == "DECIMALES")
+            nDecimales = static_cast<int>(db.NUMERO());
+    }
+}
+
+bool BASEFUSION::ABRIR() {
+    model_ = std::fopen(os::resolve(cOrigen).c_str(), "rb");
+    if (model_ == nullptr) {
+        ERROR(zc("NO_SE_HA_PODIDO_ABRIR", cOrigen));
+        return false;
+    }
+    destination_ = std::fopen(os::resolve(cDestino).c_str(), "wb");
+    if (destination_ == nullptr) {
+        ERROR(zc("NO_SE_HA_PODIDO_CREAR", cDestino));
+        std::fclose(model_);
+        model_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void BASEFUSION::CERRAR() {
+    if (model_) std::fclose(model_);
+    if (destination_) std::fclose(destination_);
+    model_ = destination_ = nullptr;
+}
+
+void BASEFUSION::FINAL() {
+    if (fichero_.DB) fichero_.DB->CLOSE();
+}
+
+void BASEFUSION::ERROR(std::string_view cTexto) {
+    std::ofstream(os::resolve(mergeErrorFile()), std::ios::binary | std::ios::trunc) << cTexto;
+}
+
+void BASEFUSION::BUSCARCLAVE(std::string_view cClave) {
+    result = KeyResult{"C", rt::Value("[" + std::string(cClave) + "]"), 0, true};
+    const std::string key = rt::upper(rt::allTrim(cClave));
+    if (!key.empty() && key[0] == '?') {
+        INTERACTIVASLEE(rt::lTrim(std::string_view(key).substr(1)));
+        return;
+    }
+    if (INTERACTIVASMIRA(key)) return;
+    if (key.compare(0, kYear.size(), kYear) == 0) {
+        // Without a base year the key is nobody's: it stays as it stood.
+        if (nAnyo) {
+            const std::string rest = key.size() > 4 ? key.substr(4) : std::string();
+            result = KeyResult{"N", rt::Value(static_cast<double>(*nAnyo) + rt::val(rest))};
+            result.year = true;
+        }
+        return;
+    }
+    FFUSION& db = *fichero_.DB;
+    if (key.empty() || !db.SEEK(rt::Value(key), true)) return;
+    const std::string name = rt::allTrim(db.NOMBRE());
+    if (name != key && name != key + ".1") return;
+    const std::string type = db.TIPO();
+    if (type == "N")
+        result = KeyResult{type, rt::Value(db.NUMERO()), db.DECIMALES()};
+    else
+        result = KeyResult{type, rt::Value(rt::allTrim(db.TEXTO())), db.DECIMALES()};
+}
+
+std::string BASEFUSION::valueText() const {
+    // A year reads "2009", never "2.009".
+    if (result.year) return rt::allTrim(rt::str(result.value, -1, 0));
+    if (result.type == "N") return CPNUMERO0(result.value, 0, result.decimals);
+    return rt::asText(result.value);
+}
+
+void FUSIONTXTRTF::DETERMINATIPO() {
+    if (cTipo == "RTF") {
+        nTipo = Rtf;
+        rtf_ = std::make_unique<RTFTXT>();
+    } else if (cTipo == "HTM") {
+        nTipo = Html;
+    } else {
+        nTipo = Text;
+    }
+}
+
+std::string FUSIONTXTRTF::CONVERTIRCLAVETXT(std::string_view cClave) {
+    BUSCARCLAVE(cClave);
+    return valueText();
+}
+
+std::string FUSIONTXTRTF::CONVERTIRCLAVERTF(std::string_view cClave) {
+    if (!rtf_) rtf_ = std::make_unique<RTFTXT>();
+    BUSCARCLAVE(rtf_->RTFENTXT(cClave));
+    // A key nothing answers stays exactly as the model wrote it, formatting codes included.
+    if (result.unanswered) return "[" + std::string(cClave) + "]";
+    return rtf_->TXTENRTF(valueText());
+}
+
+std::string FUSIONTXTRTF::CONVERTIRCLAVEHTM(std::string_view cClave) {
+    BUSCARCLAVE(cClave);
+    return result.type == "N" ? valueText() : htmlEscape(valueText());
+}
+
+std::string FUSIONTXTRTF::convert(std::string_view cClave) {
+    switch (nTipo) {
+        case Rtf:
+            return CONVERTIRCLAVERTF(cClave);
+        case Html:
+            return CONVERTIRCLAVEHTM(cClave);
+        default:
+            return CONVERTIRCLAVETXT(cClave);
+    }
+}
+
+void FUSIONTXTRTF::CONVERTIRCLAVE(std::string_view cClave) {
+    const std::string text = convert(cClave);
+    if (destination_) std::fwrite(text.data(), 1, text.size(), destination_);
+}
+
+bool FUSIONTXTRTF::FUSIONAR() {
+    KeyScanner scanner([this](std::string_view key) { return convert(key); });
+    std::string in(kBlock, '\0');
+    std::string out;
+    out.reserve(2 * kBlock);
+    bool written = true;
+    auto flush = [&] {
+        if (written && !out.empty())
+            written = std::fwrite(out.data(), 1, out.size(), destination_) == out.size();
+        out.clear();
+    };
+    while (written) {
+        const size_t got = std::fread(in.data(), 1, in.size(), model_);
+        if (got == 0) break;
+        scanner.feed(std::string_view(in.data(), got), out);
+        if (out.size() >= kBlock) flush();
+    }
+    scanner.finish(out);
+    flush();
+    // A destination cut short (a full disk) must not pass for a merged document.
+    if (!written || std::fflush(destination_) != 0) {
+        ERROR(zc("NO_SE_HA_PODIDO_CREAR", cDestino));
+        return false;
+    }
+    return true;
+}
+
+void FUSIONARTXTRTFHTM(QWidget* oOwner, CLFUSIONFICHERO& oFichero) {
+    FUSIONTXTRTF merger(oOwner, oFichero);
+    if (merger.ABRIR()) {
+        merger.DETERMINATIPO();
+        merger.FUSIONAR();
+        merger.CERRAR();
+    }
+    merger.FINAL();
+}
+
+}  // namespace merge

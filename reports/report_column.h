@@ -1,0 +1,53 @@
+#pragma once
+// One column a caller offers to a list report: where its value comes from, how it prints and
+// whether it is summed; its layout line (eight fields joined by the middle dot) is what saved
+// layouts store.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/elements.h"
+#include "platform/runtime/value.h"
+
+namespace reports {
+
+// The company's number of decimals (2 before the company parameters are read).
+int companyDecimals();
+
+class CLCOLREPORT : public formats::CLFM {
+  public:
+    CLCOLREPORT() = default;
+
+    // Applies a layout line split at its middle dots; the fields it does not hold keep theirs.
+    void LEE(const std::vector<std::string>& aFields) override;
+    std::string ESCRIBE() const override;
+
+    // "D" right, "I" left, "C" centre; anything else "I".
+    std::string CADALINEACION() const;
+    // NDECIMALES, or the company's decimals for -1.
+    int MIRADECIMALES() const;
+    // Whether the column can be summed; reading false also clears SISUMAR.
+    bool ESSUMABLE();
+
+    bool SICAMPO = false;
+    std::string CDESCRIPCION;
+    std::string CCABECERA;
+    rt::Symbol SCLAVE;
+    std::string CTIPO;
+    int32_t NDECIMALES = 0;
+    bool SIPUNTOS = false;
+    int32_t SISUMABLE = 0;
+    int32_t NNIVEL = 1;
+    bool SISUMAR = false;
+    double DANCHO = 0.0;
+    uint32_t NANCHODBF = 0;
+    uint32_t NCOLOR = 0;
+    int32_t NNEGRITA = 1;
+    int32_t NCURSIVA = 1;
+    bool SIPORDEFECTO = false;
+    int32_t NALINEACION = 1;
+    uint32_t NSUMAR = 0;
+    double DSUMAYSIGUE = 0.0;
+};
+
+}  // namespace reports

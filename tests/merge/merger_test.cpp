@@ -1,0 +1,196 @@
+// The built-in merger over real key files: keys found, left as they stood, asked of the user,
+// the three document kinds, and the errors it leaves in the merge error file.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "merge/merger.h"
+#include "merge/xfusion.h"
+#include "platform/os/paths.h"
+#include "tests/merge/merge_test_support.h"
+
+namespace merge::testing {
+namespace {
+
+class MergerTest : public MergeTest {
+  protected:
+    void SetUp() override {
+        MergeTest::SetUp();
+        rt::settings().decimalSep = ',';
+        rt::settings().thousandSep = '.';
+    }
+
+    // Writes the model, a job of type cType over it with the standard data keys, merges, and
+    // answers the destination's bytes.
+    std::string merge(const std::string& model, const std::string& type = "TXT",
+                      bool withYear = true) {
+        scratch.write("modelo", model);
+        XFUSION job(nullptr);
+        job.CREAFICHERO();
+        job.GRABA("C", "TIPO", "C", rt::Value(type));
+        job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo")));
+        job.GRABA("C", "DESTINO", "C", rt::Value(windows("nada\\no.txt")));
+        job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
+        job.GRABA("C", "DECIMALES", "N", rt::Value(2));
+        if (withYear) job.GRABA("C", "A\xD1O", "N", rt::Value(2008));
+        job.GRABA("D", "NOMBRE", "C", rt::Value("Ana"));
+        job.GRABA("D", "NOMBRE", "C", rt::Value("Otra"));
+        job.GRABA("D", "LINEA.1", "C", rt::Value("uno"));
+        job.GRABA("D", "LINEA.2", "C", rt::Value("dos"));
+        job.GRABA("D", "CLIENTEX", "C", rt::Value("x"));
+        job.GRABA("D", "CERO", "N", rt::Value(0), 2);
+        job.GRABA("D", "IMPORTE", "N", rt::Value(1234.5), 2);
+        job.GRABA("D", "TEXTO", "C", rt::Value("A&B \"q\" <x> \x80"));
+        job.GRABA("D", "CAMI\xD3N", "C", rt::Value("Volvo {x}"));
+        job.CIERRA();
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        return read(native("destino"));
+    }
+};
+
+struct Case {
+    std::string model;
+    std::string merged;
+};
+
+TEST_F(MergerTest, PlainTextKeys) {
+    const std::string longKey = "[" + std::string(21, 'x') + "]";
+    const Case cases[] = {
+        {"Hola [NOMBRE].\r\n", "Hola Ana.\r\n"},  // twice written: the first record
+        {"[nombre]|[  Nombre ]", "Ana|Ana"},
+        {"[LINEA]-[LINEA.2]", "uno-dos"},
+        {"[CLIENTE]", "[CLIENTE]"},  // only a longer name begins with it
+        {"[DESCONOCIDA] []", "[DESCONOCIDA] []"},
+        {longKey + " y ]", longKey + " y ]"},
+        {"[[NOMBRE]", "[Ana"},
+        {"fin [NOMB", "fin [NOMB"},
+        {"[A\xD1O]/[A\xD1O 1]/[A\xD1O -1]/[A\xD1O-1]", "2008/2009/2007/2009"},
+        {"[CERO] [IMPORTE]", "0,00 1.234,50"},
+        {"[TEXTO]", "A&B \"q\" <x> \x80"},
+        {"[ORIGEN] [DECIMALES]", "[ORIGEN] [DECIMALES]"},  // job parameters are no data keys
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(merge(c.model), c.merged) << c.model;
+}
+
+TEST_F(MergerTest, AYearKeyWithoutABaseYearStaysAsItStood) {
+    EXPECT_EQ(merge("[A\xD1O 1]", "TXT", false), "[A\xD1O 1]");
+}
+
+TEST_F(MergerTest, AnyTypeButRtfAndHtmMergesAsText) {
+    EXPECT_EQ(merge("{[TEXTO]}", "XYZ"), "{A&B \"q\" <x> \x80}");
+}
+
+TEST_F(MergerTest, HtmlEscapesTextsButNotNumbers) {
+    const std::string merged = merge("<p>[TEXTO] [IMPORTE]</p>", "HTM");
+    EXPECT_EQ(merged, "<p>A&amp;B &quot;q&quot; &lt;x&gt; &#128; 1.234,50</p>");
+    std::ofstream(outputFolder() / "letter.htm", std::ios::binary) << merged;
+}
+
+TEST_F(MergerTest, RtfKeysAreReadThroughTheirEscapesAndValuesWrittenAsEscapes) {
+    const std::string merged = merge("{\\rtf1 [CAMI\\'d3N] [NO\\b MBRE\\b0] [NOMBRE]}", "RTF");
+    EXPECT_EQ(merged, "{\\rtf1 Volvo \\{x\\} [NO\\b MBRE\\b0] Ana}");
+    std::ofstream(outputFolder() / "letter.rtf", std::ios::binary) << merged;
+    std::ofstream(outputFolder() / "letter.txt", std::ios::binary)
+        << merge("Estimado [NOMBRE]:\r\nImporte: [IMPORTE]\r\n");
+}
+
+TEST_F(MergerTest, InteractiveKeysAskEveryTimeAndPlainKeysRepeatTheFirstAnswer) {
+    dialogs->answerKeyValue(gui::KeyValueAnswer{"1234,5", 1234.5});
+    dialogs->answerKeyValue(gui::KeyValueAnswer{"Luis  ", 0});
+    dialogs->answerKeyValue(gui::KeyValueAnswer{"abc", 0});
+    dialogs->answerKeyValue(gui::KeyValueAnswer{"5", 5});
+    dialogs->answerKeyValue(gui::KeyValueAnswer{"3,7", 3.7});
+    const std::string merged = merge(
+        "[?Importe|N2]/[? Nombre]/[?Letra|x]/[?Importe|N2]/[IMPORTE|N2]/[?Cantidad|N]/"
+        "[IMPORTE]/[?Cancelada]");
+    EXPECT_EQ(merged, "1.234,50/Luis/abc/5,00/1.234,50/4/1.234,50/[?Cancelada]");
+    const auto asked = dialogs->calls("key-value");
+    ASSERT_EQ(asked.size(), 6u);
+    const std::pair<std::string, std::string> prompts[] = {{"IMPORTE", "N"},  {"NOMBRE", "C"},
+                                                           {"LETRA", "X"},    {"IMPORTE", "N"},
+                                                           {"CANTIDAD", "N"}, {"CANCELADA", "C"}};
+    const int decimals[] = {2, 2, 2, 2, 0, 2};
+    for (size_t k = 0; k < asked.size(); ++k) {
+        EXPECT_EQ(asked[k].text, prompts[k].first);
+        EXPECT_EQ(asked[k].title, prompts[k].second);
+        EXPECT_EQ(asked[k].number, decimals[k]);
+    }
+}
+
+TEST_F(MergerTest, InteractiveKeyTypes) {
+    scratch.write("modelo", "");
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "DECIMALES", "N", rt::Value(3));
+    job.CIERRA();
+    BASEFUSION merger(nullptr, *job.fichero());
+    EXPECT_EQ(merger.INTERACTIVASTIPO("PRECIO|N2"), (InteractiveKeyType{"PRECIO", "N", 2}));
+    EXPECT_EQ(merger.INTERACTIVASTIPO("PRECIO|N"), (InteractiveKeyType{"PRECIO", "N", 0}));
+    EXPECT_EQ(merger.INTERACTIVASTIPO("PRECIO"), (InteractiveKeyType{"PRECIO", "C", 3}));
+    EXPECT_EQ(merger.INTERACTIVASTIPO("PRECIO|f|g"), (InteractiveKeyType{"PRECIO", "F|G", 3}));
+    merger.FINAL();
+}
+
+TEST_F(MergerTest, ErrorsGoToTheMergeErrorFile) {
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("falta.txt")));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
+    job.CIERRA();
+    FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+    EXPECT_EQ(read(native("tmp/FusionError.txt")), "NO_SE_HA_PODIDO_ABRIR " + windows("falta.txt"));
+    EXPECT_FALSE(fs::exists(native("destino")));
+    // The key file is closed again: it can be reopened for writing.
+    EXPECT_NO_THROW(job.fichero()->REABRIR());
+}
+
+TEST_F(MergerTest, ADestinationThatCannotBeCreatedOrWrittenIsReported) {
+    for (const std::string& destination : {windows("nada\\no.txt"), std::string("\\dev\\full")}) {
+        scratch.write("modelo", "Hola [NOMBRE]");
+        XFUSION job(nullptr);
+        job.CREAFICHERO();
+        job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo")));
+        job.GRABA("C", "DESTINO", "C", rt::Value(destination));
+        job.CIERRA();
+        fs::remove(native("tmp/FusionError.txt"));
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        EXPECT_EQ(read(native("tmp/FusionError.txt")), "NO_SE_HA_PODIDO_CREAR " + destination);
+    }
+}
+
+TEST_F(MergerTest, AKeyFileMergedAgainReadsItsParametersAgain) {
+    scratch.write("modelo", "[NOMBRE]");
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo")));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
+    job.GRABA("D", "NOMBRE", "C", rt::Value("Ana"));
+    job.CIERRA();
+    for (int run = 0; run < 2; ++run) {
+        fs::remove(native("destino"));
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        EXPECT_EQ(read(native("destino")), "Ana") << run;
+    }
+}
+
+TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
+    std::mt19937 random(7);
+    const std::string alphabet = "ab[]] \r\n\\{";
+    std::string model;
+    for (int k = 0; k < 20000; ++k)
+        model += alphabet[random() % alphabet.size()];
+    auto convert = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    std::string whole, bytewise;
+    KeyScanner a(convert), b(convert);
+    a.feed(model, whole);
+    a.finish(whole);
+    for (char c : model)
+        b.feed(std::string_view(&c, 1), bytewise);
+    b.finish(bytewise);
+    EXPECT_EQ(whole, bytewise);
+}
+
+}  // namespace
+}  // namespace merge::testing

@@ -1,0 +1,61 @@
+// A leaf keeps its encoded size up to date as entries go in and out, so that whether it fits
+// its page is known without encoding it: the kept size must always equal a recount.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/dbf/cdx_node.h"
+
+namespace dbf::cdx {
+namespace {
+
+struct SizeCase {
+    const char* name;
+    int keyLength;
+    uint8_t filler;
+    DupRule rule;
+};
+
+class LeafSizeTest : public testing::TestWithParam<SizeCase> {};
+
+// Keys with shared prefixes and trailing filler, record numbers crossing the widths of an
+// entry (a few bits, then more bytes), inserted and erased anywhere, the first and last too.
+TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
+    const SizeCase c = GetParam();
+    std::mt19937 rng(42);
+    Node n;
+    n.keyLength = c.keyLength;
+    n.filler = c.filler;
+    n.dupRule = c.rule;
+    n.bytes = 0;
+    auto randomKey = [&] {
+        std::string k(size_t(c.keyLength), char(c.filler));
+        const size_t used = rng() % (size_t(c.keyLength) + 1);
+        for (size_t i = 0; i < used; ++i)
+            k[i] = "AAB \0"[rng() % 5];
+        return k;
+    };
+    const uint32_t recs[] = {1, 7, 300, 5000, 70000, 2000000, 300000000};
+    for (int step = 0; step < 3000; ++step) {
+        if (n.count() > 0 && (n.count() > 60 || rng() % 3 == 0)) {
+            n.eraseAt(rng() % n.count());
+        } else {
+            const std::string k = randomKey();
+            n.insertAt(rng() % (n.count() + 1), reinterpret_cast<const uint8_t*>(k.data()),
+                       recs[rng() % 7]);
+        }
+        ASSERT_EQ(n.bytes, leafBytes(n, 0, n.count())) << "after step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LeafSizeTest,
+    testing::Values(SizeCase{"TextBeforeFiller", 12, ' ', DupRule::BeforeFiller},
+                    SizeCase{"TextThroughFiller", 12, ' ', DupRule::ThroughFiller},
+                    SizeCase{"NumbersThroughFiller", 8, 0, DupRule::ThroughFiller},
+                    SizeCase{"LongTextBeforeFiller", 64, ' ', DupRule::BeforeFiller}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dbf::cdx

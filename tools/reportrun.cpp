@@ -1,0 +1,211 @@
+// Runs a list report over a table without the report dialog:
+//   reportrun TABLE COLUMNS [--png DIR] [--print QUEUE] [--export-dbf OUT] [--totals-dbf OUT]
+//             [--title TEXT]
+// TABLE is a dBASE file; COLUMNS lists its printed fields separated by commas, each
+// FIELD[:WIDTH_MM][:S] (S: summed). Types follow the fields (N numbers, D dates, L logicals,
+// the rest texts). --png writes every page as page-N.png into DIR (the default when no other
+// output is asked); --print sends the pages to a print queue; --export-dbf and --totals-dbf
+// write the report's data or totals as dBASE files.
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "printing/preview_launcher.h"
+#include "printing/widgets/qt_printing.h"
+#include "reports/report_engine.h"
+
+namespace {
+
+// The few texts a report prints, for a run without an installation's translation files.
+class ReportTexts : public common::Translator {
+  public:
+    std::string text(std::string_view, std::string_view key) override {
+        static const std::map<std::string, std::string, std::less<>> texts = {
+            {"PAR_HOJA_NUM_TOTAL", "Hoja %1 de %2"},
+            {"SI", "S\xED"},
+            {"NO", "No"},
+            {"TOTALES", "Totales"},
+            {"TOTALES_DE", "Totales de %1"},
+            {"DATOS", "Datos"},
+            {"IMP_C_CONCEPTO", "Concepto"},
+            {"IMP_C_TOTAL", "Total"}};
+        const auto it = texts.find(key);
+        return it == texts.end() ? std::string(key) : it->second;
+    }
+};
+
+int usage() {
+    std::cerr << "usage: reportrun TABLE FIELD[:MM][:S],... [--png DIR] [--print QUEUE]\n"
+                 "                 [--export-dbf OUT] [--totals-dbf OUT] [--title TEXT]\n";
+    return 2;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t pos = s.find(sep, start);
+        out.push_back(s.substr(start, pos == std::string::npos ? pos : pos - start));
+        if (pos == std::string::npos) return out;
+        start = pos + 1;
+    }
+}
+
+// The report columns of the spec list over the table's structure; empty on an unknown field.
+std::vector<reports::CLCOLREPORT> columnsOf(const std::string& spec, data::JSERVER& table) {
+    std::vector<reports::CLCOLREPORT> columns;
+    const rt::Value structure = table.DBSTRUCT();
+    for (const std::string& item : split(spec, ',')) {
+        const std::vector<std::string> parts = split(item, ':');
+        const int pos = table.FIELDPOS(parts[0]);
+        if (pos == 0) {
+            std::cerr << "reportrun: no field " << parts[0] << "\n";
+            return {};
+        }
+        const rt::Value& f = structure[static_cast<size_t>(pos)];
+        const char type = f[2].asString().front();
+        reports::CLCOLREPORT c;
+        c.SICAMPO = true;
+        c.SCLAVE = rt::Symbol{rt::upper(parts[0])};
+        c.CCABECERA = c.CDESCRIPCION = rt::upper(parts[0]);
+        c.CTIPO = type == 'N' || type == 'F' ? "N" : type == 'D' ? "F" : type == 'L' ? "L" : "C";
+        c.NDECIMALES = static_cast<int32_t>(f[4].asInt());
+        c.SIPUNTOS = c.CTIPO == "N";
+        c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
+        c.NANCHODBF = static_cast<uint32_t>(f[3].asInt());
+        c.DANCHO = std::max(15.0, static_cast<double>(f[3].asInt()) * 2.0);
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (parts[i] == "S")
+                c.SISUMAR = true;
+            else if (!parts[i].empty())
+                c.DANCHO = rt::val(parts[i]);
+        }
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    std::string pngDir, queue, exportDbf, totalsDbf, title;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        if (arg == "--png")
+            pngDir = value;
+        else if (arg == "--print")
+            queue = value;
+        else if (arg == "--export-dbf")
+            exportDbf = value;
+        else if (arg == "--totals-dbf")
+            totalsDbf = value;
+        else if (arg == "--title")
+            title = value;
+        else
+            return usage();
+    }
+    if (pngDir.empty() && queue.empty() && exportDbf.empty() && totalsDbf.empty()) pngDir = ".";
+
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    printing::installQtPrinting();
+    const std::filesystem::path tablePath = std::filesystem::absolute(argv[1]);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "reportrunXXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return 1;
+    GRAIZ = tmpl + "/";
+    GTMP = GRAIZ;
+    data::setCompanyPath(tablePath.parent_path().string() + "/");
+    ReportTexts texts;
+    common::installTranslator(&texts);
+    // The separators the suite starts with, for texts and number pictures alike.
+    rt::settings().decimalSep = GSIGNODECIMAL.front();
+    rt::settings().thousandSep = GSIGNOMILES.front();
+    int rc = 0;
+    try {
+        data::JSERVER table(tablePath.stem().string());
+        reports::ReportEngine engine;
+        engine.ACOLUMNAS = columnsOf(argv[2], table);
+        if (engine.ACOLUMNAS.empty()) return 2;
+        for (size_t i = 1; i <= engine.ACOLUMNAS.size(); ++i)
+            engine.ASELIMPRIMIR.push_back(static_cast<int32_t>(i));
+        engine.OSERVER = &table;
+        engine.LSERVER = true;
+        engine.CTITULOTRABAJO = title;
+        engine.SNUEVOREGISTRO = [&table](bool first) {
+            if (first)
+                table.GOTOP();
+            else
+                table.SKIP(1);
+            return rt::Value(table.EOF_() ? 0 : 1);
+        };
+        // Questions the engine would ask a person get the answers the command line gave.
+        gui::ScriptedDialogs answers;
+        auto exportTo = [&](const std::string& out, int item) {
+            answers.answerFile(os::toWindows(std::filesystem::absolute(out)));
+            answers.answerBox(gui::Button::Yes);
+            engine.EXPORTAREXEC(item);
+        };
+        if (!exportDbf.empty()) exportTo(exportDbf, 1);
+        if (!totalsDbf.empty()) exportTo(totalsDbf, 2);
+        if (!queue.empty()) {
+            JPRINT printer(queue);
+            engine.OJPRINT = &printer;
+            engine.IMPRIMIRDIFERIDO(100);
+            engine.OJPRINT = nullptr;
+        }
+        if (!pngDir.empty()) {
+            std::vector<std::string> pages;
+            printing::setPreviewLauncher([&pages](const printing::PreviewRequest& r) {
+                for (int64_t p = 1; p <= r.pages->LASTREC(); ++p) {
+                    printing::COLOCAHOJA(*r.pages, p, r.builder, nullptr, true);
+                    pages.push_back(r.pages->FIELDGET("HOJA").asString());
+                }
+            });
+            engine.IMPRIMIRDIFERIDO(105);
+            const printing::PageSize size = tamanoPagina(nullptr);
+            const std::vector<QImage> images =
+                printing::previewImages(pages, 100, size[0], size[1]);
+            std::filesystem::create_directories(pngDir);
+            for (size_t i = 0; i < images.size(); ++i) {
+                const std::filesystem::path file =
+                    std::filesystem::path(pngDir) / ("page-" + std::to_string(i + 1) + ".png");
+                images[i].save(QString::fromStdString(file.string()), "PNG");
+                std::cout << file.string() << "\n";
+            }
+        }
+        for (const auto& call : answers.calls("box")) {
+            if (call.box == gui::BoxKind::Error) {
+                std::cerr << "reportrun: " << call.text << "\n";
+                rc = 1;
+            }
+        }
+        table.CLOSE();
+    } catch (const std::exception& e) {
+        std::cerr << "reportrun: " << e.what() << "\n";
+        rc = 1;
+    }
+    data::JSERVER::closeAll();
+    common::installTranslator(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return rc;
+}
