@@ -21,8 +21,10 @@ using PickListWindowTest = ControlsTest;
 
 rt::Value countries() {
     rt::Value rows = rt::Value::array();
-    for (const char* name : {"Alemania", "Bélgica", "España", "Francia", "Italia", "Portugal"})
-        rows.add(rt::Value::array({rt::cp::utf8ToAnsi(name), std::string(name).substr(0, 2)}));
+    for (const char* name : {"Alemania", "Bélgica", "España", "Francia", "Italia", "Portugal"}) {
+        const std::string ansi = rt::cp::utf8ToAnsi(name);
+        rows.add(rt::Value::array({ansi, ansi.substr(0, 2)}));
+    }
     return rows;
 }
 
