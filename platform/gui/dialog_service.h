@@ -141,6 +141,11 @@ class DialogService {
     virtual std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request);
     // The chosen colour (0x00BBGGRR); nothing when cancelled.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
+    // A pick list of rows (each its column texts): the chosen rows, 1-based and ascending;
+    // empty when cancelled. multiple: any number of rows, those of preselected ticked first.
+    virtual std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
+                                            const std::vector<std::vector<std::string>>& rows,
+                                            bool multiple, const std::vector<int32_t>& preselected);
     // The chosen font; nothing when cancelled. Without effects, underline stays false.
     virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
     // The printer setup dialog; true when accepted, and then `setup` holds the choice.
@@ -207,6 +212,7 @@ class ScriptedDialogs : public DialogService {
         // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
+        // "rows" (number: the count of rows offered)
         // "choice" (the items in args), "key-value" (prompt in text, type in title, decimals)
         std::string kind;
         BoxKind box = BoxKind::Information;
@@ -232,6 +238,8 @@ class ScriptedDialogs : public DialogService {
     // The rows a pick list answers; unscripted pick lists are cancelled.
     void answerPick(std::vector<int64_t> rows) { picks_.push_back(std::move(rows)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
+    // The rows chosen in the next pick list; unscripted pick lists are cancelled.
+    void answerRows(std::vector<int32_t> rows) { rowChoices_.push_back(std::move(rows)); }
     void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
     // The printer setup chosen; unscripted setups are cancelled.
     void answerPrinterSetup(std::optional<PrinterSetup> setup) {
@@ -272,6 +280,10 @@ class ScriptedDialogs : public DialogService {
     // Records the caption as title and the number of rows as number.
     std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
+    std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
+                                    const std::vector<std::vector<std::string>>& rows,
+                                    bool multiple,
+                                    const std::vector<int32_t>& preselected) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
@@ -307,6 +319,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::optional<std::string>> inputs_, values_;
     std::vector<std::vector<int64_t>> picks_;
     std::vector<std::optional<ColorRef>> colors_;
+    std::vector<std::vector<int32_t>> rowChoices_;
     std::vector<std::optional<ChosenFont>> fonts_;
     std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;
