@@ -35,6 +35,9 @@ void DialogService::reminders(QWidget*, bool) {}
 std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&) {
     return std::nullopt;
 }
+std::vector<int64_t> DialogService::pickRows(QWidget*, const PickRequest&) {
+    return {};
+}
 int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
     return 0;
 }
@@ -251,6 +254,11 @@ void ScriptedDialogs::reminders(QWidget*, bool lAll) {
 std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueRequest& request) {
     record("value", request.caption, request.prompt, request.length);
     return takeFront(values_, std::optional<std::string>());
+}
+
+std::vector<int64_t> ScriptedDialogs::pickRows(QWidget*, const PickRequest& request) {
+    record("pick", request.caption, "", static_cast<int64_t>(request.rows.size()));
+    return takeFront(picks_, std::vector<int64_t>());
 }
 
 int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,

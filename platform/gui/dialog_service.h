@@ -55,6 +55,17 @@ struct ValueRequest {
     bool searchButton = false;  // the edit offers a search button beside it
 };
 
+// A choice among rows of texts (the pick list): one row, or with `multiple` any number of them.
+struct PickRequest {
+    std::string caption;
+    std::vector<std::vector<std::string>> rows;  // one text per column
+    std::vector<int> widths;                     // column widths in characters
+    std::vector<int> alignments;                 // 1 centred, 2 left, 3 right; left when absent
+    bool multiple = false;
+    std::vector<int64_t> ticked;  // rows (from 1) ticked at the start, multiple choice only
+    bool tickAll = false;         // every row ticked at the start
+};
+
 struct FileFilter {
     std::string description;  // "Ficheros de datos"
     std::string patterns;     // "*.dbf", several separated by ";"
@@ -125,6 +136,9 @@ class DialogService {
     // One value typed in an edit of the request's type, as text ("" for an empty number); nothing
     // when cancelled. Not asked by default: cancelled.
     virtual std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request);
+    // The chosen row numbers (from 1, ascending); empty when cancelled or nothing was chosen.
+    // Not asked by default: cancelled.
+    virtual std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request);
     // The chosen colour (0x00BBGGRR); nothing when cancelled.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
     // A pick list of rows (each its column texts): the chosen rows, 1-based and ascending;
@@ -194,7 +208,7 @@ void setDialogs(DialogService* service);
 class ScriptedDialogs : public DialogService {
   public:
     struct Call {
-        // "box", "warning", "file", "folder", "input", "value", "colour", "font", "popup",
+        // "box", "warning", "file", "folder", "input", "value", "pick", "colour", "font", "popup",
         // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
@@ -221,6 +235,8 @@ class ScriptedDialogs : public DialogService {
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
     // The text a one-value request answers; unscripted requests are cancelled.
     void answerValue(std::optional<std::string> text) { values_.push_back(std::move(text)); }
+    // The rows a pick list answers; unscripted pick lists are cancelled.
+    void answerPick(std::vector<int64_t> rows) { picks_.push_back(std::move(rows)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
     // The rows chosen in the next pick list; unscripted pick lists are cancelled.
     void answerRows(std::vector<int32_t> rows) { rowChoices_.push_back(std::move(rows)); }
@@ -261,6 +277,8 @@ class ScriptedDialogs : public DialogService {
                                          std::string_view initial) override;
     // Records the caption as title, the prompt as text and the length as number.
     std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
+    // Records the caption as title and the number of rows as number.
+    std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
     std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
                                     const std::vector<std::vector<std::string>>& rows,
@@ -299,6 +317,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<WarningAnswer> warnings_;
     std::vector<std::string> files_, folders_;
     std::vector<std::optional<std::string>> inputs_, values_;
+    std::vector<std::vector<int64_t>> picks_;
     std::vector<std::optional<ColorRef>> colors_;
     std::vector<std::vector<int32_t>> rowChoices_;
     std::vector<std::optional<ChosenFont>> fonts_;
