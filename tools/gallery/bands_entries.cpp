@@ -1,0 +1,41 @@
+// The main menu with its toolbar, the list view with check boxes, the reorder dialog.
+#include <QMainWindow>
+#include <QMenu>
+
+#include "tools/gallery/gallery.h"
+#include "windows/listview.h"
+#include "windows/menu.h"
+#include "windows/toolbar.h"
+
+namespace {
+
+// A main window whose menu bar and toolbar come from one JMENU.
+class MenuWindow : public QMainWindow {
+  public:
+    MenuWindow() : menu_(true, this), files_(false, this), sales_(false, this) {
+        setMenuBar(menu_.menuBar());
+        files_.MASOPCION(19220, "Clientes");
+        files_.MASOPCION(19221, "Proveedores");
+        menu_.MASMENU(files_.menu(), "Ficheros");
+        sales_.MASOPCION(19230, "Facturas");
+        menu_.MASMENU(sales_.menu(), "Ventas");
+        menu_.MASTB(19220, 1, 34, "Clientes", "Fichero de clientes")
+            .MASTB(19221, 2, 35, "Proveedores", "")
+            .MASTBSEP()
+            .MASTB(19230, 3, 20, "Facturas", "Facturas emitidas");
+        addToolBar(menu_.DAMETB());
+        setWindowTitle(QStringLiteral("Menú principal"));
+        resize(520, 160);
+    }
+
+  private:
+    windows::JMENU menu_;
+    windows::JMENU files_;
+    windows::JMENU sales_;
+};
+
+gallery::Registration mainMenu{
+    {"main_menu", "A main menu bar and the toolbar it records",
+     [](const gallery::Context&) -> QWidget* { return new MenuWindow; }}};
+
+}  // namespace
