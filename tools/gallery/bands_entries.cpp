@@ -38,4 +38,21 @@ gallery::Registration mainMenu{
     {"main_menu", "A main menu bar and the toolbar it records",
      [](const gallery::Context&) -> QWidget* { return new MenuWindow; }}};
 
+// A short list of sheets with check boxes, as the suite's small dialogs show one.
+QWidget* makeChecks(const gallery::Context&) {
+    auto* owner = new QWidget;
+    owner->setWindowTitle("Hojas");
+    owner->resize(320, 160);
+    auto* list = new windows::JLISTVIEW(owner);
+    list->setGeometry(6, 6, 308, 148);
+    list->CABECERAS({{"N\xBA", 5, 1}, {"Hoja", 30, {}}});
+    list->CHECKBOXES(true);
+    const char* sheets[] = {"Balance", "P\xE9rdidas y ganancias", "Memoria", "Anexo"};
+    for (int i = 0; i < 4; ++i)
+        list->NUEVOREGISTRO({std::to_string(i + 1), sheets[i]}, i == 0, i % 2 == 0);
+    return owner;
+}
+
+gallery::Registration checks{{"listview_checks", "A list view with check boxes", makeChecks}};
+
 }  // namespace
