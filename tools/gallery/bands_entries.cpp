@@ -5,6 +5,7 @@
 #include "tools/gallery/gallery.h"
 #include "windows/listview.h"
 #include "windows/menu.h"
+#include "windows/reorder.h"
 #include "windows/toolbar.h"
 
 namespace {
@@ -54,5 +55,19 @@ QWidget* makeChecks(const gallery::Context&) {
 }
 
 gallery::Registration checks{{"listview_checks", "A list view with check boxes", makeChecks}};
+
+// The companies in their order, ready to be moved.
+QWidget* makeReorder(const gallery::Context&) {
+    auto* d = new windows::VORDENAR(nullptr);
+    d->setWindowTitle("Ordenar empresas");
+    d->SETUP(102, rt::Value(), rt::Value(), "Ordenar");
+    d->CABECERAS({{"N\xBA", 5, 1}, {"Nombre", 40, {}}});
+    const char* names[] = {"Empresa de demostraci\xF3n", "Comercial del Norte", "Talleres Sur"};
+    for (int i = 0; i < 3; ++i)
+        d->NUEVOREGISTRO({std::to_string(i + 1), names[i]});
+    return d;
+}
+
+gallery::Registration reorder{{"reorder", "The reorder dialog over three companies", makeReorder}};
 
 }  // namespace
