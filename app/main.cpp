@@ -7,6 +7,8 @@
 #include "controls/advierte.h"
 #include "platform/gui/error_handler.h"
 #include "startup/start.h"
+#include "startup/video.h"
+#include "windows/vtrad.h"
 
 int main(int argc, char** argv) {
     setCommandLine(argc, argv);
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Warnings and folder choices show the suite's own windows.
     controls::ControlsDialogs dialogs;
+    // List windows edit their column captions in the editor, which lives above start-up.
+    startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);

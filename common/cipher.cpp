@@ -65,3 +65,50 @@ std::string ROTULODLL() {
 void setCipherKey(std::string key) {
     cipherKey() = std::move(key);
 }
+
+namespace {
+
+struct Pick {
+    int row;
+    int column;
+};
+
+template <size_t N>
+std::string picked(const Pick (&picks)[N]) {
+    const std::vector<std::string>& table = ROTULOARR();
+    std::string text;
+    text.reserve(N);
+    for (const Pick& p : picks)
+        text += table[static_cast<size_t>(p.row - 1)][static_cast<size_t>(p.column - 1)];
+    return text;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ROTULOARR() {
+    static const std::vector<std::string> table{"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                                "abcdefghijklmnopqrstuvwxyz", " .,:+-_0123456789"};
+    return table;
+}
+
+std::string ROTULOTIT() {
+    static constexpr Pick picks[] = {{1, 14}, {2, 21}, {2, 5}, {2, 22}, {2, 1}, {3, 1},
+                                     {2, 3},  {2, 12}, {2, 1}, {2, 22}, {2, 5}};
+    return picked(picks);
+}
+
+std::string ROTULOFD() {
+    static constexpr Pick picks[] = {{1, 6}, {2, 9}, {2, 18}, {2, 13}, {2, 1}, {1, 4},
+                                     {2, 9}, {2, 7}, {2, 9},  {2, 20}, {2, 1}, {2, 12},
+                                     {3, 2}, {2, 5}, {2, 24}, {2, 5}};
+    return picked(picks);
+}
+
+std::string ROTULOCR() {
+    static constexpr Pick picks[] = {
+        {1, 16}, {2, 21}, {2, 12}, {2, 19}, {2, 5},  {3, 1}, {1, 6}, {3, 10}, {3, 1}, {2, 15},
+        {3, 1},  {2, 12}, {2, 1},  {3, 1},  {2, 20}, {2, 5}, {2, 3}, {2, 12}, {2, 1}, {3, 1},
+        {3, 5},  {3, 1},  {2, 16}, {2, 1},  {2, 18}, {2, 1}, {3, 1}, {2, 22}, {2, 5}, {2, 18},
+        {3, 1},  {2, 6},  {2, 5},  {2, 3},  {2, 8},  {2, 1}, {2, 19}};
+    return picked(picks);
+}

@@ -4,6 +4,7 @@
 // must stay readable by the suite's other programs.
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Digits of cText under cKey: for character j (1-based) and key character k (cycling), the
 // three digits of code(j) + j + code(k). "" when a value would not fit in three digits (a text
@@ -16,3 +17,13 @@ std::string DESENCRIPTA(std::string_view cCipher, std::string_view cKey);
 // the suite's, and start-up (or a test) may install another with setCipherKey.
 std::string ROTULODLL();
 void setCipherKey(std::string key);
+
+// The character table the program's built-in texts are picked from, by row and column (both
+// from 1), so those texts never stand whole in the program.
+const std::vector<std::string>& ROTULOARR();
+// The caption of the user-and-password dialog when it asks for a new password (11 characters).
+std::string ROTULOTIT();
+// The file name of the signing tool in "exten\pdf\" (16 characters).
+std::string ROTULOFD();
+// The date-range dialog's date help (37 characters).
+std::string ROTULOCR();

@@ -4,12 +4,14 @@
 
 rt::Value GR_DATOS;
 rt::Value GCOPIARPEGAR = rt::Value::array();
+rt::Value GR_DATOSLEE = rt::Value::array();
 
 namespace {
 
 const common::ResetRegistration resetDialogResult([] {
     GR_DATOS = rt::Value();
     GCOPIARPEGAR = rt::Value::array();
+    GR_DATOSLEE = rt::Value::array();
 });
 
 }  // namespace

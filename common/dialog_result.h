@@ -5,6 +5,8 @@
 // {0} means no result; any other array is the answer of the last dialog, laid out as that
 // dialog defines. Nil until the first GR_LIMPIA.
 extern rt::Value GR_DATOS;
+// The small input dialogs' answer: empty, or {the accepted text}.
+extern rt::Value GR_DATOSLEE;
 // The sheet designer's copied elements; an empty array at load.
 extern rt::Value GCOPIARPEGAR;
 

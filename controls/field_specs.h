@@ -41,6 +41,8 @@ CONTROLS_FIXED_SPEC(FE5_2)
 CONTROLS_FIXED_SPEC(FE6_2)
 CONTROLS_FIXED_SPEC(FE10_2)
 CONTROLS_FIXED_SPEC(FSCLAVE)
+// A caption of the column caption editor: 64 characters of any kind.
+CONTROLS_FIXED_SPEC(FSTRAD)
 // Amounts with the open company's decimals.
 CONTROLS_FIXED_SPEC(FEIMPORTES)
 // Subaccount codes of the company's length: digits only, or any character.
@@ -48,6 +50,12 @@ CONTROLS_FIXED_SPEC(FSCUENTA)
 CONTROLS_FIXED_SPEC(FSCUENTAX)
 
 #undef CONTROLS_FIXED_SPEC
+
+// A user's password: 20 characters without a picture, labelled as "C20".
+class CPASS : public gui::FIELDSPEC {
+  public:
+    CPASS();
+};
 
 // Text of nLen characters; nothing or 0 gives 128. REQUIRES nLen >= 0: a negative length
 // throws std::invalid_argument.

@@ -5,9 +5,12 @@
 #include <system_error>
 
 #include "common/arrays.h"
+#include "common/dialog_result.h"
 #include "common/file_names.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/jserver.h"
+#include "data/jtabla.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
 #include "platform/gui/dialog_service.h"
@@ -245,8 +248,8 @@ void DATOSVIDEO::TRADLEE() {
     server->CLOSE();
 }
 
-void DATOSVIDEO::TRADGRABA() {
-    if (!exists(FICHEROTRAD)) return;
+bool DATOSVIDEO::TRADGRABA() {
+    if (!exists(FICHEROTRAD)) return false;
     try {
         data::JSERVER::REWRITE(FICHEROTRAD, definition("VideoTrad").fields,
                                [&](data::TableWriter& t) {
@@ -259,14 +262,19 @@ void DATOSVIDEO::TRADGRABA() {
                                    }
                                });
     } catch (const std::exception&) {
-        // Held by another program: the captions stay as they were on disk.
+        return false;  // held by another program: the file stays as it was
     }
+    return true;
 }
 
 std::vector<CaptionOverride> DATOSVIDEO::TRADLISTA() const {
+    return TRADLISTA(VENTANAACTUAL);
+}
+
+std::vector<CaptionOverride> DATOSVIDEO::TRADLISTA(std::string_view cCode) const {
     std::vector<CaptionOverride> out;
     auto window = std::find_if(AVIDEOTRAD.begin(), AVIDEOTRAD.end(),
-                               [&](const auto& pair) { return pair.first == VENTANAACTUAL; });
+                               [&](const auto& pair) { return pair.first == cCode; });
     if (window == AVIDEOTRAD.end()) return out;
     for (const std::string& line : ADIVPALABRAS(window->second, kCrLf)) {
         if (line.empty()) continue;
@@ -281,8 +289,12 @@ std::vector<CaptionOverride> DATOSVIDEO::TRADLISTA() const {
 }
 
 void DATOSVIDEO::TRADDLV(const rt::Value& aDLV) const {
+    TRADDLV(aDLV, VENTANAACTUAL);
+}
+
+void DATOSVIDEO::TRADDLV(const rt::Value& aDLV, std::string_view cCode) const {
     if (!aDLV.isArray()) return;
-    for (const CaptionOverride& o : TRADLISTA())
+    for (const CaptionOverride& o : TRADLISTA(cCode))
         for (size_t i = 1; i <= aDLV.len(); ++i) {
             const rt::Value& def = aDLV[i];
             if (def.isArray() && def.len() >= 4 && rt::upper(def[1].asString()) == o.field) {
@@ -290,6 +302,79 @@ void DATOSVIDEO::TRADDLV(const rt::Value& aDLV) const {
                 break;
             }
         }
+}
+
+namespace {
+
+// Slots of a column definition the editor reads and writes.
+constexpr size_t kSimbolo = 1;
+constexpr size_t kCabecera = 4;
+constexpr size_t kRotulo = 10;
+
+}  // namespace
+
+DATOSVIDEO::CaptionEditorWindow& DATOSVIDEO::programCaptionEditor() {
+    static CaptionEditorWindow window;
+    return window;
+}
+
+bool DATOSVIDEO::TRADEDITA(QWidget* oOwner, const rt::Value& aDLV) {
+    if (!captionEditorWindow || !aDLV.isArray()) return false;
+    // The list's code as it was set up: the window sequence gives it back padded with "0"
+    // once the editor's own code is dropped, and overrides are found by the set-up code.
+    const std::string code = VENTANAACTUAL;
+    const std::vector<CaptionOverride> overrides = TRADLISTA(code);
+
+    data::JTABLA table(rt::Value::array(
+        {rt::Value::array({"CLAVE", "C", 25, 0}), rt::Value::array({"NOMBRE", "C", 64, 0})}));
+    std::vector<bool> hadOverride(aDLV.len() + 1, false);
+    for (size_t n = 1; n <= aDLV.len(); ++n) {
+        const rt::Value& def = aDLV[n];
+        const bool complete = def.isArray() && def.len() >= kRotulo;
+        table.APPEND();
+        table.FIELDPUT(rt::Value("CLAVE"), complete ? def[kRotulo] : rt::Value(""));
+        if (!def.isArray()) continue;
+        const std::string field = rt::upper(def[kSimbolo].asString());
+        // Two lines for one field: the first is the one shown.
+        auto o = std::find_if(overrides.begin(), overrides.end(),
+                              [&](const CaptionOverride& c) { return c.field == field; });
+        if (o == overrides.end()) continue;
+        table.FIELDPUT(rt::Value("NOMBRE"), rt::Value(o->caption));
+        hadOverride[n] = true;
+    }
+    table.GOTOP();
+
+    captionEditorWindow(oOwner, table);
+    if (!GR_CONDATOS()) return false;
+
+    std::vector<std::string> lines;
+    table.GOTOP();
+    for (size_t n = 1; n <= aDLV.len() && n <= static_cast<size_t>(table.RECCOUNT()); ++n) {
+        table.GOTO(static_cast<int64_t>(n));
+        const std::string caption = rt::rTrim(table.FIELDGET(rt::Value("NOMBRE")).asString());
+        const rt::Value& def = aDLV[n];
+        if (!def.isArray()) continue;
+        if (caption.find_first_not_of(' ') == std::string::npos) {
+            if (hadOverride[n] && def.len() >= kRotulo) def[kCabecera] = def[kRotulo];
+            continue;
+        }
+        lines.push_back(def[kSimbolo].asString() + kDot + caption);
+    }
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i ? kCrLf : "") + lines[i];
+
+    auto window = std::find_if(AVIDEOTRAD.begin(), AVIDEOTRAD.end(),
+                               [&](const auto& pair) { return pair.first == code; });
+    if (window == AVIDEOTRAD.end()) window = AVIDEOTRAD.insert(AVIDEOTRAD.end(), {code, ""});
+    window->second = std::move(text);
+
+    // The change stands for the rest of the run whether or not it reached the table.
+    if (!TRADGRABA())
+        MUESTRAERROR(oOwner, common::translator().text("VREGISTROS", "CB_ERROR_GRABAR"));
+    TRADDLV(aDLV, code);
+    GR_LIMPIA();
+    return true;
 }
 
 }  // namespace startup

@@ -13,6 +13,12 @@
 #include <vector>
 
 #include "platform/runtime/value.h"
+
+class QWidget;
+
+namespace data {
+class JTABLA;
+}
 #include "startup/window_placement.h"
 
 namespace startup {
@@ -86,11 +92,28 @@ class DATOSVIDEO {
 
     // Caption overrides.
     void TRADLEE();
-    void TRADGRABA();
+    // Writes AVIDEOTRAD as the whole table; false when it could not (no table at start-up, or
+    // held by another program): the overrides then live in memory only.
+    bool TRADGRABA();
+    // The overrides of the current window, or of the window coded cCode.
     std::vector<CaptionOverride> TRADLISTA() const;
+    std::vector<CaptionOverride> TRADLISTA(std::string_view cCode) const;
     // Applies the overrides to column definitions (arrays whose element 1 is the field name
     // and element 4 the header).
     void TRADDLV(const rt::Value& aDLV) const;
+    void TRADDLV(const rt::Value& aDLV, std::string_view cCode) const;
+    // Lets the user give the columns aDLV of the current list window captions of their own;
+    // true when accepted (the overrides are then saved and applied to aDLV). False without an
+    // editor window installed.
+    bool TRADEDITA(QWidget* oOwner, const rt::Value& aDLV);
+
+    // The editor's window over its table {CLAVE, NOMBRE}: it leaves the dialog result empty
+    // when cancelled. The window lives above start-up, so the program installs it.
+    using CaptionEditorWindow = std::function<void(QWidget* oOwner, data::JTABLA& table)>;
+    CaptionEditorWindow captionEditorWindow = programCaptionEditor();
+    // What every layout memory made from now on starts with: the program installs it once,
+    // before start-up makes the process's layout memory.
+    static CaptionEditorWindow& programCaptionEditor();
 
     std::vector<LayoutRecord> AVIDEO;
     std::string FICHEROVIDEO;

@@ -168,6 +168,13 @@ void JDDWUMSLE::PULSADOENTER(QWidget* oEdit, int nKey) {
     }
 }
 
+JDDWUMSLE* chainOwnerOf(QWidget* edit) {
+    JDDWUMSLE* owner = nullptr;
+    for (QWidget* w = edit->parentWidget(); w && !owner; w = w->parentWidget())
+        owner = dynamic_cast<JDDWUMSLE*>(w);
+    return owner;
+}
+
 bool UMSLE::DISPATCH(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -176,9 +183,7 @@ bool UMSLE::DISPATCH(QEvent* e) {
         if (key == VK_TAB)
             key = (ke->modifiers() & Qt::ShiftModifier) || ke->key() == Qt::Key_Backtab ? VK_UP
                                                                                         : VK_RETURN;
-        JDDWUMSLE* owner = nullptr;
-        for (QWidget* w = parentWidget(); w && !owner; w = w->parentWidget())
-            owner = dynamic_cast<JDDWUMSLE*>(w);
+        JDDWUMSLE* owner = chainOwnerOf(this);
         if (owner && key == VK_ESCAPE) {
             owner->PULSADOESCAPE();
             return true;

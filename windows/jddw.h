@@ -87,6 +87,9 @@ class JDDWUMSLE : public JDDWSINRED {
     std::vector<QPointer<QLineEdit>> edits_;
 };
 
+// The JDDWUMSLE an edit lies in, or nullptr.
+JDDWUMSLE* chainOwnerOf(QWidget* edit);
+
 // A masked edit that hands Enter, Tab, Shift+Tab, the arrows and Esc to its JDDWUMSLE.
 class UMSLE : public controls::RUNDELSLE {
   public:

@@ -641,7 +641,8 @@ void ListCore::GRIDCONFIGURACION(int nItem) {
             grid_.REFRESH(2);
             return;
         case 3:
-            // The caption editor belongs to the layout memory and comes with it.
+            if (startup::GVIDEO && startup::GVIDEO->TRADEDITA(ownerWidget(), columns_))
+                grid_.RELEECABECERAS();
             return;
         default:
             break;

@@ -17,6 +17,11 @@ WarningAnswer DialogService::warning(QWidget*, std::string_view, bool) {
 std::optional<ColorRef> DialogService::chooseColor(QWidget*, ColorRef) {
     return std::nullopt;
 }
+std::vector<int32_t> DialogService::chooseRows(QWidget*, std::string_view,
+                                               const std::vector<std::vector<std::string>>&, bool,
+                                               const std::vector<int32_t>&) {
+    return {};
+}
 std::optional<ChosenFont> DialogService::chooseFont(QWidget*, bool) {
     return std::nullopt;
 }
@@ -213,6 +218,13 @@ std::optional<std::string> ScriptedDialogs::inputText(QWidget*, std::string_view
 std::optional<ColorRef> ScriptedDialogs::chooseColor(QWidget*, ColorRef initial) {
     record("colour", "", "", initial);
     return takeFront(colors_, std::optional<ColorRef>());
+}
+
+std::vector<int32_t> ScriptedDialogs::chooseRows(QWidget*, std::string_view title,
+                                                 const std::vector<std::vector<std::string>>& rows,
+                                                 bool, const std::vector<int32_t>&) {
+    record("rows", title, "", static_cast<int64_t>(rows.size()));
+    return takeFront(rowChoices_, std::vector<int32_t>());
 }
 
 std::optional<ChosenFont> ScriptedDialogs::chooseFont(QWidget*, bool effects) {

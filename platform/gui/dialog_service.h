@@ -127,6 +127,11 @@ class DialogService {
     virtual std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request);
     // The chosen colour (0x00BBGGRR); nothing when cancelled.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
+    // A pick list of rows (each its column texts): the chosen rows, 1-based and ascending;
+    // empty when cancelled. multiple: any number of rows, those of preselected ticked first.
+    virtual std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
+                                            const std::vector<std::vector<std::string>>& rows,
+                                            bool multiple, const std::vector<int32_t>& preselected);
     // The chosen font; nothing when cancelled. Without effects, underline stays false.
     virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
     // The printer setup dialog; true when accepted, and then `setup` holds the choice.
@@ -199,6 +204,7 @@ class ScriptedDialogs : public DialogService {
         // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
+        // "rows" (number: the count of rows offered)
         // "choice" (the items in args), "several" (the items in args, width in number, the
         // preticked lines in ticked), "key-value" (prompt in text, type in title, decimals)
         std::string kind;
@@ -224,6 +230,8 @@ class ScriptedDialogs : public DialogService {
     // The text a one-value request answers; unscripted requests are cancelled.
     void answerValue(std::optional<std::string> text) { values_.push_back(std::move(text)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
+    // The rows chosen in the next pick list; unscripted pick lists are cancelled.
+    void answerRows(std::vector<int32_t> rows) { rowChoices_.push_back(std::move(rows)); }
     void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
     // The printer setup chosen; unscripted setups are cancelled.
     void answerPrinterSetup(std::optional<PrinterSetup> setup) {
@@ -264,6 +272,10 @@ class ScriptedDialogs : public DialogService {
     // Records the caption as title, the prompt as text and the length as number.
     std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
+    std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
+                                    const std::vector<std::vector<std::string>>& rows,
+                                    bool multiple,
+                                    const std::vector<int32_t>& preselected) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
@@ -301,6 +313,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::string> files_, folders_;
     std::vector<std::optional<std::string>> inputs_, values_;
     std::vector<std::optional<ColorRef>> colors_;
+    std::vector<std::vector<int32_t>> rowChoices_;
     std::vector<std::optional<ChosenFont>> fonts_;
     std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;

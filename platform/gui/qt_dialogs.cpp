@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -131,6 +132,43 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
                                          toQt(initial), &ok);
     if (!ok) return std::nullopt;
     return fromQt(text);
+}
+
+std::vector<int32_t> QtDialogs::chooseRows(QWidget* owner, std::string_view title,
+                                           const std::vector<std::vector<std::string>>& rows,
+                                           bool multiple, const std::vector<int32_t>& preselected) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(toQt(title));
+    auto* list = new QTreeWidget(&dialog);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
+                                    : QAbstractItemView::SingleSelection);
+    size_t columns = 1;
+    for (const auto& row : rows)
+        columns = std::max(columns, row.size());
+    list->setColumnCount(static_cast<int>(columns));
+    for (const auto& row : rows) {
+        QStringList texts;
+        for (const std::string& cell : row)
+            texts << toQt(cell);
+        list->addTopLevelItem(new QTreeWidgetItem(texts));
+    }
+    for (int32_t n : preselected)
+        if (n >= 1 && static_cast<size_t>(n) <= rows.size())
+            list->topLevelItem(n - 1)->setSelected(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    std::vector<int32_t> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected()) chosen.push_back(i + 1);
+    return chosen;
 }
 
 std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {

@@ -64,12 +64,20 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
             auto* edit = new QLineEdit(caption, parent);
             if (c.style & (kStaticEdge | kClientEdge)) edit->setFrame(true);
             if (c.style & kUpperCase) makeUpperCase(edit);
+            if (c.style & kPassword) edit->setEchoMode(QLineEdit::Password);
             return edit;
         }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
-        case ControlKind::GroupBox:
+        case ControlKind::GroupBox: {
+            // A box too low for any content is the window system's separator line.
+            if (c.caption.empty() && c.height < 10) {
+                auto* line = new QFrame(parent);
+                line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+                return line;
+            }
             return new QGroupBox(caption, parent);
+        }
         case ControlKind::ComboBox:
             return new QComboBox(parent);
         case ControlKind::ProgressBar: {
@@ -104,10 +112,14 @@ void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<C
     if (text) {
         palette.setColor(QPalette::WindowText, toQColor(*text));
         palette.setColor(QPalette::ButtonText, toQColor(*text));
+        palette.setColor(QPalette::Text, toQColor(*text));
     }
     if (back) {
         palette.setColor(QPalette::Window, toQColor(*back));
         palette.setColor(QPalette::Button, toQColor(*back));
+        // A drop-down list and an edit paint their field in the base colour.
+        if (qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget))
+            palette.setColor(QPalette::Base, toQColor(*back));
         widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
@@ -143,6 +155,9 @@ std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResourc
         control->setObjectName(toQt(name));
         control->setGeometry(dialogUnitsToPixels(c.x, c.y, c.width, c.height, units));
         control->setFont(c.font ? makeFont(*c.font) : dialogFont);
+        // A drop-down list's height counts its open list: closed, it is one line high.
+        if (c.kind == ControlKind::ComboBox)
+            control->resize(control->width(), control->sizeHint().height());
         control->setFocusPolicy((c.style & kTabStop) ? Qt::StrongFocus : control->focusPolicy());
         applyColours(control, c.textColor, c.backColor);
         controls[name] = control;

@@ -44,6 +44,7 @@ enum Style : uint32_t {
     kDefault = 1u << 6,    // default push button
     kUpperCase = 1u << 7,  // an edit that types upper case
     kBorder = 1u << 8,     // thin black border
+    kPassword = 1u << 9,   // an edit that shows its text masked
 };
 
 // Resources are written with designated initializers (.id = 100, .name = "SI", ...); members

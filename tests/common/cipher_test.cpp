@@ -69,4 +69,23 @@ TEST_F(CipherTest, KeyIsASettingWithOneDefault) {
     EXPECT_EQ(ROTULODLL(), standard);
 }
 
+TEST(BuiltInTexts, ArePickedFromTheCharacterTableAtTheirLengths) {
+    struct Case {
+        std::string text;
+        size_t length;
+    };
+    const Case cases[] = {{ROTULOTIT(), 11}, {ROTULOFD(), 16}, {ROTULOCR(), 37}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text.size(), c.length) << c.text;
+        for (char ch : c.text) {
+            bool inTable = false;
+            for (const std::string& row : ROTULOARR())
+                inTable = inTable || row.find(ch) != std::string::npos;
+            EXPECT_TRUE(inTable) << c.text;
+        }
+    }
+    // The signing tool is a program file.
+    EXPECT_TRUE(ROTULOFD().ends_with(".exe"));
+}
+
 }  // namespace

@@ -82,6 +82,14 @@ class FormatsTest : public ::testing::Test {
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
 
+    // Empty tables of the given registry numbers in the company folder, and the registry.
+    void createCompanyTables(std::initializer_list<int> numbers) {
+        for (int n : numbers)
+            data::createTableFile(*data::findTableByNumber(n),
+                                  company() + std::string(data::findTableByNumber(n)->file));
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+
     static std::string readBytes(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

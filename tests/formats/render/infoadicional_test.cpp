@@ -1,0 +1,52 @@
+// The additional-information window over a record with labels, values and two references, one
+// of them to a file that is not there.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "formats/widgets/veinfoadicional.h"
+#include "tests/formats/formats_test_support.h"
+
+namespace formats {
+namespace {
+
+class InfoWindowTest : public testing::FormatsTest {
+  protected:
+    void SetUp() override {
+        FormatsTest::SetUp();
+        createCompanyTables({41, 42});
+        texts_.set("COMUN", "NO_EXISTE_FICHERO", "No existe %1");
+    }
+};
+
+TEST_F(InfoWindowTest, LabelsValuesAndReferencesAsTheUserSeesThem) {
+    writeBytes(root_ / "factura.pdf", "x");
+    const std::string present = company().substr(0, company().size() - 4) + "factura.pdf";
+    {
+        CLINFOADICIONAL info("C", 1);
+        std::vector<std::pair<std::string, std::string>> rows(CLINFOADICIONAL::kLetters);
+        rows[0] = {"Color", "Rojo"};
+        rows[2] = {"Proveedor", "Tejidos del Norte"};
+        info.GRABA(1, rows, std::vector<std::string>{present, "C:\\Docs\\perdida.pdf"});
+    }
+    VEINFOADICIONAL window;
+    window.SETUP("C", 1);
+    window.resize(window.sizeHint().expandedTo(window.size()));
+    window.show();
+    auto* list = static_cast<QTreeWidget*>(window.control("LV"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "No existe perdida.pdf [ C:\\Docs\\ ]");
+    EXPECT_EQ(window.FMVARIABLE("C"), "Tejidos del Norte");
+    // Labels are editable only while the box is ticked: it is not, labels exist.
+    const rt::Symbol grid{"DLV"};
+    EXPECT_EQ(window.GRIDSIEDITAMOS(grid, 1, rt::Value(rt::Symbol{"ETIQUETA"})), false);
+    EXPECT_EQ(window.GRIDSIEDITAMOS(grid, 1, rt::Value(rt::Symbol{"DATO"})), true);
+    window.GRIDPONVALOR(grid, 2, rt::Value(rt::Symbol{"DATO"}), rt::Value("Nuevo"));
+    window.GRABA(1);
+    EXPECT_EQ(CLINFOADICIONAL("C", 1).ADATOS[1], "Nuevo");
+    EXPECT_TRUE(window.grab().save(
+        QString::fromStdString((outputFolder() / "formats-infoadicional.png").string())));
+}
+
+}  // namespace
+}  // namespace formats
