@@ -1,5 +1,6 @@
 #include "platform/gui/dialog_service.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -38,6 +39,12 @@ std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&
 std::vector<int64_t> DialogService::pickRows(QWidget*, const PickRequest&) {
     return {};
 }
+std::vector<int> DialogService::chooseSeveral(QWidget*, std::string_view,
+                                              const std::vector<std::string>&, int,
+                                              const std::vector<int>&) {
+    return {};
+}
+
 int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
     return 0;
 }
@@ -268,6 +275,18 @@ int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
     if (items.empty()) return 0;
     const int line = takeFront(choices_, 0);
     return line >= 1 && line <= static_cast<int>(items.size()) ? line : 0;
+}
+
+std::vector<int> ScriptedDialogs::chooseSeveral(QWidget*, std::string_view title,
+                                                const std::vector<std::string>& items, int width,
+                                                const std::vector<int>& ticked) {
+    record("several", title, "", width);
+    calls_.back().args = items;
+    calls_.back().ticked = ticked;
+    std::vector<int> lines = takeFront(several_, std::vector<int>());
+    std::erase_if(lines, [&](int n) { return n < 1 || n > static_cast<int>(items.size()); });
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::optional<KeyValueAnswer> ScriptedDialogs::keyValue(QWidget*, std::string_view prompt,

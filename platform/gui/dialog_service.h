@@ -161,6 +161,12 @@ class DialogService {
     // there are no lines (then nothing shows). Nothing is chosen by default.
     virtual int chooseFromList(QWidget* owner, std::string_view title,
                                const std::vector<std::string>& items);
+    // The multiple-choice pick list: the lines ticked (from 1) in list order when accepted,
+    // empty when cancelled or none is ticked. `ticked` lines start ticked; `width` is in
+    // characters.
+    virtual std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
+                                           const std::vector<std::string>& items, int width,
+                                           const std::vector<int>& ticked);
     // The value of a merge key asked at merge time: `type` "N" asks a number with `decimals`
     // decimals, any other type a text of up to 128 characters. Nothing when cancelled, as by
     // default.
@@ -213,7 +219,8 @@ class ScriptedDialogs : public DialogService {
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
         // "rows" (number: the count of rows offered)
-        // "choice" (the items in args), "key-value" (prompt in text, type in title, decimals)
+        // "choice" (the items in args), "several" (the items in args, width in number, the
+        // preticked lines in ticked), "key-value" (prompt in text, type in title, decimals)
         std::string kind;
         BoxKind box = BoxKind::Information;
         std::string title;  // box and chooser titles; a started program
@@ -221,6 +228,7 @@ class ScriptedDialogs : public DialogService {
         Buttons buttons = Buttons::Ok;
         int64_t number = 0;             // wait totals and positions, pauses in ms, exit codes
         std::vector<std::string> args;  // a start's arguments; a file chooser's proposed name
+        std::vector<int> ticked;        // the lines a multiple-choice list starts with
     };
 
     ScriptedDialogs();            // puts itself in front
@@ -249,6 +257,8 @@ class ScriptedDialogs : public DialogService {
     void answerPopup(std::optional<int> command) { popups_.push_back(command); }
     // The line chosen from a pick list (0: none); unscripted lists choose nothing.
     void answerChoice(int line) { choices_.push_back(line); }
+    // The lines ticked in a multiple-choice list; unscripted lists are cancelled (empty).
+    void answerSeveral(std::vector<int> lines) { several_.push_back(std::move(lines)); }
     // A merge key's value; unscripted ones are cancelled.
     void answerKeyValue(std::optional<KeyValueAnswer> a) { keyValues_.push_back(std::move(a)); }
     // Whether the program starts; unscripted starts fail.
@@ -291,6 +301,9 @@ class ScriptedDialogs : public DialogService {
     void reminders(QWidget* owner, bool lAll) override;
     int chooseFromList(QWidget* owner, std::string_view title,
                        const std::vector<std::string>& items) override;
+    std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
+                                   const std::vector<std::string>& items, int width,
+                                   const std::vector<int>& ticked) override;
     std::optional<KeyValueAnswer> keyValue(QWidget* owner, std::string_view prompt,
                                            std::string_view type, int decimals) override;
     void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
@@ -324,6 +337,7 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;
     std::vector<int> choices_;
+    std::vector<std::vector<int>> several_;
     std::vector<std::optional<KeyValueAnswer>> keyValues_;
     std::vector<bool> starts_, cancels_;
     SystemMetrics metrics_;

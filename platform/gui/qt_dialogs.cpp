@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
@@ -257,6 +258,33 @@ int QtDialogs::chooseFromList(QWidget* owner, std::string_view title,
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return 0;
     return list->currentRow() + 1;
+}
+
+std::vector<int> QtDialogs::chooseSeveral(QWidget* owner, std::string_view title,
+                                          const std::vector<std::string>& items, int width,
+                                          const std::vector<int>& ticked) {
+    if (items.empty()) return {};
+    QDialog dialog(ownerOr(owner));
+    dialog.setWindowTitle(toQt(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(toQt(items[i]), list);
+        const bool on =
+            std::find(ticked.begin(), ticked.end(), static_cast<int>(i + 1)) != ticked.end();
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * std::max(width, 10) + 40);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<int> out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) out.push_back(i + 1);
+    return out;
 }
 
 void QtDialogs::processEvents() {

@@ -31,6 +31,9 @@ class QtDialogs : public DialogService {
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     int chooseFromList(QWidget* owner, std::string_view title,
                        const std::vector<std::string>& items) override;
+    std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
+                                   const std::vector<std::string>& items, int width,
+                                   const std::vector<int>& ticked) override;
     void processEvents() override;
     SystemMetrics screenMetrics() override;
 
