@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/command_line.h"
-#include "controls/advierte.h"
+#include "dialogs/install.h"
 #include "platform/gui/error_handler.h"
 #include "startup/start.h"
 #include "startup/video.h"
@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
     if (startup::companyNumberFromCommandLine() == 0) return 0;
 
     QApplication app(argc, argv);
-    // Warnings and folder choices show the suite's own windows.
-    controls::ControlsDialogs dialogs;
+    // Warnings, folder choices, input dialogs and pick lists show the suite's own windows.
+    gui::DialogService* service = dialogs::install();
     // List windows edit their column captions in the editor, which lives above start-up.
     startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);
-    gui::guard(nullptr, [&] { startup::START(program.parent_path(), &dialogs); });
+    gui::guard(nullptr, [&] { startup::START(program.parent_path(), service); });
     return 0;
 }

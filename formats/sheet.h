@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "formats/designer_orders.h"
 #include "formats/elements.h"
 #include "platform/runtime/value.h"
 #include "printing/page_orders.h"
@@ -159,6 +160,24 @@ class FORMATOHOJA {
     FORMATOHOJA& IMPRIMEGUARDAAPUNTES();
     // Without a save before it, nothing.
     FORMATOHOJA& IMPRIMERECUPERAAPUNTES();
+
+    // Designer. The test page: the orders of the sheet without data (captions for detail
+    // columns and variables, every sample detail row), sorted by print order, setup first.
+    DesignerOrders IMPRIMEORDENESTEST() const;
+    // Removes element nNumero of kind nKind (1-7; 10 the signature box); later ones move up.
+    // Answers false when there was no such element.
+    bool BORRAUNO(int32_t nKind, int32_t nNumero);
+    // Puts a copy of oElement in: number 0 appends to the kind's list, another number replaces
+    // that element; kind 10 becomes the signature box. Answers the element's number (0 for the
+    // signature box), -1 when nothing was put in (wrong kind, class or number).
+    int32_t PONUNFM(int32_t nKind, int32_t nNumero, const CLFM& oElement);
+    // The default signature box when the sheet has none.
+    FORMATOHOJA& PONFIRMA();
+    // Element nNumero of kind nKind (the signature box for 10), nullptr when there is none.
+    CLFM* ELEMENTO(int32_t nKind, int32_t nNumero);
+    const CLFM* ELEMENTO(int32_t nKind, int32_t nNumero) const;
+    // The number of elements of kind nKind (1-7).
+    size_t CUANTOS(int32_t nKind) const;
 
     // Table frames.
     FORMATOHOJA& GENERARCUADROX(const CLGENCUADRO& oGen, std::optional<int32_t> nFrom = {},

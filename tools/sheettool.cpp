@@ -6,6 +6,9 @@
 //                                             page orders, one empty line between pages; with
 //                                             --pdf also drawn into OUT as the printer draws
 //                                             them
+//   sheettool testpage FILE [--fields F:caption,...]
+//                                             the designer's test page: one line per order,
+//                                             kind, number and text (as page orders write it)
 // FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
 // field F of record r prints "F r", a variable V prints "V".
 #include <QApplication>
@@ -39,7 +42,8 @@ namespace {
 int usage() {
     std::cerr << "usage: sheettool roundtrip FILE\n"
                  "       sheettool store DIR TYPE NAME FILE\n"
-                 "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n";
+                 "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n"
+                 "       sheettool testpage FILE [--fields F:caption,...]\n";
     return 2;
 }
 
@@ -167,6 +171,26 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     return 0;
 }
 
+int testpage(const std::string& file, const std::string& fields) {
+    std::string text;
+    if (!readFile(file, text)) return 1;
+    ScratchRoot root;
+    std::vector<formats::CLAPUFORM> offered;
+    for (const std::string& f : ADIVPALABRAS(fields, ",")) {
+        const size_t colon = f.find(':');
+        if (f.empty()) continue;
+        offered.push_back({rt::Symbol{rt::upper(f.substr(0, colon))},
+                           colon == std::string::npos ? f : f.substr(colon + 1)});
+    }
+    formats::FORMATOHOJA sheet(nullptr, text, offered);
+    for (const formats::DesignerOrder& o : sheet.IMPRIMEORDENESTEST()) {
+        const auto* t = dynamic_cast<const CLDEFTEXTO*>(o.oOrden.get());
+        std::cout << o.nClase << formats::kDot << o.nNumero << formats::kDot
+                  << (t ? t->CODTEXTO() : std::string()) << "\r\n";
+    }
+    return 0;
+}
+
 bool number(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
@@ -181,6 +205,9 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == "roundtrip") return roundtrip(args[1]);
         if (args.size() == 5 && args[0] == "store")
             return store(args[1], args[2], args[3], args[4]);
+        if (args.size() == 2 && args[0] == "testpage") return testpage(args[1], "");
+        if (args.size() == 4 && args[0] == "testpage" && args[2] == "--fields")
+            return testpage(args[1], args[3]);
         if (args.size() >= 4 && args[0] == "page") {
             long records = -1, blanks = 0;
             std::string pdf;

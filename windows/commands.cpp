@@ -14,9 +14,13 @@ const std::vector<Accelerator>& acceleratorTable(std::string_view name) {
                                                            {"Alt+2", CMD_AVISOS},
                                                            {"Alt+3", CMD_CONSULTARED},
                                                            {"Alt+H", CMD_AYUDA}};
+    // The small input dialogs: accept is 1 and cancel 2 there.
+    static const std::vector<Accelerator> altJLee = {
+        {"Alt+A", 1}, {"Alt+C", 2}, {"Alt+1", CMD_CALCULADORA}, {"Alt+2", CMD_AVISOS}};
     static const std::vector<Accelerator> none;
     if (name == "MenuJDDW") return menuJddw;
     if (name == "LanzaUnaAyuda") return lanzaUnaAyuda;
+    if (name == "ALTJLEE") return altJLee;
     return none;
 }
 

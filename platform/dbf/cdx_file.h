@@ -34,6 +34,8 @@ class Tag final : public IndexTag {
     uint64_t keyNo() override;
     uint64_t keyCount() override;
     uint32_t gotoKeyNo(uint64_t n) override;
+    uint64_t keyNoAmong(const KeepRecord& keep) override;
+    uint32_t gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) override;
     void insert(std::string_view key, uint32_t recNo) override;
     void remove(std::string_view key, uint32_t recNo) override;
 
@@ -69,6 +71,9 @@ class Tag final : public IndexTag {
     uint32_t walkPrev();
     uint64_t storageRank();
     bool storageGoto(uint64_t rank);
+    // Entries `keep` accepts: in the whole tag, and up to the position (storage order).
+    uint64_t keptCount(const KeepRecord& keep);
+    uint64_t keptStorageRank(const KeepRecord& keep);
 
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);

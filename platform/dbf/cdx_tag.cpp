@@ -401,6 +401,73 @@ uint32_t Tag::gotoKeyNo(uint64_t n) {
     return here();
 }
 
+uint64_t Tag::keptCount(const KeepRecord& keep) {
+    uint64_t total = 0;
+    const Node* n = &leftmostLeaf();
+    for (uint32_t steps = 0;; ++steps) {
+        if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
+        for (uint32_t r : n->recs)
+            total += keep(r);
+        if (n->right == kNoPage) return total;
+        n = &node(n->right);
+    }
+}
+
+uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
+    uint64_t rank = 0;
+    const Node* n = &leftmostLeaf();
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        const bool here = n->offset == leaf_;
+        const size_t end = here ? index_ + 1 : n->count();
+        for (size_t i = 0; i < end; ++i)
+            rank += keep(n->recs[i]);
+        if (here) return rank;
+        if (n->right == kNoPage) break;
+        n = &node(n->right);
+    }
+    file_.damaged("tag " + info_.name + ": position not on the leaf chain");
+}
+
+uint64_t Tag::keyNoAmong(const KeepRecord& keep) {
+    file_.trimCache();
+    revalidate();
+    if (at_ != At::Entry || !keep(curRec_)) return 0;
+    const uint64_t rank = keptStorageRank(keep);
+    return info_.descending ? keptCount(keep) - rank + 1 : rank;
+}
+
+uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
+    file_.trimCache();
+    const At outside = info_.descending ? At::BeforeFirst : At::AfterLast;
+    uint64_t rank = n;
+    if (info_.descending) {
+        const uint64_t total = keptCount(keep);
+        rank = n <= total ? total - n + 1 : 0;
+    }
+    if (rank == 0) {
+        at_ = outside;
+        return 0;
+    }
+    const Node* nd = &leftmostLeaf();
+    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+        for (size_t i = 0; i < nd->count(); ++i) {
+            if (keep(nd->recs[i]) && --rank == 0) {
+                leaf_ = nd->offset;
+                index_ = i;
+                at_ = At::Entry;
+                remember();
+                return here();
+            }
+        }
+        if (nd->right == kNoPage) {
+            at_ = outside;
+            return 0;
+        }
+        nd = &node(nd->right);
+    }
+    file_.damaged("tag " + info_.name + ": leaf chain loops");
+}
+
 void Tag::checkKeySize(std::string_view key) const {
     if (key.size() != size_t(info_.keyLength))
         throw IndexError(file_.path().string() + ": tag " + info_.name + ": key of " +

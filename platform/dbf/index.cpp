@@ -138,6 +138,26 @@ bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo) {
     return false;
 }
 
+// Tags that can do better walk their pages instead.
+uint64_t IndexTag::keyNoAmong(const KeepRecord& keep) {
+    const IndexEntry here = current();
+    if (here.recNo == 0 || !keep(here.recNo)) return 0;
+    uint64_t rank = 0;
+    for (uint32_t r = first(); r != 0; r = next()) {
+        if (keep(r)) ++rank;
+        if (r == here.recNo) return rank;
+    }
+    locate(here.key, here.recNo);
+    return 0;
+}
+
+uint32_t IndexTag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
+    if (n == 0) return gotoKeyNo(0);
+    for (uint32_t r = first(); r != 0; r = next())
+        if (keep(r) && --n == 0) return r;
+    return 0;
+}
+
 IndexTag* IndexFile::createTag(const TagInfo& info, const std::vector<IndexEntry>& entries) {
     KeySorter sorter(info.keyLength);
     for (const IndexEntry& e : entries)

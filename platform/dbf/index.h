@@ -74,6 +74,12 @@ class IndexTag {
     virtual uint64_t keyCount() = 0;
     // Positions at the n-th entry (1-based); returns its record number, 0 when out of range.
     virtual uint32_t gotoKeyNo(uint64_t n) = 0;
+    // The same counting only the entries whose record `keep` accepts (records hidden from the
+    // walk). keyNoAmong() is 0 when the current entry is not one of them; gotoKeyNoAmong()
+    // leaves the position past the end when there are fewer than n.
+    using KeepRecord = std::function<bool(uint32_t recNo)>;
+    virtual uint64_t keyNoAmong(const KeepRecord& keep);
+    virtual uint32_t gotoKeyNoAmong(uint64_t n, const KeepRecord& keep);
 
     // Maintenance. REQUIRES: key.size() == info().keyLength. Inserting an entry the tag already
     // holds, or removing one it does not hold, changes nothing. Both throw IndexError on a

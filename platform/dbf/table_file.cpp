@@ -111,21 +111,27 @@ void TableFile::fillWindow(uint32_t recNo) {
 }
 
 uint32_t TableFile::countDeleted() {
+    const std::vector<uint8_t> flags = deletedFlags();
+    return static_cast<uint32_t>(std::count(flags.begin(), flags.end(), uint8_t{1}));
+}
+
+std::vector<uint8_t> TableFile::deletedFlags() {
     if (shared_) refreshCount();
     const size_t len = recordLength();
-    if (len == 0) return 0;
-    uint32_t deleted = 0;
+    std::vector<uint8_t> flags;
+    if (len == 0) return flags;
+    flags.reserve(size_t{diskCount_} + pending_.size() / len);
     const uint32_t perPiece = static_cast<uint32_t>(std::max<size_t>(1, (4 * kWindowBytes) / len));
     std::string piece(size_t{perPiece} * len, ' ');
     for (uint32_t first = 1; first <= diskCount_; first += perPiece) {
         const uint32_t n = std::min(perPiece, diskCount_ - first + 1);
         const size_t got = file_.readAt(recordOffset(first), piece.data(), size_t{n} * len);
-        for (size_t at = 0; at < got; at += len)
-            deleted += piece[at] == '*';
+        for (size_t at = 0; at < size_t{n} * len; at += len)
+            flags.push_back(at < got && piece[at] == '*');
     }
     for (size_t at = 0; at < pending_.size(); at += len)
-        deleted += pending_[at] == '*';
-    return deleted;
+        flags.push_back(pending_[at] == '*');
+    return flags;
 }
 
 void TableFile::writeRecord(uint32_t recNo, const char* record) {

@@ -41,6 +41,8 @@ class TableFile {
     void writeRecord(uint32_t recNo, const char* record);
     // How many records carry the deletion mark, read in large pieces past the record window.
     uint32_t countDeleted();
+    // The deletion mark of every record (entry recNo - 1 is 1 when it is set), read the same way.
+    std::vector<uint8_t> deletedFlags();
     // Adds a record after the last; returns its number. Shared tables: the caller holds the
     // append lock.
     uint32_t appendRecord(const char* record);

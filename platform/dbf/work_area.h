@@ -245,6 +245,7 @@ class WorkArea : public rt::expr::Scope {
     void replaceWith(TableBuilder& builder);
     void lockForWrite(bool& tookLock);
     Order* activeOrder() const;
+    bool onlyDeletedHidden(Order* o);
 
     std::filesystem::path path_;
     std::unique_ptr<TableFile> table_;

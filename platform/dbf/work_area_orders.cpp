@@ -279,6 +279,20 @@ void WorkArea::clearScope() {
 // ---------------------------------------------------------------------------------------------
 // Counting and key positions
 
+// Only deleted records hidden, under an order holding a key for every record: key positions
+// and the count come from the order's entries and the records' deletion marks read in bulk,
+// without moving through the records. REQUIRES: the record buffer flushed.
+bool WorkArea::onlyDeletedHidden(Order* o) {
+    return o && !filter_ && rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil() &&
+           o->info.forExpr.empty() && o->tag->keyCount() == lastRec();
+}
+
+namespace {
+IndexTag::KeepRecord notDeleted(const std::vector<uint8_t>& deleted) {
+    return [&deleted](uint32_t r) { return r == 0 || r > deleted.size() || !deleted[r - 1]; };
+}
+}  // namespace
+
 uint64_t WorkArea::count() {
     requireOpen("COUNT");
     flushRecord();
@@ -301,6 +315,10 @@ uint64_t WorkArea::keyNo() {
     if (everyRecord) {
         if (!o) return recNo_;
         return syncTag() ? o->tag->keyNo() : 0;
+    }
+    if (onlyDeletedHidden(o)) {
+        const std::vector<uint8_t> deleted = table_->deletedFlags();
+        return syncTag() ? o->tag->keyNoAmong(notDeleted(deleted)) : 0;
     }
     const Position saved = savePosition();
     uint64_t n = 0;
@@ -326,14 +344,9 @@ uint64_t WorkArea::keyCount() {
         Order* o = activeOrder();
         return o ? o->tag->keyCount() : lastRec();
     }
-    // Only deleted records hidden, and an order holding a key for every record: the keys less
-    // the deleted records, without walking the order.
     Order* o = activeOrder();
-    if (!filter_ && scopeTop_.isNil() && scopeBottom_.isNil() && o && o->info.forExpr.empty()) {
-        flushRecord();
-        const uint64_t keys = o->tag->keyCount();
-        if (keys == lastRec()) return keys - table_->countDeleted();
-    }
+    flushRecord();
+    if (onlyDeletedHidden(o)) return o->tag->keyCount() - table_->countDeleted();
     return count();
 }
 
@@ -343,15 +356,21 @@ bool WorkArea::gotoKeyNo(uint64_t n) {
     const bool everyRecord =
         !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
     Order* o = activeOrder();
-    if (everyRecord) {
-        if (!o) return goTo(n > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(n));
-        const uint32_t r = o->tag->gotoKeyNo(n);
+    const auto landOn = [&](uint32_t r) {
         if (r != 0) requireInTable(*o->tag, r);
         load(r);
         tagSynced_ = r != 0;
         bof_ = found_ = false;
         afterMove();
         return !eof_;
+    };
+    if (everyRecord) {
+        if (!o) return goTo(n > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(n));
+        return landOn(o->tag->gotoKeyNo(n));
+    }
+    if (n != 0 && onlyDeletedHidden(o)) {
+        const std::vector<uint8_t> deleted = table_->deletedFlags();
+        return landOn(o->tag->gotoKeyNoAmong(n, notDeleted(deleted)));
     }
     if (n == 0) {
         loadPhantom();

@@ -1,5 +1,6 @@
 #include "platform/gui/dialog_service.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -16,6 +17,11 @@ WarningAnswer DialogService::warning(QWidget*, std::string_view, bool) {
 std::optional<ColorRef> DialogService::chooseColor(QWidget*, ColorRef) {
     return std::nullopt;
 }
+std::vector<int32_t> DialogService::chooseRows(QWidget*, std::string_view,
+                                               const std::vector<std::vector<std::string>>&, bool,
+                                               const std::vector<int32_t>&) {
+    return {};
+}
 std::optional<ChosenFont> DialogService::chooseFont(QWidget*, bool) {
     return std::nullopt;
 }
@@ -30,6 +36,15 @@ void DialogService::reminders(QWidget*, bool) {}
 std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&) {
     return std::nullopt;
 }
+std::vector<int64_t> DialogService::pickRows(QWidget*, const PickRequest&) {
+    return {};
+}
+std::vector<int> DialogService::chooseSeveral(QWidget*, std::string_view,
+                                              const std::vector<std::string>&, int,
+                                              const std::vector<int>&) {
+    return {};
+}
+
 int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
     return 0;
 }
@@ -208,6 +223,13 @@ std::optional<ColorRef> ScriptedDialogs::chooseColor(QWidget*, ColorRef initial)
     return takeFront(colors_, std::optional<ColorRef>());
 }
 
+std::vector<int32_t> ScriptedDialogs::chooseRows(QWidget*, std::string_view title,
+                                                 const std::vector<std::vector<std::string>>& rows,
+                                                 bool, const std::vector<int32_t>&) {
+    record("rows", title, "", static_cast<int64_t>(rows.size()));
+    return takeFront(rowChoices_, std::vector<int32_t>());
+}
+
 std::optional<ChosenFont> ScriptedDialogs::chooseFont(QWidget*, bool effects) {
     record("font", "", "", effects ? 1 : 0);
     std::optional<ChosenFont> font = takeFront(fonts_, std::optional<ChosenFont>());
@@ -241,6 +263,11 @@ std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueReques
     return takeFront(values_, std::optional<std::string>());
 }
 
+std::vector<int64_t> ScriptedDialogs::pickRows(QWidget*, const PickRequest& request) {
+    record("pick", request.caption, "", static_cast<int64_t>(request.rows.size()));
+    return takeFront(picks_, std::vector<int64_t>());
+}
+
 int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
                                     const std::vector<std::string>& items) {
     record("choice", title, "", static_cast<int64_t>(items.size()));
@@ -248,6 +275,18 @@ int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
     if (items.empty()) return 0;
     const int line = takeFront(choices_, 0);
     return line >= 1 && line <= static_cast<int>(items.size()) ? line : 0;
+}
+
+std::vector<int> ScriptedDialogs::chooseSeveral(QWidget*, std::string_view title,
+                                                const std::vector<std::string>& items, int width,
+                                                const std::vector<int>& ticked) {
+    record("several", title, "", width);
+    calls_.back().args = items;
+    calls_.back().ticked = ticked;
+    std::vector<int> lines = takeFront(several_, std::vector<int>());
+    std::erase_if(lines, [&](int n) { return n < 1 || n > static_cast<int>(items.size()); });
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::optional<KeyValueAnswer> ScriptedDialogs::keyValue(QWidget*, std::string_view prompt,

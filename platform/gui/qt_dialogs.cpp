@@ -22,7 +22,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
@@ -132,6 +134,43 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
     return fromQt(text);
 }
 
+std::vector<int32_t> QtDialogs::chooseRows(QWidget* owner, std::string_view title,
+                                           const std::vector<std::vector<std::string>>& rows,
+                                           bool multiple, const std::vector<int32_t>& preselected) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(toQt(title));
+    auto* list = new QTreeWidget(&dialog);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
+                                    : QAbstractItemView::SingleSelection);
+    size_t columns = 1;
+    for (const auto& row : rows)
+        columns = std::max(columns, row.size());
+    list->setColumnCount(static_cast<int>(columns));
+    for (const auto& row : rows) {
+        QStringList texts;
+        for (const std::string& cell : row)
+            texts << toQt(cell);
+        list->addTopLevelItem(new QTreeWidgetItem(texts));
+    }
+    for (int32_t n : preselected)
+        if (n >= 1 && static_cast<size_t>(n) <= rows.size())
+            list->topLevelItem(n - 1)->setSelected(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    std::vector<int32_t> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected()) chosen.push_back(i + 1);
+    return chosen;
+}
+
 std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {
     QDialog box(ownerOr(owner));
     box.setWindowTitle(toQt(request.caption));
@@ -219,6 +258,33 @@ int QtDialogs::chooseFromList(QWidget* owner, std::string_view title,
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return 0;
     return list->currentRow() + 1;
+}
+
+std::vector<int> QtDialogs::chooseSeveral(QWidget* owner, std::string_view title,
+                                          const std::vector<std::string>& items, int width,
+                                          const std::vector<int>& ticked) {
+    if (items.empty()) return {};
+    QDialog dialog(ownerOr(owner));
+    dialog.setWindowTitle(toQt(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(toQt(items[i]), list);
+        const bool on =
+            std::find(ticked.begin(), ticked.end(), static_cast<int>(i + 1)) != ticked.end();
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * std::max(width, 10) + 40);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<int> out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) out.push_back(i + 1);
+    return out;
 }
 
 void QtDialogs::processEvents() {

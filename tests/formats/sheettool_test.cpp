@@ -1,4 +1,4 @@
-// The sheet tool's three commands, run as a person runs them.
+// The sheet tool's commands, run as a person runs them.
 #include <gtest/gtest.h>
 
 #include "formats/elements.h"
@@ -84,6 +84,15 @@ TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
     EXPECT_NE(info.output.find("Pages:           2"), std::string::npos) << info.output;
     EXPECT_NE(tool("page " + file + " --records x").status, 0);
     EXPECT_NE(tool("roundtrip " + (root_ / "missing.txt").string()).status, 0);
+}
+
+TEST_F(SheettoolTest, TestpagePrintsOneLinePerDesignerOrder) {
+    const std::string file = sheetFile("APUNTE=REF" + dot() + "2\r\nAPNUMERO=2\r\nTEXTO=Hola\r\n");
+    const auto r = tool("testpage " + file + " --fields REF:Referencia");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "8" + dot() + "0" + dot() + "\r\n1" + dot() + "1" + dot() +
+                            "Referencia\r\n0" + dot() + "1" + dot() + "Referencia\r\n4" + dot() +
+                            "1" + dot() + "Hola\r\n");
 }
 
 }  // namespace

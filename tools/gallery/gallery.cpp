@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "dialogs/install.h"
 #include "merge/report_job.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
 
     int status = 1;
     gui::guard(nullptr, [&] {
-        startup::openInstallation(context.root, 1);
+        startup::openInstallation(context.root, 1, dialogs::install());
         QWidget* window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);

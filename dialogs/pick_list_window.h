@@ -1,0 +1,68 @@
+#pragma once
+// VALTLISTA: the modal pick list beside the pointer, over the headless PickList, and the two
+// functions every window calls it through.
+#include <QDialog>
+#include <QPointer>
+
+#include "dialogs/pick_list.h"
+#include "windows/grid_core.h"
+
+class QPushButton;
+
+namespace windows {
+class JGRIDE;
+}
+
+namespace dialogs {
+
+class VALTLISTA : public QDialog, public windows::GridOwner {
+  public:
+    explicit VALTLISTA(QWidget* oOwner);
+
+    // Builds the rows table and the grid, sizes and places the dialog and sets the caption.
+    void SETUP(const rt::Value& aRows, const rt::Value& columns, const std::string& cCaption,
+               bool lMultiple = false, const rt::Value& aPreselection = rt::Value(false));
+    // Ends the dialog, storing the choice when lAccept.
+    void TERMINA(bool lAccept);
+    // The choice: the row number (single, 0 for none) or the ticked row numbers (multiple).
+    rt::Value RESULTADO() { return list_.RESULTADO(); }
+
+    windows::JGRIDE* grid() const { return grid_; }
+    QPushButton* acceptButton() const { return button_; }
+    PickList& list() { return list_; }
+    // The pointer position the dialog is placed beside; the mouse's by default.
+    void setPointer(QPoint p) { pointer_ = p; }
+
+    // Grid events.
+    bool GRIDTECLACONTROL(const rt::Symbol& grid, int nKey) override;
+    bool GRIDDOBLECLICK(const rt::Symbol& grid) override;
+    bool GRIDBOTONDERECHO(const rt::Symbol& grid) override;
+    bool GRIDTECLAPULSADA(const rt::Symbol& grid, int nChar,
+                          const std::optional<windows::TypedCell>& cell) override;
+    void GRIDPONVALOR(const rt::Symbol& grid, int64_t nRecno, const rt::Value& symField,
+                      const rt::Value& xValue) override;
+    void GRIDPREGUNTACOLOR(const rt::Symbol& grid, bool lCurrentRow,
+                           windows::RowColours& colours) override;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void SETUPVIDEO();
+    void toggleCurrent();
+
+    PickList list_;
+    windows::JGRIDE* grid_ = nullptr;
+    QPushButton* button_ = nullptr;
+    std::optional<QPoint> pointer_;
+};
+
+// The chosen row number (0 when none), or with lMultiple the ticked row numbers; nothing is
+// shown for an empty aRows.
+rt::Value ALTLISTA(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
+                   const std::string& cCaption, bool lMultiple = false);
+// Multiple choice with rows ticked in advance (row numbers, or true for every row).
+rt::Value ALTLISTAMULTIPLE(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
+                           const std::string& cCaption, const rt::Value& aPreselection);
+
+}  // namespace dialogs

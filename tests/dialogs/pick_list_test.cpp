@@ -1,0 +1,153 @@
+// The pick list's rules without a window: its table, height and place, search and choice.
+#include <gtest/gtest.h>
+
+#include "common/dialog_result.h"
+#include "common/services.h"
+#include "dialogs/pick_list.h"
+#include "platform/runtime/strings.h"
+
+namespace dialogs {
+namespace {
+
+rt::Value texts(std::initializer_list<const char*> items) {
+    rt::Value a = rt::Value::array();
+    for (const char* t : items)
+        a.add(t);
+    return a;
+}
+
+class PickListTest : public ::testing::Test {
+  protected:
+    void SetUp() override { common::resetCommonGlobals(); }
+    void TearDown() override { common::resetCommonGlobals(); }
+};
+
+const PickMetrics kScreen{1024, 1024, 700, 18, 3, 3};
+
+TEST_F(PickListTest, HeightShowsWholeRowsOnly) {
+    struct Case {
+        int64_t rows;
+        bool multiple;
+        int height;
+        bool scroll;
+    };
+    for (const Case& c : {Case{20, false, 432, false}, Case{40, false, 692, true},
+                          Case{33, false, 692, false}, Case{34, false, 692, true},
+                          // The button's 24 pixels come off the work area.
+                          Case{40, true, 672, true}, Case{0, false, 32, false}}) {
+        const PickHeight h = pickHeight(kScreen, c.rows, c.multiple);
+        EXPECT_EQ(h.height, c.height) << c.rows;
+        EXPECT_EQ(h.scroll, c.scroll) << c.rows;
+    }
+}
+
+TEST_F(PickListTest, PlacedBesideThePointer) {
+    EXPECT_EQ(pickWidth(kScreen, 200), 212);
+    EXPECT_EQ(pickWidth(kScreen, 2000), 1024);
+    // To the right of the pointer, centred on it vertically.
+    PickOrigin o = pickOrigin(kScreen, false, 212, 432, 100, 300);
+    EXPECT_EQ(o.x, 100);
+    EXPECT_EQ(o.y, 84);
+    // 50 pixels from the right edge: the dialog ends at the pointer.
+    o = pickOrigin(kScreen, false, 212, 432, 974, 300);
+    EXPECT_EQ(o.x, 974 - 212);
+    // Near the bottom: the dialog ends at the bottom of the work area.
+    o = pickOrigin(kScreen, false, 212, 432, 100, 600);
+    EXPECT_EQ(o.y, 700 - 432);
+    o = pickOrigin(kScreen, true, 212, 432, 100, 600);
+    EXPECT_EQ(o.y, 676 - 432);
+}
+
+TEST_F(PickListTest, SingleColumnTable) {
+    PickList list;
+    list.SETUP(texts({"Uno", "Dos"}), rt::Value(30), false);
+    data::JTABLA& t = list.table();
+    EXPECT_EQ(t.RECCOUNT(), 2);
+    EXPECT_EQ(t.FCOUNT(), 1);
+    EXPECT_EQ(t.FIELDNAME(1), "C1");
+    EXPECT_EQ(t.FIELDLEN(1), 30);
+    const rt::Value& defs = list.columnDefinitions();
+    ASSERT_EQ(defs.len(), 1u);
+    EXPECT_EQ(defs[1][1].asString(), "C1");
+    EXPECT_EQ(defs[1][3].asInt(), 30);
+    EXPECT_EQ(defs[1][5].asInt(), 2);
+    t.GOTO(2);
+    EXPECT_EQ(t.FIELDGET(1).asString(), "Dos");
+    EXPECT_EQ(GR_DATOS.len(), 1u);  // cleared
+}
+
+TEST_F(PickListTest, MultipleColumnsWithTickAndUnequalRows) {
+    rt::Value rows = rt::Value::array({texts({"A", "1"}), texts({"B"}), texts({"C", "3", "x"})});
+    rt::Value columns = rt::Value::array({rt::Value::array({10, 2}), rt::Value::array({5, 3})});
+    PickList list;
+    list.SETUP(rows, columns, true);
+    data::JTABLA& t = list.table();
+    ASSERT_EQ(t.FCOUNT(), 3);
+    EXPECT_EQ(t.FIELDNAME(1), "C1");
+    EXPECT_EQ(t.FIELDNAME(2), "C2");
+    EXPECT_EQ(t.FIELDNAME(3), "C3");
+    const rt::Value& defs = list.columnDefinitions();
+    EXPECT_EQ(defs[1][5].asInt(), 4);  // a check mark
+    EXPECT_EQ(defs[1][6].asInt(), 3);  // toggled in place
+    EXPECT_EQ(defs[3][5].asInt(), 3);  // right-aligned
+    t.GOTO(2);
+    EXPECT_EQ(rt::rTrim(t.FIELDGET(3).asString()), "");  // the missing cell is blank
+    t.GOTO(3);
+    EXPECT_EQ(rt::rTrim(t.FIELDGET(3).asString()), "3");  // the extra one is dropped
+    EXPECT_FALSE(list.ticked(1));
+}
+
+TEST_F(PickListTest, PreselectionComesBackInRowOrder) {
+    PickList list;
+    list.SETUP(texts({"a", "b", "c", "d"}), rt::Value(5), true, rt::Value::array({3, 1}));
+    EXPECT_TRUE(list.ticked(1));
+    EXPECT_FALSE(list.ticked(2));
+    EXPECT_TRUE(list.ticked(3));
+    EXPECT_EQ(list.table().RECNO(), 1);
+    list.TERMINA(true, 2);
+    const rt::Value r = list.RESULTADO();
+    ASSERT_EQ(r.len(), 2u);
+    EXPECT_EQ(r[1].asInt(), 1);
+    EXPECT_EQ(r[2].asInt(), 3);
+    EXPECT_FALSE(GR_CONDATOS());  // read and cleared
+}
+
+TEST_F(PickListTest, ChoicesAndCancels) {
+    PickList all;
+    all.SETUP(texts({"a", "b"}), rt::Value(5), true, rt::Value(true));
+    all.toggle(2);
+    all.TERMINA(true, 1);
+    EXPECT_EQ(all.RESULTADO().len(), 1u);
+
+    PickList none;
+    none.SETUP(texts({"a", "b"}), rt::Value(5), true);
+    none.TERMINA(true, 1);
+    const rt::Value empty = none.RESULTADO();
+    EXPECT_TRUE(empty.isArray());
+    EXPECT_EQ(empty.len(), 0u);
+
+    PickList single;
+    single.SETUP(texts({"a", "b"}), rt::Value(5), false);
+    single.TERMINA(false, 2);
+    EXPECT_EQ(single.RESULTADO().asInt(), 0);
+    single.SETUP(texts({"a", "b"}), rt::Value(5), false);
+    single.TERMINA(true, 2);
+    EXPECT_EQ(single.RESULTADO().asInt(), 2);
+}
+
+TEST_F(PickListTest, SearchByTheUpperCaseLetterWrapping) {
+    PickList list;
+    list.SETUP(texts({"Bravo", "alfa", "beta", "Barco", "Carta"}), rt::Value(10), false);
+    EXPECT_EQ(list.search('b', 1), 4);  // "beta" is not folded
+    EXPECT_EQ(list.search('b', 4), 1);  // wraps round
+    EXPECT_EQ(list.search('c', 5), 0);  // back at the start: nothing found
+    EXPECT_EQ(list.search('z', 2), 0);
+    EXPECT_EQ(list.table().RECNO(), 1);  // the search leaves the table where it was
+
+    PickList multiple;
+    multiple.SETUP(texts({"x", "Yes"}), rt::Value(10), true);
+    EXPECT_EQ(multiple.search('y', 1), 2);  // the first data field, after the tick
+}
+
+}  // namespace
+}  // namespace dialogs

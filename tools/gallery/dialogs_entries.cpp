@@ -1,0 +1,80 @@
+// The small dialogs: the pick list over company 1's customers, single and multiple choice, and
+// the one-value, memo, date and period dialogs.
+#include <QWidget>
+
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "dialogs/input_dialogs.h"
+#include "dialogs/pick_list_window.h"
+#include "dialogs/small_dialogs.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
+#include "tools/gallery/gallery.h"
+
+namespace {
+
+// Name and number of every customer of company 1.
+rt::Value customerRows() {
+    data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
+    rt::Value rows = rt::Value::array();
+    for (customers.GOTOP(); !customers.EOF_(); customers.SKIP())
+        rows.add(rt::Value::array({rt::allTrim(customers.get("NOMBRE").asString()),
+                                   rt::asText(customers.get("NUMERO"))}));
+    if (rows.len() == 0) rows.add(rt::Value::array({"(sin clientes)", ""}));
+    return rows;
+}
+
+rt::Value customerColumns() {
+    return rt::Value::array({rt::Value::array({30, 2}), rt::Value::array({7, 3})});
+}
+
+QWidget* makePickList(bool multiple) {
+    auto* d = new dialogs::VALTLISTA(nullptr);
+    d->setPointer(QPoint(200, 300));
+    if (multiple)
+        d->SETUP(customerRows(), customerColumns(), "Clientes", true, rt::Value::array({1, 3}));
+    else
+        d->SETUP(customerRows(), customerColumns(), "Cliente", false);
+    return d;
+}
+
+QWidget* makeValue(const gallery::Context&) {
+    auto* d = new dialogs::VJLEE(nullptr);
+    d->SETUP(true, "Importe", "Importe de la factura", "N", 12, 2);
+    d->AYUDA("Alt+1: la calculadora.");
+    d->CADENA("1234,50");
+    return d;
+}
+
+QWidget* makeMemo(const gallery::Context&) {
+    auto* d = new dialogs::VJMEMO(nullptr);
+    d->setWindowTitle("Notas");
+    d->SETUP(rt::cp::utf8ToAnsi("Primera línea de la nota.\r\nSegunda línea."));
+    return d;
+}
+
+QWidget* makeDate(const gallery::Context&) {
+    auto* d = new dialogs::VLEEFECHA(nullptr);
+    d->SETUP(rt::Date::today());
+    d->setWindowTitle("Fecha del asiento");
+    return d;
+}
+
+QWidget* makePeriod(const gallery::Context&) {
+    auto* d = new dialogs::VDESDEHASTA(nullptr);
+    const rt::Date today = rt::Date::today();
+    d->DESDE(rt::Date::fromYmd(today.year(), 1, 1));
+    d->HASTA(today);
+    return d;
+}
+
+gallery::Registration date{{"vleefecha", "One date", makeDate}};
+gallery::Registration period{{"vdesdehasta", "A period of two dates", makePeriod}};
+gallery::Registration single{{"altlista", "Pick list of the customers, one choice",
+                              [](const gallery::Context&) { return makePickList(false); }}};
+gallery::Registration multiple{{"altlista_multiple", "Pick list of the customers, ticked rows",
+                                [](const gallery::Context&) { return makePickList(true); }}};
+gallery::Registration value{{"vjlee", "One-value input dialog (a number)", makeValue}};
+gallery::Registration memo{{"vjmemo", "Memo input dialog", makeMemo}};
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "windows/bands.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/files.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/strings.h"
+#include "startup/clll.h"
+#include "startup/start.h"
+
+namespace windows {
+
+namespace {
+
+constexpr char kDot = '\xB7';
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = line.find(kDot, start);
+        fields.push_back(line.substr(start, dot == std::string::npos ? dot : dot - start));
+        if (dot == std::string::npos) return fields;
+        start = dot + 1;
+    }
+}
+
+// The leading number of a text, as the suite's Val reads it; 0 without digits.
+int32_t leadingNumber(std::string_view text) {
+    return static_cast<int32_t>(rt::val(text));
+}
+
+}  // namespace
+
+std::vector<OptionRow> optionCatalogue(const std::vector<TBEntry>& atb) {
+    std::vector<OptionRow> rows;
+    for (const TBEntry& e : atb) {
+        if (e.isSeparator()) continue;
+        rows.push_back({e.data.NBASE, e.data.NICON, e.data.CTIP, e.data.CROTULO, e.command,
+                        e.data.CROTULO, e.data.NICON});
+    }
+    return rows;
+}
+
+std::vector<OptionRow> contentToRows(const std::string& content,
+                                     const std::vector<OptionRow>& catalogue) {
+    std::vector<OptionRow> rows;
+    for (const std::string& line : splitLines(content)) {
+        if (line.empty()) continue;
+        const auto fields = splitFields(line);
+        if (fields.size() > 3) continue;
+        const int32_t option = leadingNumber(fields[0]);
+        if (option <= 0) continue;
+        auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                               [&](const OptionRow& r) { return r.option == option; });
+        if (it == catalogue.end()) continue;
+        OptionRow row = *it;
+        if (fields.size() > 1 && !fields[1].empty()) row.captionInUse = fields[1];
+        if (fields.size() > 2) {
+            const int32_t picture = leadingNumber(fields[2]);
+            if (picture != 0) row.pictureInUse = picture;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string rowsToContent(const std::vector<OptionRow>& rows) {
+    std::string out;
+    for (const OptionRow& r : rows) {
+        out += std::to_string(r.option);
+        out += kDot;
+        if (r.captionInUse != r.caption) out += r.captionInUse;
+        out += kDot;
+        if (r.pictureInUse != r.picture) out += std::to_string(r.pictureInUse);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string bandCode(bool standard, int32_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return (standard ? "B" : "C") + digits;
+}
+
+std::optional<int32_t> lowestFreeBandNumber(const std::vector<BandRow>& rows) {
+    for (int32_t n = 1; n <= 999; ++n)
+        if (std::none_of(rows.begin(), rows.end(), [n](const BandRow& r) { return r.number == n; }))
+            return n;
+    return std::nullopt;
+}
+
+std::string switchBandCode(const std::string& cUsed, const std::string& code, bool lOn) {
+    // Whole four-character codes only, so "C001" never matches across two codes.
+    std::string kept;
+    bool present = false;
+    for (size_t i = 0; i + 4 <= cUsed.size(); i += 4) {
+        const std::string c = cUsed.substr(i, 4);
+        if (c == code) {
+            present = true;
+            if (!lOn) continue;
+        }
+        kept += c;
+    }
+    if (lOn && !present) kept += code;
+    return kept;
+}
+
+std::string CLBANDAS::standardTable() {
+    return GRAIZ + "bin\\bandas.dbf";
+}
+std::string CLBANDAS::userTable() {
+    return GCOMUN + "bandas.dbf";
+}
+
+std::vector<BandRow> CLBANDAS::LEEBANDASTIPO(const std::string& cFile) {
+    std::vector<BandRow> rows;
+    if (!std::filesystem::exists(data::tablePath(cFile))) return rows;
+    data::JSERVER table(cFile);
+    for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
+        if (table.DELETED()) continue;
+        rows.push_back({rt::rTrim(table.FIELDGET("NOMBRE").asString()),
+                        static_cast<int32_t>(table.FIELDGET("NUMERO").asNumber()),
+                        table.FIELDGET("CONTENIDO").asString(), table.RECNO()});
+    }
+    table.CLOSE();
+    return rows;
+}
+
+void CLBANDAS::createUserTable() {
+    const std::string from = standardTable();
+    const std::string to = userTable();
+    const auto memo = [](const std::string& dbf) { return dbf.substr(0, dbf.size() - 3) + "fpt"; };
+    if (std::filesystem::exists(data::tablePath(from)) && COPIAFICHERO(from, to) &&
+        COPIAFICHERO(memo(from), memo(to))) {
+        data::JSERVER table(to, false);
+        table.ZAP();
+        table.CLOSE();
+        return;
+    }
+    // No standard table to copy: the band layout itself.
+    dbf::WorkArea::create(
+        data::tablePath(to),
+        {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 3, 0}, {"CONTENIDO", 'M', 10, 0}});
+}
+
+CLBANDAS& CLBANDAS::LEEBANDAS(const std::string& cUsed) {
+    if (std::filesystem::exists(data::tablePath(userTable()))) {
+        ABANDASCREADAS = LEEBANDASTIPO(userTable());
+    } else {
+        createUserTable();
+        ABANDASCREADAS.clear();
+    }
+    ABANDASESTANDAR = LEEBANDASTIPO(standardTable());
+    return LEEBANDASUSADAS(cUsed);
+}
+
+CLBANDAS& CLBANDAS::LEEBANDASUSADAS(const std::string& cUsed) {
+    ABANDASUSADAS.clear();
+    for (size_t i = 0; i + 4 <= cUsed.size(); i += 4) {
+        const bool standard = cUsed[i] == 'B';
+        const int32_t number = leadingNumber(std::string_view(cUsed).substr(i + 1, 3));
+        const auto& list = standard ? ABANDASESTANDAR : ABANDASCREADAS;
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const BandRow& r) { return r.number == number; });
+        if (it != list.end())
+            ABANDASUSADAS.push_back({standard, static_cast<int>(it - list.begin()) + 1});
+    }
+    return *this;
+}
+
+std::string CLBANDAS::ROTULOBANDASUSADAS() const {
+    std::string out;
+    for (const UsedBand& u : ABANDASUSADAS) {
+        if (!out.empty()) out += ",";
+        out += (u.standard ? ABANDASESTANDAR : ABANDASCREADAS)[u.position - 1].name;
+    }
+    return out;
+}
+
+std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
+    LEEBANDASUSADAS(cUsed);
+    std::vector<std::string> names;
+    for (const BandRow& r : ABANDASCREADAS)
+        names.push_back(r.name);
+    for (const BandRow& r : ABANDASESTANDAR)
+        names.push_back(r.name);
+    const int users = static_cast<int>(ABANDASCREADAS.size());
+    std::vector<int> ticked;
+    for (const UsedBand& u : ABANDASUSADAS)
+        ticked.push_back(u.standard ? users + u.position : u.position);
+    const std::string title =
+        startup::GLLL ? startup::GLLL->TC("BANDAS", "ELIGE_BANDAS") : "ELIGE_BANDAS";
+    const auto rows = gui::dialogs().chooseSeveral(oOwner, title, names, 25, ticked);
+    if (rows.empty()) return cUsed;
+    std::string out;
+    for (int r : rows)
+        out += r > users ? bandCode(true, ABANDASESTANDAR[r - users - 1].number)
+                         : bandCode(false, ABANDASCREADAS[r - 1].number);
+    return out;
+}
+
+}  // namespace windows
