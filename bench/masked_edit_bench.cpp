@@ -30,9 +30,9 @@ QApplication& app() {
 std::shared_ptr<const gui::FIELDSPEC> amountSpec() {
     startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
     startup::GPARAMETROS->DECIMALES = 2;
-    auto spec = std::make_shared<controls::FEIMPORTES>();
+    auto fieldSpec = std::make_shared<controls::FEIMPORTES>();
     startup::GPARAMETROS.reset();
-    return spec;
+    return fieldSpec;
 }
 
 // An amount: digits, the decimal key, decimals, a deletion; a fresh value now and then.
@@ -45,11 +45,11 @@ char textKey(int i) {
     return static_cast<char>('a' + i % 26);
 }
 
-void typeIntoEngine(benchmark::State& state, std::shared_ptr<const gui::FIELDSPEC> spec,
+void typeIntoEngine(benchmark::State& state, std::shared_ptr<const gui::FIELDSPEC> fieldSpec,
                     char (*key)(int)) {
     for (auto _ : state) {
         controls::MaskedText m;
-        m.FIELDSPEC(spec);
+        m.FIELDSPEC(fieldSpec);
         for (int i = 0; i < kKeys; ++i) {
             if (i % 120 == 0) {
                 m.__VALUE(m.TYPE() == "N" ? rt::Value(0.0) : rt::Value(std::string()));
@@ -66,11 +66,11 @@ void typeIntoEngine(benchmark::State& state, std::shared_ptr<const gui::FIELDSPE
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void typeIntoWidget(benchmark::State& state, std::shared_ptr<const gui::FIELDSPEC> spec,
+void typeIntoWidget(benchmark::State& state, std::shared_ptr<const gui::FIELDSPEC> fieldSpec,
                     char (*key)(int)) {
     app();
     controls::RUNDELSLE edit;
-    edit.FIELDSPEC(spec);
+    edit.FIELDSPEC(fieldSpec);
     for (auto _ : state) {
         for (int i = 0; i < kKeys; ++i) {
             if (i % 120 == 0) {

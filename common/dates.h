@@ -29,7 +29,7 @@ rt::Date PRIMERDIAMES(rt::Date dDate);
 // Last day of dDate's month; empty for an empty dDate.
 rt::Date ULTIMODIAMES(rt::Date dDate);
 
-// The ready-made specification of a date edit: named D8, type "D", length 8, picture "@D".
+// The ready-made field description of a date edit: named D8, type "D", length 8, picture "@D".
 class D8 : public gui::FIELDSPEC {
   public:
     D8() : FIELDSPEC("D8", "D", 8, 0) { PICTURE("@D"); }

@@ -105,8 +105,8 @@ void VJLEE::PICTURE(std::string_view cPicture) {
     edit_->PICTURE(cPicture);
 }
 
-void VJLEE::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec) {
-    edit_->FIELDSPEC(std::move(spec));
+void VJLEE::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    edit_->FIELDSPEC(std::move(fieldSpec));
 }
 
 void VJLEE::AYUDA(std::string_view cText) {

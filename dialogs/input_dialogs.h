@@ -51,8 +51,8 @@ class VJLEE : public QDialog, public controls::EditOwner, public common::Command
     bool CANCELADO() const { return cancelled_; }
     bool VALIDO() const { return jleeValid(ACEPTADO(), result_); }
     void PICTURE(std::string_view cPicture);
-    // Replaces SETUP's specification; the edit's value starts again from it.
-    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec);
+    // Replaces SETUP's field description; the edit's value starts again from it.
+    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
     // The top-left corner's offset from the owner's; none centres the dialog over the owner.
     void POSICION(std::optional<JLeeOffset> offset) { position_ = offset; }
     void AYUDA(std::string_view cText);

@@ -66,11 +66,11 @@ std::vector<std::string> split(const std::string& s, char sep) {
     }
 }
 
-// The report columns of the spec list over the table's structure; empty on an unknown field.
-std::vector<reports::CLCOLREPORT> columnsOf(const std::string& spec, data::JSERVER& table) {
+// The report columns of the fieldSpec list over the table's structure; empty on an unknown field.
+std::vector<reports::CLCOLREPORT> columnsOf(const std::string& fieldSpec, data::JSERVER& table) {
     std::vector<reports::CLCOLREPORT> columns;
     const rt::Value structure = table.DBSTRUCT();
-    for (const std::string& item : split(spec, ',')) {
+    for (const std::string& item : split(fieldSpec, ',')) {
         const std::vector<std::string> parts = split(item, ':');
         const int pos = table.FIELDPOS(parts[0]);
         if (pos == 0) {

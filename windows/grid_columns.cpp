@@ -34,14 +34,14 @@ std::optional<Colour> colourSlot(const rt::Value& def, int slot) {
     return static_cast<Colour>(c.asInt());
 }
 
-rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> spec) {
+rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
     return rt::Value(
-        std::shared_ptr<rt::Object>(std::make_shared<FieldSpecObject>(std::move(spec))));
+        std::shared_ptr<rt::Object>(std::make_shared<FieldSpecObject>(std::move(fieldSpec))));
 }
 
 std::shared_ptr<const gui::FIELDSPEC> fieldSpecOf(const rt::Value& v) {
     auto holder = std::dynamic_pointer_cast<FieldSpecObject>(v.asObject());
-    return holder ? holder->spec : nullptr;
+    return holder ? holder->fieldSpec : nullptr;
 }
 
 void CLDLVCOLUMNA::INIT(const rt::Value& aDef) {

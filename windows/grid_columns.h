@@ -63,15 +63,15 @@ int definitionKind(const rt::Value& def);           // TIPO; 1 when not numeric
 int definitionEditKind(const rt::Value& def);       // EDICION; 0 when absent or not numeric
 std::optional<Colour> colourSlot(const rt::Value& def, int slot);
 
-// A field specification carried in a definition's edit parameter (edit kind 1).
+// A field field description carried in a definition's edit parameter (edit kind 1).
 class FieldSpecObject : public rt::Object {
   public:
-    explicit FieldSpecObject(std::shared_ptr<const gui::FIELDSPEC> s) : spec(std::move(s)) {}
+    explicit FieldSpecObject(std::shared_ptr<const gui::FIELDSPEC> s) : fieldSpec(std::move(s)) {}
     std::string className() const override { return "FIELDSPEC"; }
-    std::shared_ptr<const gui::FIELDSPEC> spec;
+    std::shared_ptr<const gui::FIELDSPEC> fieldSpec;
 };
-rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> spec);
-// The specification a value carries; nullptr for any other value.
+rt::Value fieldSpecValue(std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
+// The field description a value carries; nullptr for any other value.
 std::shared_ptr<const gui::FIELDSPEC> fieldSpecOf(const rt::Value& v);
 
 // The object form of a column definition offered to windows.

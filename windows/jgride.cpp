@@ -355,12 +355,12 @@ void JGRIDE::showDragFeedback(const std::vector<GridRect>&) {
 
 bool JGRIDE::openTextEditor(const GridRect& r, const rt::Value& fieldSpec, const std::string& text,
                             int startingKey) {
-    auto spec = fieldSpecOf(fieldSpec);
-    if (!spec) return false;
+    auto editSpec = fieldSpecOf(fieldSpec);
+    if (!editSpec) return false;
     auto* edit = new MDPROPSLE(this, QRect(r.left, r.top, r.width(), r.height()));
     edit->setFont(gridFont());
     editor_ = edit;
-    edit->FIELDSPEC(spec);
+    edit->FIELDSPEC(editSpec);
     edit->TEXTVALUE(text);
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);

@@ -84,8 +84,8 @@ bool MaskedText::flag(char letter) const {
     return k != std::string_view::npos && (flags_ & (1u << k)) != 0;
 }
 
-void MaskedText::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec) {
-    spec_ = std::move(spec);
+void MaskedText::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    spec_ = std::move(fieldSpec);
     if (!spec_) return;
     const std::string& type = spec_->VALTYPE();
     const int length = spec_->LENGTH(), decimals = spec_->DECIMALS();

@@ -58,8 +58,8 @@ class MaskedText {
     void PICTURE(std::string_view picture);
     const std::string& TYPE() const { return type_; }
     void TYPE(std::string type) { type_ = std::move(type); }
-    // Takes type, picture (its own or the type's default) and a starting value from the spec.
-    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec);
+    // Takes type, picture (its own or the type's default) and a starting value from the fieldSpec.
+    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
     const std::shared_ptr<const gui::FIELDSPEC>& fieldSpec() const { return spec_; }
     bool flag(char letter) const;
 

@@ -68,8 +68,8 @@ void RUNDELSLE::PICTURE(std::string_view picture) {
     engine_.PICTURE(picture);
 }
 
-void RUNDELSLE::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec) {
-    engine_.FIELDSPEC(std::move(spec));
+void RUNDELSLE::FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    engine_.FIELDSPEC(std::move(fieldSpec));
     syncFromEngine();
 }
 

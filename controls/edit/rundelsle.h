@@ -47,7 +47,7 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
     const std::string& PICTURE() const { return engine_.PICTURE(); }
     void TYPE(std::string type) { engine_.TYPE(std::move(type)); }
     const std::string& TYPE() const { return engine_.TYPE(); }
-    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> spec);
+    void FIELDSPEC(std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
     int ITEMPLLEN() const { return engine_.ITEMPLLEN(); }
     int DECIMALPOS() const { return engine_.DECIMALPOS(); }
     const std::string& CPLANTILLA() const { return engine_.CPLANTILLA; }

@@ -19,7 +19,7 @@ class RUNDELSLE;
 
 namespace merge {
 
-// The field specification of the value: FSINTERACTIVA of the given type, length and decimals.
+// The field field description of the value: FSINTERACTIVA of the given type, length and decimals.
 class FSINTERACTIVA : public gui::FIELDSPEC {
   public:
     FSINTERACTIVA(std::string cType, int nLength, int nDecimals)
@@ -30,7 +30,7 @@ class VINTERACTIVA : public QDialog {
   public:
     explicit VINTERACTIVA(QWidget* oOwner);
 
-    // Shows the prompt and gives the edit the specification for the type; ACEPTADA false.
+    // Shows the prompt and gives the edit the field description for the type; ACEPTADA false.
     void SETUP(std::string_view cPrompt, std::string_view cTipo, int nDecimales);
     void ACEPTAR();
     void CANCELAR();
@@ -40,7 +40,7 @@ class VINTERACTIVA : public QDialog {
     rt::Value VALOR;
     int DECIMALES = 0;
 
-    // The value edit's field specification.
+    // The value edit's field field description.
     std::shared_ptr<const gui::FIELDSPEC> VALORSPEC;
     controls::RUNDELSLE* VALOREDIT = nullptr;  // the value (100)
     QLabel* CLAVE = nullptr;                   // the prompt (103)

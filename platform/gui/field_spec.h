@@ -1,7 +1,7 @@
 #pragma once
 // What an edit or a grid column knows of the value it holds: a name, a value type ("C" text,
 // "N" number, "D" date, "L" logical), a length, decimals and an optional edit picture. The
-// window library's field specification, kept as a plain value (no widgets) so headless code and
+// window library's field field description, kept as a plain value (no widgets) so headless code and
 // tests use it; formatting goes through the run time's picture formatter.
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ namespace gui {
 
 class FIELDSPEC {
   public:
-    // The name is the specification's hyperlabel name (upper case, as symbols are kept).
+    // The name is the field description's hyperlabel name (upper case, as symbols are kept).
     FIELDSPEC(std::string name, std::string type, int length, int decimals)
         : name_(std::move(name)), type_(std::move(type)), length_(length), decimals_(decimals) {}
     virtual ~FIELDSPEC() = default;
@@ -36,7 +36,7 @@ class FIELDSPEC {
     // The value as the picture shows it (plain run-time text without a picture).
     std::string TRANSFORM(const rt::Value& v) const { return rt::transform(v, PICTURE()); }
 
-    // Typed text read as a value of the specification's type: numbers with the run time's
+    // Typed text read as a value of the field description's type: numbers with the run time's
     // separators, dates in its date format, logicals by their first letter.
     rt::Value VAL(std::string_view text) const {
         const std::string t = rt::allTrim(text);

@@ -51,9 +51,9 @@ class RundelsleTest : public ControlsTest {
         QApplication::setActiveWindow(&dialog);
     }
     gui::ScriptedDialogs script;
-    RUNDELSLE* makeEdit(std::shared_ptr<const gui::FIELDSPEC> spec) {
+    RUNDELSLE* makeEdit(std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
         auto* e = new RUNDELSLE(&dialog);
-        e->FIELDSPEC(std::move(spec));
+        e->FIELDSPEC(std::move(fieldSpec));
         e->show();
         e->setFocus();
         QApplication::processEvents();
@@ -290,15 +290,16 @@ TEST_F(RundelsleTest, Screenshot) {
         std::make_shared<FSCUENTAX>(),     std::make_shared<D8>(),
     };
     startup::GPARAMETROS.reset();
-    for (const auto& spec : specs) {
+    for (const auto& fieldSpec : specs) {
         auto* e = new RUNDELSLE(&window);
-        e->FIELDSPEC(spec);
-        if (spec->NAME() == "FEIMPORTES") e->__VALUE(-1234567.5);
-        if (spec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
-        if (spec->VALTYPE() == "C")
-            e->USUALVALUE(std::string(spec->PICTURE().starts_with('9') ? "0123456789" : "abc"));
-        if (spec->NAME() == "FE6_2") e->__VALUE(12.5);
-        form->addRow(QString::fromStdString(spec->NAME()), e);
+        e->FIELDSPEC(fieldSpec);
+        if (fieldSpec->NAME() == "FEIMPORTES") e->__VALUE(-1234567.5);
+        if (fieldSpec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
+        if (fieldSpec->VALTYPE() == "C")
+            e->USUALVALUE(
+                std::string(fieldSpec->PICTURE().starts_with('9') ? "0123456789" : "abc"));
+        if (fieldSpec->NAME() == "FE6_2") e->__VALUE(12.5);
+        form->addRow(QString::fromStdString(fieldSpec->NAME()), e);
     }
     auto* masked = new RUNDELSLE(&window);
     masked->PICTURE("@R 99-999");

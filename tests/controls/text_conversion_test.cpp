@@ -175,7 +175,7 @@ TEST_F(EditValueTest, EasyDates) {
 
 TEST_F(EditValueTest, FieldSpecClasses) {
     struct Case {
-        gui::FIELDSPEC spec;
+        gui::FIELDSPEC fieldSpec;
         const char* type;
         int length;
         int decimals;
@@ -200,11 +200,11 @@ TEST_F(EditValueTest, FieldSpecClasses) {
         {FSCUENTAX(), "C", 7, 0, "XXXXXXX"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.spec.VALTYPE(), c.type) << c.spec.NAME();
-        EXPECT_EQ(c.spec.LENGTH(), c.length) << c.spec.NAME();
-        EXPECT_EQ(c.spec.DECIMALS(), c.decimals) << c.spec.NAME();
+        EXPECT_EQ(c.fieldSpec.VALTYPE(), c.type) << c.fieldSpec.NAME();
+        EXPECT_EQ(c.fieldSpec.LENGTH(), c.length) << c.fieldSpec.NAME();
+        EXPECT_EQ(c.fieldSpec.DECIMALS(), c.decimals) << c.fieldSpec.NAME();
         if (c.picture) {
-            EXPECT_EQ(c.spec.PICTURE(), c.picture) << c.spec.NAME();
+            EXPECT_EQ(c.fieldSpec.PICTURE(), c.picture) << c.fieldSpec.NAME();
         }
     }
     EXPECT_EQ(FE2N0().NAME(), "FE2N0");
@@ -217,7 +217,7 @@ TEST_F(EditValueTest, FieldSpecClasses) {
     EXPECT_EQ(FSCUENTAX().LENGTH(), 10);
 }
 
-// The amount specification reads the open company's decimals when it is created.
+// The amount field description reads the open company's decimals when it is created.
 TEST_F(EditValueTest, AmountsFollowTheCompanyDecimals) {
     startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
     for (int d : {2, 1, 3}) {

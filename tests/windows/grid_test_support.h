@@ -45,12 +45,12 @@ class FakeView : public GridView {
     void captureMouse(bool on) override { captured = on; }
     void showDragFeedback(const std::vector<GridRect>& strokes) override { feedback = strokes; }
 
-    bool openTextEditor(const GridRect& r, const rt::Value& spec, const std::string& text,
+    bool openTextEditor(const GridRect& r, const rt::Value& fieldSpec, const std::string& text,
                         int key) override {
-        if (spec.isNil()) return false;
+        if (fieldSpec.isNil()) return false;
         editor = "text";
         editorRect = r;
-        editorSpec = spec;
+        editorSpec = fieldSpec;
         editorText = text;
         editorKey = key;
         return true;

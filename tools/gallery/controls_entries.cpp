@@ -1,4 +1,4 @@
-// The controls: masked edits of every field specification with the calendar, easy dates and a
+// The controls: masked edits of every field field description with the calendar, easy dates and a
 // launch menu to try; the calendar popup, the warning window, the search box and the folder
 // chooser.
 #include <QFormLayout>
@@ -47,12 +47,12 @@ class EditsWindow : public QWidget, public EditOwner {
             std::make_shared<FSCUENTA>(), std::make_shared<FECADENAVAR>(40),
             std::make_shared<D8>(),
         };
-        for (const auto& spec : specs) {
+        for (const auto& fieldSpec : specs) {
             auto* e = new RUNDELSLE(this);
-            e->FIELDSPEC(spec);
-            if (spec->NAME() == "FEIMPORTES") e->__VALUE(-1234.5);
-            if (spec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
-            form->addRow(QString::fromStdString(spec->NAME()), e);
+            e->FIELDSPEC(fieldSpec);
+            if (fieldSpec->NAME() == "FEIMPORTES") e->__VALUE(-1234.5);
+            if (fieldSpec->NAME() == "D8") e->__VALUE(rt::Date::fromYmd(2025, 3, 14));
+            form->addRow(QString::fromStdString(fieldSpec->NAME()), e);
         }
         auto* postal = new RUNDELSLE(this);
         postal->PICTURE("@R 99-999");
@@ -92,7 +92,7 @@ class SearchHost : public QWidget, public SearchOwner {
 };
 
 gallery::Registration edits{
-    {"edits", "Masked edits of the field specifications, with calendar, easy dates and menu",
+    {"edits", "Masked edits of the field field descriptions, with calendar, easy dates and menu",
      [](const gallery::Context&) -> QWidget* { return new EditsWindow; }}};
 
 gallery::Registration calendar{
