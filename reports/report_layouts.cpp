@@ -116,6 +116,9 @@ LayoutSettings applyLayoutText(ReportEngine& e, const std::string& text) {
         if (std::find(e.ASELIMPRIMIR.begin(), e.ASELIMPRIMIR.end(), index) == e.ASELIMPRIMIR.end())
             e.ASELDISPONIBLES.emplace_back(index, e.ACOLUMNAS[i].CDESCRIPCION);
     }
+    // A layout saved before the caller moved a column to another level must not print a level
+    // split in two runs: the lists are grouped by level as every other change leaves them.
+    e.RECOLOCASEGUNNIVEL();
     e.SIRELEER = true;
     return s;
 }

@@ -57,6 +57,24 @@ TEST_F(LayoutsTest, TextWrittenIsAppliedBackWithTheSameColumnsAndSettings) {
     EXPECT_EQ(g.ASELIMPRIMIR, (std::vector<int32_t>{1}));
 }
 
+TEST_F(LayoutsTest, AppliedToAMultiLevelReportTheColumnsAreGroupedByLevel) {
+    ReportEngine e;
+    e.SIMULTINIVEL = true;
+    e.ACOLUMNAS = {testing::column("CLIENTE", "C", "Cliente", 40),
+                   testing::column("FACTURA", "C", "Factura", 20),
+                   testing::column("IMPORTE", "N", "Importe", 20),
+                   testing::column("ZONA", "C", "Zona", 20)};
+    e.ACOLUMNAS[1].NNIVEL = e.ACOLUMNAS[2].NNIVEL = 2;
+    // Saved when ZONA still belonged to the second level; it is the first now.
+    ReportEngine saved;
+    saved.ACOLUMNAS = e.ACOLUMNAS;
+    saved.ASELIMPRIMIR = {1, 2, 4};
+    applyLayoutText(e, layoutText(saved, std::nullopt, nullptr));
+    EXPECT_EQ(e.ASELIMPRIMIR, (std::vector<int32_t>{1, 4, 2}));
+    ASSERT_EQ(e.ASELDISPONIBLES.size(), 1u);
+    EXPECT_EQ(e.ASELDISPONIBLES[0].first, 3);
+}
+
 TEST_F(LayoutsTest, TableKeepsLayoutsPerJobSortedWithOneDefault) {
     FORMATOSGRABAR(0, 200, "Zeta", "PREFORMATO=0");
     FORMATOSGRABAR(0, 20, "Ventas", "PREFORMATO=1");
