@@ -7,10 +7,13 @@
 #include <QTreeWidget>
 
 #include "common/arrays.h"
+#include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/popup_menu.h"
 #include "common/shell.h"
 #include "controls/field_specs.h"
+#include "data/globals.h"
+#include "designer/report_services.h"
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
@@ -317,6 +320,9 @@ rt::Value VFORMREPORT::OTROS(int n) {
             setDefaultPreformat(engine.SIMULTINIVEL, engine.NPREFORMATO);
             PONPREFORMATO();
             break;
+        case PopupAction::EditSheets:
+            EDITARPREFORMATOS();
+            break;
         case PopupAction::Layouts:
             FORMATOS(a.n);
             break;
@@ -334,6 +340,30 @@ void VFORMREPORT::PREFORMATO() {
     engine.APREFORMATOS = LEEPREFORMATOS(engine.DSEPAPUNTES);
     ::LANZAMENU(this, preformatMenu(engine.APREFORMATOS, defaultPreformat(engine.SIMULTINIVEL)),
                 5001);
+}
+
+void VFORMREPORT::EDITARPREFORMATOS() {
+    designer::SheetList* list = designer::sheetList();
+    if (!list) return;
+    designer::SheetListRequest r;
+    r.oOwner = this;
+    r.cTipo = "00";
+    r.aVariables = {{formats::formText("TITULO_GENERAL"), "TITGENERAL"},
+                    {formats::formText("TITULO_TRABAJO"), "TITTRABAJO"},
+                    {formats::formText("FECHA"), "FECHA"}};
+    r.oJPrint = printer_.get();
+    r.nPreformatType = engine.TIPOPREFORMATO();
+    {
+        // The list opens the sheets of the format location: the pre-formats are the common
+        // folder's, and the company's location must come back afterwards.
+        FormatLocationGuard common(GCOMUN);
+        list->EDICIONFORMATOSHOJA(r);
+    }
+    if (!GR_CONDATOS()) return;
+    engine.NPREFORMATO = static_cast<int32_t>(GR_DATOS[3].asInt());
+    engine.APREFORMATOS = LEEPREFORMATOS(engine.DSEPAPUNTES);
+    PONPREFORMATO();
+    GR_LIMPIA();
 }
 
 void VFORMREPORT::PONPREFORMATO() {

@@ -43,6 +43,8 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     // A click on one of the orientation buttons (1 portrait, 2 landscape).
     void BUTTONCLICK(int nOrientation);
     void PREFORMATO();
+    // The sheet list of the pre-formats; a sheet chosen there becomes the report's.
+    void EDITARPREFORMATOS();
     // Shows the chosen pre-format (automatic when the list lacks it) and takes its gap.
     void PONPREFORMATO();
 

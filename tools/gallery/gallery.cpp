@@ -19,7 +19,7 @@
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "printing/widgets/vvisordlg.h"
-#include "reports/widgets/form_report_dialog.h"
+#include "reports/widgets/install.h"
 #include "startup/start.h"
 
 namespace gallery {
@@ -101,9 +101,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    // What the program's start-up installs: the preview, the list-report dialog and its jobs.
+    // What the program's start-up installs: the preview, the list-report windows and their
+    // jobs.
     installPreviewDialog();
-    reports::installFormReportDialog();
+    reports::installReportWindows();
     merge::installReportJob();
     gallery::Context context;
     context.root = os::toWindows(root);

@@ -1,9 +1,10 @@
 // The list-report dialog over company 1's customers: eight offered columns, two of them summed
-// amounts, and a variant grouped in two levels.
+// amounts, and a variant grouped in two levels; the pre-format editor over a pyjama sheet.
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "platform/runtime/codepage.h"
 #include "reports/widgets/form_report_dialog.h"
+#include "reports/widgets/preformat_editor.h"
 #include "tools/gallery/gallery.h"
 
 namespace {
@@ -53,9 +54,28 @@ QWidget* customerReport(bool levels) {
     return dialog;
 }
 
+QWidget* preformatEditor() {
+    // Pyjama frame in light blue, bold header in font 2, detail bold 7 (shown as default), red
+    // carried-forward rows.
+    std::string text = "PREFORMATO=";
+    for (const char* piece : {"6", "0.50", "3", "0.00", "2", "2",   "1", "0", "1", "7",
+                              "1", "0",    "1", "1",    "2", "255", "1", "2", "1", "0"})
+        text += std::string(piece) + "\xB7";
+    text += "16773344\r\nAPFILA=9.00\r\nAPSALTO=1.00\r\nAPNUMERO=52";
+    auto sheet = std::make_shared<formats::FORMATOHOJA>(nullptr, text);
+    auto* dialog = new reports::VPREFORMATO(nullptr);
+    dialog->SETUP(168, rt::Value(), rt::Value(), "FormatosHojaPreformato");
+    dialog->SETUP2(*sheet);
+    // The sheet lives as long as the dialog that edits it.
+    QObject::connect(dialog, &QObject::destroyed, [sheet] {});
+    return dialog;
+}
+
 gallery::Registration report{{"reports", "List report of company 1's customers",
                               [](const gallery::Context&) { return customerReport(false); }}};
 gallery::Registration levels{{"reports_levels", "List report of the customers in two levels",
                               [](const gallery::Context&) { return customerReport(true); }}};
+gallery::Registration preformat{{"preformat", "The pre-format editor over a pyjama sheet",
+                                 [](const gallery::Context&) { return preformatEditor(); }}};
 
 }  // namespace
