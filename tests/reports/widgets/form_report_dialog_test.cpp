@@ -8,8 +8,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/arrays.h"
+#include "common/dialog_result.h"
 #include "common/popup_menu.h"
 #include "data/globals.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "designer/report_services.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
 #include "reports/report_preformats.h"
@@ -238,6 +244,60 @@ TEST_F(FormReportDialogTest, PreformatMenuChoosesSheetsAndFallsBackToAutomatic) 
     menu->adjustSize();
     EXPECT_TRUE(menu->grab().save(
         QString::fromStdString((output() / "form_report_preformat_menu.png").string())));
+}
+
+TEST_F(FormReportDialogTest, ASheetChosenInThePreformatListIsTheReportsAndTheLocationComesBack) {
+    // The pre-format sheets are the common folder's; the company has a sheet table of its own.
+    const data::TableDef& sheets = *data::findTableByClass("FFORMHOJA");
+    data::createTableFile(sheets, GCOMUN + "Formhoja");
+    data::createTableFile(sheets, root_.string() + "/Formhoja");
+    {
+        data::JSERVER t(GCOMUN + "Formhoja");
+        t.APPEND();
+        t.FIELDPUT("TIPO", rt::Value("00"));
+        t.FIELDPUT("NUMERO", rt::Value(7));
+        t.FIELDPUT("TEXTO", rt::Value("Rayado"));
+        t.FIELDPUT("DATOS", rt::Value("FILAS=64\r\nPREFORMATO=1\xB7"
+                                      "0.80\xB7"
+                                      "3\r\nAPNUMERO=40"));
+        t.CLOSE();
+    }
+    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    struct Registry {
+        ~Registry() { data::GSERVIDORES.reset(); }
+    } registry;
+    const std::string company = root_.string() + "/";
+    PONGSITUACION(company);
+    struct FakeList : designer::SheetList {
+        std::string location;
+        designer::SheetListRequest seen;
+        void EDICIONFORMATOSHOJA(const designer::SheetListRequest& r) override {
+            location = GSITUACION;
+            seen = r;
+            GR_DATOS = rt::Value::array({1, "00", 7, "Rayado", ""});
+        }
+    } list;
+    designer::installSheetList(&list);
+    struct Uninstall {
+        ~Uninstall() { designer::installSheetList(nullptr); }
+    } uninstall;
+
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.aColumns = {col("NOMBRE", "C", 30, true)};
+    d.open(std::move(r));
+    EXPECT_EQ(GSITUACION, company);
+    ASSERT_EQ(d.engine.APREFORMATOS.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.engine.APREFORMATOS[0].gap, 0.8);
+    d.OTROS(5);  // one sheet: 1 automatic, 2 the sheet, 3-4 defaults, then the sheet list
+    EXPECT_EQ(list.location, GCOMUN);
+    EXPECT_EQ(list.seen.cTipo, "00");
+    EXPECT_EQ(list.seen.aVariables.size(), 3u);
+    EXPECT_EQ(list.seen.nPreformatType, 3);
+    EXPECT_EQ(d.engine.NPREFORMATO, 7);
+    EXPECT_DOUBLE_EQ(d.engine.DSEPAPUNTES, 0.8);
+    EXPECT_FALSE(GR_CONDATOS());
+    EXPECT_EQ(GSITUACION, company);
 }
 
 }  // namespace
