@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "dialogs/install.h"
 #include "merge/report_job.h"
+#include "merge/widgets/merge_dialogs.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "printing/widgets/vvisordlg.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     QWidget* window = nullptr;
     if (args.size() == 4) gallery::watchUnattended(entry->name, window, unattended);
     gui::guard(nullptr, [&] {
-        startup::openInstallation(context.root, 1, dialogs::install());
+        startup::openInstallation(context.root, 1, merge::installDialogs());
         window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);
