@@ -23,6 +23,7 @@
 #include "platform/runtime/strings.h"
 #include "reports/report_preformats.h"
 #include "reports/widgets/export_menu.h"
+#include "startup/window_translation.h"
 
 namespace reports {
 
@@ -142,6 +143,11 @@ VFORMREPORT::VFORMREPORT(QWidget* oOwner) : JDDWSINRED(oOwner, formReportResourc
     connect(offered_, &QTreeWidget::itemDoubleClicked, this, [this] { MAS(); });
     engine.OWINDOW = this;
     engine.STOPEDIT = [this] { grid_->STOPEDIT(true); };
+    POSTINIT();
+}
+
+void VFORMREPORT::POSTINIT() {
+    startup::W(this);
 }
 
 VFORMREPORT::~VFORMREPORT() {
@@ -474,7 +480,9 @@ void VFORMREPORT::ACTUALIZARLV() {
 void VFORMREPORT::PONANCHOTOTAL() {
     const double total = totalWidth(engine, DANCHOPAPEL);
     total_->setText(gui::toQt(widthText(total)));
-    total_->setStyleSheet(total > DANCHOPAPEL ? "color: red" : "color: black");
+    QPalette palette = total_->palette();
+    palette.setColor(QPalette::WindowText, total > DANCHOPAPEL ? OCOLOREXCESO : OCOLORNORMAL);
+    total_->setPalette(palette);
     maxWidth_->setText(gui::toQt(formats::formText("MM_DE_ANCHO_MAX", widthText(DANCHOPAPEL))));
 }
 
@@ -512,7 +520,7 @@ bool VFORMREPORT::GRIDDOBLECLICK(const rt::Symbol&) {
 void VFORMREPORT::FORMATOS(int32_t n) {
     AFORMATOS = LEEFORMATOS(engine.NTRABAJO);
     if (n == 0) {
-        ::LANZAMENU(this, layoutMenu(AFORMATOS), 6001);
+        FORMATOSMENU();
         return;
     }
     const LayoutChoice c = classifyLayoutChoice(n, static_cast<int32_t>(AFORMATOS.size()));
@@ -538,6 +546,10 @@ void VFORMREPORT::FORMATOS(int32_t n) {
         case LayoutChoice::None:
             break;
     }
+}
+
+void VFORMREPORT::FORMATOSMENU() {
+    ::LANZAMENU(this, layoutMenu(AFORMATOS), 6001);
 }
 
 void VFORMREPORT::FORMATOSLEER(size_t n) {

@@ -2,6 +2,7 @@
 // VFORMREPORT: the modal dialog in which the user shapes a list report (printed columns and
 // their look, titles, printer and orientation, numbering, date) and previews, prints, prints
 // totals or exports it. One object holds the dialog and the report engine.
+#include <QColor>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     // The entry's arguments, toolbar rows and set-up; the caller then shows it modally.
     void open(ReportRequest request);
     void SETUP2(int32_t nOrientation);
+    // Translates the window (captions and tooltips by control name).
+    void POSTINIT();
 
     std::string CTITULOGENERAL() const;
     void CTITULOGENERAL(const std::string& c);
@@ -50,6 +53,7 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
 
     // Saved layouts: the menu (n 0) or its item n.
     void FORMATOS(int32_t n = 0);
+    void FORMATOSMENU();
     void FORMATOSLEER(size_t n);
     void FORMATOSCREAR();
     void FORMATOSMODIFICAR(size_t n);
@@ -77,6 +81,9 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     ReportEngine engine;
     ColumnSelection selection{engine};
     double DANCHOPAPEL = 210.0;
+    // The total width's colour above the page width, and within it.
+    QColor OCOLOREXCESO{Qt::red};
+    QColor OCOLORNORMAL{Qt::black};
     std::vector<std::string> ASINO;
     std::vector<std::string> AALINEACIONES;
 

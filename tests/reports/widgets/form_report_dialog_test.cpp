@@ -125,7 +125,7 @@ TEST_F(FormReportDialogTest, SingleLevelTooWideIsRedAndOfferedColumnsAreAdded) {
     d.DANCHOPAPEL = 210;
     d.PONANCHOTOTAL();
     EXPECT_GT(totalWidth(d.engine, 210), 210.0);
-    EXPECT_TRUE(d.totalWidthLabel()->styleSheet().contains("red"));
+    EXPECT_EQ(d.totalWidthLabel()->palette().color(QPalette::WindowText), d.OCOLOREXCESO);
     d.offered()->topLevelItem(0)->setSelected(true);
     d.MAS();
     EXPECT_EQ(d.engine.ASELIMPRIMIR.size(), 4u);
