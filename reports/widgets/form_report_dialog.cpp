@@ -507,7 +507,7 @@ void VFORMREPORT::GRIDBUSCAR(const rt::Symbol&, int64_t nRecno, const rt::Value&
     if (field == "COLOR") {
         c.NCOLOR = CAMBIACOLOR(this, c.NCOLOR);
     } else if (field == "NEGRITA" || field == "CURSIVA") {
-        const int n = gui::dialogs().chooseFromList(this, formats::formText(field), ASINO);
+        const int n = gui::pickLine(this, formats::formText(field), ASINO);
         if (n >= 1 && n <= 3) (field == "NEGRITA" ? c.NNEGRITA : c.NCURSIVA) = n;
     }
 }

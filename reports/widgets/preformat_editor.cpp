@@ -182,7 +182,7 @@ void VPREFORMATO::EDTIPOLETRA(int32_t nRow) {
     if (!OHOJA) return;
     std::vector<std::string> items = OHOJA->ACADFUENTES;
     items.push_back(formats::formText("BUSCAR_OTRO_TIPO"));
-    const int n = gui::dialogs().chooseFromList(this, formats::formText("ELIJA_TIPO_LETRA"), items);
+    const int n = gui::pickLine(this, formats::formText("ELIJA_TIPO_LETRA"), items);
     int32_t font = n;
     if (n == static_cast<int>(items.size()))
         font = OHOJA->CAMBIOFUENTES(this, static_cast<int32_t>(OHOJA->ACADFUENTES.size()), 1);
@@ -190,7 +190,7 @@ void VPREFORMATO::EDTIPOLETRA(int32_t nRow) {
 }
 
 int32_t VPREFORMATO::chooseStyle(const char* key) {
-    const int n = gui::dialogs().chooseFromList(this, formats::formText(key), OHOJA->ANC);
+    const int n = gui::pickLine(this, formats::formText(key), OHOJA->ANC);
     return n >= 1 && n <= 3 ? n : 0;
 }
 

@@ -107,11 +107,11 @@ TEST_F(PreformatDialogTest, FillsFromTheSheetInTheUsersFormat) {
 
 TEST_F(PreformatDialogTest, StyleEditsGoToTheCopyOnlyButAnAddedFontStays) {
     const size_t fonts = sheet_->ACADFUENTES.size();
-    dialogs_.answerChoice(2);  // bold: yes
+    dialogs_.answerPick({2});  // bold: yes
     doubleClick(1, 3);
     EXPECT_EQ(d_->OCOPIAPREFORMATO.NNEGRITACAB, 2);
     EXPECT_EQ(cell(1, 3), "Si");
-    dialogs_.answerChoice(static_cast<int>(fonts) + 1);  // "Buscar otro tipo..."
+    dialogs_.answerPick({static_cast<int64_t>(fonts) + 1});  // "Buscar otro tipo..."
     dialogs_.answerFont(gui::ChosenFont{"Serif", 11});
     doubleClick(2, 2);
     EXPECT_EQ(sheet_->ACADFUENTES.size(), fonts + 1);
