@@ -23,6 +23,7 @@
 #include "platform/runtime/strings.h"
 #include "reports/report_preformats.h"
 #include "reports/widgets/export_menu.h"
+#include "reports/widgets/resource_control.h"
 #include "startup/window_translation.h"
 
 namespace reports {
@@ -38,46 +39,47 @@ gui::DialogResource formReportResource() {
     r.width = 520;
     r.height = 250;
     r.font = {"MS Sans Serif", 8};
-    auto c = [](int id, ControlKind kind, const char* name, const char* caption, int x, int y,
-                int w, int h, uint32_t style = 0) {
-        return gui::ControlResource{id, kind, name, rt::cp::utf8ToAnsi(caption), x, y, w, h, style,
-                                    {}, {},   {}};
-    };
     const gui::ColorRef blue = 0xFF0000;  // BGR
     r.controls = {
-        c(123, ControlKind::GroupBox, "GRIMPRE2", "Títulos", 4, 2, 300, 46),
-        c(112, ControlKind::FixedText, "FIXEDTEXT2", "General :", 10, 14, 40, 10),
-        c(101, ControlKind::Edit, "TITULOGENERAL", "", 52, 13, 246, 12, gui::kClientEdge),
-        c(111, ControlKind::FixedText, "FIXEDTEXT1", "Trabajo :", 10, 30, 40, 10),
-        c(102, ControlKind::Edit, "TITULOTRABAJO", "", 52, 29, 246, 12, gui::kClientEdge),
-        c(114, ControlKind::GroupBox, "GRIMPRE", "Impresora y papel", 308, 2, 208, 46),
-        c(113, ControlKind::FixedText, "NOMBREIMPRESORA", "", 314, 11, 168, 20),
-        c(103, ControlKind::PushButton, "IMPRESORA", "...", 486, 12, 24, 14),
-        c(104, ControlKind::Custom, "ORINORMAL", "", 314, 33, 80, 11),
-        c(105, ControlKind::Custom, "ORIAPAISADO", "", 400, 33, 80, 11),
-        c(115, ControlKind::GroupBox, "GRIMPRE1", "Pre-formato", 4, 50, 150, 34),
-        c(122, ControlKind::FixedText, "NOMBREPREFORMATO", "", 10, 64, 110, 10),
-        c(106, ControlKind::PushButton, "PREFORMATO", "...", 124, 62, 24, 14),
-        c(127, ControlKind::GroupBox, "GRIMPRE3", "Numeración", 158, 50, 250, 34),
-        c(128, ControlKind::FixedText, "FIXEDTEXT3", "Nº de página inicial :", 164, 59, 170, 10),
-        c(108, ControlKind::Edit, "PAGINAINICIAL", "", 340, 58, 30, 11, gui::kClientEdge),
-        c(129, ControlKind::FixedText, "FIXEDTEXT4", "Total de páginas (en blanco=calcular) :", 164,
-          71, 170, 10),
-        c(109, ControlKind::Edit, "TOTALPAGINAS", "", 340, 70, 30, 11, gui::kClientEdge),
-        c(130, ControlKind::GroupBox, "GRIMPRE4", "", 412, 50, 104, 34),
-        c(131, ControlKind::FixedText, "FIXEDTEXT5", "Fecha :", 418, 59, 40, 10),
-        c(107, ControlKind::Edit, "FECHA", "", 418, 70, 60, 11, gui::kClientEdge),
-        c(100, ControlKind::Custom, "DLV", "", 4, 88, 360, 144),
-        c(118, ControlKind::PushButton, "MASTODOS", "+T", 368, 96, 20, 14),
-        c(119, ControlKind::PushButton, "MAS", "+", 368, 114, 20, 14),
-        c(117, ControlKind::PushButton, "MENOS", "-", 368, 132, 20, 14),
-        c(116, ControlKind::PushButton, "MENOSTODOS", "-T", 368, 150, 20, 14),
-        c(120, ControlKind::PushButton, "ARRIBA", "A", 368, 180, 20, 14),
-        c(121, ControlKind::PushButton, "ABAJO", "D", 368, 198, 20, 14),
-        c(110, ControlKind::ListView, "LVDISPONIBLES", "", 392, 88, 124, 144),
-        c(125, ControlKind::FixedText, "FIXEDTEXT6", "Ancho total :", 4, 236, 50, 10),
-        c(124, ControlKind::FixedText, "ANCHOTOTAL", "", 56, 236, 50, 10),
-        c(126, ControlKind::FixedText, "ANCHOMAX", "", 110, 236, 250, 10),
+        resourceControl(123, ControlKind::GroupBox, "GRIMPRE2", "Títulos", 4, 2, 300, 46),
+        resourceControl(112, ControlKind::FixedText, "FIXEDTEXT2", "General :", 10, 14, 40, 10),
+        resourceControl(101, ControlKind::Edit, "TITULOGENERAL", "", 52, 13, 246, 12,
+                        gui::kClientEdge),
+        resourceControl(111, ControlKind::FixedText, "FIXEDTEXT1", "Trabajo :", 10, 30, 40, 10),
+        resourceControl(102, ControlKind::Edit, "TITULOTRABAJO", "", 52, 29, 246, 12,
+                        gui::kClientEdge),
+        resourceControl(114, ControlKind::GroupBox, "GRIMPRE", "Impresora y papel", 308, 2, 208,
+                        46),
+        resourceControl(113, ControlKind::FixedText, "NOMBREIMPRESORA", "", 314, 11, 168, 20),
+        resourceControl(103, ControlKind::PushButton, "IMPRESORA", "...", 486, 12, 24, 14),
+        resourceControl(104, ControlKind::Custom, "ORINORMAL", "", 314, 33, 80, 11),
+        resourceControl(105, ControlKind::Custom, "ORIAPAISADO", "", 400, 33, 80, 11),
+        resourceControl(115, ControlKind::GroupBox, "GRIMPRE1", "Pre-formato", 4, 50, 150, 34),
+        resourceControl(122, ControlKind::FixedText, "NOMBREPREFORMATO", "", 10, 64, 110, 10),
+        resourceControl(106, ControlKind::PushButton, "PREFORMATO", "...", 124, 62, 24, 14),
+        resourceControl(127, ControlKind::GroupBox, "GRIMPRE3", "Numeración", 158, 50, 250, 34),
+        resourceControl(128, ControlKind::FixedText, "FIXEDTEXT3", "Nº de página inicial :", 164,
+                        59, 170, 10),
+        resourceControl(108, ControlKind::Edit, "PAGINAINICIAL", "", 340, 58, 30, 11,
+                        gui::kClientEdge),
+        resourceControl(129, ControlKind::FixedText, "FIXEDTEXT4",
+                        "Total de páginas (en blanco=calcular) :", 164, 71, 170, 10),
+        resourceControl(109, ControlKind::Edit, "TOTALPAGINAS", "", 340, 70, 30, 11,
+                        gui::kClientEdge),
+        resourceControl(130, ControlKind::GroupBox, "GRIMPRE4", "", 412, 50, 104, 34),
+        resourceControl(131, ControlKind::FixedText, "FIXEDTEXT5", "Fecha :", 418, 59, 40, 10),
+        resourceControl(107, ControlKind::Edit, "FECHA", "", 418, 70, 60, 11, gui::kClientEdge),
+        resourceControl(100, ControlKind::Custom, "DLV", "", 4, 88, 360, 144),
+        resourceControl(118, ControlKind::PushButton, "MASTODOS", "+T", 368, 96, 20, 14),
+        resourceControl(119, ControlKind::PushButton, "MAS", "+", 368, 114, 20, 14),
+        resourceControl(117, ControlKind::PushButton, "MENOS", "-", 368, 132, 20, 14),
+        resourceControl(116, ControlKind::PushButton, "MENOSTODOS", "-T", 368, 150, 20, 14),
+        resourceControl(120, ControlKind::PushButton, "ARRIBA", "A", 368, 180, 20, 14),
+        resourceControl(121, ControlKind::PushButton, "ABAJO", "D", 368, 198, 20, 14),
+        resourceControl(110, ControlKind::ListView, "LVDISPONIBLES", "", 392, 88, 124, 144),
+        resourceControl(125, ControlKind::FixedText, "FIXEDTEXT6", "Ancho total :", 4, 236, 50, 10),
+        resourceControl(124, ControlKind::FixedText, "ANCHOTOTAL", "", 56, 236, 50, 10),
+        resourceControl(126, ControlKind::FixedText, "ANCHOMAX", "", 110, 236, 250, 10),
     };
     for (auto& ctl : r.controls)
         if (ctl.kind == ControlKind::GroupBox || ctl.name == "FIXEDTEXT5") ctl.textColor = blue;

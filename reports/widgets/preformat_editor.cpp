@@ -12,6 +12,7 @@
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
+#include "reports/widgets/resource_control.h"
 #include "startup/message_boxes.h"
 #include "startup/window_translation.h"
 #include "windows/listview.h"
@@ -32,35 +33,36 @@ gui::DialogResource preformatResource() {
     const gui::FontSpec label{"Microsoft Sans Serif", 8, true};
     const gui::FontSpec caption{"MS Sans Serif", 8, true};
     const gui::ColorRef blue = 0xFF0000;  // BGR
-    auto c = [](int id, ControlKind kind, const char* name, const char* text, int x, int y, int w,
-                int h, uint32_t style = 0) {
-        return gui::ControlResource{id, kind, name, rt::cp::utf8ToAnsi(text), x, y, w, h, style,
-                                    {}, {},   {}};
-    };
     r.controls = {
-        c(114, ControlKind::GroupBox, "GRIMPRE6", "Apuntes", 4, 2, 172, 58),
-        c(115, ControlKind::FixedText, "FIXEDTEXT5", "Fila inicial :", 10, 15, 120, 10),
-        c(100, ControlKind::Edit, "APFILA", "", 134, 14, 36, 11, gui::kClientEdge),
-        c(116, ControlKind::FixedText, "FIXEDTEXT6", "Número de apuntes por hoja :", 10, 29, 120,
-          10),
-        c(101, ControlKind::Edit, "APNUMERO", "", 134, 28, 36, 11, gui::kClientEdge),
-        c(117, ControlKind::FixedText, "FIXEDTEXT7", "Salto entre líneas :", 10, 43, 120, 10),
-        c(102, ControlKind::Edit, "APSALTO", "", 134, 42, 36, 11, gui::kClientEdge),
-        c(113, ControlKind::GroupBox, "GRIMPRE5", "Tipo de recuadro", 180, 2, 176, 58),
-        c(103, ControlKind::ComboBox, "RECUADRO", "", 186, 14, 164, 80),
-        c(112, ControlKind::GroupBox, "GROUPBOX2", "", 186, 29, 164, 26),
-        c(108, ControlKind::FixedText, "FIXEDTEXT4", "Separación entre columnas :", 190, 39, 118,
-          10),
-        c(106, ControlKind::Edit, "SEPARACION", "", 310, 38, 34, 11, gui::kClientEdge),
-        c(110, ControlKind::GroupBox, "GRIMPRE3", "Posición recuadro", 4, 62, 352, 30),
-        c(104, ControlKind::ComboBox, "POSICION", "", 10, 74, 120, 60),
-        c(118, ControlKind::GroupBox, "GROUPBOX5", "", 186, 69, 164, 20),
-        c(109, ControlKind::FixedText, "FIXEDTEXT3", "Con margen fijo :", 190, 76, 118, 10),
-        c(105, ControlKind::Edit, "MARGEN", "", 310, 75, 34, 11, gui::kClientEdge),
-        c(111, ControlKind::GroupBox, "GRIMPRE4", "Tipos de letra", 4, 94, 352, 106),
-        c(107, ControlKind::ListView, "FONTS", "", 10, 106, 340, 78),
-        c(119, ControlKind::FixedText, "FIXEDTEXT8", "(Doble click para cambiar valores)", 10, 187,
-          340, 10, gui::kCentred),
+        resourceControl(114, ControlKind::GroupBox, "GRIMPRE6", "Apuntes", 4, 2, 172, 58),
+        resourceControl(115, ControlKind::FixedText, "FIXEDTEXT5", "Fila inicial :", 10, 15, 120,
+                        10),
+        resourceControl(100, ControlKind::Edit, "APFILA", "", 134, 14, 36, 11, gui::kClientEdge),
+        resourceControl(116, ControlKind::FixedText, "FIXEDTEXT6",
+                        "Número de apuntes por hoja :", 10, 29, 120, 10),
+        resourceControl(101, ControlKind::Edit, "APNUMERO", "", 134, 28, 36, 11, gui::kClientEdge),
+        resourceControl(117, ControlKind::FixedText, "FIXEDTEXT7", "Salto entre líneas :", 10, 43,
+                        120, 10),
+        resourceControl(102, ControlKind::Edit, "APSALTO", "", 134, 42, 36, 11, gui::kClientEdge),
+        resourceControl(113, ControlKind::GroupBox, "GRIMPRE5", "Tipo de recuadro", 180, 2, 176,
+                        58),
+        resourceControl(103, ControlKind::ComboBox, "RECUADRO", "", 186, 14, 164, 80),
+        resourceControl(112, ControlKind::GroupBox, "GROUPBOX2", "", 186, 29, 164, 26),
+        resourceControl(108, ControlKind::FixedText, "FIXEDTEXT4",
+                        "Separación entre columnas :", 190, 39, 118, 10),
+        resourceControl(106, ControlKind::Edit, "SEPARACION", "", 310, 38, 34, 11,
+                        gui::kClientEdge),
+        resourceControl(110, ControlKind::GroupBox, "GRIMPRE3", "Posición recuadro", 4, 62, 352,
+                        30),
+        resourceControl(104, ControlKind::ComboBox, "POSICION", "", 10, 74, 120, 60),
+        resourceControl(118, ControlKind::GroupBox, "GROUPBOX5", "", 186, 69, 164, 20),
+        resourceControl(109, ControlKind::FixedText, "FIXEDTEXT3", "Con margen fijo :", 190, 76,
+                        118, 10),
+        resourceControl(105, ControlKind::Edit, "MARGEN", "", 310, 75, 34, 11, gui::kClientEdge),
+        resourceControl(111, ControlKind::GroupBox, "GRIMPRE4", "Tipos de letra", 4, 94, 352, 106),
+        resourceControl(107, ControlKind::ListView, "FONTS", "", 10, 106, 340, 78),
+        resourceControl(119, ControlKind::FixedText, "FIXEDTEXT8",
+                        "(Doble click para cambiar valores)", 10, 187, 340, 10, gui::kCentred),
     };
     for (auto& ctl : r.controls) {
         if (ctl.id == 108 || ctl.id == 109 || (ctl.id >= 115 && ctl.id <= 117)) ctl.font = label;

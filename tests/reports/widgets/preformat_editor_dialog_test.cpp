@@ -38,29 +38,13 @@ class PreformatDialogTest : public testing::ReportsTest {
                  {"EL_NUMERO_PUNTES_HA_SER_MAYOR_QUE_CERO", "Apuntes > 0"},
                  {"EL_SALTO_ENTRE_LINEAS_HA_SER_MAYOR_QUE_CERO", "Salto > 0"}})
             texts_.set("FORM", key, text);
-        sheet_ = std::make_unique<formats::FORMATOHOJA>(
-            nullptr,
-            "PREFORMATO=1\xB7"
-            "0.50\xB7"
-            "3\xB7"
-            "1.25\xB7"
-            "1\xB7"
-            "7\xB7"
-            "1\xB7"
-            "0\xB7"
-            "1\xB7"
-            "1\xB7"
-            "1\xB7"
-            "0\xB7"
-            "1\xB7"
-            "1\xB7"
-            "1\xB7"
-            "0\xB7"
-            "1\xB7"
-            "1\xB7"
-            "1\xB7"
-            "0\xB7"
-            "0\r\nAPFILA=9.50\r\nAPSALTO=1.50\r\nAPNUMERO=52");
+        // Simple frame, gap 0.50, centred, margin 1.25, header bold 7 (out of range).
+        std::string text = "PREFORMATO=";
+        for (const char* piece : {"1", "0.50", "3", "1.25", "1", "7", "1", "0", "1", "1",
+                                  "1", "0",    "1", "1",    "1", "0", "1", "1", "1", "0"})
+            text += std::string(piece) + "\xB7";
+        text += "0\r\nAPFILA=9.50\r\nAPSALTO=1.50\r\nAPNUMERO=52";
+        sheet_ = std::make_unique<formats::FORMATOHOJA>(nullptr, text);
         d_ = std::make_unique<VPREFORMATO>(nullptr);
         d_->SETUP(168, rt::Value(), rt::Value(), "FormatosHojaPreformato");
         d_->SETUP2(*sheet_);
