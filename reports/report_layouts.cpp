@@ -128,7 +128,8 @@ int64_t FORMATOSGRABAR(int64_t nRecord, uint32_t nJob, const std::string& cName,
     auto t = ABREREPFORM();
     if (nRecord == 0) {
         t->APPEND();
-        t->put("PORDEFECTO", rt::Value(false));
+        // Written, not left blank: another reader sees a new layout as not default.
+        t->FIELDPUT("PORDEFECTO", rt::Value(false));
     } else {
         t->GOTO(nRecord);
     }
@@ -150,7 +151,8 @@ void FORMATOSPORDEFECTO(const std::vector<SavedLayout>& aLayouts, size_t n) {
         current != aLayouts.end() && static_cast<size_t>(current - aLayouts.begin()) == n - 1;
     if (current != aLayouts.end()) {
         t->GOTO(current->record);
-        t->put("PORDEFECTO", rt::Value(false));
+        // Written, not left blank: another reader sees a new layout as not default.
+        t->FIELDPUT("PORDEFECTO", rt::Value(false));
     }
     if (!clear) {
         t->GOTO(aLayouts[n - 1].record);

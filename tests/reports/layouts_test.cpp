@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "tests/reports/reports_test_support.h"
+#include "tests/support/command_output.h"
 
 namespace reports {
 namespace {
@@ -111,6 +112,32 @@ TEST_F(LayoutsTest, TableKeepsLayoutsPerJobSortedWithOneDefault) {
     EXPECT_EQ(LEEFORMATOS(200).size(), 1u);
     auto t = ABREREPFORM();
     EXPECT_EQ(t->LASTREC(), 2);  // packed
+}
+
+TEST_F(LayoutsTest, AnotherReaderFindsTheLayoutTextByteForByte) {
+    ReportEngine e;
+    e.ACOLUMNAS = columns();
+    e.ASELIMPRIMIR = {3, 1};
+    e.ACOLUMNAS[2].CCABECERA = "Cta. n\xBA";
+    const std::string text = layoutText(e,
+                                        LayoutTitles{"Compa\xF1\xED"
+                                                     "a",
+                                                     "Cobros \x80"},
+                                        nullptr);
+    FORMATOSGRABAR(0, 20, "Cobros", text);
+    const std::string out = testsupport::commandOutput(
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+        "  print(r['TRABAJO'], r['NOMBRE'], r['PORDEFECTO'], "
+        "r['DATOS'].encode('cp1252').hex())\" " +
+        (root_ / "comun" / "RepForm.dbf").string());
+    std::string hex;
+    for (unsigned char ch : text) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[ch >> 4];
+        hex += digits[ch & 15];
+    }
+    EXPECT_EQ(out, "20 Cobros False " + hex + "\n");
 }
 
 TEST_F(LayoutsTest, MenuAndItemRanges) {
