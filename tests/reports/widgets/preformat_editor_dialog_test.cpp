@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 
 #include "common/dialog_result.h"
 #include "controls/edit/rundelsle.h"
+#include "designer/report_services.h"
 #include "platform/gui/text.h"
+#include "reports/widgets/install.h"
 #include "tests/reports/reports_test_support.h"
 #include "windows/commands.h"
 #include "windows/listview.h"
@@ -156,6 +159,28 @@ TEST_F(PreformatDialogTest, AFaultyEditKeepsTheDialogOpenWithTheFocusOnIt) {
         EXPECT_EQ(dialogs_.calls("box").back().text, c.message);
     }
     EXPECT_DOUBLE_EQ(sheet_->APSALTO, 1.5);
+}
+
+TEST_F(PreformatDialogTest, TheDesignerReachesTheEditorAndTheAutomaticTextOnceInstalled) {
+    installReportWindows();
+    designer::ReportServices* services = designer::reportServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->PREFORMATOAUTO(nullptr, 3), PREFORMATOAUTO(nullptr, 3));
+    // The designer's caller shows it modally: accepted, the sheet has the changed values.
+    QTimer::singleShot(0, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* editor = dynamic_cast<VPREFORMATO*>(modal);
+        if (!editor) {
+            if (modal) modal->close();  // never wait for a window nobody answers
+            return;
+        }
+        editor->edit("APNUMERO")->USUALVALUE(rt::Value(40));
+        editor->COMANDO(windows::CMD_ELEGIR);
+    });
+    EXPECT_TRUE(services->VPREFORMATO(nullptr, *sheet_));
+    EXPECT_EQ(sheet_->APNUMERO, 40u);
+    designer::installReportServices(nullptr);
+    setReportDialogOpener({});
 }
 
 }  // namespace
