@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/popup_menu.h"
 #include "common/shell.h"
+#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "data/globals.h"
 #include "designer/report_services.h"
@@ -111,7 +112,8 @@ VFORMREPORT::VFORMREPORT(QWidget* oOwner) : JDDWSINRED(oOwner, formReportResourc
     general_ = as<QLineEdit>(control("TITULOGENERAL"));
     job_ = as<QLineEdit>(control("TITULOTRABAJO"));
     date_ = as<QLineEdit>(control("FECHA"));
-    firstPage_ = as<QLineEdit>(control("PAGINAINICIAL"));
+    firstPage_ = maskedEditOver(control("PAGINAINICIAL"), std::make_shared<controls::FE4N>());
+    controls_["PAGINAINICIAL"] = firstPage_;
     totalPages_ = as<QLineEdit>(control("TOTALPAGINAS"));
     printerName_ = as<QLabel>(control("NOMBREIMPRESORA"));
     preformatName_ = as<QLabel>(control("NOMBREPREFORMATO"));
@@ -190,7 +192,7 @@ void VFORMREPORT::SETUP2(int32_t nOrientation) {
         PONPREFORMATO();
         REFRESCA();
     }
-    firstPage_->setText("1");
+    firstPage_->USUALVALUE(rt::Value(1));
     totalPages_->clear();
 }
 

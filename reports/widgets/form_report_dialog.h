@@ -19,6 +19,10 @@ class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
 
+namespace controls {
+class RUNDELSLE;
+}
+
 namespace reports {
 
 class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
@@ -116,7 +120,7 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     QLineEdit* general_ = nullptr;
     QLineEdit* job_ = nullptr;
     QLineEdit* date_ = nullptr;
-    QLineEdit* firstPage_ = nullptr;
+    controls::RUNDELSLE* firstPage_ = nullptr;
     QLineEdit* totalPages_ = nullptr;
     QLabel* printerName_ = nullptr;
     QLabel* preformatName_ = nullptr;

@@ -97,16 +97,8 @@ VPREFORMATO::VPREFORMATO(QWidget* oOwner) : JDDWSINRED(oOwner, preformatResource
         {"APSALTO", std::make_shared<controls::FE6_2>()},
         {"MARGEN", std::make_shared<controls::FE6_2>()},
         {"SEPARACION", std::make_shared<controls::FE6_2>()}};
-    for (const auto& [name, spec] : numbers) {
-        QWidget* plain = control(name);
-        auto* edit = new controls::RUNDELSLE(this);
-        edit->setGeometry(plain->geometry());
-        edit->setObjectName(plain->objectName());
-        edit->setFont(plain->font());
-        edit->FIELDSPEC(spec);
-        controls_[name] = edit;
-        delete plain;
-    }
+    for (const auto& [name, spec] : numbers)
+        controls_[name] = maskedEditOver(control(name), spec);
     frame_ = qobject_cast<QComboBox*>(control("RECUADRO"));
     position_ = qobject_cast<QComboBox*>(control("POSICION"));
     fonts_ = windows::JLISTVIEW::replace(control("FONTS"));
