@@ -170,6 +170,9 @@ class CLFORMATOS {
     // True when declined; false when deleted or refused.
     bool BORRA(int32_t p);
     void PONGSITUACION(int32_t s) const;
+    // Lets the user choose a source (lAll: the standard one too) and points the format
+    // location at it: the choice's number in the list shown, 0 when cancelled.
+    int32_t ELIGETIPO(bool lAll) const;
     // Stores a format (p 0: new in source s); the new count. Throws rt::RuntimeError when a
     // new format finds no free number in the source.
     int32_t GRABA(int32_t p, int32_t s, const rt::Value& aRecord);

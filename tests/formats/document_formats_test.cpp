@@ -269,6 +269,31 @@ TEST_F(DocumentFormatsTest, ListingOrderAndTheLocationLeftAtTheCompany) {
     EXPECT_EQ(f.POSICIONTIPO(5), 0);
 }
 
+TEST_F(DocumentFormatsTest, ChoosingASourceMovesTheLocationOnlyWhenChosen) {
+    struct Case {
+        bool all;
+        std::vector<int64_t> answer;
+        int32_t result;
+        std::string location;
+    };
+    texts_.set("FORM", "ELIJA_TIPO", "Elija el tipo");
+    texts_.set("FORM", "PARTICULARES_ESTA_EMPRESA", "Particulares");
+    const std::string standard = CLFORMATOS::sourceFolder(1);
+    for (const Case& c :
+         {Case{true, {1}, 1, standard}, Case{true, {3}, 3, ""}, Case{false, {1}, 1, GCOMUN},
+          Case{false, {2}, 2, ""}, Case{false, {}, 0, "sin cambio"}}) {
+        PONGSITUACION("sin cambio");
+        CLFORMATOS f("01", nullptr, &provider_);
+        dialogs_.answerPick(c.answer);
+        EXPECT_EQ(f.ELIGETIPO(c.all), c.result);
+        EXPECT_EQ(DAMEGSITUACION(), c.location);
+        const auto pick = dialogs_.calls("pick").back();
+        EXPECT_EQ(pick.title, "Elija el tipo");
+        EXPECT_EQ(pick.args.size(), c.all ? 3u : 2u);
+        EXPECT_EQ(pick.args.back(), "Particulares");
+    }
+}
+
 TEST_F(DocumentFormatsTest, RepeatedAndZeroNumbersAreRenumberedAndWritten) {
     addFormat(3, "01", 4, "Primero");
     addFormat(3, "01", 5, "Segundo");
