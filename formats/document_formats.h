@@ -113,7 +113,8 @@ class DocumentOutput {
         (void)oOwner, (void)aItems, (void)nFirstId;
     }
 };
-// The installed output; without one, previews show nothing and printing goes to the printer.
+// The installed output; without one, previews go to the preview the program installed
+// (printing::showPreview) and printing to the printer.
 DocumentOutput& documentOutput();
 // Installs an output (not owned); nullptr puts the default back.
 void installDocumentOutput(DocumentOutput* output);

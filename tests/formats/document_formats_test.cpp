@@ -12,6 +12,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
+#include "printing/preview_launcher.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/printing/fake_printers.h"
@@ -574,6 +575,24 @@ TEST_F(DocumentPrintTest, RecordsTheSheetsCannotHoldAreReported) {
     EXPECT_EQ(output_.pages.size(), 1u);
     ASSERT_EQ(dialogs_.calls("box").size(), 1u);
     EXPECT_NE(dialogs_.calls("box")[0].text.find("15"), std::string::npos);
+}
+
+TEST_F(DocumentPrintTest, WithoutAnOutputOfItsOwnThePagesGoToTheProgramsPreview) {
+    makeFormat({{10, {1, 1, 1}}});
+    provider_.records = 3;
+    installDocumentOutput(nullptr);
+    std::vector<std::string> shown;
+    std::string title;
+    printing::setPreviewLauncher([&](const printing::PreviewRequest& r) {
+        title = r.title;
+        shown = RecordingOutput::texts(*r.pages);
+    });
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.IMPRIMEV(1, false, nullptr, true, true, " Factura 9 ");
+    printing::setPreviewLauncher({});
+    EXPECT_EQ(title, "Factura 9");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Hoja1"), std::string::npos);
 }
 
 // The leaves of a popup description, depth first, each with the captions above it.
