@@ -5,13 +5,12 @@
 
 #include "common/arrays.h"
 #include "common/files.h"
+#include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
-#include "startup/clll.h"
-#include "startup/start.h"
 
 namespace windows {
 
@@ -216,8 +215,7 @@ std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
     std::vector<int> ticked;
     for (const UsedBand& u : ABANDASUSADAS)
         ticked.push_back(u.standard ? users + u.position : u.position);
-    const std::string title =
-        startup::GLLL ? startup::GLLL->TC("BANDAS", "ELIGE_BANDAS") : "ELIGE_BANDAS";
+    const std::string title = common::translator().text("BANDAS", "ELIGE_BANDAS");
     const auto rows = gui::dialogs().chooseSeveral(oOwner, title, names, 25, ticked);
     if (rows.empty()) return cUsed;
     std::string out;

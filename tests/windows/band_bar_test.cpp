@@ -17,9 +17,11 @@
 
 #include "common/dialog_result.h"
 #include "common/popup_menu.h"
+#include "common/services.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
 #include "platform/gui/dialog_service.h"
+#include "startup/clll.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/windows/band_test_support.h"
@@ -118,12 +120,26 @@ class BandBarWindow : public testing::BandTables {
         write(CLBANDAS::userTable(), {{"Mia", 4, "7\xB7\xB7\r\n5\xB7Mis clientes\xB7\r\n", 0},
                                       {"Otra", 5, "6\xB7\xB7\r\n", 0}});
     }
+    void TearDown() override {
+        common::installTranslator(nullptr);
+        BandTables::TearDown();
+    }
+    // The Spanish texts of the source tree, for the screenshots.
+    void useTranslations() {
+        const char* source = std::getenv("SUITE_SOURCE_DIR");
+        texts_ =
+            std::make_unique<startup::CLLL>(std::string(source ? source : ".") + "/resources/");
+        common::installTranslator(texts_.get());
+    }
     gui::ScriptedDialogs dialogs_;
+    std::unique_ptr<startup::CLLL> texts_;
 };
 
 TEST_F(BandBarWindow, MainBandWithTwoSubBands) {
+    useTranslations();
     user("B001C004", true);
     BandWindow w;
+    w.resize(1100, 160);
     w.makeBar().COLOCA();
     QToolBar* bar = CLOPBANDAS::ownerToolbar(&w);
     ASSERT_NE(bar, nullptr);
@@ -318,6 +334,7 @@ TEST_F(BandEditor, ACaptionBeingTypedIsKeptByGrabar) {
 }
 
 TEST_F(BandEditor, APreviewButtonChangesItsRowsPicture) {
+    useTranslations();
     auto d = editor("Mia", {19220, 19221, 1002});
     const rt::Symbol grid{"DLV"};
     d->GRIDPONVALOR(grid, 1, rt::Value("ROTULO"), rt::Value("Mis clientes"));
@@ -327,7 +344,7 @@ TEST_F(BandEditor, APreviewButtonChangesItsRowsPicture) {
     EXPECT_EQ(d->rows()[0].pictureInUse, 34);
     EXPECT_FALSE(GR_CONDATOS());
     EXPECT_TRUE(window_.commands.empty());
-    d->table().GOTO(2);
+    d->table().GOTO(1);
     d->DLV->REFRESH(2);
     QApplication::processEvents();
     EXPECT_EQ(d->frameGeometry().width(), QGuiApplication::primaryScreen()->geometry().width());
