@@ -176,7 +176,8 @@ rt::Value MENUEXTENSIONES(std::string_view cName, const rt::Value& aBase, int32_
         if (std::filesystem::exists(ok)) {
             if (cContext.empty()) continue;
             const std::optional<std::string> text = readFile(ok);
-            const std::vector<std::string> words = splitKeepingEmpty(splitLines(text.value_or("")).front(), formats::kDot);
+            const std::vector<std::string> words =
+                splitKeepingEmpty(splitLines(text.value_or("")).front(), formats::kDot);
             if (std::find(words.begin(), words.end(), std::string(cContext)) == words.end())
                 continue;
         }

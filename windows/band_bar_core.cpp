@@ -33,8 +33,8 @@ std::vector<ToolRow> mainBandButtons() {
     };
     std::vector<ToolRow> rows;
     for (const Button& b : buttons)
-        rows.push_back({b.picture, b.command, bandText(b.key), bandText(std::string(b.key) + "_TIP"),
-                        b.separator});
+        rows.push_back({b.picture, b.command, bandText(b.key),
+                        bandText(std::string(b.key) + "_TIP"), b.separator});
     return rows;
 }
 

@@ -256,8 +256,7 @@ rt::Value VBANDAS::COLUMNA(const rt::Value& symField) {
     return rt::Value(core_.columnText(static_cast<int>(table_.RECNO()), symField.asString()));
 }
 
-std::optional<rt::Value> VBANDAS::GRIDTOMAVALOR(const rt::Symbol&, int64_t nRow,
-                                                const rt::Value&) {
+std::optional<rt::Value> VBANDAS::GRIDTOMAVALOR(const rt::Symbol&, int64_t nRow, const rt::Value&) {
     return rt::Value(core_.columnText(static_cast<int>(nRow), "ROTULO"));
 }
 

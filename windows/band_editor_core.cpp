@@ -68,8 +68,8 @@ std::vector<ToolRow> BandEditorCore::previewButtons() const {
     std::vector<ToolRow> buttons;
     for (int i = 1; i <= count(); ++i) {
         const OptionRow& row = rows_[static_cast<size_t>(i) - 1];
-        buttons.push_back({row.pictureInUse, kFirstPreviewCommand + i - 1, row.captionInUse, row.tip,
-                           true});
+        buttons.push_back(
+            {row.pictureInUse, kFirstPreviewCommand + i - 1, row.captionInUse, row.tip, true});
     }
     return buttons;
 }

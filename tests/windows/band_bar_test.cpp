@@ -112,11 +112,14 @@ class BandBarWindow : public testing::BandTables {
   protected:
     void SetUp() override {
         BandTables::SetUp();
-        write(CLBANDAS::standardTable(), {{"Ventas", 1, "5\xB7\xB7\r\n6\xB7Ventas\xB7"
-                                                        "40\r\n",
+        write(CLBANDAS::standardTable(), {{"Ventas", 1,
+                                           "5\xB7\xB7\r\n6\xB7Ventas\xB7"
+                                           "40\r\n",
                                            0},
                                           {"Diario", 2, "7\xB7\xB7\r\n", 0},
-                                          {"Vac\xED" "a", 3, "99\xB7\xB7\r\n", 0}});
+                                          {"Vac\xED"
+                                           "a",
+                                           3, "99\xB7\xB7\r\n", 0}});
         write(CLBANDAS::userTable(), {{"Mia", 4, "7\xB7\xB7\r\n5\xB7Mis clientes\xB7\r\n", 0},
                                       {"Otra", 5, "6\xB7\xB7\r\n", 0}});
     }
@@ -198,11 +201,18 @@ TEST_F(BandBarWindow, PopupNumbersItsItemsAndItsChoiceReachesTheBar) {
     QMenu* popup = common::buildPopup(&w, bar.menuItems(), kFirstBandItem);
     std::vector<std::pair<std::string, int>> items;
     leafCommands(popup, items);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"Mia", 19400},         {"Otra", 19401},         {"Ventas", 19402},
-        {"Diario", 19403},      {"Vac\xC3\xAD" "a", 19404}, {"MN_NUEVA", 19405},
-        {"Mia", 19406},         {"Otra", 19407},         {"Mia", 19408},
-        {"Otra", 19409}};
+    const std::vector<std::pair<std::string, int>> expected = {{"Mia", 19400},
+                                                               {"Otra", 19401},
+                                                               {"Ventas", 19402},
+                                                               {"Diario", 19403},
+                                                               {"Vac\xC3\xAD"
+                                                                "a",
+                                                                19404},
+                                                               {"MN_NUEVA", 19405},
+                                                               {"Mia", 19406},
+                                                               {"Otra", 19407},
+                                                               {"Mia", 19408},
+                                                               {"Otra", 19409}};
     EXPECT_EQ(items, expected);
     EXPECT_TRUE(popup->actions()[0]->isChecked());
     delete popup;
@@ -403,8 +413,8 @@ TEST_F(BandBarWindow, SessionOfBandChangesLeavesItsTables) {
         });
         // The new-band item follows the user and standard bands.
         bar.LEEBANDAS();
-        w.MENUCOMMAND(kFirstBandItem + static_cast<int>(bar.userBands().size() +
-                                                        bar.standardBands().size()));
+        w.MENUCOMMAND(kFirstBandItem +
+                      static_cast<int>(bar.userBands().size() + bar.standardBands().size()));
     };
     create("Mi banda");
     create("Temporal");
@@ -433,8 +443,8 @@ TEST_F(BandBarWindow, SessionOfBandChangesLeavesItsTables) {
                                         "for rec in dbfread.DBF(r'" +
                                             (kept / "Comun" / "bandas.dbf").string() +
                                             "', encoding='cp1252'):\n"
-                                        "    print(rec['NOMBRE'], int(rec['NUMERO']), "
-                                        "repr(rec['CONTENIDO']))\n");
+                                            "    print(rec['NOMBRE'], int(rec['NUMERO']), "
+                                            "repr(rec['CONTENIDO']))\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output,
               "Mi banda 1 '5\xC2\xB7\xC2\xB7\\r\\n7\xC2\xB7"

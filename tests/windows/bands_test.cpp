@@ -34,7 +34,8 @@ TEST(BandContent, ReadingRulesKeepDefaultsAndSkipBadLines) {
         "1\xB7x\r\n"  // four fields
         "0\xB7Nada\r\n"
         "-3\r\n"
-        "77\xB7" "Desconocida\r\n"
+        "77\xB7"
+        "Desconocida\r\n"
         "5";
     const auto rows = contentToRows(content, cat);
     ASSERT_EQ(rows.size(), 3u);
@@ -124,7 +125,6 @@ TEST_F(BandTables, ChoosingBandsListsUserBandsFirst) {
 }
 
 // ---------------------------------------------------------------- the band bar without windows
-
 
 TEST(BandPopup, ItemsAreNumberedUserStandardNewModifyDelete) {
     using K = BandItem;
