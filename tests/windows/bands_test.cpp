@@ -114,13 +114,12 @@ TEST_F(BandTables, ChoosingBandsListsUserBandsFirst) {
     CLBANDAS b;
     b.LEEBANDAS("");
     gui::ScriptedDialogs dialogs;
-    dialogs.answerSeveral({});
+    dialogs.answerPick({});
     EXPECT_EQ(b.ELIGE(nullptr, "B001"), "B001");
-    const auto call = dialogs.calls("several").at(0);
+    const auto call = dialogs.calls("pick").at(0);
     EXPECT_EQ(call.args, (std::vector<std::string>{"Mia", "Otra", "Ventas", "Compras", "Bancos"}));
-    EXPECT_EQ(call.ticked, std::vector<int>{3});
-    EXPECT_EQ(call.number, 25);
-    dialogs.answerSeveral({1, 3});
+    EXPECT_EQ(call.ticked, std::vector<int64_t>{3});
+    dialogs.answerPick({1, 3});
     EXPECT_EQ(b.ELIGE(nullptr, "B001C004"), "C004B001");
 }
 
