@@ -48,6 +48,27 @@ class CompaniesTest : public startup::CleanGlobalsTest {
         fs::remove_all(root_, ec);
     }
 
+    // Every registered table, empty, in a folder (a company, the base company or the models).
+    static void makeAllTables(const fs::path& dir) {
+        fs::create_directories(dir);
+        for (int n = 1; n <= 47; ++n) {
+            const data::TableDef* def = data::findTableByNumber(n);
+            data::createTableFile(*def, os::toWindows(dir) + "\\" + std::string(def->file));
+        }
+    }
+    // Opens the registry over a company folder (the guard of the tests' own company).
+    void openCompany(int number) {
+        data::setCompanyPath(os::toWindows(folder(number)) + "\\");
+        if (!data::GSERVIDORES) data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+    // Appends a row to a registry table of the open company and writes the fields.
+    data::JTABLE& append(int table, std::initializer_list<std::pair<const char*, rt::Value>> f) {
+        data::JTABLE& t = data::GSERVIDORES->N(table);
+        t.APPEND();
+        for (const auto& [name, value] : f)
+            t.FIELDPUT(name, value);
+        return t;
+    }
     // A row of the company list.
     void addRow(int number, const std::string& name, const std::string& currency = "",
                 bool historic = false) {
@@ -64,6 +85,7 @@ class CompaniesTest : public startup::CleanGlobalsTest {
     void addFolder(int number, const std::string& legalName = "", bool euros = true,
                    const std::string& admin = "") {
         fs::create_directories(folder(number));
+        const uint16_t digits = GDIGITOSCUENTA;
         startup::RPARAMETROS p;
         p.PATH = os::toWindows(folder(number)) + "\\";
         p.LEER();
@@ -71,6 +93,18 @@ class CompaniesTest : public startup::CleanGlobalsTest {
         p.IDADMINISTRADOR = admin;
         p.ENEUROS = euros;
         p.GRABAR(false);
+        GDIGITOSCUENTA = digits;
+    }
+    // Changes the stored parameters of a company folder; the process's subaccount length stays.
+    template <typename F>
+    void editParameters(int number, F f) {
+        const uint16_t digits = GDIGITOSCUENTA;
+        startup::RPARAMETROS p;
+        p.PATH = os::toWindows(folder(number)) + "\\";
+        p.LEER();
+        f(p);
+        p.GRABAR(false);
+        GDIGITOSCUENTA = digits;
     }
     // A row and its folder with parameters.
     void addCompany(int number, const std::string& name, const std::string& currency = "E",
