@@ -252,7 +252,7 @@ void CompaniesCore::ORDENAR(int& nOrder) {
         case 4: {
             std::vector<std::vector<std::string>> lines;
             for (const rt::Value& row : rows)
-                lines.push_back({std::to_string(row[1].asInt()), row[2].asString()});
+                lines.push_back({std::to_string(row[1].asInt()), rt::rTrim(row[2].asString())});
             const auto order = view_.askOrder(lines);
             if (!order || order->size() != rows.size()) {
                 nOrder = 0;
