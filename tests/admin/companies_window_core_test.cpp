@@ -220,10 +220,8 @@ TEST_F(Window, ReorderingKeepsEveryFieldAndRewritesOnlyWhenAsked) {
             numbers.push_back(r.number);
         EXPECT_EQ(numbers, c.numbers) << c.option;
     }
-    EXPECT_EQ(view_.orderLines,
-              (std::vector<std::vector<std::string>>{{"1", "Gamma" + std::string(59, ' ')},
-                                                     {"10", "Alfa" + std::string(60, ' ')},
-                                                     {"2", "Beta" + std::string(60, ' ')}}));
+    EXPECT_EQ(view_.orderLines, (std::vector<std::vector<std::string>>{
+                                    {"1", "Gamma"}, {"10", "Alfa"}, {"2", "Beta"}}));
     for (const Row& r : listed())
         EXPECT_EQ(r.historic, r.number == 2);
 }
