@@ -442,8 +442,7 @@ void CompaniesCore::CAMBIONUMERO() {
         }
         break;
     }
-    // Linux renames a folder whose files are open; the suite's programs must not find their
-    // company moved under them.
+    // A company in use keeps its number: its old data in the target would go for nothing.
     if (companyInUse(old)) {
         MUESTRAERROR(owner, empresasText("PRUEBE_MAS_TARDE"));
         unlock();
@@ -466,7 +465,7 @@ void CompaniesCore::CAMBIONUMERO() {
         gui::dialogs().pause(std::chrono::milliseconds(300));
         FINMENSESPERA();
     }
-    if (SHRENAME(withoutBackslash(companyFolder(old)), withoutBackslash(target))) {
+    if (renameCompanyFolder(old, number)) {
         list_.GOTO(selected);
         list_.put("NUMERO", rt::Value(static_cast<int64_t>(number)));
         list_.COMMIT();
