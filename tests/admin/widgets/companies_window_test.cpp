@@ -10,8 +10,12 @@
 
 #include "admin/widgets/companies_window.h"
 #include "common/dialog_result.h"
+#include "common/files.h"
 #include "common/services.h"
 #include "platform/gui/text.h"
+#include "printing/page_orders.h"
+#include "printing/preview_launcher.h"
+#include "printing/widgets/qt_printing.h"
 #include "startup/clll.h"
 #include "startup/pargen.h"
 #include "tests/admin/companies_support.h"
@@ -80,6 +84,32 @@ TEST_F(CompaniesWindow, ShowsTheComputedColumns) {
     list.GOTOP();
     w.REFRESH(0);
     save(&w, "vempresas.png");
+    w.close();
+}
+
+TEST_F(CompaniesWindow, PrintsThroughTheReportEngineWithoutTheReportDialog) {
+    fiveCompanies();
+    GTMP = GRAIZ + "tmp\\";
+    std::vector<std::string> pages;
+    printing::setPreviewLauncher([&](const printing::PreviewRequest& r) {
+        for (int64_t p = 1; p <= r.pages->LASTREC(); ++p) {
+            printing::COLOCAHOJA(*r.pages, p, r.builder, nullptr, false);
+            pages.push_back(r.pages->FIELDGET("HOJA").asString());
+        }
+    });
+    data::FEMPRESAS list;
+    VEMPRESAS w(nullptr, &list);
+    w.SETUPEMPRESAS();
+    w.IMPRIME();
+    printing::setPreviewLauncher({});
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* name :
+         {"Listado de empresas", "Comercial del Norte", "Distribuciones Levante"})
+        EXPECT_NE(pages[0].find(name), std::string::npos) << name;
+    const std::vector<QImage> images = printing::previewImages(pages, 100, 2100, 2970);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_TRUE(images[0].save(QString::fromStdString(
+        controls::testing::screenshotPath("admin/listado-empresas.png").string())));
     w.close();
 }
 
