@@ -52,19 +52,13 @@ class Window : public CompaniesTest {
     void SetUp() override {
         CompaniesTest::SetUp();
         makeAllTables(root_ / "Modelos");
-        startup::INIRED();
-        startup::GRED->LEXCLUSIVOTOTAL = true;
-        startup::GPARGEN =
-            std::make_unique<startup::RPARGEN>(std::make_shared<startup::MemoryParameterSource>());
-        startup::GPARGEN->MONEDA0 = "Pesetas";
-        startup::GPARGEN->MONEDA2 = "Euros";
+        holdInstallation();
         const std::string trash = (root_ / "trash").string();
         setenv("XDG_DATA_HOME", trash.c_str(), 1);
     }
     void TearDown() override {
         core_.reset();
         list_.reset();
-        startup::GPARGEN.reset();
         unsetenv("XDG_DATA_HOME");
         CompaniesTest::TearDown();
     }

@@ -37,17 +37,11 @@ class CompaniesWindow : public testing::CompaniesTest {
             std::make_unique<startup::CLLL>(std::string(source ? source : ".") + "/resources/");
         common::installTranslator(texts_.get());
         startup::setWindowTexts(texts_.get());
-        startup::INIRED();
-        startup::GRED->LEXCLUSIVOTOTAL = true;
-        startup::GPARGEN =
-            std::make_unique<startup::RPARGEN>(std::make_shared<startup::MemoryParameterSource>());
-        startup::GPARGEN->MONEDA0 = "Pesetas";
-        startup::GPARGEN->MONEDA2 = "Euros";
+        holdInstallation();
         fs::create_directories(controls::testing::screenshotPath("admin"));
     }
     void TearDown() override {
         startup::setWindowTexts(nullptr);
-        startup::GPARGEN.reset();
         CompaniesTest::TearDown();
         texts_.reset();
     }
