@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QThread>
 #include <QTimer>
 
 #include "admin/companies.h"
@@ -81,7 +82,8 @@ rt::Value VEMPRESAS::EDITA(int64_t nRecord) {
 
 rt::Value VEMPRESAS::OTROS(int n) {
     core_.OTROS(n);
-    return rt::Value(true);
+    // After a recovery the list window ends itself once the option is over.
+    return quitting_ ? rt::Value("TERMINAR") : rt::Value(true);
 }
 
 void VEMPRESAS::GRIDPONVALOR(const rt::Symbol&, int64_t, const rt::Value&, const rt::Value&) {
@@ -138,9 +140,11 @@ void VEMPRESAS::printReport(reports::ReportRequest request) {
 }
 
 void VEMPRESAS::quit() {
-    // Out of the event that asked: the window closes, then the event loop ends.
-    close();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Not from inside the option: the window ends when the option returns, then the event
+    // loop ends.
+    quitting_ = true;
+    if (QThread::currentThread()->loopLevel() > 0)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 // --- VNEMPRESAS

@@ -56,6 +56,7 @@ class VEMPRESAS : public windows::JDLVRED, public CompaniesView {
   private:
     CompaniesCore core_;
     rt::Value columns_ = columns();
+    bool quitting_ = false;
 };
 
 class VNEMPRESAS : public windows::JDDWUMSLE {

@@ -107,6 +107,21 @@ TEST_F(CompaniesWindow, PrintsThroughTheReportEngineWithoutTheReportDialog) {
     w.close();
 }
 
+TEST_F(CompaniesWindow, RecoveryEndsTheWindowOnceTheOptionIsOver) {
+    fiveCompanies();
+    addFolder(9, "Recuperable, S.L.", false);
+    data::FEMPRESAS list;
+    VEMPRESAS w(nullptr, &list);
+    w.SETUPEMPRESAS();
+    w.SHOW();
+    dialogs_.answerPick({1});
+    dialogs_.answerValue("Recuperada");
+    w.MENUCOMMAND(5008);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(list.USED());
+    EXPECT_EQ(rows().back(), (Row{9, "Recuperada", "P", false}));
+}
+
 TEST_F(CompaniesWindow, HistoricToggleFromTheGrid) {
     fiveCompanies();
     data::FEMPRESAS list;
