@@ -200,6 +200,23 @@ TEST_F(CompaniesWindow, NumberDialogAcceptsOnlyAFreeNumberWithAName) {
     }
 }
 
+TEST_F(CompaniesWindow, EnterInTheNumberAccepts) {
+    addRow(1, "Uno");
+    data::FEMPRESAS list;
+    GR_LIMPIA();
+    VNEMPRESAS d(nullptr, &list);
+    d.SHOW();
+    d.LAPRIMERAVEZ();
+    d.nombre()->TEXTVALUE("Nueva");
+    d.PULSADOENTER(d.nombre());
+    EXPECT_FALSE(GR_CONDATOS());  // Enter in the name goes on to the number
+    d.PULSADOENTER(d.numero());
+    ASSERT_TRUE(GR_CONDATOS());
+    EXPECT_EQ(GR_DATOS[1].asInt(), 2);
+    EXPECT_EQ(GR_DATOS[2].asString(), "Nueva");
+    EXPECT_FALSE(d.isVisible());
+}
+
 TEST_F(CompaniesWindow, ReorderDialogAsTheWindowOpensIt) {
     fiveCompanies();
     data::FEMPRESAS list;
