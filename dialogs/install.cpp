@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "dialogs/calculator_window.h"
 #include "dialogs/input_dialogs.h"
+#include "dialogs/reminders_window.h"
 #include "dialogs/pick_list_window.h"
 #include "platform/runtime/date.h"
 
@@ -77,6 +79,14 @@ int SuiteDialogs::chooseFromList(QWidget* owner, std::string_view title,
     }
     return static_cast<int>(
         ALTLISTA(owner, rows, rt::Value(static_cast<int64_t>(width)), std::string(title)).asInt());
+}
+
+void SuiteDialogs::calculator(QWidget* owner, QLineEdit* edit) {
+    LANZACALCULADORA(owner, edit);
+}
+
+void SuiteDialogs::reminders(QWidget* owner, bool lAll) {
+    MIRARAVISOS(owner, lAll);
 }
 
 gui::DialogService* install() {

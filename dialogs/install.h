@@ -12,6 +12,10 @@ class SuiteDialogs : public controls::ControlsDialogs {
     // The pick list of one column as wide as the longest line.
     int chooseFromList(QWidget* owner, std::string_view title,
                        const std::vector<std::string>& items) override;
+    // The tape calculator, tied to a number edit when given.
+    void calculator(QWidget* owner, QLineEdit* edit) override;
+    // The reminder check: the viewer when a reminder is due, or always with lAll.
+    void reminders(QWidget* owner, bool lAll) override;
 };
 
 // The one service of the program, to hand to start-up (startup::START, openInstallation).
