@@ -152,6 +152,9 @@ std::string rowText(const data::TableProtocol* table, int field) {
 
 OSLECALCULADORA::OSLECALCULADORA(VCALCUDW* owner) : QLineEdit(owner), owner_(owner) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The text is made only by the calculator: no pasting or dropping into it.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
 }
 
 void OSLECALCULADORA::showEntry(const CalcEntry& entry) {
@@ -209,8 +212,15 @@ void OSLECALCULADORA::keyPressEvent(QKeyEvent* e) {
     const bool character = typed.size() == 1 && typed[0].unicode() >= 32 &&
                            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (!character) {
-        // Caret moves, selection and the clipboard keys stay the edit's own.
-        QLineEdit::keyPressEvent(e);
+        // Caret moves, selection and copying stay the edit's own; keys that would change the
+        // text behind the calculator's back do nothing.
+        const bool changesText = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
+                                 e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+                                 e->matches(QKeySequence::DeleteEndOfWord) ||
+                                 e->matches(QKeySequence::DeleteStartOfWord) ||
+                                 e->matches(QKeySequence::DeleteEndOfLine) ||
+                                 e->matches(QKeySequence::DeleteCompleteLine);
+        if (!changesText) QLineEdit::keyPressEvent(e);
         return;
     }
     const char c = typed[0].toLatin1();
@@ -241,8 +251,11 @@ void OGRIDCALCULADORA::PONBIEN() {
     if (table == nullptr) return;
     BUFFERRESET();
     const int64_t last = table->LASTREC();
-    READPAGE(std::max<int64_t>(1, last - 8), last);
-    // Past the nine rows of the page: no row shows in the current-row colours.
+    // The last nine rows, or as many as the font lets the control show: the newest line is
+    // always the bottom one.
+    const int rows = ROWCOUNT > 0 ? std::min(ROWCOUNT, 9) : 9;
+    READPAGE(std::max<int64_t>(1, last - rows + 1), last);
+    // Past the rows of the page: no row shows in the current-row colours.
     FILAACTUAL = 11;
     viewport()->update();
 }
@@ -467,7 +480,11 @@ void VCALCUDW::GRABACLIPBOARD() {
     const std::string text = core_.textoAEntregar();
     if (text.empty()) return;
     if (EDITDESTINO) {
-        if (auto* masked = dynamic_cast<controls::RUNDELSLE*>(EDITDESTINO.data()))
+        // A number edit reads texts with "." as decimal point: it is given the value itself.
+        auto* masked = dynamic_cast<controls::RUNDELSLE*>(EDITDESTINO.data());
+        if (masked && masked->TYPE() == "N")
+            masked->USUALVALUE(rt::Value(CalculatorCore::valueOf(text)));
+        else if (masked)
             masked->TEXTVALUE(text);
         else
             EDITDESTINO->setText(gui::toQt(text));
@@ -581,7 +598,7 @@ void VCALCUDW::GRIDPREGUNTACOLOR(const rt::Symbol&, bool lCurrentRow,
     }
 }
 
-VCALCUDW* LANZACALCULADORA(QWidget*, QLineEdit* oEdit) {
+VCALCUDW* openCalculator(QWidget*, QLineEdit* oEdit) {
     auto* calculator = new VCALCUDW(nullptr);
     if (oEdit) calculator->SETUP(oEdit);
     calculator->show();

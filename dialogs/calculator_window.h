@@ -104,6 +104,6 @@ class VCALCUDW : public QDialog, public windows::GridOwner, public common::Comma
 };
 
 // Opens a calculator, tied to oEdit when given; it lives until the user closes it.
-VCALCUDW* LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit);
+VCALCUDW* openCalculator(QWidget* oOwner, QLineEdit* oEdit);
 
 }  // namespace dialogs

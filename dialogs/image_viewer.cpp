@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QPainter>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -72,6 +73,10 @@ std::optional<VIMAGEN::LoadedFile> VIMAGEN::ZDIBLEEPTR(const std::string& cFile)
     // The reader refuses pictures above its allocation limit, so a huge header cannot exhaust
     // memory; a truncated or foreign file reads as no picture.
     QImageReader reader(&buffer);
+    // Formats without a signature (TGA) are known by the file's extension.
+    const std::filesystem::path name(os::resolve(cFile));
+    if (name.has_extension())
+        reader.setFormat(QByteArray::fromStdString(name.extension().string().substr(1)).toLower());
     reader.setAutoTransform(true);
     if (!reader.read(&loaded.picture) || loaded.picture.isNull()) return std::nullopt;
     return loaded;

@@ -82,11 +82,11 @@ int SuiteDialogs::chooseFromList(QWidget* owner, std::string_view title,
 }
 
 void SuiteDialogs::calculator(QWidget* owner, QLineEdit* edit) {
-    LANZACALCULADORA(owner, edit);
+    openCalculator(owner, edit);
 }
 
 void SuiteDialogs::reminders(QWidget* owner, bool lAll) {
-    MIRARAVISOS(owner, lAll);
+    dialogs::MIRARAVISOS(owner, lAll);
 }
 
 gui::DialogService* install() {
