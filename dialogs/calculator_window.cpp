@@ -322,8 +322,9 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
 
     core_.PONDECIMALES();
     core_.PONMEMORIA();
-    button("PESETAS")->setText(gui::toQt(GMONEDA0));
-    button("EUROS")->setText(gui::toQt(GMONEDA2));
+    // Before the company named its currencies the resource's names stay.
+    if (!GMONEDA0.empty()) button("PESETAS")->setText(gui::toQt(GMONEDA0));
+    if (!GMONEDA2.empty()) button("EUROS")->setText(gui::toQt(GMONEDA2));
     core_.FUNCION(0);
     for (const windows::Accelerator& a : windows::acceleratorTable("LanzaUnaAyuda")) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);

@@ -7,15 +7,17 @@
 #include "common/dates.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
+#include "common/services.h"
 #include "common/shell.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
-#include "startup/start.h"
 
 namespace dialogs {
+
+std::string avisosText(std::string_view key);
 
 namespace {
 
@@ -25,9 +27,9 @@ constexpr std::array<data::FieldDef, 3> kAvisosFields = {{
     {"MENSAJE", 'M', 10, 0},
 }};
 
+// YA1INT: "%1" replaced, then the singular-or-plural choice made.
 std::string avisosText1(std::string_view key, std::string_view value, bool plural) {
-    if (!startup::GLLL) return std::string(key) + " " + std::string(value);
-    return startup::GLLL->YA1INT(key, value, plural);
+    return startup::CLLL::_TINT(startup::fillPlaceholders(avisosText(key), {value}), plural);
 }
 
 std::string wholeNumber(double n) {
@@ -37,7 +39,7 @@ std::string wholeNumber(double n) {
 }  // namespace
 
 std::string avisosText(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->YA(key) : std::string(key);
+    return common::translator().text("AVISOS", key);
 }
 
 bool avisoVencido(const Aviso& a, rt::Date today) {
@@ -253,8 +255,7 @@ void AvisosViewerCore::PONACTUAL() {
     }
     const std::string day = rt::upper(CDIA(a.fecha));
     const std::string date = rt::dtoc(a.fecha);
-    const std::string planned = startup::GLLL ? startup::GLLL->YA2("PREVISTO", day, date)
-                                              : "PREVISTO " + day + " " + date;
+    const std::string planned = startup::fillPlaceholders(avisosText("PREVISTO"), {day, date});
     shown.quedan = status + ", " + planned;
     MIRABOTONES();
 }
