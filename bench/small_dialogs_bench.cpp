@@ -2,8 +2,8 @@
 // reminder list with 10,000 reminders: load, sort and save.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "dialogs/calculator.h"
 #include "dialogs/reminders.h"

@@ -33,8 +33,7 @@ std::string withSeparator(std::string text) {
 
 // "-0", "-0.00": a minus in front of nothing but zeros is dropped.
 void dropNegativeZero(std::string& text) {
-    if (!text.empty() && text[0] == '-' &&
-        text.find_first_not_of("0.", 1) == std::string::npos)
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
 }
 
@@ -266,7 +265,7 @@ void CalculatorCore::CALCULA(char op) {
         };
         switch (pending) {
             case '+':
-                T = op == '%' ? T0 + percentage()
+                T = op == '%'   ? T0 + percentage()
                     : op == 'I' ? (ESCERO(T0) ? T0 : ((a - T0) * 100) / T0)
                                 : T0 + a;
                 break;
@@ -274,7 +273,7 @@ void CalculatorCore::CALCULA(char op) {
                 T = op == '%' ? T0 - percentage() : op == 'I' ? ((a - T0) * 100) / a : T0 - a;
                 break;
             case 'x':
-                T = op == '%' ? percentage()
+                T = op == '%'   ? percentage()
                     : op == 'I' ? (ESCERO(T0) ? T0 : (a - T0) / T0)
                                 : T0 * a;
                 break;
@@ -293,8 +292,7 @@ void CalculatorCore::CALCULA(char op) {
         resultLine = ending;
     }
 
-    if (operationLine)
-        appendRow(OPERACIONPENDIENTE, TEXTOIMPORTE, W.empty() ? TEXTOTOTAL : W);
+    if (operationLine) appendRow(OPERACIONPENDIENTE, TEXTOIMPORTE, W.empty() ? TEXTOTOTAL : W);
     if (resultLine) {
         OPERACIONPENDIENTE.clear();
         appendRow(rt::space(kOperationWidth), TEXTOTOTAL, "");
@@ -460,8 +458,8 @@ void CalculatorCore::FUNCION(int n) {
     if (V.empty() && F.find("TOTAL") != std::string::npos) V = "0";
     std::replace(V.begin(), V.end(), separator(), '.');
     const rt::Value R = FUNCIONEVALUA(n, V);
-    const bool number = R.isArray() && R.len() >= 2 && R[1].isString() &&
-                        R[1].asString() == "N" && R[2].isNumeric();
+    const bool number = R.isArray() && R.len() >= 2 && R[1].isString() && R[1].asString() == "N" &&
+                        R[2].isNumeric();
     const double value = number ? R[2].asNumber() : 0;
     // A division by zero gives no number either.
     if (number && std::isfinite(value) && !ESCERO(value))

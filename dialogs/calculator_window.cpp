@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -25,6 +24,7 @@
 #include "startup/window_position.h"
 #include "startup/window_translation.h"
 #include "windows/commands.h"
+#include "windows/toolbar.h"
 
 namespace dialogs {
 
@@ -36,7 +36,7 @@ constexpr gui::ColorRef kResultText = gui::rgb(28, 12, 12);
 constexpr gui::ColorRef kResultBack = gui::rgb(226, 230, 226);
 
 // The ten digit buttons in digit order (BOTONESDIGITO).
-const std::array<const char*, 10> kDigitButtons = {"CERO",  "UNO",  "DOS",  "TRES",  "CUATRO",
+const std::array<const char*, 10> kDigitButtons = {"CERO",  "UNO",  "DOS",   "TRES", "CUATRO",
                                                    "CINCO", "SEIS", "SIETE", "OCHO", "NUEVE"};
 
 gui::DialogResource calculatorResource() {
@@ -77,10 +77,20 @@ gui::DialogResource calculatorResource() {
     r.font = {"MS Shell Dlg", 8};
     r.backColor = kWindowBack;
     r.controls = {
-        {.id = 100, .kind = ControlKind::Custom, .name = "HISTORICO", .x = 2, .y = 3,
-         .width = 208, .height = 105},
-        {.id = 101, .kind = ControlKind::Custom, .name = "ENTRADA", .x = 2, .y = 126,
-         .width = 208, .height = 19},
+        {.id = 100,
+         .kind = ControlKind::Custom,
+         .name = "HISTORICO",
+         .x = 2,
+         .y = 3,
+         .width = 208,
+         .height = 105},
+        {.id = 101,
+         .kind = ControlKind::Custom,
+         .name = "ENTRADA",
+         .x = 2,
+         .y = 126,
+         .width = 208,
+         .height = 19},
         button(102, "MMENOS", "M-", 270, 18, 16, 15, false),
         button(103, "OCHO", "8", 234, 35, 16, 14, true),
         button(104, "NUEVE", "9", 252, 35, 16, 14, true),
@@ -107,18 +117,39 @@ gui::DialogResource calculatorResource() {
         button(125, "SALIR", "Salir", 279, 124, 43, 21, true),
         button(126, "PORCENTAJE", "%", 270, 68, 16, 15, true),
         button(127, "MC", "MC", 234, 18, 16, 15, false),
-        {.id = 128, .kind = ControlKind::FixedText, .name = "MEMORIA", .x = 216, .y = 3,
-         .width = 88, .height = 12, .style = gui::kRight | shown, .backColor = kTextBack},
+        {.id = 128,
+         .kind = ControlKind::FixedText,
+         .name = "MEMORIA",
+         .x = 216,
+         .y = 3,
+         .width = 88,
+         .height = 12,
+         .style = gui::kRight | shown,
+         .backColor = kTextBack},
         button(129, "INICIALIZAR", "AC", 216, 101, 16, 20, true),
         button(130, "BORRARHISTORICO", "HE", 216, 18, 16, 15, true),
         button(131, "PESETAS", "Pesetas", 234, 101, 42, 20, false),
         button(132, "EUROS", "Euros", 279, 101, 43, 20, false),
         button(133, "INCREMENTO", "Inc", 288, 68, 16, 15, true),
-        {.id = 134, .kind = ControlKind::FixedText, .name = "RESULTADO", .x = 2, .y = 110,
-         .width = 188, .height = 14, .style = gui::kRight | shown, .font = big,
+        {.id = 134,
+         .kind = ControlKind::FixedText,
+         .name = "RESULTADO",
+         .x = 2,
+         .y = 110,
+         .width = 188,
+         .height = 14,
+         .style = gui::kRight | shown,
+         .font = big,
          .backColor = kTextBack},
-        {.id = 135, .kind = ControlKind::FixedText, .name = "OPERACION", .x = 190, .y = 110,
-         .width = 20, .height = 14, .style = gui::kCentred | shown, .font = big,
+        {.id = 135,
+         .kind = ControlKind::FixedText,
+         .name = "OPERACION",
+         .x = 190,
+         .y = 110,
+         .width = 20,
+         .height = 14,
+         .style = gui::kCentred | shown,
+         .font = big,
          .backColor = kTextBack},
         button(136, "F6", "F6", 306, 84, 16, 15, false),
         button(137, "F5", "F5", 306, 68, 16, 15, false),
@@ -268,7 +299,6 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     controls_ = gui::buildDialog(this, calculatorResource());
-    setWindowIcon(controls::ICOCALCPEQUE());
 
     QWidget* gridPlace = controls_.at("HISTORICO");
     grid_ = new OGRIDCALCULADORA(this, gridPlace->geometry());
@@ -326,11 +356,10 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
     if (!GMONEDA0.empty()) button("PESETAS")->setText(gui::toQt(GMONEDA0));
     if (!GMONEDA2.empty()) button("EUROS")->setText(gui::toQt(GMONEDA2));
     core_.FUNCION(0);
-    for (const windows::Accelerator& a : windows::acceleratorTable("LanzaUnaAyuda")) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
-        const int n = a.command;
-        connect(shortcut, &QShortcut::activated, this, [this, n] { MENUCOMMAND(n); });
-    }
+    // Of "LanzaUnaAyuda" only the help acts here; F1 opens the same help.
+    windows::setUpFrame(
+        this, controls::ICOCALCPEQUE(), "LanzaUnaAyuda", [this](int n) { MENUCOMMAND(n); },
+        [this] { MENUCOMMAND(windows::CMD_AYUDA); });
     refresh(false);
 }
 
@@ -387,8 +416,8 @@ void VCALCUDW::BORRACARACTER() {
 
 void VCALCUDW::PULSADO(const std::string& name) {
     static const std::map<std::string, std::string> letters = {
-        {"SUMAR", "+"},      {"RESTAR", "-"}, {"MULTIPLICAR", "x"}, {"DIVIDIR", "/"},
-        {"IGUAL", "="},      {"PORCENTAJE", "%"}, {"GRABAR", "g"},  {"SALIR", "s"}};
+        {"SUMAR", "+"}, {"RESTAR", "-"},     {"MULTIPLICAR", "x"}, {"DIVIDIR", "/"},
+        {"IGUAL", "="}, {"PORCENTAJE", "%"}, {"GRABAR", "g"},      {"SALIR", "s"}};
     const auto digit = std::find(kDigitButtons.begin(), kDigitButtons.end(), name);
     if (digit != kDigitButtons.end()) {
         entry_->takeSelection(core_.ENTRADA);
@@ -497,8 +526,8 @@ void VCALCUDW::GRABACLIPBOARD() {
 
 void VCALCUDW::GRABADB() {
     if (core_.GRABADB(stateFile())) return;
-    std::string text = startup::GLLL ? startup::GLLL->YV1("CALCULADORA_NO_GRABA", stateFile())
-                                     : std::string();
+    std::string text =
+        startup::GLLL ? startup::GLLL->YV1("CALCULADORA_NO_GRABA", stateFile()) : std::string();
     if (text.empty()) text = "No se ha podido guardar " + stateFile();
     MUESTRAERROR(this, text);
 }
@@ -514,10 +543,6 @@ void VCALCUDW::MENUCOMMAND(int nId) {
 bool VCALCUDW::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_F1) {
-            MENUCOMMAND(windows::CMD_AYUDA);
-            return true;
-        }
         // Esc closes without saving; Enter is no accept here.
         if (k->key() == Qt::Key_Escape) {
             close();

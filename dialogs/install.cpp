@@ -4,8 +4,8 @@
 
 #include "dialogs/calculator_window.h"
 #include "dialogs/input_dialogs.h"
-#include "dialogs/reminders_window.h"
 #include "dialogs/pick_list_window.h"
+#include "dialogs/reminders_window.h"
 #include "platform/runtime/date.h"
 
 namespace dialogs {

@@ -86,7 +86,8 @@ void CLAVISOS::LEER() {
         auto position = [&](std::string_view name, char type) {
             const int pos = table.FIELDPOS(name);
             const rt::Value structure = table.DBSTRUCT();
-            if (pos == 0 || structure[static_cast<size_t>(pos)][2].asString() != std::string(1, type)) {
+            if (pos == 0 ||
+                structure[static_cast<size_t>(pos)][2].asString() != std::string(1, type)) {
                 incomplete_ = true;
                 return 0;
             }
@@ -117,19 +118,20 @@ bool CLAVISOS::GRABAR() {
     else if (now != loaded_)
         question = "AVISOS_CAMBIADOS";
     if (!question.empty() && !PREGUNTA(OPROPIETARIO, avisosText(question))) return false;
-    data::JSERVER::REWRITE(file().string(),
-                           std::span<const data::FieldDef>(kAvisosFields.data(), kAvisosFields.size()),
-                           [this](data::TableWriter& writer) {
-                               const int fecha = writer.FIELDPOS("FECHA");
-                               const int preaviso = writer.FIELDPOS("PREAVISO");
-                               const int mensaje = writer.FIELDPOS("MENSAJE");
-                               for (const Aviso& a : AAVISOS) {
-                                   writer.APPEND();
-                                   writer.FIELDPUT(fecha, a.fecha);
-                                   writer.FIELDPUT(preaviso, a.preaviso);
-                                   writer.FIELDPUT(mensaje, a.mensaje);
-                               }
-                           });
+    data::JSERVER::REWRITE(
+        file().string(),
+        std::span<const data::FieldDef>(kAvisosFields.data(), kAvisosFields.size()),
+        [this](data::TableWriter& writer) {
+            const int fecha = writer.FIELDPOS("FECHA");
+            const int preaviso = writer.FIELDPOS("PREAVISO");
+            const int mensaje = writer.FIELDPOS("MENSAJE");
+            for (const Aviso& a : AAVISOS) {
+                writer.APPEND();
+                writer.FIELDPUT(fecha, a.fecha);
+                writer.FIELDPUT(preaviso, a.preaviso);
+                writer.FIELDPUT(mensaje, a.mensaje);
+            }
+        });
     loaded_ = stampNow();
     incomplete_ = false;
     return true;
@@ -189,8 +191,7 @@ void CLAVISOS::PONDATO(int64_t nRow, int nCol, const rt::Value& xValue) {
     }
 }
 
-void CLAVISOS::GRABAUNO(int64_t nRow, const std::string& cMessage, rt::Date dDate,
-                        double nDays) {
+void CLAVISOS::GRABAUNO(int64_t nRow, const std::string& cMessage, rt::Date dDate, double nDays) {
     if (nRow == 0) {
         AAVISOS.emplace_back();
         nRow = NLISTA();

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "common/dates.h"
 #include "common/dialog_result.h"
@@ -19,6 +18,7 @@
 #include "startup/window_position.h"
 #include "startup/window_translation.h"
 #include "windows/commands.h"
+#include "windows/toolbar.h"
 
 namespace dialogs {
 
@@ -56,16 +56,31 @@ gui::DialogResource viewerResource() {
     r.font = {"MS Shell Dlg", 8};
     r.backColor = kViewerBack;
     r.controls = {
-        {.id = 100, .kind = ControlKind::FixedText, .name = "MENSAJE", .x = 7, .y = 4,
-         .width = 461, .height = 16, .style = gui::kCentred | gui::kClientEdge, .font = bold10},
+        {.id = 100,
+         .kind = ControlKind::FixedText,
+         .name = "MENSAJE",
+         .x = 7,
+         .y = 4,
+         .width = 461,
+         .height = 16,
+         .style = gui::kCentred | gui::kClientEdge,
+         .font = bold10},
         button(101, "ANTERIOR", "<<<  Anterior", 1, 87, true),
         button(102, "FINAL", "Final", 175, 100, true),
         button(103, "EDITAR", "Editar", 355, 40, false),
         button(104, "ELIMINAR", "Eliminar", 395, 40, false),
         button(105, "CAMBIOS", "Cambios", 435, 40, false),
-        {.id = 106, .kind = ControlKind::FixedText, .name = "QUEDAN", .x = 7, .y = 24,
-         .width = 461, .height = 14, .style = gui::kRight, .font = bold8,
-         .textColor = gui::rgb(0, 0, 0), .backColor = kViewerBack},
+        {.id = 106,
+         .kind = ControlKind::FixedText,
+         .name = "QUEDAN",
+         .x = 7,
+         .y = 24,
+         .width = 461,
+         .height = 14,
+         .style = gui::kRight,
+         .font = bold8,
+         .textColor = gui::rgb(0, 0, 0),
+         .backColor = kViewerBack},
         button(107, "FECHA", "Fecha", 275, 40, false),
         button(108, "SIGUIENTE", "Siguiente   >>>", 88, 87, true),
         button(109, "NUEVO", "Nuevo", 315, 40, false),
@@ -104,7 +119,10 @@ gui::DialogResource editorResource() {
     r.font = {"MS Shell Dlg", 8};
     r.controls = {label(103, "FIXEDTEXT1", "Mensaje :", 2, 11, 72),
                   label(104, "FIXEDTEXT2", "Fecha :", 0, 33, 74),
-                  label(105, "FIXEDTEXT3", "D\xED" "as de preaviso :", 137, 33, 129)};
+                  label(105, "FIXEDTEXT3",
+                        "D\xED"
+                        "as de preaviso :",
+                        137, 33, 129)};
     return r;
 }
 
@@ -144,11 +162,8 @@ QPushButton* VAVISOS::button(const std::string& name) const {
 void VAVISOS::SETUP(CLAVISOS& oAvisos, bool lForce) {
     AvisosViewerCore::SETUP(oAvisos, lForce);
     setWindowTitle(gui::toQt(caption()));
-    for (const windows::Accelerator& a : windows::acceleratorTable("MenuJDDW")) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
-        const int n = a.command;
-        connect(shortcut, &QShortcut::activated, this, [this, n] { MENUCOMMAND(n); });
-    }
+    windows::setUpFrame(
+        this, windowIcon(), "MenuJDDW", [this](int n) { MENUCOMMAND(n); }, [] {});
 }
 
 void VAVISOS::showState() {
@@ -238,7 +253,8 @@ void VEAVISOS::SETUP2(const std::string& cMessage, rt::Date dDate, double nDays)
 }
 
 std::optional<bool> VEAVISOS::CONTROLERRORES() {
-    const std::string error = reminderInputError(rt::asText(mensaje_->VALUE()), fecha_->TEXTVALUE());
+    const std::string error =
+        reminderInputError(rt::asText(mensaje_->VALUE()), fecha_->TEXTVALUE());
     if (error.empty()) return true;
     MUESTRAERROR(this, avisosText(error));
     return false;
@@ -246,9 +262,9 @@ std::optional<bool> VEAVISOS::CONTROLERRORES() {
 
 void VEAVISOS::_GRABADATOS() {
     const rt::Value days = preaviso_->VALUE();
-    GR_DATOS = rt::Value::array({rt::asText(mensaje_->VALUE()),
-                                 rt::ctod(rt::allTrim(fecha_->TEXTVALUE())),
-                                 days.isNumeric() ? days.asNumber() : 0.0});
+    GR_DATOS =
+        rt::Value::array({rt::asText(mensaje_->VALUE()), rt::ctod(rt::allTrim(fecha_->TEXTVALUE())),
+                          days.isNumeric() ? days.asNumber() : 0.0});
 }
 
 void VEAVISOS::MENUCOMMAND(int nId) {

@@ -50,12 +50,21 @@ TEST_F(CalculatorTest, TapeArithmetic) {
         const char* shown;  // RESULTADO
     };
     const Case cases[] = {
-        {"100+16%", "116"},  {"100-16%", "84"},      {"100x16%", "16"},
-        {"80+100I", "25"},   {"80-100I", "20"},      {"80x100I", "0,25"},
-        {"80/100I", "0,2"},  {"5-5+3I", "0"},
-        {"5+-3=", "2"},      {"10/4=", "2,5"},       {"1/3=", "0,333333333333"},
-        {"10/2=", "5"},      {"1000000/3=", "333333,33333333333"},
-        {"2+3=*4=", "20"},   {"7,5-10=", "-2,5"},
+        {"100+16%", "116"},
+        {"100-16%", "84"},
+        {"100x16%", "16"},
+        {"80+100I", "25"},
+        {"80-100I", "20"},
+        {"80x100I", "0,25"},
+        {"80/100I", "0,2"},
+        {"5-5+3I", "0"},
+        {"5+-3=", "2"},
+        {"10/4=", "2,5"},
+        {"1/3=", "0,333333333333"},
+        {"10/2=", "5"},
+        {"1000000/3=", "333333,33333333333"},
+        {"2+3=*4=", "20"},
+        {"7,5-10=", "-2,5"},
     };
     for (const Case& c : cases) {
         CalculatorCore core;
@@ -165,10 +174,10 @@ TEST_F(CalculatorTest, EntryField) {
         int caret;
     };
     const Case cases[] = {
-        {"12,5", 4, 4, '.', "12,5", 4},  {"", 0, 0, '.', ",", 1},
-        {"12", 2, 2, ',', "12,", 3},     {"12345", 3, 3, 'D', "1245", 2},
-        {"12345", 1, 3, 'D', "145", 1},  {"12345", 0, 0, 'D', "12345", 0},
-        {"12345", 1, 4, '9', "195", 2},  {"-7", 2, 2, 'S', "7", 1},
+        {"12,5", 4, 4, '.', "12,5", 4}, {"", 0, 0, '.', ",", 1},
+        {"12", 2, 2, ',', "12,", 3},    {"12345", 3, 3, 'D', "1245", 2},
+        {"12345", 1, 3, 'D', "145", 1}, {"12345", 0, 0, 'D', "12345", 0},
+        {"12345", 1, 4, '9', "195", 2}, {"-7", 2, 2, 'S', "7", 1},
         {"7", 1, 1, 'S', "-7", 1},
     };
     for (const Case& c : cases) {
@@ -281,17 +290,11 @@ TEST_F(CalculatorTest, Formulas) {
     EXPECT_FALSE(core.formulaEnabled(3));
 }
 
-class CalcuDatTest : public ControlsTest {
+class CalcuDatTest : public testing::FolderTest {
   protected:
     void SetUp() override {
-        ControlsTest::SetUp();
-        std::string tmpl = (fs::temp_directory_path() / "calcuXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
+        FolderTest::SetUp();
         file_ = (root_ / "Calcu.dat").string();
-    }
-    void TearDown() override {
-        fs::remove_all(root_);
-        ControlsTest::TearDown();
     }
     std::string bytes() const {
         std::ifstream in(file_, std::ios::binary);
@@ -300,7 +303,6 @@ class CalcuDatTest : public ControlsTest {
     void write(std::string_view text) const {
         std::ofstream(file_, std::ios::binary | std::ios::trunc) << text;
     }
-    fs::path root_;
     std::string file_;
 };
 
@@ -356,13 +358,14 @@ TEST_F(CalcuDatTest, KeepsTheLastRowsAndReadsDamagedFiles) {
         {"2\r\n3,5\r\n\r\n\r\n\r\n\r\n\r\n+\xB7"
          "4\xB7"
          "4\r\n",
-         2, 3.5, 11, ""},                                    // a final CR LF: one more blank row
-        {"7\r\nabc\r\n\r\n\r\n\r\n\r\n", -1, 0, 9, ""},      // decimals out of range, no number
-        {"x\r\n1\r\n\r\n\r\n\r\n", -1, 0, 9, ""},            // fewer than seven lines
+         2, 3.5, 11, ""},                                       // a final CR LF: one more blank row
+        {"7\r\nabc\r\n\r\n\r\n\r\n\r\n", -1, 0, 9, ""},         // decimals out of range, no number
+        {"x\r\n1\r\n\r\n\r\n\r\n", -1, 0, 9, ""},               // fewer than seven lines
         {"1\r\n0\r\n\r\n\r\n\r\n\r\n\r\n+\xB7", 1, 0, 10, ""},  // missing parts stay blank
-        {"0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n+\xB7" + std::string(40, '9') + "\xB7"
-         "1\xB7"
-         "extra",
+        {"0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n+\xB7" + std::string(40, '9') +
+             "\xB7"
+             "1\xB7"
+             "extra",
          0, 0, 10, "99999999999999999999"},  // cut to the field widths, extra parts ignored
     };
     for (const Case& c : cases) {
@@ -397,11 +400,11 @@ TEST(CalculatorPlacement, NextToTheTiedEdit) {
         int x, y;
     };
     const Case cases[] = {
-        {768, std::nullopt, 362, 234},                     // centred
-        {768, ScreenRect{100, 400, 80, 20}, 100, 100},     // above the edit
-        {768, ScreenRect{100, 200, 80, 20}, 100, 220},     // no room above: below
-        {768, ScreenRect{900, 400, 80, 20}, 724, 100},     // kept on the screen
-        {600, ScreenRect{100, 400, 80, 20}, 100, 400},     // small screens: over the edit
+        {768, std::nullopt, 362, 234},                  // centred
+        {768, ScreenRect{100, 400, 80, 20}, 100, 100},  // above the edit
+        {768, ScreenRect{100, 200, 80, 20}, 100, 220},  // no room above: below
+        {768, ScreenRect{900, 400, 80, 20}, 724, 100},  // kept on the screen
+        {600, ScreenRect{100, 400, 80, 20}, 100, 400},  // small screens: over the edit
     };
     for (const Case& c : cases) {
         const ScreenRect r = calculatorPlacement(1024, c.H, 300, 300, c.edit);

@@ -30,12 +30,10 @@ using controls::testing::keepScreenshot;
 using controls::testing::screenshotPath;
 using testing::whenShown;
 
-class CalculatorWindowTest : public ControlsTest {
+class CalculatorWindowTest : public testing::FolderTest {
   protected:
     void SetUp() override {
-        ControlsTest::SetUp();
-        std::string tmpl = (fs::temp_directory_path() / "calcwXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
+        FolderTest::SetUp();
         GCOMUN = root_.string() + "/";
         MONEDAS("Pesetas", "Euros", 166.386);
     }
@@ -43,8 +41,7 @@ class CalculatorWindowTest : public ControlsTest {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<VCALCUDW*>(w)) delete w;
         GCOMUN.clear();
-        fs::remove_all(root_);
-        ControlsTest::TearDown();
+        FolderTest::TearDown();
     }
     std::string calcuDat() const {
         std::ifstream in(root_ / "Calcu.dat", std::ios::binary);
@@ -57,7 +54,6 @@ class CalculatorWindowTest : public ControlsTest {
             if (auto* c = dynamic_cast<VCALCUDW*>(w); c && c->isVisible()) all.push_back(c);
         return all;
     }
-    fs::path root_;
 };
 
 TEST_F(CalculatorWindowTest, KeysMakeTheTapeAndSalirSavesIt) {
@@ -177,7 +173,8 @@ TEST_F(CalculatorWindowTest, AFailedSaveIsReportedAndTheWindowCloses) {
 TEST_F(CalculatorWindowTest, FrameworkCommandsReachTheInstalledService) {
     // Every test runs behind scripted answers: they record what the data dialog asks.
     gui::ScriptedDialogs scripted;
-    windows::JDDW dialog(nullptr, gui::DialogResource{.name = "PRUEBA", .width = 100, .height = 40});
+    windows::JDDW dialog(nullptr,
+                         gui::DialogResource{.name = "PRUEBA", .width = 100, .height = 40});
     dialog.SETUP(1, rt::Value(), rt::Value(), "");
     dialog.MENUCOMMAND(windows::CMD_CALCULADORA);
     dialog.MENUCOMMAND(windows::CMD_AVISOS);

@@ -24,27 +24,11 @@ using controls::testing::ControlsTest;
 // Monday 11 March 2024.
 const rt::Date T = rt::Date::fromYmd(2024, 3, 11);
 
-class RemindersTest : public ControlsTest {
+class RemindersTest : public testing::FolderTest {
   protected:
     void SetUp() override {
-        ControlsTest::SetUp();
-        std::string tmpl = (fs::temp_directory_path() / "avisosXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
+        FolderTest::SetUp();
         folder_ = root_.string() + "/";
-    }
-    void TearDown() override {
-        startup::GLLL.reset();
-        GDIAS.clear();
-        GMESES.clear();
-        fs::remove_all(root_);
-        ControlsTest::TearDown();
-    }
-    // The translation files of the program.
-    void loadTexts() {
-        startup::GLLL =
-            std::make_unique<startup::CLLL>(std::string(std::getenv("SUITE_SOURCE_DIR")) + "/resources/");
-        common::installTranslator(startup::GLLL.get());
-        _TFECHAS();
     }
     std::unique_ptr<CLAVISOS> list() {
         auto l = std::make_unique<CLAVISOS>(nullptr, folder_);
@@ -59,7 +43,6 @@ class RemindersTest : public ControlsTest {
         l->ORDENAR();
         ASSERT_TRUE(l->GRABAR());
     }
-    fs::path root_;
     std::string folder_;
 };
 
@@ -70,7 +53,8 @@ TEST_F(RemindersTest, AMissingTableIsCreatedOnlyBySaving) {
     EXPECT_FALSE(fs::exists(root_ / "Avisos.dbf"));
     ASSERT_TRUE(l->GRABAR());
     const std::string out = testsupport::commandOutput(
-        "/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" + (root_ / "Avisos.dbf").string() +
+        "/usr/bin/python3 -c \"import dbfread; t = dbfread.DBF('" +
+        (root_ / "Avisos.dbf").string() +
         "'); print([(f.name, f.type, f.length) for f in t.fields], len(list(t)))\"");
     EXPECT_EQ(out, "[('FECHA', 'D', 8), ('PREAVISO', 'N', 2), ('MENSAJE', 'M', 10)] 0\n");
 }
@@ -102,8 +86,8 @@ TEST_F(RemindersTest, DueRule) {
         bool due;
     };
     const Case cases[] = {
-        {0, 0, true},  {1, 0, false},  {1, 1, true},     {5, 5, true},   {5, 4, false},
-        {-30, 0, true}, {-30, 9, true}, {3, -1, false},  {0, -1, true},  {9999, 0, true},
+        {0, 0, true},   {1, 0, false},  {1, 1, true},   {5, 5, true},  {5, 4, false},
+        {-30, 0, true}, {-30, 9, true}, {3, -1, false}, {0, -1, true}, {9999, 0, true},
     };
     for (const Case& c : cases) {
         Aviso a;
@@ -189,7 +173,7 @@ TEST_F(RemindersTest, AskBeforeOverwritingOtherChanges) {
 class FakeViewer : public AvisosViewerCore {
   public:
     int ends = 0;
-    std::vector<rt::Date> dates;  // LEEFECHA answers
+    std::vector<rt::Date> dates;   // LEEFECHA answers
     std::vector<rt::Value> edits;  // GR_DATOS answers of the editor (nil: cancelled)
     std::vector<std::string> editorPresets;
 
@@ -214,8 +198,13 @@ class FakeViewer : public AvisosViewerCore {
 };
 
 TEST_F(RemindersTest, StatusLineAndColours) {
-    loadTexts();
-    save({{1, 3, "Ma\xF1" "ana"}, {0, 0, "Hoy"}, {-2, 0, "Antes de ayer"}, {30, 0, "Lejos"}});
+    loadProgramTexts();
+    save({{1, 3,
+           "Ma\xF1"
+           "ana"},
+          {0, 0, "Hoy"},
+          {-2, 0, "Antes de ayer"},
+          {30, 0, "Lejos"}});
     auto l = list();
     FakeViewer v;
     v.SETUP(*l, false);

@@ -30,30 +30,17 @@ using controls::testing::keepScreenshot;
 using controls::testing::screenshotPath;
 using testing::whenShown;
 
-class ReminderWindowsTest : public ControlsTest {
+class ReminderWindowsTest : public testing::FolderTest {
   protected:
     void SetUp() override {
-        ControlsTest::SetUp();
-        std::string tmpl = (fs::temp_directory_path() / "avisoswXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
-        startup::GLLL = std::make_unique<startup::CLLL>(
-            std::string(std::getenv("SUITE_SOURCE_DIR")) + "/resources/");
-        common::installTranslator(startup::GLLL.get());
-        _TFECHAS();
-    }
-    void TearDown() override {
-        startup::GLLL.reset();
-        GDIAS.clear();
-        GMESES.clear();
-        fs::remove_all(root_);
-        ControlsTest::TearDown();
+        FolderTest::SetUp();
+        loadProgramTexts();
     }
     std::unique_ptr<CLAVISOS> list(const std::string& folder) {
         auto l = std::make_unique<CLAVISOS>(nullptr, folder);
         l->today = [] { return rt::Date::today(); };
         return l;
     }
-    fs::path root_;
 };
 
 // Shows the viewer over a list and keeps its picture.
@@ -179,17 +166,8 @@ uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-class ImageViewerTest : public ControlsTest {
+class ImageViewerTest : public testing::FolderTest {
   protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        std::string tmpl = (fs::temp_directory_path() / "vimagenXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
-    }
-    void TearDown() override {
-        fs::remove_all(root_);
-        ControlsTest::TearDown();
-    }
     std::string picture(const char* name, const char* format, int w, int h) {
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(QColor(0, 112, 166));
@@ -200,7 +178,6 @@ class ImageViewerTest : public ControlsTest {
         EXPECT_TRUE(image.save(QString::fromStdString(path), format));
         return path;
     }
-    fs::path root_;
 };
 
 TEST_F(ImageViewerTest, NaturalSizeThenScaledToTheWidth) {
