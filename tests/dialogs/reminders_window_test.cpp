@@ -9,7 +9,9 @@
 
 #include "common/dates.h"
 #include "common/dialog_result.h"
+#include "common/shell.h"
 #include "data/globals.h"
+#include "dialogs/calculator_window.h"
 #include "dialogs/image_fit.h"
 #include "dialogs/image_viewer.h"
 #include "dialogs/reminders_window.h"
@@ -139,6 +141,42 @@ TEST_F(ReminderWindowsTest, EditorRefusesMissingValues) {
     EXPECT_EQ(rt::rTrim(GR_DATOS[1].asString()), "Llamar al banco");
     EXPECT_EQ(GR_DATOS[2].asDate(), rt::Date::fromYmd(2024, 3, 12));
     EXPECT_EQ(GR_DATOS[3].asNumber(), 0);
+}
+
+TEST_F(ReminderWindowsTest, HelpTopicsOfTheWindows) {
+    // Each window opens its own page of the installation's help.
+    fs::create_directories(root_ / "bin/ayuda");
+    for (const char* page : {"AvisosEditar", "Calcu", "Avisos"})
+        std::ofstream(root_ / "bin/ayuda" / (std::string(page) + ".htm")) << "<html></html>";
+    common::setHelpRoot(root_.string() + "/");
+    gui::ScriptedDialogs scripted;
+    auto opened = [&] {
+        const std::vector<gui::ScriptedDialogs::Call> starts = scripted.calls("start");
+        return starts.empty() || starts.back().args.empty()
+                   ? std::string()
+                   : fs::path(starts.back().args.back()).filename().string();
+    };
+    VEAVISOS editor(nullptr);
+    editor.SETUP(789, rt::Value(), rt::Value(), "");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(opened(), "AvisosEditar.htm");
+
+    VCALCUDW* c = openCalculator(nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+    QTest::keyClick(c->entrada(), Qt::Key_F1);
+    EXPECT_EQ(opened(), "Calcu.htm");
+    c->close();
+
+    auto l = list(root_.string() + "/");
+    whenShown([&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_H, Qt::AltModifier);
+        w->close();
+    });
+    LANZAR(*l, true);
+    EXPECT_EQ(opened(), "Avisos.htm");
+    common::setHelpRoot("");
 }
 
 TEST(ImageFit, ScalesToTheWidth) {
