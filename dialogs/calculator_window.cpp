@@ -575,8 +575,8 @@ void VCALCUDW::place() {
     if (tied_ && EDITDESTINO) {
         const startup::WindowPosition p = MIRAPOSWINDOW(EDITDESTINO);
         edit = ScreenRect{p.x, p.y, p.width, p.height};
-        const auto* masked = dynamic_cast<const controls::RUNDELSLE*>(EDITDESTINO.data());
-        core_.ENTRADA.setText(masked ? masked->TEXTVALUE() : gui::fromQt(EDITDESTINO->text()));
+        // The text as the edit shows it; its blanks and thousands read as nothing.
+        core_.ENTRADA.setText(gui::fromQt(EDITDESTINO->text()));
         refresh(true);
     }
     const ScreenRect r = calculatorPlacement(W, H, own.width, own.height, edit);
