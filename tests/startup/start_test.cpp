@@ -190,8 +190,8 @@ TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnErr
     startup::START(root_ / "bin");
     ASSERT_FALSE(script.calls().empty());
     EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
-    EXPECT_TRUE(script.calls()[0].text.starts_with("No existe el fichero de Par\xE1metros"))
-        << script.calls()[0].text;
+    EXPECT_EQ(script.calls()[0].text,
+              "No existe el fichero Par\xE1metros.\r\nSe crea vac\xEDo a partir del modelo.");
     EXPECT_TRUE(fs::exists(root_ / "QUB001" / "Param.dbf"));
 }
 
