@@ -66,10 +66,27 @@ TEST_F(ShippedTexts, EveryCaptionTheWindowsAskForIsThere) {
         {"FORM", "PAR_PAGINA_NUM_TOTAL"},
         {"FORM", "NOMBRE_EMPRESA"},
         {"FORM", "ADMINISTRADOR"},
+        {"COMUN", "BORRAMOS_REFERENCIA_AL_DOCUMENTO"},
+        {"COMUN", "UN_STOCK_NEGATIVO"},
+        {"COMUN", "ROTULO_COMPROBANDO"},
+        {"FICHEROS", "ERROR_NO_ORDEN"},
+        {"FORM", "CREANDO_FORMATO"},
+        {"FORM", "SI_COMPARTIR_O_COPIAR_HOJAS"},
     };
     const CLLL texts(folder());
     for (const Wanted& w : wanted)
         EXPECT_NE(texts.TC(w.section, w.key), "") << w.section << " " << w.key;
+}
+
+// Texts that carry values name each of them, so no value is lost from the message.
+TEST_F(ShippedTexts, TextsWithValuesShowThemAll) {
+    const CLLL texts(folder());
+    EXPECT_EQ(texts.TC2("FICHEROS", "ERROR_NO_ORDEN", "NOMBRE", "CLIENTES"),
+              "No existe el orden NOMBRE en la tabla CLIENTES: se usa el orden natural.");
+    EXPECT_EQ(texts.TC2("FORM", "PAR_HOJA_NUM_TOTAL", "2", "5"), "Hoja 2 de 5");
+    EXPECT_EQ(texts.TC1("COMUN", "BORRAMOS_REFERENCIA_AL_DOCUMENTO", "a.pdf"),
+              "\xBF"
+              "Borramos la referencia al documento a.pdf?");
 }
 
 // One text serves a missing table (followed by the recovery line), a missing reference and a
