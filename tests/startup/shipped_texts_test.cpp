@@ -72,6 +72,11 @@ TEST_F(ShippedTexts, EveryCaptionTheWindowsAskForIsThere) {
         {"FICHEROS", "ERROR_NO_ORDEN"},
         {"FORM", "CREANDO_FORMATO"},
         {"FORM", "SI_COMPARTIR_O_COPIAR_HOJAS"},
+        {"FORM", "IMP_C_CONCEPTO"},
+        {"FORM", "IMP_C_TOTAL"},
+        {"FORM", "NO_HAY_NINGUNA_COLUMNA_IMPRIMIR"},
+        {"FORM", "PARTICULAR_ESTA_EMPRESA"},
+        {"COMUN", "ADVERTENCIA_LA_CUENTA_ES_DE_TESORERIA"},
     };
     const CLLL texts(folder());
     for (const Wanted& w : wanted)
@@ -84,6 +89,7 @@ TEST_F(ShippedTexts, TextsWithValuesShowThemAll) {
     EXPECT_EQ(texts.TC2("FICHEROS", "ERROR_NO_ORDEN", "NOMBRE", "CLIENTES"),
               "No existe el orden NOMBRE en la tabla CLIENTES: se usa el orden natural.");
     EXPECT_EQ(texts.TC2("FORM", "PAR_HOJA_NUM_TOTAL", "2", "5"), "Hoja 2 de 5");
+    EXPECT_EQ(texts.TC1("FORM", "TOTALES_DE", "Clientes"), "Totales de Clientes");
     EXPECT_EQ(texts.TC1("COMUN", "BORRAMOS_REFERENCIA_AL_DOCUMENTO", "a.pdf"),
               "\xBF"
               "Borramos la referencia al documento a.pdf?");
