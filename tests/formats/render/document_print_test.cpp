@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 
 #include "formats/document_formats.h"
@@ -53,6 +54,7 @@ TEST_F(DocumentPreviewTest, AThreeSheetFormatInThePreviewAndFromThereOnPaper) {
 
     // The preview is modal: look at it once it is up, print every page and close it.
     int64_t shown = 0;
+    std::vector<QImage> images;
     QTimer::singleShot(0, [&] {
         auto* dialog = dynamic_cast<VVISORDLG*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -61,10 +63,12 @@ TEST_F(DocumentPreviewTest, AThreeSheetFormatInThePreviewAndFromThereOnPaper) {
         shown = dialog->paginas();
         for (int64_t page = 1; page <= shown; ++page) {
             dialog->COLOCATEEN(page);
+            dialog->LEEHOJAACTUAL(true);
             QApplication::processEvents();
             const std::string name = "formats-document-p" + std::to_string(page) + ".png";
-            EXPECT_TRUE(dialog->OVISOR->grab().save(
-                QString::fromStdString((outputFolder() / name).string()), "PNG"));
+            images.push_back(dialog->OVISOR->grab().toImage());
+            EXPECT_TRUE(images.back().save(QString::fromStdString((outputFolder() / name).string()),
+                                           "PNG"));
         }
         dialog->IMPRIMIR(1, shown);
         dialog->reject();
@@ -72,7 +76,9 @@ TEST_F(DocumentPreviewTest, AThreeSheetFormatInThePreviewAndFromThereOnPaper) {
     CLFORMATOS formats("01", nullptr, &document);
     formats.IMPRIMEV(1, false, &device, true, true, "Factura 25");
 
-    EXPECT_EQ(shown, 3);
+    ASSERT_EQ(shown, 3);
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
     const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     const std::string text =
