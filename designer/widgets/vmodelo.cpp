@@ -13,6 +13,7 @@
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "windows/jddw_core.h"
 #include "windows/toolbar.h"
 
 namespace designer {
@@ -418,7 +419,10 @@ void VMODELO::resizeEvent(QResizeEvent* event) {
 
 void VMODELO::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        LANZAAYUDA(logic.AYUDA(), this);
+        // A press that a data dialog or list already answered opens no second help; the flag
+        // is cleared either way, so the next press opens help again.
+        if (!windows::GAYUDALANZADA) LANZAAYUDA(logic.AYUDA(), this);
+        windows::GAYUDALANZADA = false;
         event->accept();
         return;
     }
