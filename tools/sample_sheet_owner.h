@@ -5,10 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "common/arrays.h"
 #include "formats/document_formats.h"
 #include "formats/sheet.h"
+#include "platform/runtime/strings.h"
 
 namespace formats {
+
+// The detail fields the columns of stored sheet texts name, each offered once, captioned by its
+// name.
+inline std::vector<CLAPUFORM> sampleFields(const std::string& cTexts) {
+    std::vector<CLAPUFORM> fields;
+    for (const std::string& line : ADIVPALABRAS(cTexts, "\r\n")) {
+        if (!line.starts_with("APUNTE=")) continue;
+        const std::vector<std::string> pieces = ADIVPALABRAS(line.substr(7), kDot);
+        if (pieces.empty() || pieces[0].empty()) continue;
+        rt::Symbol name{rt::upper(pieces[0])};
+        bool known = false;
+        for (const CLAPUFORM& f : fields)
+            known = known || f.SCAMPO == name;
+        if (!known) fields.push_back({name, pieces[0]});
+    }
+    return fields;
+}
 
 class SampleSheetOwner : public SheetOwner {
   public:

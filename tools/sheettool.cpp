@@ -96,22 +96,6 @@ class ScratchRoot {
     std::filesystem::path path_;
 };
 
-// The detail fields the sheet's columns name, each offered once, captioned by its name.
-std::vector<formats::CLAPUFORM> fieldsOf(const std::string& text) {
-    std::vector<formats::CLAPUFORM> fields;
-    for (const std::string& line : ADIVPALABRAS(text, "\r\n")) {
-        if (!line.starts_with("APUNTE=")) continue;
-        const std::vector<std::string> pieces = ADIVPALABRAS(line.substr(7), formats::kDot);
-        if (pieces.empty() || pieces[0].empty()) continue;
-        rt::Symbol name{rt::upper(pieces[0])};
-        bool known = false;
-        for (const formats::CLAPUFORM& f : fields)
-            known = known || f.SCAMPO == name;
-        if (!known) fields.push_back({name, pieces[0]});
-    }
-    return fields;
-}
-
 int roundtrip(const std::string& file) {
     std::string text;
     if (!readFile(file, text)) return 1;
@@ -146,7 +130,7 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     if (!readFile(file, text)) return 1;
     ScratchRoot root;
     formats::SampleSheetOwner owner;
-    formats::FORMATOHOJA sheet(&owner, text, fieldsOf(text));
+    formats::FORMATOHOJA sheet(&owner, text, formats::sampleFields(text));
     const long perPage = std::max<int32_t>(sheet.NUMREGISTROS(), 1);
     const long total = records + blanks;
     const long pages = std::max<long>((total + perPage - 1) / perPage, 1);
@@ -255,7 +239,7 @@ std::vector<formats::CLAPUFORM> sheetFields(formats::CLFORMATOS& set, int32_t s)
         if (sheets.get("TIPO").asString() == set.CTIPO())
             texts += sheets.get("DATOS").asString() + "\r\n";
     data::GSERVIDORES->DBFCIERRA(24);
-    return fieldsOf(texts);
+    return formats::sampleFields(texts);
 }
 
 // Finished documents printed on the chosen device, the preview the format may ask included.

@@ -309,6 +309,10 @@ QAction* VMODELO::boton(int32_t nCommand) const {
 
 void VMODELO::place() {
     if (!toolbar_ || !OVISTA) return;
+    // A window too narrow for the captions keeps every button, showing its picture only.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (toolbar_->sizeHint().width() > width())
+        toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const int th = toolbar_->sizeHint().height();
     toolbar_->setGeometry(0, 0, width(), th);
     OVISTA->SETNEWSIZE(0, th, width(), height() - th);

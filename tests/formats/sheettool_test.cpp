@@ -105,16 +105,7 @@ class SheettoolFormatsTest : public SheettoolTest {
     void SetUp() override {
         SheettoolTest::SetUp();
         install_ = root_ / "demo";
-        const char* build = std::getenv("SUITE_BINARY_DIR");
-        const auto made = dbf::testing::run(
-            (std::filesystem::path(build ? build : ".") / "tests/fixtures/make_demo_installation")
-                .string() +
-            " '" + install_.string() + "' 2>&1");
-        ASSERT_EQ(made.status, 0) << made.output;
-        GRAIZ = install_.string() + "/";
-        GCOMUN = (install_ / "Comun").string() + "/";
-        data::setCompanyPath((install_ / "QUB001").string() + "/");
-        testing::createFormatSources();
+        ASSERT_EQ(testing::makeDemoInstallation(install_), "");
         testing::makeFormat({{10, {1, 1, 1}}, {20, {2, 2, 2}}, {5, {3, 1, 1}}},
                             "|VISTA=S\r\nCONFIMP=S", false, 0,
                             testing::sheetLine("APUNTE", "REF|2|20|15"));
