@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,26 @@ class DesignerHost {
 // the order indexes it held, in the new order.
 std::vector<int32_t> sortPickRows(std::vector<std::vector<std::string>>& rows);
 
+// A cache of micrometre-pixel conversions: the pairs in the order they were worked out, the
+// first pair holding a value answering for it in both directions, found by hashing.
+struct ConversionCache {
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // {micrometres, pixels}
+    std::unordered_map<int32_t, int32_t> byMicrometres, byPixels;
+
+    bool empty() const { return pairs.empty(); }
+    size_t size() const { return pairs.size(); }
+    void clear() {
+        pairs.clear();
+        byMicrometres.clear();
+        byPixels.clear();
+    }
+    void add(int32_t micrometres, int32_t pixels) {
+        pairs.emplace_back(micrometres, pixels);
+        byMicrometres.try_emplace(micrometres, pixels);
+        byPixels.try_emplace(pixels, micrometres);
+    }
+};
+
 class DesignerView {
   public:
     DesignerView(formats::FORMATOHOJA& oFormato, DesignerHost& oHost);
@@ -124,7 +145,7 @@ class DesignerView {
     bool SIREFRECTXT = false;
     bool SIREFFILCOL = false;
     int32_t NORDENACTUAL = 0;
-    std::vector<std::pair<int32_t, int32_t>> ACACHEX, ACACHEY;  // {micrometres, pixels}
+    ConversionCache ACACHEX, ACACHEY;
     std::vector<GrabZone> AZONAS;
     uint32_t NZONAS = 0;
     int32_t NDRAGX = 0, NDRAGY = 0;
