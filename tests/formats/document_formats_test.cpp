@@ -470,10 +470,13 @@ TEST_F(DocumentPrintTest, CopiesAreCollatedPageByPage) {
 TEST_F(DocumentPrintTest, BlankRecordsOpenTheFirstPages) {
     makeFormat({{10, {1, 2, 1}}}, "|VISTA=N\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\nTAMA\xD1O=9", true);
     provider_.records = 13;
-    dialogs_.answerInput("12");
+    dialogs_.answerValue("12");
     CLFORMATOS f("01", nullptr, &provider_);
     f.IMPRIMEV(1, false, nullptr, true, true, "Albaran");
     EXPECT_EQ(provider_.blanksPerPage, (std::vector<int32_t>{10, 2, 0}));
+    // Asked as a number of seven digits.
+    ASSERT_EQ(dialogs_.calls("value").size(), 1u);
+    EXPECT_EQ(dialogs_.calls("value")[0].number, 7);
     EXPECT_TRUE(output_.printed);
     EXPECT_EQ(output_.pages.size(), 3u);
     EXPECT_TRUE(dialogs_.calls("printer").empty());  // fixed printer, its paper offered
