@@ -15,6 +15,7 @@
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
 #include "startup/window_translation.h"
 
 namespace merge {
@@ -117,7 +118,8 @@ std::string textOf(const QLabel* label) {
 }  // namespace
 
 void COPYTEXTO(std::string_view cText) {
-    QGuiApplication::clipboard()->setText(gui::toQt(cText));
+    // The desktop's clipboard holds LF line breaks.
+    QGuiApplication::clipboard()->setText(gui::toQt(rt::strTran(cText, "\r\n", "\n")));
 }
 
 VPORTAPAPELES::VPORTAPAPELES(QWidget* oOwner) : QDialog(oOwner) {

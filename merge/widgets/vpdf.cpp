@@ -1,5 +1,6 @@
 #include "merge/widgets/vpdf.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -149,7 +150,7 @@ gui::DialogResource pdfBaseResource() {
         remember(116, "GUARDARSIFIRMA", 169),
         remember(117, "GUARDARSICORREO", 149),
     };
-    r.controls[7].backColor = kPathBack;  // FICHPDF
+    r.controls[8].backColor = kPathBack;  // FICHPDF
     return r;
 }
 
@@ -176,7 +177,7 @@ gui::DialogResource pdfFirmaResource() {
         edit(110, "RECCOLUMNA", 106, 152, 30),
         edit(111, "RECALTO", 164, 152, 30),
         edit(112, "RECANCHO", 226, 152, 30),
-        make(113, ControlKind::Edit, "RECTEXTO", "", 10, 178, 300, 36,
+        make(113, ControlKind::Edit, "RECTEXTO", "", 10, 178, 300, 30,
              gui::kTabStop | gui::kClientEdge),
         make(114, ControlKind::GroupBox, "GROUPBOX3", "Recuadro", 4, 124, 312, 106),
         label(115, "", "Fila :", 10, 154, 24),
@@ -187,7 +188,7 @@ gui::DialogResource pdfFirmaResource() {
         label(120, "",
               "Variables utilizables: {FECHA}, {AUTOR}, {MOTIVO}, {TITULO}, {ASUNTO}, "
               "{CONTACTO}, {UBICACION}",
-              10, 217, 300),
+              10, 211, 300),
         make(121, ControlKind::GroupBox, "GROUPBOX4", "Certificado para generar la firma", 4, 2,
              312, 60),
         make(122, ControlKind::GroupBox, "GROUPBOX2", "Datos de la firma", 4, 64, 312, 58),
@@ -213,6 +214,10 @@ VPDFPAGE::VPDFPAGE(VPDF* oDialog, const gui::DialogResource& xResource)
     : QWidget(oDialog), dialog_(oDialog) {
     setObjectName(QString::fromStdString(xResource.name));
     controls_ = gui::buildDialog(this, xResource);
+    // The dialog's dark brush is for the dialog; its pages keep the usual look.
+    QPalette usual = QApplication::palette(this);
+    usual.setResolveMask(~QPalette::ResolveMask(0));  // set, not inherited from the dialog
+    setPalette(usual);
     setAutoFillBackground(true);
 }
 
@@ -253,6 +258,12 @@ VPDFFIRMA::VPDFFIRMA(VPDF* oDialog) : VPDFPAGE(oDialog, pdfFirmaResource()) {
     auto* search = qobject_cast<QPushButton*>(control("BUSCARPFX"));
     search->setIcon(QIcon(controls::BMPBUSCAR()));
     connect(search, &QPushButton::clicked, this, [this] { dialog_->BUSCARPFX(); });
+    // The list of variables takes two lines when the font is wider than the resource's.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("Variables"))) {
+            l->setWordWrap(true);
+            l->resize(l->width(), l->height() * 2);
+        }
     connect(qobject_cast<QPushButton*>(control("CONFTARJETA")), &QPushButton::clicked, this,
             [this] { dialog_->CONFTARJETA(); });
     const std::pair<const char*, void (PdfOptionsCore::*)()> saves[] = {
