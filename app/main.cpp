@@ -5,6 +5,7 @@
 
 #include "common/command_line.h"
 #include "dialogs/install.h"
+#include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
 #include "startup/start.h"
 #include "startup/video.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     gui::DialogService* service = dialogs::install();
     // List windows edit their column captions in the editor, which lives above start-up.
     startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;
+    // Printed documents and list reports open the preview that exports to PDF.
+    merge::installPdfPreview();
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);
