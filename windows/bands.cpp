@@ -205,15 +205,15 @@ std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
     for (const BandRow& r : ABANDASESTANDAR)
         names.push_back(r.name);
     const int users = static_cast<int>(ABANDASCREADAS.size());
-    std::vector<int> ticked;
+    std::vector<int64_t> ticked;
     for (const UsedBand& u : ABANDASUSADAS)
         ticked.push_back(u.standard ? users + u.position : u.position);
     const std::string title =
         startup::GLLL ? startup::GLLL->TC("BANDAS", "ELIGE_BANDAS") : "ELIGE_BANDAS";
-    const auto rows = gui::dialogs().chooseSeveral(oOwner, title, names, 25, ticked);
+    const auto rows = gui::pickLines(oOwner, title, names, 25, ticked);
     if (rows.empty()) return cUsed;
     std::string out;
-    for (int r : rows)
+    for (int64_t r : rows)
         out += r > users ? bandCode(true, ABANDASESTANDAR[r - users - 1].number)
                          : bandCode(false, ABANDASCREADAS[r - 1].number);
     return out;

@@ -32,7 +32,8 @@ TEST(BandContent, ReadingRulesKeepDefaultsAndSkipBadLines) {
         "1\xB7x\r\n"  // four fields
         "0\xB7Nada\r\n"
         "-3\r\n"
-        "77\xB7" "Desconocida\r\n"
+        "77\xB7"
+        "Desconocida\r\n"
         "5";
     const auto rows = contentToRows(content, cat);
     ASSERT_EQ(rows.size(), 3u);
@@ -138,13 +139,12 @@ TEST_F(BandTables, ChoosingBandsListsUserBandsFirst) {
     CLBANDAS b;
     b.LEEBANDAS("");
     gui::ScriptedDialogs dialogs;
-    dialogs.answerSeveral({});
+    dialogs.answerPick({});
     EXPECT_EQ(b.ELIGE(nullptr, "B001"), "B001");
-    const auto call = dialogs.calls("several").at(0);
+    const auto call = dialogs.calls("pick").at(0);
     EXPECT_EQ(call.args, (std::vector<std::string>{"Mia", "Otra", "Ventas", "Compras", "Bancos"}));
-    EXPECT_EQ(call.ticked, std::vector<int>{3});
-    EXPECT_EQ(call.number, 25);
-    dialogs.answerSeveral({1, 3});
+    EXPECT_EQ(call.ticked, std::vector<int64_t>{3});
+    dialogs.answerPick({1, 3});
     EXPECT_EQ(b.ELIGE(nullptr, "B001C004"), "C004B001");
 }
 
