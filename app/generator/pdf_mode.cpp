@@ -1,15 +1,11 @@
 #include "app/generator/pdf_mode.h"
 
 #include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
 #include <memory>
 
 #include "merge/pdf_export.h"
-#include "platform/gui/painter_canvas.h"
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
@@ -20,78 +16,33 @@ namespace {
 
 constexpr int kResolution = 1200;
 
+QString escaped(const std::string& text) {
+    return gui::toQt(text).toHtmlEscaped();
+}
+
+// Qt 6.4 writes no author, subject or keywords into the document information; the XMP packet
+// carries them (with the title, which Qt's own packet would have held).
+QByteArray xmp(const PdfJob& job) {
+    const QString packet =
+        QStringLiteral(
+            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+            "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
+            "</dc:title>\n"
+            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+            "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%3</rdf:li></rdf:Alt>"
+            "</dc:description>\n"
+            "<pdf:Keywords>%4</pdf:Keywords>\n"
+            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>")
+            .arg(escaped(job.title), escaped(job.author), escaped(job.subject),
+                 escaped(job.keywords));
+    return packet.toUtf8();
+}
+
 // One PDF file as the only printer there is: pages of the header's full size, no margins.
-class PdfWriterDevice : public printing::PrinterDevice {
-  public:
-    PdfWriterDevice(const QString& file, printing::PageSize size, const PdfJob& job)
-        : writer_(file), size_(size) {
-        writer_.setResolution(kResolution);
-        writer_.setPageSize(QPageSize(QSizeF(size[0] / 10.0, size[1] / 10.0), QPageSize::Millimeter,
-                                      QString(), QPageSize::ExactMatch));
-        writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer_.setTitle(gui::toQt(job.title));
-        writer_.setCreator(QStringLiteral("ZadadiRudivu"));
-        writer_.setDocumentXmpMetadata(xmp(job));
-    }
-    printing::DeviceMetrics metrics() const override {
-        const int w = static_cast<int>(size_[0] / 254.0 * kResolution + 0.5);
-        const int h = static_cast<int>(size_[1] / 254.0 * kResolution + 0.5);
-        return {kResolution, kResolution, w, h, 0, 0};
-    }
-    bool startDoc(std::string_view) override {
-        if (!painter_.begin(&writer_)) return false;
-        canvas_ = std::make_unique<gui::PainterCanvas>(painter_);
-        first_ = true;
-        return true;
-    }
-    int startPage() override {
-        if (!painter_.isActive()) return 0;
-        if (!first_ && !writer_.newPage()) return 0;
-        first_ = false;
-        return 1;
-    }
-    int endPage() override { return painter_.isActive() ? 1 : 0; }
-    bool endDoc() override {
-        canvas_.reset();
-        return painter_.isActive() && painter_.end();
-    }
-    void abortDoc() override {
-        canvas_.reset();
-        if (painter_.isActive()) painter_.end();
-    }
-    gui::Canvas* canvas() override { return canvas_.get(); }
-
-  private:
-    static QString escaped(const std::string& text) { return gui::toQt(text).toHtmlEscaped(); }
-    // Qt 6.4 writes no author, subject or keywords into the document information; the XMP
-    // packet carries them (with the title, which Qt's own packet would have held).
-    static QByteArray xmp(const PdfJob& job) {
-        const QString packet =
-            QStringLiteral(
-                "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-                "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-                "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
-                "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
-                "</dc:title>\n"
-                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
-                "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%3</rdf:li></rdf:Alt>"
-                "</dc:description>\n"
-                "<pdf:Keywords>%4</pdf:Keywords>\n"
-                "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>")
-                .arg(escaped(job.title), escaped(job.author), escaped(job.subject),
-                     escaped(job.keywords));
-        return packet.toUtf8();
-    }
-
-    QPdfWriter writer_;
-    printing::PageSize size_;
-    QPainter painter_;
-    std::unique_ptr<gui::PainterCanvas> canvas_;
-    bool first_ = true;
-};
-
 class PdfWriterPrinters : public printing::PrinterBackend {
   public:
     PdfWriterPrinters(const PdfJob& job, printing::PageSize size) : job_(job), size_(size) {}
@@ -104,8 +55,12 @@ class PdfWriterPrinters : public printing::PrinterBackend {
     }
     std::unique_ptr<printing::PrinterDevice> createDevice(std::string_view,
                                                           const printing::DevMode&) override {
-        return std::make_unique<PdfWriterDevice>(QString::fromStdString(job_.target.string()),
-                                                 size_, job_);
+        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(job_.target.string()));
+        writer->setResolution(kResolution);
+        writer->setTitle(gui::toQt(job_.title));
+        writer->setCreator(QStringLiteral("ZadadiRudivu"));
+        writer->setDocumentXmpMetadata(xmp(job_));
+        return printing::makePdfWriterDevice(std::move(writer), size_);
     }
 
   private:

@@ -16,6 +16,7 @@
 #include "printing/page_table.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/printing/page_text.h"
+#include "tests/support/command_output.h"
 
 namespace merge::testing {
 namespace {
@@ -57,15 +58,7 @@ std::string infoField(const std::string& info, const std::string& name) {
 }
 
 std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return testsupport::commandOutput(command);
 }
 
 class PdfExportTest : public MergeTest {
