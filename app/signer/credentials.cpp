@@ -152,8 +152,7 @@ CmsSigner pkcs11Signer(const Pkcs11Config& config, const AskSecret& ask) {
         const char* id;
         X509* cert;
     } request{nullptr, nullptr};
-    const std::string certId = "pkcs11:type=cert" + slot;
-    request.id = certId.c_str();
+    request.id = "pkcs11:type=cert";
     ENGINE_ctrl_cmd(engine, "LOAD_CERT_CTRL", 0, &request, nullptr, 1);
     pair->cert = request.cert;
     if (!pair->key || !pair->cert)

@@ -31,7 +31,8 @@ Pkcs11Config readPkcs11Config(const std::string& text);
 // True when the module lies in the system's library folders, the only place a module is loaded
 // from: the configuration file is shared by every user of the installation.
 bool systemModule(const std::filesystem::path& library);
-// The first private key of the token and its certificate, through OpenSSL's PKCS#11 engine.
+// The first private key of the module's tokens and its certificate, through OpenSSL's PKCS#11
+// engine; the PIN is asked once.
 CmsSigner pkcs11Signer(const Pkcs11Config& config, const AskSecret& ask);
 
 }  // namespace signer
