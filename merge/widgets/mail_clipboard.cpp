@@ -178,21 +178,12 @@ void VPORTAPAPELES::AYUDA() {
 
 std::string VPORTAPAPELES::MENSAJE() const {
     // The edit holds LF line ends; the suite's texts hold CR LF.
-    std::string text = gui::fromQt(MENSAJEEDIT->toPlainText());
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
+    return rt::strTran(gui::fromQt(MENSAJEEDIT->toPlainText()), "\n", "\r\n");
 }
 
 void VPORTAPAPELES::MENSAJE(std::string_view cText) {
     CMENSAJE = cText;
-    std::string plain;
-    for (size_t k = 0; k < cText.size(); ++k)
-        if (!(cText[k] == '\r' && k + 1 < cText.size() && cText[k + 1] == '\n')) plain += cText[k];
-    MENSAJEEDIT->setPlainText(gui::toQt(plain));
+    MENSAJEEDIT->setPlainText(gui::toQt(rt::strTran(cText, "\r\n", "\n")));
 }
 
 void PORTAPAPELES(QWidget* oOwner, std::string_view cDestino, std::string_view cAsunto,

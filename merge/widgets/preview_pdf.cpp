@@ -36,6 +36,7 @@ PdfExport& VVISORDLGX::exportador() {
 }
 
 void VVISORDLGX::PDFCREAR() {
+    const int64_t current = paginaActual();
     PdfExport& core = exportador();
     core.PDFPOSICIONFDYSETUP();
     {
@@ -46,6 +47,7 @@ void VVISORDLGX::PDFCREAR() {
     }
     core.exporta();
     // Back on the page the person was looking at.
+    COLOCATEEN(current);
     LEEHOJAACTUAL(true);
 }
 

@@ -73,14 +73,8 @@ controls::RUNDELSLE* masked(QWidget* page, std::map<std::string, QWidget*>& cont
 
 std::string textOf(QWidget* w) {
     if (auto* e = dynamic_cast<controls::RUNDELSLE*>(w)) return e->TEXTVALUE();
-    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-        std::string out;
-        for (char c : gui::fromQt(t->toPlainText())) {
-            if (c == '\n') out += '\r';
-            out += c;
-        }
-        return out;
-    }
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        return rt::strTran(gui::fromQt(t->toPlainText()), "\n", "\r\n");
     if (auto* l = qobject_cast<QLabel*>(w)) return gui::fromQt(l->text());
     return {};
 }
