@@ -87,7 +87,7 @@ QWidget* makeReportPreview(const gallery::Context&) {
         }
     });
     engine.IMPRIMIRDIFERIDO(105);
-    printing::setPreviewLauncher({});
+    merge::installPdfPreview();
     auto* preview = new merge::VVISORDLGX(nullptr);
     preview->SETUP("Listado de clientes", pages.get(), nullptr, false, false);
     // The export as the PDF button runs it once the options are accepted; the scripted
