@@ -19,16 +19,18 @@
 
 namespace formats::testing {
 
-// Empty format and sheet tables (registries 23 and 24) in the folders of the three sources,
-// and a fresh registry. GRAIZ, GCOMUN and the company path must be set.
+// Format and sheet tables (registries 23 and 24) in the folders of the three sources, empty
+// where there were none, and a fresh registry. GRAIZ, GCOMUN and the company path must be set.
 inline void createFormatSources() {
     for (int32_t s = kStandardSource; s <= kCompanySource; ++s) {
         const std::string folder =
             s == kCompanySource ? data::companyPath() : CLFORMATOS::sourceFolder(s);
         std::filesystem::create_directories(os::resolve(folder));
-        for (int n : {23, 24})
-            data::createTableFile(*data::findTableByNumber(n),
-                                  folder + data::findTableByNumber(n)->file.data());
+        for (int n : {23, 24}) {
+            const std::string file = folder + data::findTableByNumber(n)->file.data();
+            if (!std::filesystem::exists(os::resolve(file + ".dbf")))
+                data::createTableFile(*data::findTableByNumber(n), file);
+        }
     }
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
 }
