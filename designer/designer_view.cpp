@@ -239,6 +239,12 @@ void DesignerView::REFRESH() {
     OWNER.REPINTA();
 }
 
+void DesignerView::REMUESTRA(int32_t n) {
+    const DesignerOrder& o = orden(n);
+    OWNER.REPINTAAREA(o.nIzq - 3 - geo.scrollX, o.nSup - 3 - geo.scrollY, o.nDer + 3 - geo.scrollX,
+                      o.nInf + 3 - geo.scrollY);
+}
+
 void DesignerView::LEEORDENESREFRESH(bool lMarcas, bool lPintar) {
     const std::vector<Marked> kept = lMarcas ? DAMEMARCADOS() : std::vector<Marked>{};
     if (leeOrdenes) leeOrdenes();

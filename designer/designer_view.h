@@ -80,6 +80,11 @@ class DesignerHost {
     virtual void MARCACAMBIO() = 0;
     // The whole view is to be painted again and take the focus.
     virtual void REPINTA() {}
+    // Only the client rectangle {left, top, right, bottom} (pixels) is to be painted again.
+    virtual void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+        (void)nIzq, (void)nSup, (void)nDer, (void)nInf;
+        REPINTA();
+    }
     // A toolbar button enabled or disabled (ENABLEITEM / DISABLEITEM).
     virtual void BOTON(int32_t nCommand, bool lEnable) {
         (void)nCommand;
@@ -188,6 +193,8 @@ class DesignerView {
     void PONZONA(gui::Canvas& c, int32_t nOrden, int32_t nZona, int32_t nLeft, int32_t nTop,
                  int32_t nRight, int32_t nBottom);
     void REFRESH();
+    // Paints again only the box of order n, enlarged by 3 pixels on every side.
+    void REMUESTRA(int32_t n);
     void LEEORDENESREFRESH(bool lMarcas, bool lPintar);
     void ACTUALIZARTOOLBAR();
     void PONFIRMA();

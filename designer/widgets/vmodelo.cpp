@@ -338,6 +338,10 @@ bool VMODELO::PREFORMATO() {
     return services && logic.FORMATO && services->VPREFORMATO(this, *logic.FORMATO);
 }
 
+void VMODELO::REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+    if (OVISTA) OVISTA->viewport()->update(QRect(QPoint(nIzq, nSup), QPoint(nDer, nInf)));
+}
+
 void VMODELO::REPINTA() {
     if (!OVISTA) return;
     OVISTA->viewport()->update();

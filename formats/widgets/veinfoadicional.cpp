@@ -272,8 +272,12 @@ std::string VEINFOADICIONAL::referenceText(const std::string& reference) {
 void VEINFOADICIONAL::MUESTRALV() {
     ODCLV->clear();
     if (!info_) return;
-    for (const std::string& r : info_->AEXTERNOS)
-        ODCLV->NUEVOREGISTRO({referenceText(r)}, false);
+    for (const std::string& r : info_->AEXTERNOS) {
+        // A long "does not exist" text is cut at the column's edge: the tooltip shows it whole.
+        const std::string shown = referenceText(r);
+        ODCLV->NUEVOREGISTRO({shown}, false);
+        ODCLV->topLevelItem(ODCLV->topLevelItemCount() - 1)->setToolTip(0, gui::toQt(shown));
+    }
     ODCLV->clearSelection();
     ODCLV->setCurrentItem(nullptr);
 }
