@@ -87,6 +87,8 @@ class VMODELO : public QDialog, public DesignerShell, public common::CommandTarg
     std::optional<std::string> IMPRIMIR(const formats::DesignerOrders& aOrdenes) override;
     void CLOSEIMAGES() override;
     void CURSOR(int32_t nCode) override;
+    std::optional<std::vector<int32_t>> ORDENAR(
+        const std::vector<std::pair<std::string, std::string>>& aRows) override;
     QWidget* VENTANA() const override { return const_cast<VMODELO*>(this); }
 
   protected:
