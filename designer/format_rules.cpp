@@ -70,7 +70,7 @@ std::string DAMEMEMOLISTA(const std::vector<formats::FormatRow>& rows, bool lVis
     memo += std::string("VISTA=") + (lVista ? "S" : "N") + "\r\n";
     memo += std::string("CONFIMP=") + (lConfImp ? "S" : "N") + "\r\n";
     memo += "IMPRESORA=" + printer.name + "\r\n";
-    memo += "TAM\xD1O=" + printer.paper + "\r\n";
+    memo += "TAMA\xD1O=" + printer.paper + "\r\n";
     memo += "ORIENTACION=" + printer.orientation;
     return memo;
 }

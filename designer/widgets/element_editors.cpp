@@ -284,7 +284,7 @@ gui::DialogResource lineasResource() {
 }
 
 gui::DialogResource graficosResource() {
-    gui::DialogResource r = base("VFGRAFICOS", "Imagen", 260, 150);
+    gui::DialogResource r = base("VFGRAFICOS", "Imagen", 260, 132);
     r.controls = {
         group(105, "GROUPBOX2",
               "Fichero Gr\xE1"
@@ -297,16 +297,16 @@ gui::DialogResource graficosResource() {
         edit(101, "FILA", 10, 49, 50),
         group(109, "GROUPBOX9", "Columna", 68, 37, 60, 30),
         edit(102, "COLUMNA", 73, 49, 50),
-        group(106, "GROUPBOX6", "Alto", 5, 70, 123, 30),
-        edit(103, "ALTO", 10, 82, 40),
-        control(115, ControlKind::PushButton, "AJUSTAALTO", "Misma proporci\xF3n que el original",
-                54, 82, 70, 12),
-        group(108, "GROUPBOX8", "Ancho", 131, 70, 124, 30),
-        edit(104, "ANCHO", 136, 82, 40),
-        control(114, ControlKind::PushButton, "AJUSTAANCHO", "Misma proporci\xF3n que el original",
-                180, 82, 70, 12),
         group(112, "GROUPBOX12", "Orden de impresi\xF3n", 131, 37, 124, 30),
         combo(113, "ORDEN", 136, 49, 114),
+        group(106, "GROUPBOX6", "Alto", 5, 70, 123, 46),
+        edit(103, "ALTO", 10, 82, 50),
+        control(115, ControlKind::PushButton, "AJUSTAALTO", "Misma proporci\xF3n que el original",
+                10, 98, 113, 13),
+        group(108, "GROUPBOX8", "Ancho", 131, 70, 124, 46),
+        edit(104, "ANCHO", 136, 82, 50),
+        control(114, ControlKind::PushButton, "AJUSTAANCHO", "Misma proporci\xF3n que el original",
+                136, 98, 114, 13),
     };
     return r;
 }

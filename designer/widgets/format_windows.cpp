@@ -512,7 +512,7 @@ void VEFORMATODOC::PONNOMBREIMPRESORA() {
             paper = kept_->paper;
         }
         description = formText("IMPRESORA") + " : " + printer_->CDEVICE() + "\r\n" +
-                      formText("TAM\xD1O_PAPEL") + " : " + paper + "\r\n" +
+                      formText("TAMA\xD1O_PAPEL") + " : " + paper + "\r\n" +
                       formText("ORIENTACION_PAPEL") + " : " +
                       formText(printer_->ORIENTATION() == 1 ? "VERTICAL" : "APAISADO");
     }

@@ -2,6 +2,7 @@
 // (one of them in capitals), a rule, a picture and a three-row remark.
 #include <memory>
 
+#include "designer/widgets/element_editors.h"
 #include "designer/widgets/vmodelo.h"
 #include "formats/sheet.h"
 #include "printing/widgets/qt_printing.h"
@@ -18,6 +19,7 @@ std::string line(std::string_view key, std::string_view fields) {
 
 QWidget* makeDesigner(const gallery::Context&) {
     printing::installQtPrinting();
+    designer::installEditors();
     // The sheet lives as long as the gallery.
     static std::unique_ptr<formats::FORMATOHOJA> sheet;
     sheet = std::make_unique<formats::FORMATOHOJA>(
