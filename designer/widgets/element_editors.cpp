@@ -440,8 +440,9 @@ void ElementEditor::setValue(const std::string& name, const std::string& v) {
 }
 
 double ElementEditor::number(const std::string& name) const {
-    controls::RUNDELSLE* e = edit(name);
-    return e ? e->VALUE().asNumber() : 0.0;
+    // Read as typed, with the user's separators.
+    const controls::RUNDELSLE* e = edit(name);
+    return e ? VALCOMA(gui::fromQt(e->text())) : 0.0;
 }
 
 void ElementEditor::showNumber(const std::string& name, double v) {
@@ -878,15 +879,11 @@ double VFGRAFICOS::pictureRatio() const {
 }
 
 void VFGRAFICOS::AJUSTAALTO() {
-    const auto* w = edit("ANCHO");
-    if (const auto h = fitHeight(w ? VALCOMA(w->TEXTVALUE()) : 0.0, pictureRatio(), k_))
-        showNumber("ALTO", *h);
+    if (const auto h = fitHeight(number("ANCHO"), pictureRatio(), k_)) showNumber("ALTO", *h);
 }
 
 void VFGRAFICOS::AJUSTAANCHO() {
-    const auto* h = edit("ALTO");
-    if (const auto w = fitWidth(h ? VALCOMA(h->TEXTVALUE()) : 0.0, pictureRatio(), k_))
-        showNumber("ANCHO", *w);
+    if (const auto w = fitWidth(number("ALTO"), pictureRatio(), k_)) showNumber("ANCHO", *w);
 }
 
 std::optional<bool> VFGRAFICOS::CONTROLERRORES() {
