@@ -21,6 +21,7 @@
 #include "controls/images/pictures.h"
 #include "data/globals.h"
 #include "designer/designer_window.h"
+#include "designer/widgets/dialog_parts.h"
 #include "designer/widgets/format_windows.h"
 #include "designer/widgets/vgencuadro.h"
 #include "dialogs/input_dialogs.h"
@@ -44,32 +45,14 @@ namespace {
 using formats::formText;
 using gui::ControlKind;
 
-const gui::FontSpec kGroupFont{"MS Sans Serif", 8, true};
-
 gui::ControlResource group(int id, const char* name, const char* caption, int x, int y, int w,
                            int h) {
-    return {.id = id,
-            .kind = ControlKind::GroupBox,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .font = kGroupFont};
+    return groupBox(id, name, caption, x, y, w, h);
 }
 
 gui::ControlResource control(int id, ControlKind kind, const char* name, const char* caption, int x,
                              int y, int w, int h) {
-    return {.id = id,
-            .kind = kind,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .style = gui::kTabStop};
+    return tabStop(id, kind, name, caption, x, y, w, h);
 }
 
 gui::ControlResource combo(int id, const char* name, int x, int y, int w) {
@@ -86,15 +69,7 @@ gui::ControlResource picture(int id, const char* name, const char* caption, int 
 
 gui::ControlResource label(int id, const char* name, const char* caption, int x, int y,
                            int w = 34) {
-    return {.id = id,
-            .kind = ControlKind::FixedText,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 12,
-            .style = gui::kRight};
+    return rightLabel(id, name, caption, x, y, w);
 }
 
 gui::DialogResource base(const char* name, const char* caption, int w, int h) {
@@ -372,15 +347,7 @@ void ElementEditor::connectButton(const std::string& name, std::function<void()>
 
 void ElementEditor::maskedEdit(const std::string& name,
                                std::shared_ptr<const gui::FIELDSPEC> spec) {
-    QWidget* old = control(name);
-    if (!old) return;
-    auto* e = new controls::RUNDELSLE(this);
-    e->setObjectName(old->objectName());
-    e->setGeometry(old->geometry());
-    e->FIELDSPEC(std::move(spec));
-    QWidget::setTabOrder(old, e);
-    delete old;
-    controls_[name] = e;
+    maskedInPlace(controls_, name, std::move(spec));
 }
 
 QComboBox* ElementEditor::combo(const std::string& name) const {
@@ -449,6 +416,52 @@ void ElementEditor::showNumber(const std::string& name, double v) {
     if (controls::RUNDELSLE* e = edit(name)) e->USUALVALUE(rt::Value(v));
 }
 
+void ElementEditor::fillStyleLists(const std::vector<std::string>& aAlignments,
+                                   const std::vector<std::string>& aFontNames,
+                                   const std::vector<std::string>& aYesNo) {
+    fillTexts("ALINEACION", aAlignments);
+    fillTexts("FUENTE", aFontNames);
+    fillTexts("NEGRITA", aYesNo);
+    fillTexts("CURSIVA", aYesNo);
+    fillOrder();
+    fillModifiers();
+}
+
+void ElementEditor::showTextFields(const formats::TextElementFields& e) {
+    showNumber("FILA", e.DFILA);
+    showNumber("COLUMNA", e.DCOLUMNA);
+    showNumber("ANCHO", e.DANCHO);
+    setItem("ALINEACION", e.NALINEACION);
+    setItem("FUENTE", e.NFONT);
+    setItem("NEGRITA", e.NNEGRITA);
+    setItem("CURSIVA", e.NCURSIVA);
+    showNumber("NUMFILAS", e.NFILASOCUPADAS);
+    makeSwatch(e.NCOLOR);
+    setValue("ORDEN", std::to_string(e.NORDEN));
+    setValue("MODIFICADOR", e.CMODIFICADOR);
+}
+
+void ElementEditor::writeTextFields(formats::TextElementFields& e) {
+    e.DFILA = number("FILA");
+    e.DCOLUMNA = number("COLUMNA");
+    e.DANCHO = number("ANCHO");
+    e.NALINEACION = item("ALINEACION");
+    e.NFONT = item("FUENTE");
+    e.NNEGRITA = item("NEGRITA");
+    e.NCURSIVA = item("CURSIVA");
+    e.NFILASOCUPADAS = static_cast<int32_t>(number("NUMFILAS"));
+    e.NCOLOR = swatch()->NCOLOR;
+    e.NORDEN = static_cast<int32_t>(rt::val(value("ORDEN")));
+    e.CMODIFICADOR = value("MODIFICADOR");
+    GR_DATOS = rt::Value::array({true});
+}
+
+void ElementEditor::textEdits() {
+    for (const char* name : {"FILA", "COLUMNA", "ANCHO"})
+        maskedEdit(name, std::make_shared<controls::FE5_2>());
+    maskedEdit("NUMFILAS", std::make_shared<controls::FE3N>());
+}
+
 void ElementEditor::makeSwatch(uint32_t nColor) {
     swatch_ = std::make_unique<HOJACOLOR>(this, control("COLOR"), nColor);
 }
@@ -504,12 +517,7 @@ void VFAPUNTES::SETUP2(formats::CLFMAPUNTE& oElement, const std::vector<std::str
     // A field the document does not offer stays unchosen: accepting asks for one instead of
     // silently printing another field.
     setItem("CAMPO", chosen);
-    fillTexts("ALINEACION", aAlignments);
-    fillTexts("FUENTE", aFontNames);
-    fillTexts("NEGRITA", aYesNo);
-    fillTexts("CURSIVA", aYesNo);
-    fillOrder();
-    fillModifiers();
+    fillStyleLists(aAlignments, aFontNames, aYesNo);
     setItem("ALINEACION", oElement.NALINEACION);
     showNumber("COLUMNA", oElement.DCOLUMNA);
     showNumber("ANCHO", oElement.DANCHO);
@@ -552,9 +560,7 @@ void VFAPUNTES::_GRABADATOS() {
 // ---- VFTEXTOS -----------------------------------------------------------------------------
 
 VFTEXTOS::VFTEXTOS(QWidget* oOwner) : ElementEditor(oOwner, textosResource()) {
-    for (const char* name : {"FILA", "COLUMNA", "ANCHO"})
-        maskedEdit(name, std::make_shared<controls::FE5_2>());
-    maskedEdit("NUMFILAS", std::make_shared<controls::FE3N>());
+    textEdits();
     onButtonOf<VFTEXTOS>("MULTILINEA", &VFTEXTOS::MULTILINEA);
     POSTINIT();
 }
@@ -562,25 +568,10 @@ VFTEXTOS::VFTEXTOS(QWidget* oOwner) : ElementEditor(oOwner, textosResource()) {
 void VFTEXTOS::SETUP2(formats::CLFMTEXTO& oElement, const std::vector<std::string>& aAlignments,
                       const std::vector<std::string>& aFontNames,
                       const std::vector<std::string>& aYesNo, formats::FORMATOHOJA& oSheet) {
-    fillTexts("ALINEACION", aAlignments);
-    fillTexts("FUENTE", aFontNames);
-    fillTexts("NEGRITA", aYesNo);
-    fillTexts("CURSIVA", aYesNo);
-    fillOrder();
-    fillModifiers();
+    fillStyleLists(aAlignments, aFontNames, aYesNo);
     element_ = &oElement;
     sheet_ = &oSheet;
-    showNumber("FILA", oElement.DFILA);
-    showNumber("COLUMNA", oElement.DCOLUMNA);
-    showNumber("ANCHO", oElement.DANCHO);
-    setItem("ALINEACION", oElement.NALINEACION);
-    setItem("FUENTE", oElement.NFONT);
-    setItem("NEGRITA", oElement.NNEGRITA);
-    setItem("CURSIVA", oElement.NCURSIVA);
-    showNumber("NUMFILAS", oElement.NFILASOCUPADAS);
-    makeSwatch(oElement.NCOLOR);
-    setValue("ORDEN", std::to_string(oElement.NORDEN));
-    setValue("MODIFICADOR", oElement.CMODIFICADOR);
+    showTextFields(oElement);
     PONTEXTO(designer::fullText(oElement.CTEXTO));
 }
 
@@ -611,26 +602,13 @@ void VFTEXTOS::_GRABADATOS() {
     formats::CLFMTEXTO& e = *element_;
     const auto* edit = qobject_cast<QLineEdit*>(control("TEXTO"));
     e.CTEXTO = storedText(multiline_ || !edit ? full_ : gui::fromQt(edit->text()));
-    e.DFILA = number("FILA");
-    e.DCOLUMNA = number("COLUMNA");
-    e.DANCHO = number("ANCHO");
-    e.NALINEACION = item("ALINEACION");
-    e.NFONT = item("FUENTE");
-    e.NNEGRITA = item("NEGRITA");
-    e.NCURSIVA = item("CURSIVA");
-    e.NFILASOCUPADAS = static_cast<int32_t>(number("NUMFILAS"));
-    e.NCOLOR = swatch()->NCOLOR;
-    e.NORDEN = static_cast<int32_t>(rt::val(value("ORDEN")));
-    e.CMODIFICADOR = value("MODIFICADOR");
-    GR_DATOS = rt::Value::array({true});
+    writeTextFields(e);
 }
 
 // ---- VFVARIABLES --------------------------------------------------------------------------
 
 VFVARIABLES::VFVARIABLES(QWidget* oOwner) : ElementEditor(oOwner, variablesResource()) {
-    for (const char* name : {"FILA", "COLUMNA", "ANCHO"})
-        maskedEdit(name, std::make_shared<controls::FE5_2>());
-    maskedEdit("NUMFILAS", std::make_shared<controls::FE3N>());
+    textEdits();
     onButtonOf<VFVARIABLES>("PBVARIABLES", &VFVARIABLES::PBVARIABLES);
     onButtonOf<VFVARIABLES>("PBGENERALES", &VFVARIABLES::PBGENERALES);
     onButtonOf<VFVARIABLES>("PBEMPRESA", &VFVARIABLES::PBEMPRESA);
@@ -657,29 +635,14 @@ void VFVARIABLES::SETUP2(formats::CLFMVARIABLE& oElement, formats::FORMATOHOJA& 
     fillPairs("VARIABLE", document);
     fillPairs("GENERAL", general);
     fillPairs("EMPRESA", company);
-    fillTexts("ALINEACION", oSheet.AALINEACION);
-    fillTexts("FUENTE", oSheet.ACADFUENTES);
-    fillTexts("NEGRITA", oSheet.ANC);
-    fillTexts("CURSIVA", oSheet.ANC);
-    fillOrder();
-    fillModifiers();
+    fillStyleLists(oSheet.AALINEACION, oSheet.ACADFUENTES, oSheet.ANC);
     for (const char* list : {"VARIABLE", "GENERAL", "EMPRESA"})
         setItem(list, 0);
     const char source = variableSource(oElement.CVARIABLE);
     const char* list = source == 'E' ? "EMPRESA" : source == 'G' ? "GENERAL" : "VARIABLE";
     setValue(list, oElement.CVARIABLE);
     HABILITA(std::string(1, source));
-    showNumber("FILA", oElement.DFILA);
-    showNumber("COLUMNA", oElement.DCOLUMNA);
-    showNumber("ANCHO", oElement.DANCHO);
-    setItem("ALINEACION", oElement.NALINEACION);
-    setItem("FUENTE", oElement.NFONT);
-    setItem("NEGRITA", oElement.NNEGRITA);
-    setItem("CURSIVA", oElement.NCURSIVA);
-    showNumber("NUMFILAS", oElement.NFILASOCUPADAS);
-    makeSwatch(oElement.NCOLOR);
-    setValue("ORDEN", std::to_string(oElement.NORDEN));
-    setValue("MODIFICADOR", oElement.CMODIFICADOR);
+    showTextFields(oElement);
 }
 
 void VFVARIABLES::HABILITA(const std::string& cMode) {
@@ -707,18 +670,7 @@ std::optional<bool> VFVARIABLES::CONTROLERRORES() {
 void VFVARIABLES::_GRABADATOS() {
     formats::CLFMVARIABLE& e = *element_;
     e.CVARIABLE = chosen_;
-    e.DFILA = number("FILA");
-    e.DCOLUMNA = number("COLUMNA");
-    e.DANCHO = number("ANCHO");
-    e.NALINEACION = item("ALINEACION");
-    e.NFONT = item("FUENTE");
-    e.NNEGRITA = item("NEGRITA");
-    e.NCURSIVA = item("CURSIVA");
-    e.NFILASOCUPADAS = static_cast<int32_t>(number("NUMFILAS"));
-    e.NCOLOR = swatch()->NCOLOR;
-    e.NORDEN = static_cast<int32_t>(rt::val(value("ORDEN")));
-    e.CMODIFICADOR = value("MODIFICADOR");
-    GR_DATOS = rt::Value::array({true});
+    writeTextFields(e);
 }
 
 // ---- VFLINEAS -----------------------------------------------------------------------------

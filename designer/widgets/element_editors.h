@@ -80,6 +80,15 @@ class ElementEditor : public windows::JDDWSINRED {
     void fillOrder();
     void fillModifiers();
     void makeSwatch(uint32_t nColor);
+    // What the text, variable and detail-column editors share: their lists, and the fields
+    // of a text or variable shown and written back (the latter leaves {true} in GR_DATOS).
+    void fillStyleLists(const std::vector<std::string>& aAlignments,
+                        const std::vector<std::string>& aFontNames,
+                        const std::vector<std::string>& aYesNo);
+    void showTextFields(const formats::TextElementFields& e);
+    void writeTextFields(formats::TextElementFields& e);
+    // The row, column, width and rows-occupied edits of texts and variables.
+    void textEdits();
     // Runs the editor's method when the push button of that name is pressed.
     template <class E>
     void onButtonOf(const std::string& name, void (E::*method)()) {

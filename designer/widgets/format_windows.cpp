@@ -19,6 +19,7 @@
 #include "data/servidores.h"
 #include "designer/designer_window.h"
 #include "designer/sheet_list.h"
+#include "designer/widgets/dialog_parts.h"
 #include "designer/widgets/vmodelo.h"
 #include "formats/form_texts.h"
 #include "formats/sheet.h"
@@ -267,15 +268,9 @@ gui::DialogResource formatEditorResource() {
     r.font = {"MS Shell Dlg", 8};
     auto c = [](int id, ControlKind kind, const char* name, const char* caption, int x, int y,
                 int w, int h, uint32_t style = gui::kTabStop) {
-        return gui::ControlResource{.id = id,
-                                    .kind = kind,
-                                    .name = name,
-                                    .caption = caption,
-                                    .x = x,
-                                    .y = y,
-                                    .width = w,
-                                    .height = h,
-                                    .style = style};
+        gui::ControlResource control = tabStop(id, kind, name, caption, x, y, w, h);
+        control.style = style;
+        return control;
     };
     r.controls = {
         c(112, ControlKind::FixedText, "ROTNOMBRE", "Nombre :", 4, 14, 52, 13, gui::kRight),
@@ -305,14 +300,7 @@ gui::DialogResource formatEditorResource() {
 }
 
 VEFORMATODOC::VEFORMATODOC(QWidget* oOwner) : JDDWSINRED(oOwner, formatEditorResource()) {
-    if (QWidget* old = control("COPIAS")) {
-        auto* e = new controls::RUNDELSLE(this);
-        e->setObjectName(old->objectName());
-        e->setGeometry(old->geometry());
-        e->FIELDSPEC(std::make_shared<controls::FE2N>());
-        delete old;
-        controls_["COPIAS"] = e;
-    }
+    maskedInPlace(controls_, "COPIAS", std::make_shared<controls::FE2N>());
     list_ = windows::JLISTVIEW::replace(control("LV"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     controls_["LV"] = list_;

@@ -12,6 +12,7 @@
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "designer/editor_rules.h"
+#include "designer/widgets/dialog_parts.h"
 #include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/error_handler.h"
@@ -26,8 +27,6 @@ namespace designer {
 namespace {
 
 using gui::ControlKind;
-
-const gui::FontSpec kGroupFont{"MS Sans Serif", 8, true};
 
 // The five lines of a group, top to bottom: {label, kind list, thickness edit}.
 struct LineRow {
@@ -53,28 +52,12 @@ constexpr LineRow kDetailLines[] = {
 
 gui::ControlResource group(int id, const char* name, const char* caption, int x, int y, int w,
                            int h) {
-    return {.id = id,
-            .kind = ControlKind::GroupBox,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .font = kGroupFont};
+    return groupBox(id, name, caption, x, y, w, h);
 }
 
 gui::ControlResource ctl(int id, ControlKind kind, const char* name, const char* caption, int x,
                          int y, int w, int h) {
-    return {.id = id,
-            .kind = kind,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .style = gui::kTabStop};
+    return tabStop(id, kind, name, caption, x, y, w, h);
 }
 
 // A group of five line rows from id `first`, its "Todas igual" button and "Grosor" label.
@@ -156,14 +139,7 @@ gui::DialogResource gencuadroResource() {
 
 VGENCUADRO::VGENCUADRO(QWidget* oOwner) : JDDWSINRED(oOwner, gencuadroResource()) {
     // The header row is a number of rows with two decimals.
-    if (QWidget* old = control("FILA")) {
-        auto* e = new controls::RUNDELSLE(this);
-        e->setObjectName(old->objectName());
-        e->setGeometry(old->geometry());
-        e->FIELDSPEC(std::make_shared<controls::FE5_2>());
-        delete old;
-        controls_["FILA"] = e;
-    }
+    maskedInPlace(controls_, "FILA", std::make_shared<controls::FE5_2>());
     for (const auto* rows : {kHeaderLines, kDetailLines})
         for (int i = 0; i < 5; ++i) {
             if (auto* e = qobject_cast<QLineEdit*>(control(rows[i].width))) {
