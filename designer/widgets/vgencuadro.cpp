@@ -50,21 +50,11 @@ constexpr LineRow kDetailLines[] = {
     {"FIXEDTEXT12", "Interior Vertical", "LAINTERIOR", "LAGINTERIOR"},
 };
 
-gui::ControlResource group(int id, const char* name, const char* caption, int x, int y, int w,
-                           int h) {
-    return groupBox(id, name, caption, x, y, w, h);
-}
-
-gui::ControlResource ctl(int id, ControlKind kind, const char* name, const char* caption, int x,
-                         int y, int w, int h) {
-    return tabStop(id, kind, name, caption, x, y, w, h);
-}
-
 // A group of five line rows from id `first`, its "Todas igual" button and "Grosor" label.
 void lineGroup(gui::DialogResource& r, const LineRow (&rows)[5], int first, int y, int groupId,
                const char* groupName, const char* caption, int buttonId, const char* button,
                const char* widthLabel) {
-    r.controls.push_back(group(groupId, groupName, caption, 5, y, 225, 104));
+    r.controls.push_back(groupBox(groupId, groupName, caption, 5, y, 225, 104));
     r.controls.push_back({.id = 0,
                           .kind = ControlKind::FixedText,
                           .name = widthLabel,
@@ -85,12 +75,12 @@ void lineGroup(gui::DialogResource& r, const LineRow (&rows)[5], int first, int 
                               .height = 12,
                               .style = gui::kRight});
         r.controls.push_back(
-            ctl(first + 2 * i, ControlKind::ComboBox, rows[i].kind, "", 79, row, 104, 12));
+            tabStop(first + 2 * i, ControlKind::ComboBox, rows[i].kind, "", 79, row, 104, 12));
         r.controls.push_back(
-            ctl(first + 2 * i + 1, ControlKind::Edit, rows[i].width, "", 192, row, 20, 12));
+            tabStop(first + 2 * i + 1, ControlKind::Edit, rows[i].width, "", 192, row, 20, 12));
     }
     r.controls.push_back(
-        ctl(buttonId, ControlKind::PushButton, button, "Todas igual", 79, y + 89, 104, 12));
+        tabStop(buttonId, ControlKind::PushButton, button, "Todas igual", 79, y + 89, 104, 12));
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ gui::DialogResource gencuadroResource() {
     r.height = 286;
     r.font = {"MS Shell Dlg", 8};
     r.controls = {
-        group(0, "GROUPBOX8", "Texto Cabeceras", 5, 4, 70, 30),
+        groupBox(0, "GROUPBOX8", "Texto Cabeceras", 5, 4, 70, 30),
         {.id = 0,
          .kind = ControlKind::FixedText,
          .name = "FIXEDTEXT1",
@@ -113,15 +103,15 @@ gui::DialogResource gencuadroResource() {
          .width = 24,
          .height = 12,
          .style = gui::kRight},
-        ctl(100, ControlKind::Edit, "FILA", "", 36, 16, 34, 12),
-        group(0, "GROUPBOX1", "Tipo de letra", 78, 4, 152, 30),
-        ctl(103, ControlKind::ComboBox, "FUENTE", "", 83, 16, 142, 12),
-        group(0, "GROUPBOX3", "Alineaci\xF3n", 5, 37, 74, 30),
-        ctl(101, ControlKind::ComboBox, "ALINEACION", "", 10, 49, 64, 12),
-        group(0, "GROUPBOX4", "Negrita", 82, 37, 72, 30),
-        ctl(102, ControlKind::ComboBox, "NEGRITA", "", 87, 49, 62, 12),
-        group(0, "GROUPBOX5", "Cursiva", 157, 37, 73, 30),
-        ctl(104, ControlKind::ComboBox, "CURSIVA", "", 162, 49, 63, 12),
+        tabStop(100, ControlKind::Edit, "FILA", "", 36, 16, 34, 12),
+        groupBox(0, "GROUPBOX1", "Tipo de letra", 78, 4, 152, 30),
+        tabStop(103, ControlKind::ComboBox, "FUENTE", "", 83, 16, 142, 12),
+        groupBox(0, "GROUPBOX3", "Alineaci\xF3n", 5, 37, 74, 30),
+        tabStop(101, ControlKind::ComboBox, "ALINEACION", "", 10, 49, 64, 12),
+        groupBox(0, "GROUPBOX4", "Negrita", 82, 37, 72, 30),
+        tabStop(102, ControlKind::ComboBox, "NEGRITA", "", 87, 49, 62, 12),
+        groupBox(0, "GROUPBOX5", "Cursiva", 157, 37, 73, 30),
+        tabStop(104, ControlKind::ComboBox, "CURSIVA", "", 162, 49, 63, 12),
     };
     lineGroup(r, kHeaderLines, 105, 70, 0, "GROUPBOX2", "Lineas Cabeceras", 125, "LCTODASIGUAL",
               "FIXEDTEXT17");
