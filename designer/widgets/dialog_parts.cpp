@@ -4,19 +4,6 @@
 
 namespace designer {
 
-gui::ControlResource groupBox(int id, const char* name, const char* caption, int x, int y, int w,
-                              int h) {
-    return {.id = id,
-            .kind = gui::ControlKind::GroupBox,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .font = gui::FontSpec{"MS Sans Serif", 8, true}};
-}
-
 gui::ControlResource tabStop(int id, gui::ControlKind kind, const char* name, const char* caption,
                              int x, int y, int w, int h) {
     return {.id = id,
@@ -28,6 +15,14 @@ gui::ControlResource tabStop(int id, gui::ControlKind kind, const char* name, co
             .width = w,
             .height = h,
             .style = gui::kTabStop};
+}
+
+gui::ControlResource groupBox(int id, const char* name, const char* caption, int x, int y, int w,
+                              int h) {
+    gui::ControlResource c = tabStop(id, gui::ControlKind::GroupBox, name, caption, x, y, w, h);
+    c.style = 0;
+    c.font = gui::FontSpec{"MS Sans Serif", 8, true};
+    return c;
 }
 
 gui::ControlResource rightLabel(int id, const char* name, const char* caption, int x, int y,
