@@ -66,19 +66,6 @@ std::vector<int64_t> SuiteDialogs::pickRows(QWidget* owner, const gui::PickReque
     return chosen;
 }
 
-int SuiteDialogs::chooseFromList(QWidget* owner, std::string_view title,
-                                 const std::vector<std::string>& items) {
-    if (items.empty()) return 0;
-    rt::Value rows = rt::Value::array();
-    size_t width = 1;
-    for (const std::string& item : items) {
-        rows.add(item);
-        width = std::max(width, item.size());
-    }
-    return static_cast<int>(
-        ALTLISTA(owner, rows, rt::Value(static_cast<int64_t>(width)), std::string(title)).asInt());
-}
-
 gui::DialogService* install() {
     static SuiteDialogs service;
     return &service;

@@ -9,9 +9,6 @@ class SuiteDialogs : public controls::ControlsDialogs {
   public:
     std::optional<std::string> askValue(QWidget* owner, const gui::ValueRequest& request) override;
     std::vector<int64_t> pickRows(QWidget* owner, const gui::PickRequest& request) override;
-    // The pick list of one column as wide as the longest line.
-    int chooseFromList(QWidget* owner, std::string_view title,
-                       const std::vector<std::string>& items) override;
 };
 
 // The one service of the program, to hand to start-up (startup::START, openInstallation).
