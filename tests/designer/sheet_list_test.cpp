@@ -140,6 +140,15 @@ TEST_F(SheetListTest, ACopyFromElsewhereTakesTheLowestFreeNumberACopyHereTheNext
     EXPECT_EQ(formats::newSheetNumber(table, "01"), 8);
 }
 
+TEST_F(SheetListTest, PastNumber999ANewSheetTakesTheLowestFreeOne) {
+    ownSheets({{"01", "A"}, {"01", "B"}});
+    data::JTABLE& table = listed("01");
+    table.GOBOTTOM();
+    table.put("NUMERO", int64_t{999});
+    table.COMMIT();
+    EXPECT_EQ(formats::newSheetNumber(table, "01"), 2);
+}
+
 TEST_F(SheetListTest, TheSearchGoesRoundAndStaysPutWhenNothingMatches) {
     ownSheets({{"01", "Albaran"}, {"01", "Factura"}, {"01", "Pedido"}});
     data::JTABLE& table = listed("01");

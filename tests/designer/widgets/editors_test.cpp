@@ -17,6 +17,7 @@
 #include "controls/edit/rundelsle.h"
 #include "data/jtabla.h"
 #include "data/servidores.h"
+#include "designer/designer_window.h"
 #include "designer/widgets/element_editors.h"
 #include "designer/widgets/format_windows.h"
 #include "designer/widgets/vgencuadro.h"
@@ -523,6 +524,31 @@ TEST_F(FormatWindowsTest, TheSheetListCopiesTheCurrentSheetAndRefusesWhenNumbers
     list->COPIAHOJAOTRA(false);
     EXPECT_EQ(dialogs_.texts("box").back(), "Sin numeros");
     EXPECT_EQ(table.COUNT(), before);
+}
+
+TEST_F(FormatWindowsTest, ASheetDesignedAndSavedIsWrittenOnlyWhenTheListIsEditable) {
+    // The designer closed as with its save button, the sheet renamed.
+    auto closeSaving = [] {
+        QTimer::singleShot(0, [] {
+            auto* w = dynamic_cast<VMODELO*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            w->logic.CNOMBRE = "Nueva";
+            w->logic.SIGRABAR = true;
+            w->ENDDIALOG();
+        });
+    };
+    GDESPLAZAPEGAR = 3;
+    closeSaving();
+    EDITA1HOJA(nullptr, 0, "01", {}, {}, false, nullptr, 0);
+    EXPECT_EQ(GDESPLAZAPEGAR, 0);
+    data::JTABLE& table = data::GSERVIDORES->N(24, 1);
+    EXPECT_EQ(table.COUNT(), 2u);
+    closeSaving();
+    EDITA1HOJA(nullptr, 0, "01", {}, {}, true, nullptr, 0);
+    ASSERT_EQ(table.COUNT(), 3u);
+    table.GOBOTTOM();
+    EXPECT_EQ(table.get("NUMERO").asInt(), 3);
+    EXPECT_EQ(rt::rTrim(table.get("TEXTO").asString()), "Nueva");
 }
 
 // ---- the designer's reorder ---------------------------------------------------------------
