@@ -7,6 +7,7 @@
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
+#include "designer/format_rules.h"
 #include "designer/sheet_list.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -147,6 +148,25 @@ TEST_F(SheetListTest, PastNumber999ANewSheetTakesTheLowestFreeOne) {
     table.put("NUMERO", int64_t{999});
     table.COMMIT();
     EXPECT_EQ(formats::newSheetNumber(table, "01"), 2);
+}
+
+TEST_F(SheetListTest, ANewFormatIsProposedTheLowestFreeNumberOfItsType) {
+    createCompanyTables({23, 24});
+    data::JTABLE& formats = data::GSERVIDORES->N(23);
+    auto add = [&](const char* type, int64_t number) {
+        formats.APPEND();
+        formats.put("TIPO", std::string(type));
+        formats.put("NUMERO", number);
+    };
+    for (int64_t n : {1, 2, 4})
+        add("01", n);
+    add("02", 3);
+    formats.COMMIT();
+    EXPECT_EQ(DAMENUMEROFORM("01"), 3);
+    for (int64_t n = 3; n <= 999; ++n)
+        if (n != 4) add("01", n);
+    formats.COMMIT();
+    EXPECT_EQ(DAMENUMEROFORM("01"), 1);
 }
 
 TEST_F(SheetListTest, TheSearchGoesRoundAndStaysPutWhenNothingMatches) {

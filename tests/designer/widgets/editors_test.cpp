@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "common/arrays.h"
@@ -22,6 +23,7 @@
 #include "designer/widgets/format_windows.h"
 #include "designer/widgets/vgencuadro.h"
 #include "designer/widgets/vmodelo.h"
+#include "dialogs/input_dialogs.h"
 #include "formats/document_formats.h"
 #include "platform/os/paths.h"
 #include "tests/formats/formats_test_support.h"
@@ -171,6 +173,32 @@ TEST_F(EditorsTest, ATextOfTwoLinesIsEditedSummarisedAndStoredAsItCame) {
     EXPECT_TRUE(edit->isEnabled());
     dialog.MENUCOMMAND(windows::CMD_ELEGIR);
     EXPECT_EQ(text.CTEXTO, "Precio.unidad");
+}
+
+TEST_F(EditorsTest, TheMemoWindowEditsTheWholeTextAndCancellingKeepsIt) {
+    FORMATOHOJA s = sheet();
+    formats::CLFMTEXTO text;
+    text.CTEXTO = "Uno>|>Dos";
+    text.DANCHO = 10;
+    VFTEXTOS dialog(nullptr);
+    dialog.SETUP(114, rt::Value(), rt::Value(), "");
+    dialog.SETUP2(text, s.AALINEACION, s.ACADFUENTES, s.ANC, s);
+    auto answerMemo = [](const char* typed, int command) {
+        QTimer::singleShot(0, [typed, command] {
+            auto* memo = dynamic_cast<dialogs::VJMEMO*>(QApplication::activeModalWidget());
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(memo->ODCNOTAS()->toPlainText(), "Uno\nDos");
+            memo->ODCNOTAS()->setPlainText(typed);
+            memo->MENUCOMMAND(command);
+        });
+    };
+    answerMemo("Otro", 2);  // the memo window's cancel
+    dialog.MULTILINEA();
+    EXPECT_EQ(dialog.fullText(), "Uno\r\nDos");
+    answerMemo("Corto", 1);  // its accept
+    dialog.MULTILINEA();
+    EXPECT_FALSE(dialog.multiline());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.control("TEXTO"))->text(), "Corto");
 }
 
 TEST_F(EditorsTest, AVariableOpensInItsSourceListAndAHiddenListKeepsItsChoice) {
