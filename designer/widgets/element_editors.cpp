@@ -21,6 +21,7 @@
 #include "controls/images/pictures.h"
 #include "data/globals.h"
 #include "designer/designer_window.h"
+#include "designer/report_services.h"
 #include "designer/widgets/dialog_parts.h"
 #include "designer/widgets/format_windows.h"
 #include "designer/widgets/vgencuadro.h"
@@ -897,11 +898,32 @@ std::optional<formats::CLGENCUADRO> DesignerEditors::VGENCUADRO(QWidget* oOwner,
     return result;
 }
 
+namespace {
+
+// The sheet list as the list reports ask for it (their pre-formats), over EDICIONFORMATOSHOJA.
+class SheetListWindow : public SheetList {
+  public:
+    void EDICIONFORMATOSHOJA(const SheetListRequest& r) override {
+        std::vector<formats::CLAPUFORM> fields;
+        for (const std::string& f : r.aDetailFields)
+            fields.push_back({rt::Symbol{rt::upper(f)}, f});
+        std::vector<formats::OfferedVariable> variables;
+        for (const auto& [caption, name] : r.aVariables)
+            variables.push_back({caption, name});
+        designer::EDICIONFORMATOSHOJA(r.oOwner, r.cTipo, r.lEdit, r.lCloseOnly, fields, variables,
+                                      r.lEditable, r.oJPrint, r.nPreformatType);
+    }
+};
+
+}  // namespace
+
 void installEditors() {
     static DesignerEditors editors;
     static FormatEditorDialog formatEditor;
+    static SheetListWindow sheets;
     formats::installSheetEditors(&editors);
     formats::installFormatEditor(&formatEditor);
+    installSheetList(&sheets);
 }
 
 }  // namespace designer

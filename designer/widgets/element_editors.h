@@ -200,8 +200,8 @@ class DesignerEditors : public formats::SheetEditors {
                                                    formats::FORMATOHOJA& sheet) override;
 };
 
-// Installs the element editors, the frame dialog and the document-format editor for the
-// process (once; later calls do nothing new).
+// Installs the element editors, the frame dialog, the document-format editor and the sheet
+// list the list reports open for the process (once; later calls do nothing new).
 void installEditors();
 
 // The editors' dialog resources.

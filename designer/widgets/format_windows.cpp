@@ -18,6 +18,7 @@
 #include "data/record_arrays.h"
 #include "data/servidores.h"
 #include "designer/designer_window.h"
+#include "designer/report_services.h"
 #include "designer/sheet_list.h"
 #include "designer/widgets/dialog_parts.h"
 #include "designer/widgets/vmodelo.h"
@@ -69,10 +70,10 @@ void EDITA1HOJA(QWidget* oOwner, int64_t nRecno, const std::string& cTipo,
         if (table.RECNO() != nRecno) table.GOTO(nRecno);
         name = rt::rTrim(table.get("TEXTO").asString());
         text = table.get("DATOS").asString();
+    } else if (nPreformatType != 0 && reportServices()) {
+        // A new pre-format starts from the list reports' automatic one for the page.
+        text = reportServices()->PREFORMATOAUTO(oJPrint, nPreformatType);
     }
-    // Pre-formats of list reports come with the report engine; until then a new sheet starts
-    // empty whatever its pre-format type.
-    (void)nPreformatType;
     VMODELO designerWindow(oOwner);
     formats::FORMATOHOJA sheet(nullptr, text, aDetailFields, aVariables);
     designerWindow.SETUP(name, sheet, oJPrint ? std::optional<JPRINT>(*oJPrint) : std::nullopt,

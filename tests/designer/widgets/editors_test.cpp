@@ -19,6 +19,7 @@
 #include "data/jtabla.h"
 #include "data/servidores.h"
 #include "designer/designer_window.h"
+#include "designer/report_services.h"
 #include "designer/widgets/element_editors.h"
 #include "designer/widgets/format_windows.h"
 #include "designer/widgets/vgencuadro.h"
@@ -577,6 +578,34 @@ TEST_F(FormatWindowsTest, ASheetDesignedAndSavedIsWrittenOnlyWhenTheListIsEditab
     table.GOBOTTOM();
     EXPECT_EQ(table.get("NUMERO").asInt(), 3);
     EXPECT_EQ(rt::rTrim(table.get("TEXTO").asString()), "Nueva");
+}
+
+TEST_F(FormatWindowsTest, ANewPreformatStartsFromTheAutomaticOneOfItsType) {
+    struct AutomaticPreformat : ReportServices {
+        bool VPREFORMATO(QWidget*, formats::FORMATOHOJA&) override { return false; }
+        std::string PREFORMATOAUTO(const JPRINT*, int32_t nType) override {
+            types.push_back(nType);
+            return "TEXTO=Cabecera autom\xE1tica\xB7"
+                   "1\xB7"
+                   "1\xB7"
+                   "20\r\n";
+        }
+        std::vector<int32_t> types;
+    } automatic;
+    installReportServices(&automatic);
+    QTimer::singleShot(0, [] {
+        auto* w = dynamic_cast<VMODELO*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->logic.CNOMBRE = "Pijama";
+        w->logic.SIGRABAR = true;
+        w->ENDDIALOG();
+    });
+    EDITA1HOJA(nullptr, 0, "00", {}, {}, true, nullptr, 2);
+    installReportServices(nullptr);
+    EXPECT_EQ(automatic.types, std::vector<int32_t>{2});
+    data::JTABLE& table = data::GSERVIDORES->N(24, 1);
+    table.GOBOTTOM();
+    EXPECT_NE(table.get("DATOS").asString().find("Cabecera autom\xE1tica"), std::string::npos);
 }
 
 // ---- the designer's reorder ---------------------------------------------------------------
