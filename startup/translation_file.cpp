@@ -98,7 +98,7 @@ void CLLL_BASE::_LEEFICHERO(const std::string& cFile, bool lAdd) {
 
 namespace trd {
 
-std::string replaceEscapes(std::string_view value) {
+std::string replaceEscapes(std::string_view value, bool colonEscape) {
     // The order matters: "%p" is turned into "%" only after "%n", "%t" and "%b" are done, so
     // "%pn" stays the literal "%n"; "%-" and "%:" come last, so "%p-" gives "#".
     std::string s = rt::strTran(value, "%n", "\r\n");
@@ -106,7 +106,7 @@ std::string replaceEscapes(std::string_view value) {
     s = rt::strTran(s, "%b", " ");
     s = rt::strTran(s, "%p", "%");
     s = rt::strTran(s, "%-", "#");
-    return rt::strTran(s, "%:", "=");
+    return colonEscape ? rt::strTran(s, "%:", "=") : s;
 }
 
 std::string entryKey(std::string_view rawKey) {
@@ -116,7 +116,7 @@ std::string entryKey(std::string_view rawKey) {
     return rt::upper(key);
 }
 
-Line parseLine(std::string_view raw) {
+Line parseLine(std::string_view raw, bool colonEscape) {
     Line line;
     std::string text = rt::allTrim(raw);
     if (text.empty() || text.front() == '#') return line;
@@ -136,7 +136,7 @@ Line parseLine(std::string_view raw) {
     if (equals == std::string::npos) return line;
     line.kind = Line::Kind::Entry;
     line.name = entryKey(std::string_view(text).substr(0, equals));
-    line.value = replaceEscapes(std::string_view(text).substr(equals + 1));
+    line.value = replaceEscapes(std::string_view(text).substr(equals + 1), colonEscape);
     return line;
 }
 

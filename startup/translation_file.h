@@ -61,8 +61,9 @@ class CLLL_BASE {
 // The translation-file syntax, exposed for the readers of closely related files.
 namespace trd {
 
-// Replaces the escapes %n %t %b %p %- %: of a value, each everywhere, in that order.
-std::string replaceEscapes(std::string_view value);
+// Replaces the escapes %n %t %b %p %- %: of a value, each everywhere, in that order; without
+// colonEscape "%:" stays as written (files whose values may hold "=" after the first one).
+std::string replaceEscapes(std::string_view value, bool colonEscape = true);
 // An entry key: upper case, with every blank and tab removed.
 std::string entryKey(std::string_view rawKey);
 
@@ -73,7 +74,7 @@ struct Line {
     std::string name;   // section name (Section) or key (Entry)
     std::string value;  // Entry: the value, escapes replaced
 };
-Line parseLine(std::string_view line);
+Line parseLine(std::string_view line, bool colonEscape = true);
 
 }  // namespace trd
 
