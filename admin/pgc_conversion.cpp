@@ -3,6 +3,8 @@
 // file written, and the report of what changed. A change that fails halfway puts back every
 // file it writes.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unordered_set>
 
@@ -335,12 +337,16 @@ CLPGC& CLPGC::CCAMBIAPLCIERRE() {
     const std::string file = data::companyPath() + "plcierre.dat";
     std::error_code ec;
     if (!fs::exists(os::resolve(file), ec)) return *this;
-    std::vector<std::string> lines;
+    std::string content;
     {
-        MDTEXTFILE in(file, MDTEXTFILE::ReadOnly{});
-        while (!in.EOF_())
-            lines.push_back(in.READLN());
+        std::ifstream in(os::resolve(file), std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The empty piece after a final CR LF is not a line.
+    const MIRAMEMO pieces(content);
+    std::vector<std::string> lines;
+    for (size_t i = 1; i <= pieces.ELEMENTOS(); ++i)
+        lines.push_back(pieces.ELEMENTO(i));
     for (std::string& line : lines)
         if (!line.empty() && (line.front() == 'U' || line.front() == 'C'))
             line = std::string(1, line.front()) + "=" +

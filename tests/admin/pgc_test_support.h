@@ -51,6 +51,14 @@ class MemoryGeneral : public common::GeneralParameters {
     int saves = 0;
 };
 
+// build/test-output/admin/, where a person looks at what the tests wrote.
+inline fs::path testOutput() {
+    const char* dir = std::getenv("SUITE_BINARY_DIR");
+    const fs::path out = fs::path(dir ? dir : ".") / "test-output" / "admin";
+    fs::create_directories(out);
+    return out;
+}
+
 class PlanTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -86,8 +94,10 @@ class PlanTest : public ::testing::Test {
     // Company 1 open: model copies of every table, its parameters with the plan given.
     void openCompany(const std::string& plan) {
         for (int n = 1; n <= 47; ++n)
-            if (const data::TableDef* def = data::findTableByNumber(n))
+            if (const data::TableDef* def = data::findTableByNumber(n)) {
                 data::createTableFile(*def, GRAIZ + "Modelos\\" + std::string(def->file));
+                data::createTableFile(*def, companyPath() + std::string(def->file));
+            }
         data::createTableFile(*data::findTableByClass("FPARAMETROS"), companyPath() + "Param");
         data::createTableFile(*data::findTableByClass("FEMPRESAS"), GCOMUN + "Empresas");
         data::setCompanyPath(companyPath());
