@@ -25,25 +25,23 @@ void CLLL_BLOQUE::PONVALOR(std::string_view cKey, std::string_view cValue, bool 
         cKey.remove_prefix(1);
         append = true;
     }
-    for (const auto& [key, position] : keys_) {
-        if (key == cKey) {
-            std::string& held = values_[position - 1];
-            if (append)
-                held += cValue;
-            else
-                held = std::string(cValue);
-            return;
-        }
+    if (const auto it = index_.find(std::string(cKey)); it != index_.end()) {
+        std::string& held = values_[it->second - 1];
+        if (append)
+            held += cValue;
+        else
+            held = std::string(cValue);
+        return;
     }
     if (!lAdd) return;
     values_.emplace_back(cValue);
     keys_.emplace_back(std::string(cKey), values_.size());
+    index_.emplace(std::string(cKey), values_.size());
 }
 
 const std::string& CLLL_BLOQUE::V(std::string_view cKey) const {
-    for (const auto& [key, position] : keys_)
-        if (key == cKey) return values_[position - 1];
-    return kEmpty;
+    const auto it = index_.find(std::string(cKey));
+    return it == index_.end() ? kEmpty : values_[it->second - 1];
 }
 
 std::string CLLL_BLOQUE::TEXTO() const {

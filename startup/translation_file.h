@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,10 @@ class CLLL_BLOQUE {
 
   private:
     std::vector<std::string> values_;
-    // Key and 1-based position of its value in values_.
+    // Key and 1-based position of its value in values_, in key order; and the same by key, so
+    // a section of thousands of keys (a chart of accounts) fills in linear time.
     std::vector<std::pair<std::string, size_t>> keys_;
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // The list of sections and the reader of one translation file.
