@@ -92,7 +92,8 @@ class PlanTest : public ::testing::Test {
     fs::path companyFile(const std::string& name) const { return root_ / "QUB001" / name; }
 
     // Company 1 open: model copies of every table, its parameters with the plan given.
-    void openCompany(const std::string& plan) {
+    // digits: the company's DIGITOS_CUENTA, stored before its plan ("" for none).
+    void openCompany(const std::string& plan, const std::string& digits = "") {
         for (int n = 1; n <= 47; ++n)
             if (const data::TableDef* def = data::findTableByNumber(n)) {
                 data::createTableFile(*def, GRAIZ + "Modelos\\" + std::string(def->file));
@@ -105,8 +106,15 @@ class PlanTest : public ::testing::Test {
         startup::GPARAMETROS->PATH = companyPath();
         startup::GPARAMETROS->NUMEMPRESA = 1;
         startup::GPARAMETROS->LEER();
+        const uint16_t inForce = GDIGITOSCUENTA;
+        if (!digits.empty()) {
+            // Stored now, so the key comes before the plan's.
+            GDIGITOSCUENTA = static_cast<uint16_t>(std::stoi(digits));
+            startup::GPARAMETROS->GRABAR(false);
+        }
         startup::GPARAMETROS->PGC = plan;
         startup::GPARAMETROS->GRABAR(false);
+        GDIGITOSCUENTA = inForce;
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
     data::JTABLE& table(int n) { return data::GSERVIDORES->N(n); }
