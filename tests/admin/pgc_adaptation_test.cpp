@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "admin/companies.h"
 #include "admin/pgc_adaptation.h"
 #include "data/jtable.h"
 #include "tests/admin/pgc_test_support.h"
@@ -18,22 +17,7 @@ class AdaptationTest : public PlanTest {
   protected:
     void SetUp() override {
         PlanTest::SetUp();
-        writeDemoPlans();
-        openCompany("PGC1990", "6");
-        {
-            auto list = openCompanyList();
-            list->APPEND();
-            list->put("NUMERO", rt::Value(1));
-            list->put("NOMBRE", rt::Value("Empresa uno"));
-            list->APPEND();
-            list->put("NUMERO", rt::Value(2));
-            list->put("NOMBRE", rt::Value("Sin carpeta"));
-        }
-        GDIGITOSCUENTA = 6;
-        for (const char* code : {"430001", "470001", "572001", "480001"})
-            append(3, {{"CUENTA", rt::Value(code)}, {"TEXTO", rt::Value(std::string("T") + code)}});
-        data::GSERVIDORES->CERRAR();
-        GDIGITOSCUENTA = 7;
+        companyFollowingTheOldPlan();
         ASSERT_TRUE(pgc_.ELIGEUNOCONVERSION(nullptr));
     }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/companies.h"
 #include "admin/pgc.h"
 #include "common/arrays.h"
 #include "common/files.h"
@@ -116,6 +117,26 @@ class PlanTest : public ::testing::Test {
         startup::GPARAMETROS->GRABAR(false);
         GDIGITOSCUENTA = inForce;
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+    // The demo plans, and company 1 following PGC1990 with 6-digit subaccounts 430001, 470001,
+    // 572001 and 480001, listed with a company 2 that has no folder.
+    void companyFollowingTheOldPlan() {
+        writeDemoPlans();
+        openCompany("PGC1990", "6");
+        {
+            auto list = openCompanyList();
+            list->APPEND();
+            list->put("NUMERO", rt::Value(1));
+            list->put("NOMBRE", rt::Value("Empresa uno"));
+            list->APPEND();
+            list->put("NUMERO", rt::Value(2));
+            list->put("NOMBRE", rt::Value("Sin carpeta"));
+        }
+        GDIGITOSCUENTA = 6;
+        for (const char* code : {"430001", "470001", "572001", "480001"})
+            append(3, {{"CUENTA", rt::Value(code)}, {"TEXTO", rt::Value(std::string("T") + code)}});
+        data::GSERVIDORES->CERRAR();
+        GDIGITOSCUENTA = 7;
     }
     data::JTABLE& table(int n) { return data::GSERVIDORES->N(n); }
     void append(int n, std::initializer_list<std::pair<std::string_view, rt::Value>> fields) {

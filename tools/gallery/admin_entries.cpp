@@ -1,5 +1,6 @@
 // The administration windows: the general-parameter dialog over the installation's parameters.
 #include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pgc_adaptation_dialog.h"
 #include "tools/gallery/gallery.h"
 
 namespace {
@@ -10,5 +11,26 @@ gallery::Registration pargen{{"pargen", "The general-parameter dialog with its p
                                   d->SETUP(0, rt::Value(), rt::Value(), "");
                                   return d;
                               }}};
+
+}  // namespace
+
+namespace {
+
+// The plan object lives as long as the gallery: the dialog keeps a pointer to it.
+admin::CLPGC& galleryPlans() {
+    static admin::CLPGC pgc;
+    return pgc;
+}
+
+gallery::Registration pgcAdaptation{
+    {"pgc_adaptation", "The chart adaptation dialog over the plan that converts from another",
+     [](const gallery::Context&) -> QWidget* {
+         const std::optional<admin::PlanChoice> choice = galleryPlans().ELIGEUNOCONVERSION(nullptr);
+         if (!choice) return nullptr;
+         auto* d = new admin::VCAMBIOPGC(nullptr);
+         d->SETUP(0, rt::Value(), rt::Value(), "");
+         d->SETUP2(*choice, &galleryPlans());
+         return d;
+     }}};
 
 }  // namespace
