@@ -1,6 +1,7 @@
 // The administration windows: the general-parameter dialog over the installation's parameters.
 #include "admin/widgets/pargen_dialog.h"
 #include "admin/widgets/pgc_adaptation_dialog.h"
+#include "admin/widgets/pgc_lookup_dialog.h"
 #include "tools/gallery/gallery.h"
 
 namespace {
@@ -30,6 +31,18 @@ gallery::Registration pgcAdaptation{
          auto* d = new admin::VCAMBIOPGC(nullptr);
          d->SETUP(0, rt::Value(), rt::Value(), "");
          d->SETUP2(*choice, &galleryPlans());
+         return d;
+     }}};
+
+}  // namespace
+
+namespace {
+
+gallery::Registration pgcLookup{
+    {"pgc_lookup", "The account lookup in the chart's explanations, a subaccount typed",
+     [](const gallery::Context&) -> QWidget* {
+         auto* d = new admin::VPGC(nullptr);
+         d->SETUP("4300001");
          return d;
      }}};
 

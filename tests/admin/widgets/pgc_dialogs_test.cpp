@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "admin/widgets/pgc_adaptation_dialog.h"
+#include "admin/widgets/pgc_lookup_dialog.h"
 #include "tests/admin/pgc_test_support.h"
 #include "windows/jgride.h"
 #include "windows/listview.h"
@@ -48,6 +49,52 @@ TEST_F(PlanTest, AdaptationDialogListsTheAccountsWithoutEquivalent) {
                   "E47,4709");
     }
     EXPECT_EQ(GDIGITOSCUENTA, 7);
+}
+
+}  // namespace
+}  // namespace admin::testing
+
+namespace admin::testing {
+namespace {
+
+TEST_F(PlanTest, LookupShowsTheGroupOfASubaccount) {
+    writeDemoPlans();
+    openCompany("PGC1990");
+    VPGC d(nullptr);
+    d.SETUP("4300001");
+    d.show();
+    EXPECT_EQ(d.NOMBRE->text().toStdString(), "430. Clientes");
+    EXPECT_NE(d.TEXTO->toPlainText().toStdString().find("compradores"), std::string::npos);
+    keepScreenshot(&d, "vpgc.png");
+
+    struct Case {
+        const char* typed;
+        const char* label;
+        const char* textStart;
+    };
+    for (const Case& c :
+         {Case{"4999", "4. ACREEDORES Y DEUDORES", "Cuentas"}, Case{"99", "99", "NO_ENCONTRADA"},
+          Case{"   ", "", ""}, Case{"5720001", "572. Bancos", "Saldos"}}) {
+        SCOPED_TRACE(c.typed);
+        d.CUENTA->setText(c.typed);
+        qobject_cast<QPushButton*>(d.control("BUSCAR"))->click();
+        EXPECT_EQ(d.NOMBRE->text().toStdString(), c.label);
+        EXPECT_TRUE(d.TEXTO->toPlainText().toStdString().starts_with(c.textStart));
+        EXPECT_TRUE(d.CUENTA->hasSelectedText() || std::string(c.typed).empty());
+    }
+}
+
+TEST_F(PlanTest, LookupFallsBackToTheLocalTable) {
+    writeDemoPlans();
+    openCompany("SINPLAN");
+    EXPECT_TRUE(explanatoryTable("SINPLAN").ends_with("pgcs\\pgc1990\\pgc.dbf"));
+    fs::create_directories(root_ / "local");
+    fs::copy_file(root_ / "modelos" / "estandar" / "pgcs" / "pgc1990" / "pgc.dbf",
+                  root_ / "local" / "pgc.dbf");
+    fs::copy_file(root_ / "modelos" / "estandar" / "pgcs" / "pgc1990" / "pgc.fpt",
+                  root_ / "local" / "pgc.fpt");
+    EXPECT_EQ(explanatoryTable("SINPLAN"), GRAIZ + "local\\pgc.dbf");
+    EXPECT_EQ(explanatoryTable("PGC1990"), GRAIZ + "modelos\\estandar\\pgcs\\PGC1990\\pgc.dbf");
 }
 
 }  // namespace
