@@ -170,12 +170,24 @@ bool ImportDefinitions::numbersFit(data::JTABLE& oTarget, int64_t n) const {
     return oTarget.keyOverflow("NUMERO", last) == nullptr;
 }
 
-bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
-    if (source_ == kSourceNone) return true;
+int64_t ImportDefinitions::tickedCount(const std::vector<bool>& aTicked, size_t nRows) {
     int64_t count = 0;
-    for (size_t i = 0; i < aTicked.size() && i < rows_.size(); ++i)
+    for (size_t i = 0; i < aTicked.size() && i < nRows; ++i)
         if (aTicked[i]) ++count;
-    if (count == 0) return true;
+    return count;
+}
+
+bool ImportDefinitions::numbersFit(const std::vector<bool>& aTicked) {
+    if (source_ == kSourceNone) return true;
+    if (numbersFit(data::GSERVIDORES->N(table_), tickedCount(aTicked, rows_.size()))) return true;
+    MUESTRAERROR(nullptr, rt::strTran(common::translator().text("COMUN", "IMPORTACION_NUMEROS"),
+                                      "%1", std::to_string(running_)));
+    return false;
+}
+
+bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
+    if (source_ == kSourceNone || tickedCount(aTicked, rows_.size()) == 0) return true;
+    if (!numbersFit(aTicked)) return false;
     const std::string folder = sourceFolder(source_);
 
     data::JTABLE* chart = nullptr;
@@ -188,11 +200,6 @@ bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
         }
     }
     data::JTABLE& target = data::GSERVIDORES->N(table_);
-    if (!numbersFit(target, count)) {
-        MUESTRAERROR(nullptr, rt::strTran(common::translator().text("COMUN", "IMPORTACION_NUMEROS"),
-                                          "%1", std::to_string(running_)));
-        return false;
-    }
     data::JTABLE* lines = nullptr;
     std::unique_ptr<data::JSERVER> sourceLines;
     if (table_ == 19) {

@@ -39,6 +39,8 @@ class ImportDefinitions {
     // Imports the ticked rows (by position in the row list) into the open company. False, with
     // nothing written and the reason shown, when the numbers of the type would overflow.
     bool _GRABADATOS(const std::vector<bool>& aTicked);
+    // Whether the numbers of the ticked rows fit the target; shows why not.
+    bool numbersFit(const std::vector<bool>& aTicked);
 
     void GRABAREFERENCIAS(data::JTABLE& oTarget, data::JSERVER& oSource);
     void GRABACUENTAS(data::JTABLE& oTarget, data::JSERVER& oSource);
@@ -68,6 +70,7 @@ class ImportDefinitions {
     std::string sourceFile() const;
     // Numbered tables: whether running + n numbers still fit the target.
     bool numbersFit(data::JTABLE& oTarget, int64_t n) const;
+    static int64_t tickedCount(const std::vector<bool>& aTicked, size_t nRows);
 
     int table_ = 0;
     std::string type_;

@@ -152,6 +152,7 @@ VCAMBIOPGC::VCAMBIOPGC(QWidget* oOwner) : JDDWSINRED(oOwner, resource()) {
     DLVEQUIVALENCIAS = gridOver("DLVEQUIVALENCIAS");
     OLISTAEMPRESAS = static_cast<QComboBox*>(control("LISTAEMPRESAS"));
     LISTASINEQUIVALENCIA = windows::JLISTVIEW::replace(control("LISTASINEQUIVALENCIA"));
+    controls_["LISTASINEQUIVALENCIA"] = LISTASINEQUIVALENCIA;
     connect(OLISTAEMPRESAS, &QComboBox::activated, this,
             [this] { gui::guard(this, [this] { LISTBOXSELECT(); }); });
     if (auto* button = qobject_cast<QPushButton*>(control("INFORME")))

@@ -1,4 +1,5 @@
 // The administration windows: the general-parameter dialog over the installation's parameters.
+#include "admin/widgets/import_dialog.h"
 #include "admin/widgets/pargen_dialog.h"
 #include "admin/widgets/pgc_adaptation_dialog.h"
 #include "admin/widgets/pgc_lookup_dialog.h"
@@ -43,6 +44,21 @@ gallery::Registration pgcLookup{
      [](const gallery::Context&) -> QWidget* {
          auto* d = new admin::VPGC(nullptr);
          d->SETUP("4300001");
+         return d;
+     }}};
+
+}  // namespace
+
+namespace {
+
+gallery::Registration importDefinitions{
+    {"import_definitions", "The import of definitions: the plan's accounts offered, all ticked",
+     [](const gallery::Context&) -> QWidget* {
+         auto* d = new admin::VIMPORTA(nullptr);
+         d->SETUP(0, rt::Value(), rt::Value(), "");
+         d->SETUP2("Cuentas", 3, "");
+         d->MODELOS();
+         d->TODO();
          return d;
      }}};
 

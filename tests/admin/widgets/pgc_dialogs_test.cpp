@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "admin/widgets/import_dialog.h"
 #include "admin/widgets/pgc_adaptation_dialog.h"
 #include "admin/widgets/pgc_lookup_dialog.h"
 #include "tests/admin/pgc_test_support.h"
@@ -95,6 +96,61 @@ TEST_F(PlanTest, LookupFallsBackToTheLocalTable) {
                   root_ / "local" / "pgc.fpt");
     EXPECT_EQ(explanatoryTable("SINPLAN"), GRAIZ + "local\\pgc.dbf");
     EXPECT_EQ(explanatoryTable("PGC1990"), GRAIZ + "modelos\\estandar\\pgcs\\PGC1990\\pgc.dbf");
+}
+
+}  // namespace
+}  // namespace admin::testing
+
+namespace admin::testing {
+namespace {
+
+TEST_F(PlanTest, ImportDialogTicksRowsAndImportsThem) {
+    writeDemoPlans();
+    openCompany("PGC1990");
+    fs::create_directories(root_ / "base");
+    const data::TableDef* def = data::findTableByNumber(15);
+    data::createTableFile(*def, GRAIZ + "base\\Tiporef");
+    {
+        data::JTABLE source(*def, GRAIZ + "base\\Tiporef");
+        for (const char* name :
+             {"Proveedores de servicios", "Clientes de exportaci\xF3n", "Obras"}) {
+            source.APPEND();
+            source.put("TIPO", rt::Value("A"));
+            source.put("TEXTO", rt::Value(name));
+        }
+    }
+    VIMPORTA d(nullptr);
+    d.SETUP(0, rt::Value(), rt::Value(), "");
+    d.SETUP2("Tipos de referencia", 15, "A");
+    d.show();
+    EXPECT_EQ(d.LV->topLevelItemCount(), 0);
+    EXPECT_FALSE(d.control("BASE")->isHidden());
+    EXPECT_TRUE(d.control("MODBASE")->isHidden());
+
+    qobject_cast<QPushButton*>(d.control("BASE"))->click();
+    ASSERT_EQ(d.LV->topLevelItemCount(), 3);
+    EXPECT_EQ(d.LV->value(1, 1), "Clientes de exportaci\xF3n");
+    EXPECT_EQ(d.LV->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(d.IMPORTARDESDE->text().toStdString(), "EMPRESA_BASE");
+    qobject_cast<QPushButton*>(d.control("TODO"))->click();
+    EXPECT_EQ(d.LV->topLevelItem(2)->checkState(0), Qt::Checked);
+    d.LV->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    keepScreenshot(&d, "vimporta.png");
+    d.MENUCOMMAND(2);
+    data::JTABLE& t = table(15);
+    t.SETORDER(0);
+    std::vector<std::string> imported;
+    for (t.GOTOP(); !t.EOF_(); t.SKIP())
+        imported.push_back(std::to_string(t.get("NUMERO").asInt()) + " " +
+                           rt::rTrim(t.get("TEXTO").asString()));
+    EXPECT_EQ(imported, (std::vector<std::string>{"1 Clientes de exportaci\xF3n",
+                                                  "2 Proveedores de servicios"}));
+
+    VIMPORTA reports(nullptr);
+    reports.SETUP(0, rt::Value(), rt::Value(), "");
+    reports.SETUP2("Informes", 19, "");
+    EXPECT_TRUE(reports.control("BASE")->isHidden());
+    EXPECT_FALSE(reports.control("MODCOMUN")->isHidden());
 }
 
 }  // namespace
