@@ -155,6 +155,10 @@ void VPGC::MENUCOMMAND(int nId) {
 }
 
 void VPGC::TERMINAR() {
+    CLOSE();
+}
+
+void VPGC::CLOSE() {
     close();
 }
 

@@ -28,6 +28,8 @@ class VPGC : public QDialog, public common::CommandTarget {
     bool BUSCAUNA(std::string_view cText, size_t nLength);
     void MENUCOMMAND(int nId) override;
     void TERMINAR();
+    // Closes the explanatory table and the window.
+    void CLOSE();
 
     QWidget* control(const std::string& name) const;
     QLineEdit* CUENTA = nullptr;

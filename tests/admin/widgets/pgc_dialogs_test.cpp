@@ -12,6 +12,7 @@
 #include "admin/widgets/import_dialog.h"
 #include "admin/widgets/pgc_adaptation_dialog.h"
 #include "admin/widgets/pgc_lookup_dialog.h"
+#include "admin/widgets/pgc_menu.h"
 #include "tests/admin/pgc_test_support.h"
 #include "windows/jgride.h"
 #include "windows/listview.h"
@@ -151,6 +152,24 @@ TEST_F(PlanTest, ImportDialogTicksRowsAndImportsThem) {
     reports.SETUP2("Informes", 19, "");
     EXPECT_TRUE(reports.control("BASE")->isHidden());
     EXPECT_FALSE(reports.control("MODCOMUN")->isHidden());
+}
+
+}  // namespace
+}  // namespace admin::testing
+
+namespace admin::testing {
+namespace {
+
+TEST_F(PlanTest, PopupOfPlansOnlyWhenThereArePlans) {
+    CLPGC pgc;
+    QWidget owner;
+    EXPECT_FALSE(ELIGEUNOMENU(pgc, &owner, 100, false));
+    EXPECT_TRUE(dialogs_.calls("popup").empty());
+    // The no-chart item alone is still a menu.
+    EXPECT_TRUE(ELIGEUNOMENU(pgc, &owner, 100, true));
+    writeDemoPlans();
+    EXPECT_TRUE(ELIGEUNOMENU(pgc, &owner, 100, false));
+    EXPECT_EQ(dialogs_.calls("popup").size(), 2u);
 }
 
 }  // namespace
