@@ -21,15 +21,6 @@ namespace admin {
 
 namespace {
 
-std::string text(const rt::Value& v) {
-    return v.isString() ? v.asString() : rt::asText(v);
-}
-
-bool exists(const std::string& windowsPath) {
-    std::error_code ec;
-    return std::filesystem::exists(os::resolve(windowsPath), ec);
-}
-
 // A new record of the target holding the source record: fields matched by name, memo fields
 // included, so a source of an older layout still lands in the right fields.
 void copyRecord(data::JSERVER& oSource, data::JSERVER& oTarget) {
@@ -66,7 +57,7 @@ std::string ImportDefinitions::sourceFolder(int nSource) const {
     const std::string plan = startup::GPARAMETROS ? startup::GPARAMETROS->PGC : std::string();
     const std::string planFolder = plansFolder() + plan + "\\";
     if (table_ == 19) return planFolder;
-    if (table_ == 3 && !plan.empty() && exists(planFolder + "cuentas.dbf")) return planFolder;
+    if (table_ == 3 && !plan.empty() && pathExists(planFolder + "cuentas.dbf")) return planFolder;
     return GRAIZ + "modelos\\";
 }
 
@@ -138,19 +129,21 @@ void ImportDefinitions::LEEREGISTROS() {
     source->SETORDER(sourceOrder);
     for (source->GOTOP(); !source->EOF_(); source->SKIP()) {
         // The type is compared here rather than through a filter text built from it.
-        if (byType && rt::allTrim(text(source->FIELDGET("TIPO"))) != rt::allTrim(type_)) continue;
+        if (byType && rt::allTrim(rt::asText(source->FIELDGET("TIPO"))) != rt::allTrim(type_))
+            continue;
         std::string shown;
         if (table_ == 3) {
-            const std::string code = text(source->FIELDGET("CUENTA"));
+            const std::string code = rt::asText(source->FIELDGET("CUENTA"));
             if (target.SEEK(rt::Value(XCUENTA(code)))) continue;
-            shown = rt::allTrim(code) + " - " + text(source->FIELDGET("TEXTO"));
+            shown = rt::allTrim(code) + " - " + rt::asText(source->FIELDGET("TEXTO"));
         } else if (table_ == 19) {
-            shown = "[" + rt::allTrim(text(source->FIELDGET("PGC"))) + "] " +
-                    text(source->FIELDGET("NOMBRE"));
+            shown = "[" + rt::allTrim(rt::asText(source->FIELDGET("PGC"))) + "] " +
+                    rt::asText(source->FIELDGET("NOMBRE"));
         } else if (table_ == 24) {
-            shown = "[" + text(source->FIELDGET("TIPO")) + "] " + text(source->FIELDGET("TEXTO"));
+            shown = "[" + rt::asText(source->FIELDGET("TIPO")) + "] " +
+                    rt::asText(source->FIELDGET("TEXTO"));
         } else {
-            shown = text(source->FIELDGET("TEXTO"));
+            shown = rt::asText(source->FIELDGET("TEXTO"));
         }
         rows_.push_back({source->RECNO(), rt::allTrim(shown)});
     }
@@ -180,8 +173,8 @@ int64_t ImportDefinitions::tickedCount(const std::vector<bool>& aTicked, size_t 
 bool ImportDefinitions::numbersFit(const std::vector<bool>& aTicked) {
     if (source_ == kSourceNone) return true;
     if (numbersFit(data::GSERVIDORES->N(table_), tickedCount(aTicked, rows_.size()))) return true;
-    MUESTRAERROR(nullptr, rt::strTran(common::translator().text("COMUN", "IMPORTACION_NUMEROS"),
-                                      "%1", std::to_string(running_)));
+    MUESTRAERROR(nullptr,
+                 rt::strTran(comunText("IMPORTACION_NUMEROS"), "%1", std::to_string(running_)));
     return false;
 }
 
@@ -194,7 +187,7 @@ bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
     std::unique_ptr<data::JSERVER> sourceChart;
     if (accountCheck_) {
         chart = &data::GSERVIDORES->N(3, 1);
-        if (exists(folder + "cuentas.dbf")) {
+        if (pathExists(folder + "cuentas.dbf")) {
             sourceChart = std::make_unique<data::JSERVER>(folder + "cuentas");
             sourceChart->SETORDER(1);
         }
@@ -260,7 +253,7 @@ void ImportDefinitions::GRABAFORMHOJA(data::JTABLE& oTarget, data::JSERVER& oSou
 
 void ImportDefinitions::GRABACUENTAS(data::JTABLE& oTarget, data::JSERVER& oSource) {
     copyRecord(oSource, oTarget);
-    oTarget.put("CUENTA", rt::Value(XCUENTA(text(oSource.FIELDGET("CUENTA")))));
+    oTarget.put("CUENTA", rt::Value(XCUENTA(rt::asText(oSource.FIELDGET("CUENTA")))));
 }
 
 void ImportDefinitions::GRABAIVA(data::JTABLE& oTarget, data::JSERVER& oSource,
@@ -269,9 +262,9 @@ void ImportDefinitions::GRABAIVA(data::JTABLE& oTarget, data::JSERVER& oSource,
     oTarget.put("NUMERO", rt::Value(++running_));
     if (targetHasDefault_) oTarget.put("PORDEFECTO", rt::Value(false));
     for (const char* field : {"CTA_IVA", "CTA_IVA_RE"})
-        oTarget.put(field, rt::Value(XCUENTA(text(oTarget.FIELDGET(field)))));
-    MIRACUENTA(text(oTarget.FIELDGET("CTA_IVA")), oChart, oSourceChart);
-    MIRACUENTA(text(oTarget.FIELDGET("CTA_IVA_RE")), oChart, oSourceChart);
+        oTarget.put(field, rt::Value(XCUENTA(rt::asText(oTarget.FIELDGET(field)))));
+    MIRACUENTA(rt::asText(oTarget.FIELDGET("CTA_IVA")), oChart, oSourceChart);
+    MIRACUENTA(rt::asText(oTarget.FIELDGET("CTA_IVA_RE")), oChart, oSourceChart);
 }
 
 void ImportDefinitions::GRABAOPERACIONES(data::JTABLE& oTarget, data::JSERVER& oSource,
@@ -279,14 +272,14 @@ void ImportDefinitions::GRABAOPERACIONES(data::JTABLE& oTarget, data::JSERVER& o
     copyRecord(oSource, oTarget);
     oTarget.put("NUMERO", rt::Value(++running_));
     if (targetHasDefault_) oTarget.put("PORDEFECTO", rt::Value(false));
-    oTarget.put("CUENTA", rt::Value(XCUENTA(text(oTarget.FIELDGET("CUENTA")))));
-    if (accountCheck_) MIRACUENTA(text(oTarget.FIELDGET("CUENTA")), oChart, oSourceChart);
+    oTarget.put("CUENTA", rt::Value(XCUENTA(rt::asText(oTarget.FIELDGET("CUENTA")))));
+    if (accountCheck_) MIRACUENTA(rt::asText(oTarget.FIELDGET("CUENTA")), oChart, oSourceChart);
 }
 
 void ImportDefinitions::GRABAPLANTILLAS(data::JTABLE& oTarget, data::JSERVER& oSource,
                                         data::JTABLE& oChart, data::JSERVER* oSourceChart) {
     copyRecord(oSource, oTarget);
-    const MIRAMEMO lines(text(oTarget.FIELDGET("CONTENIDO")));
+    const MIRAMEMO lines(rt::asText(oTarget.FIELDGET("CONTENIDO")));
     for (size_t i = 1; i <= lines.ELEMENTOS(); ++i) {
         const std::string line = lines.ELEMENTO(i);
         if (line.empty()) continue;

@@ -1,5 +1,7 @@
 #include "admin/pgc.h"
 
+#include <filesystem>
+
 #include "common/arrays.h"
 #include "common/file_names.h"
 #include "common/messages.h"
@@ -16,13 +18,14 @@
 
 namespace admin {
 
-namespace {
-
-std::string comun(std::string_view key) {
+std::string comunText(std::string_view key) {
     return common::translator().text("COMUN", key);
 }
 
-}  // namespace
+bool pathExists(const std::string& windowsPath) {
+    std::error_code ec;
+    return std::filesystem::exists(os::resolve(windowsPath), ec);
+}
 
 std::string plansFolder() {
     return GRAIZ + "modelos\\estandar\\pgcs\\";
@@ -124,7 +127,7 @@ std::vector<PlanRow> CLPGC::ALEELISTA(bool lSinPlan) const {
 }
 
 std::string CLPGC::ROTULOSINPLAN() const {
-    return comun("SIN_PLAN_CONTABLE");
+    return comunText("SIN_PLAN_CONTABLE");
 }
 
 std::string CLPGC::GENERAL(std::string_view cKey) const {
@@ -146,7 +149,7 @@ std::optional<PlanRow> CLPGC::ELIGEUNO(QWidget* oOwner) {
     const std::vector<PlanRow> plans = ALEELISTA();
     if (plans.empty()) return std::nullopt;
     gui::PickRequest request;
-    request.caption = comun("ELIGE_PLAN_CONTABLE");
+    request.caption = comunText("ELIGE_PLAN_CONTABLE");
     request.widths = {50};
     for (const PlanRow& p : plans) {
         _LEEFICHERO(p.name, p.path, true);
@@ -188,7 +191,7 @@ std::optional<PlanChoice> CLPGC::ELIGEUNOCONVERSION(QWidget* oOwner) {
     size_t n = 1;
     if (kept.size() > 1) {
         gui::PickRequest request;
-        request.caption = comun("ELIGE_PLAN_CONTABLE");
+        request.caption = comunText("ELIGE_PLAN_CONTABLE");
         request.widths = {50};
         for (const std::string& t : titles)
             request.rows.push_back({t});
@@ -210,7 +213,7 @@ CLPGC& CLPGC::MIRAPGC(QWidget* oOwner) {
     if (current == kSinPlan) return *this;
     for (const PlanRow& p : ALEELISTA())
         if (!current.empty() && p.name == current) return *this;
-    MENSAJE(oOwner, comun("PGC_SOLICITUD"));
+    MENSAJE(oOwner, comunText("PGC_SOLICITUD"));
     const std::optional<PlanRow> chosen = ELIGEUNO(oOwner);
     params->PGC = chosen ? chosen->name : std::string(kSinPlan);
     params->GRABAR(false);
@@ -263,8 +266,7 @@ TextPairs CLPGC::_LISTACUENTAS() const {
 void CLPGC::_LEECUENTAS(std::string_view cFolder, bool lQuiet) {
     startup::CLLL_BLOQUE* block = _CREABLOQUE("CUENTAS");
     const std::string table = std::string(cFolder) + "cuentas.dbf";
-    std::error_code ec;
-    if (!std::filesystem::exists(os::resolve(table), ec)) return;
+    if (!pathExists(table)) return;
     auto walk = [&] {
         data::JSERVER accounts(table);
         const int code = accounts.FIELDPOS("CUENTA");

@@ -34,11 +34,6 @@ std::string cell(const data::JTABLA& table, int column) {
     return v.isString() ? v.asString() : std::string();
 }
 
-bool exists(const std::string& windowsPath) {
-    std::error_code ec;
-    return std::filesystem::exists(os::resolve(windowsPath), ec);
-}
-
 }  // namespace
 
 TextPairs tableRows(data::JTABLA& table) {
@@ -128,7 +123,7 @@ void PgcAdaptation::LEEEMPRESAS() {
     for (const ListedCompany& c : listCompanies()) {
         if (c.number == 0) continue;
         const std::string params = companyFolder(c.number) + "param.dbf";
-        if (!exists(params)) continue;
+        if (!pathExists(params)) continue;
         AdaptationCompany company{c.name, c.number, 7};
         bool follows = false;
         data::JSERVER table(params, true, true);
@@ -153,7 +148,7 @@ TextPairs PgcAdaptation::companyChart() {
     GDIGITOSCUENTA = company.digits;
     TextPairs chart;
     const std::string file = companyFolder(company.number) + "cuentas.dbf";
-    if (!exists(file)) return chart;
+    if (!pathExists(file)) return chart;
     data::JSERVER table(file, true, true);
     for (table.GOTOP(); !table.EOF_(); table.SKIP())
         chart.emplace_back(XCUENTA(rt::asText(table.FIELDGET("CUENTA"))),

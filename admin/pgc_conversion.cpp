@@ -32,10 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string comun(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
 // Rows 1 to 17 of the change: a registry table and its account fields (row 9 and row 18 have
 // work of their own and are listed for their order only).
 struct TableStep {
@@ -67,10 +63,6 @@ const std::vector<TableStep>& tableSteps() {
 }
 
 const std::string kCrLf = "\r\n";
-
-std::string text(const rt::Value& v) {
-    return v.isString() ? v.asString() : rt::asText(v);
-}
 
 // The names list as a map, for the look-ups of every record.
 std::unordered_map<std::string, std::string> nameIndex(const TextPairs& aNames) {
@@ -179,7 +171,7 @@ bool CLPGC::CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
     if (aTargetPlan) _LEEFICHERO(aTargetPlan->name, aTargetPlan->path, false);
     const std::string rulesText = V("CONVERSION", rt::upper(rt::allTrim(cSourcePlan)));
     if (rulesText.empty()) {
-        MUESTRAERROR(oOwner, comun("PGC_NO_CONVERSION"));
+        MUESTRAERROR(oOwner, comunText("PGC_NO_CONVERSION"));
         return false;
     }
     return changePlan(oOwner, cSourcePlan, rulesText);
@@ -202,7 +194,7 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
     }
 
     MENSESPERA(oOwner,
-               rt::allTrim(rt::strTran(comun("PGC_MENS_CAMBIANDO"), "%1", GENERAL("TITULO"))),
+               rt::allTrim(rt::strTran(comunText("PGC_MENS_CAMBIANDO"), "%1", GENERAL("TITULO"))),
                false, 0);
     try {
         const TextPairs rules = _LISTAEQUIVALENCIAS(rulesText);
@@ -212,8 +204,8 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
             data::JTABLE& accounts = servers.N(3);
             accounts.CLEARFILTER();
             for (accounts.GOTOP(); !accounts.EOF_(); accounts.SKIP())
-                chart.push_back({accounts.RECNO(), text(accounts.FIELDGET("CUENTA")),
-                                 text(accounts.FIELDGET("TEXTO"))});
+                chart.push_back({accounts.RECNO(), rt::asText(accounts.FIELDGET("CUENTA")),
+                                 rt::asText(accounts.FIELDGET("TEXTO"))});
         }
         std::vector<std::string> values;
         values.reserve(chart.size());
@@ -253,10 +245,10 @@ CLPGC& CLPGC::CCAMBIADBFS(const TextPairs& aNames) {
         data::JTABLE& operations = data::GSERVIDORES->N(10);
         operations.SETORDER(0);
         for (operations.GOTOP(); !operations.EOF_(); operations.SKIP()) {
-            const std::string type = rt::allTrim(text(operations.FIELDGET("TIPO")));
+            const std::string type = rt::allTrim(rt::asText(operations.FIELDGET("TIPO")));
             if (type == "C" || type == "P")
                 operations.put("CUENTA",
-                               rt::left(rt::rTrim(text(operations.FIELDGET("CUENTA"))), 3));
+                               rt::left(rt::rTrim(rt::asText(operations.FIELDGET("CUENTA"))), 3));
         }
         data::GSERVIDORES->DBFCIERRA(10);
     }
@@ -286,7 +278,7 @@ CLPGC& CLPGC::CCAMBIAUNDBF(int nTable, const std::vector<std::string>& aFields) 
     for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
         for (size_t i = 0; i < aFields.size(); ++i) {
             if (positions[i] <= 0) continue;
-            const std::string stored = text(table.FIELDGET(positions[i]));
+            const std::string stored = rt::asText(table.FIELDGET(positions[i]));
             if (rt::allTrim(stored).empty()) continue;
             const std::string converted = _CCAMBIAUNA(stored);
             if (converted != rt::rTrim(stored)) table.put(aFields[i], rt::Value(converted));
@@ -302,7 +294,7 @@ CLPGC& CLPGC::CCAMBIAUNDBFTXT(const TextPairs& aNames, int nTable, std::string_v
     data::JTABLE& table = data::GSERVIDORES->N(nTable);
     table.SETORDER(0);
     for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
-        const std::string stored = text(table.FIELDGET(symAccount));
+        const std::string stored = rt::asText(table.FIELDGET(symAccount));
         if (rt::allTrim(stored).empty()) continue;
         const std::string converted = _CCAMBIAUNA(stored);
         table.put(symAccount, rt::Value(converted));
@@ -317,7 +309,7 @@ void CLPGC::CCAMBIACONTACTOS(int nTable) {
     data::JTABLE& table = data::GSERVIDORES->N(nTable);
     table.SETORDER(0);
     for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
-        const std::string notes = text(table.FIELDGET("CONTACTOS"));
+        const std::string notes = rt::asText(table.FIELDGET("CONTACTOS"));
         if (rt::allTrim(notes).empty()) continue;
         std::vector<std::string> lines = ADIVPALABRAS(notes, kCrLf);
         for (std::string& line : lines) {
@@ -379,7 +371,7 @@ CLPGC& CLPGC::CCAMBIACUENTAS(const TextPairs& aNames) {
         records.push_back(chart.RECNO());
     for (int64_t r : records) {
         chart.GOTO(r);
-        const std::string account = XCUENTA(text(chart.FIELDGET("CUENTA")));
+        const std::string account = XCUENTA(rt::asText(chart.FIELDGET("CUENTA")));
         const std::string converted = _CCAMBIAUNA(account);
         if (converted == account) continue;
         chart.put("CUENTA", rt::Value(converted));
@@ -389,7 +381,7 @@ CLPGC& CLPGC::CCAMBIACUENTAS(const TextPairs& aNames) {
     std::unordered_set<std::string> seen;
     for (int64_t r : records) {
         chart.GOTO(r);
-        const std::string account = XCUENTA(text(chart.get("CUENTA")));
+        const std::string account = XCUENTA(rt::asText(chart.get("CUENTA")));
         if (!seen.insert(account).second) chart.BORRAREGISTRO();
     }
     chart.PACK();
@@ -482,9 +474,9 @@ CLPGC& CLPGC::CONVERSIONDBF(std::string_view cSourcePlan, std::string_view cTarg
     std::vector<std::vector<std::string>> rows;
     for (const rt::Value& r : records) {
         std::vector<std::string> row(static_cast<size_t>(oServer.FCOUNT()) + 1);
-        row[static_cast<size_t>(accountPos)] = text(r[static_cast<size_t>(accountPos) + 1]);
+        row[static_cast<size_t>(accountPos)] = rt::asText(r[static_cast<size_t>(accountPos) + 1]);
         if (namePos > 0)
-            row[static_cast<size_t>(namePos)] = text(r[static_cast<size_t>(namePos) + 1]);
+            row[static_cast<size_t>(namePos)] = rt::asText(r[static_cast<size_t>(namePos) + 1]);
         rows.push_back(std::move(row));
     }
     if (!CONVERSIONCUENTAS(cSourcePlan, cTargetPlan, rows, static_cast<size_t>(accountPos) + 1,

@@ -1,5 +1,7 @@
 #include "admin/pgc_lookup.h"
 
+#include "admin/pgc.h"
+
 #include <filesystem>
 
 #include "common/services.h"
@@ -17,11 +19,8 @@ std::string explanatoryTable(std::string_view cPlan) {
         GRAIZ + "local\\pgc.dbf",
         GRAIZ + "bin\\pgc.dbf",
     };
-    for (const std::string& place : places) {
-        std::error_code ec;
-        if (!cPlan.empty() || &place != &places[0])
-            if (std::filesystem::is_regular_file(os::resolve(place), ec)) return place;
-    }
+    for (const std::string& place : places)
+        if ((!cPlan.empty() || &place != &places[0]) && pathExists(place)) return place;
     return GRAIZ + "modelos\\estandar\\pgcs\\pgc1990\\pgc.dbf";
 }
 
@@ -54,7 +53,7 @@ LookupResult PgcLookup::lookup(std::string_view cTyped) {
                             rt::allTrim(rt::asText(table_->FIELDGET("NOMBRE")))),
                 rt::asText(table_->FIELDGET("TEXTO"))};
     }
-    return {false, std::string(cTyped), common::translator().text("COMUN", "NO_ENCONTRADA")};
+    return {false, std::string(cTyped), comunText("NO_ENCONTRADA")};
 }
 
 }  // namespace admin

@@ -1,4 +1,5 @@
 #include "admin/widgets/import_dialog.h"
+#include "admin/pgc.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,10 +17,6 @@
 namespace admin {
 
 namespace {
-
-std::string comun(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
 
 const gui::DialogResource& resource() {
     using gui::ControlKind;
@@ -147,7 +144,7 @@ void VIMPORTA::POSTINIT() {
 }
 
 void VIMPORTA::SETUP2(const std::string& cTitle, int nTable, const std::string& cType) {
-    setWindowTitle(gui::toQt(rt::strTran(comun("IMPORTACION_DE"), "%1", cTitle)));
+    setWindowTitle(gui::toQt(rt::strTran(comunText("IMPORTACION_DE"), "%1", cTitle)));
     setupCore(nTable, cType);
     ESCRIBELV();
     const bool formats = (nTable == 19 || nTable == 24) && DAMEGSITUACION().empty();
@@ -169,15 +166,15 @@ void VIMPORTA::EMPRESA() {
 }
 
 void VIMPORTA::BASE() {
-    choose(kSourceBase, comun("EMPRESA_BASE"));
+    choose(kSourceBase, comunText("EMPRESA_BASE"));
 }
 
 void VIMPORTA::MODELOS() {
-    choose(kSourceModels, comun("MODELOS_ESTANDAR"));
+    choose(kSourceModels, comunText("MODELOS_ESTANDAR"));
 }
 
 void VIMPORTA::MODCOMUN() {
-    choose(kSourceCommon, comun("DATOS_COMUNES"));
+    choose(kSourceCommon, comunText("DATOS_COMUNES"));
 }
 
 void VIMPORTA::TODO() {

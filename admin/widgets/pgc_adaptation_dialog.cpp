@@ -1,4 +1,5 @@
 #include "admin/widgets/pgc_adaptation_dialog.h"
+#include "admin/pgc.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,10 +20,6 @@
 namespace admin {
 
 namespace {
-
-std::string comun(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
 
 const gui::DialogResource& resource() {
     using gui::ControlKind;
@@ -169,10 +166,11 @@ void VCAMBIOPGC::SETUP2(const PlanChoice& aChoice, CLPGC* oPgc) {
     OPGC = oPgc;
     CPLAN = aChoice.plan;
     CPLANORIGEN = aChoice.source;
-    setWindowTitle(gui::toQt(rt::strTran(comun("PGC_ADAPTACION"), "%1", oPgc->GENERAL("TITULO"))));
+    setWindowTitle(
+        gui::toQt(rt::strTran(comunText("PGC_ADAPTACION"), "%1", oPgc->GENERAL("TITULO"))));
     if (QWidget* caption = control("CONVERSION"))
-        caption->setProperty("text",
-                             gui::toQt(rt::strTran(comun("PGC_CONVERSION"), "%1", CPLANORIGEN)));
+        caption->setProperty(
+            "text", gui::toQt(rt::strTran(comunText("PGC_CONVERSION"), "%1", CPLANORIGEN)));
     LEEDATOS();
     PONGRIDCUENTAS();
     PONGRIDEQUIVALENCIAS();
@@ -181,11 +179,11 @@ void VCAMBIOPGC::SETUP2(const PlanChoice& aChoice, CLPGC* oPgc) {
 }
 
 void VCAMBIOPGC::PONGRIDCUENTAS() {
-    setUpGrid(
-        DLVCUENTAS, OCUENTAS,
-        rt::Value::array(
-            {column("CUENTA", 18, comun("C_PGC_CUENTA"), 3, std::make_shared<controls::FSCUENTA>()),
-             column("TEXTO", 98, comun("C_PGC_TEXTO"), 2, std::make_shared<controls::C128M>())}));
+    setUpGrid(DLVCUENTAS, OCUENTAS,
+              rt::Value::array({column("CUENTA", 18, comunText("C_PGC_CUENTA"), 3,
+                                       std::make_shared<controls::FSCUENTA>()),
+                                column("TEXTO", 98, comunText("C_PGC_TEXTO"), 2,
+                                       std::make_shared<controls::C128M>())}));
 }
 
 void VCAMBIOPGC::PONGRIDEQUIVALENCIAS() {
@@ -211,8 +209,8 @@ void VCAMBIOPGC::RECALCULO() {
 }
 
 void VCAMBIOPGC::ESCRIBELCSE(const TextPairs& aRows) {
-    LISTASINEQUIVALENCIA->CABECERAS(
-        {{comun("C_PGC_CUENTA"), 8, std::nullopt}, {comun("C_PGC_TEXTO"), 38, std::nullopt}});
+    LISTASINEQUIVALENCIA->CABECERAS({{comunText("C_PGC_CUENTA"), 8, std::nullopt},
+                                     {comunText("C_PGC_TEXTO"), 38, std::nullopt}});
     for (const auto& [account, name] : aRows)
         LISTASINEQUIVALENCIA->NUEVOREGISTRO({account, name});
 }
