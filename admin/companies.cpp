@@ -456,6 +456,15 @@ bool companyInUse(int32_t nNumber) {
     return false;
 }
 
+bool renameCompanyFolder(int32_t nOld, int32_t nNew) {
+    // Linux renames a folder whose files are open; the suite's programs must not find their
+    // company moved under them.
+    if (companyInUse(nOld)) return false;
+    const std::string from = companyFolder(nOld);
+    const std::string to = companyFolder(nNew);
+    return SHRENAME(from.substr(0, from.size() - 1), to.substr(0, to.size() - 1));
+}
+
 void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows) {
     const fs::path file = oList.area().fileSpec();
     oList.CLOSE();

@@ -143,6 +143,10 @@ std::vector<int32_t> purgeUnlistedCompanies(const std::vector<int32_t>& listed);
 // in it is held by another open (an exclusive open of it fails).
 bool companyInUse(int32_t nNumber);
 
+// Gives company nOld's folder the name of nNew's: refused (false) while the company is in use
+// (companyInUse) or when a folder of the new name exists.
+bool renameCompanyFolder(int32_t nOld, int32_t nNew);
+
 // The company list rewritten in the order of aRows ({NUMERO, NOMBRE, MONEDA, HISTORICO}): the
 // new table is written beside the old one and replaces it whole. oList is closed for the
 // rewrite and reopened at its first row.

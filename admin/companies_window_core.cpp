@@ -252,7 +252,7 @@ void CompaniesCore::ORDENAR(int& nOrder) {
         case 4: {
             std::vector<std::vector<std::string>> lines;
             for (const rt::Value& row : rows)
-                lines.push_back({std::to_string(row[1].asInt()), row[2].asString()});
+                lines.push_back({std::to_string(row[1].asInt()), rt::rTrim(row[2].asString())});
             const auto order = view_.askOrder(lines);
             if (!order || order->size() != rows.size()) {
                 nOrder = 0;
@@ -442,8 +442,7 @@ void CompaniesCore::CAMBIONUMERO() {
         }
         break;
     }
-    // Linux renames a folder whose files are open; the suite's programs must not find their
-    // company moved under them.
+    // A company in use keeps its number: its old data in the target would go for nothing.
     if (companyInUse(old)) {
         MUESTRAERROR(owner, empresasText("PRUEBE_MAS_TARDE"));
         unlock();
@@ -466,7 +465,7 @@ void CompaniesCore::CAMBIONUMERO() {
         gui::dialogs().pause(std::chrono::milliseconds(300));
         FINMENSESPERA();
     }
-    if (SHRENAME(withoutBackslash(companyFolder(old)), withoutBackslash(target))) {
+    if (renameCompanyFolder(old, number)) {
         list_.GOTO(selected);
         list_.put("NUMERO", rt::Value(static_cast<int64_t>(number)));
         list_.COMMIT();

@@ -19,6 +19,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/network.h"
 #include "startup/parametros.h"
+#include "startup/pargen.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 
@@ -42,6 +43,7 @@ class CompaniesTest : public startup::CleanGlobalsTest {
     void TearDown() override {
         data::GSERVIDORES.reset();
         startup::GPARAMETROS.reset();
+        startup::GPARGEN.reset();
         startup::GRED.reset();
         CleanGlobalsTest::TearDown();
         std::error_code ec;
@@ -68,6 +70,28 @@ class CompaniesTest : public startup::CleanGlobalsTest {
         for (const auto& [name, value] : f)
             t.FIELDPUT(name, value);
         return t;
+    }
+    // Company 1 as the process's open company: search path, name, a read-only registry, its
+    // parameters read and a 9-digit subaccount length, so an operation that leaves any of them
+    // changed shows.
+    void openAsProcessCompany() {
+        openCompany(1);
+        data::setCompanyName("Uno");
+        data::GSERVIDORES->SOLOLECTURA(true);
+        startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+        startup::GPARAMETROS->LEER();
+        startup::GPARAMETROS->NUMEMPRESA = 1;
+        startup::GPARAMETROS->EMPRESA = "Uno";
+        GDIGITOSCUENTA = 9;
+    }
+    // The user holds the whole installation; currencies named as the general parameters do.
+    void holdInstallation() {
+        startup::INIRED();
+        startup::GRED->LEXCLUSIVOTOTAL = true;
+        startup::GPARGEN =
+            std::make_unique<startup::RPARGEN>(std::make_shared<startup::MemoryParameterSource>());
+        startup::GPARGEN->MONEDA0 = "Pesetas";
+        startup::GPARGEN->MONEDA2 = "Euros";
     }
     // A row of the company list.
     void addRow(int number, const std::string& name, const std::string& currency = "",

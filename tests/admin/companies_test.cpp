@@ -115,15 +115,7 @@ class Guard : public CompaniesTest {};
 TEST_F(Guard, PutsBackEverythingAnOperationChanges) {
     addCompany(1, "Uno");
     addCompany(2, "Dos");
-    data::setCompanyPath(companyFolder(1));
-    data::setCompanyName("Uno");
-    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-    data::GSERVIDORES->SOLOLECTURA(true);
-    startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
-    startup::GPARAMETROS->LEER();
-    startup::GPARAMETROS->NUMEMPRESA = 1;
-    startup::GPARAMETROS->EMPRESA = "Uno";
-    GDIGITOSCUENTA = 9;
+    openAsProcessCompany();
     {
         CompanyContextGuard guard;
         guard.enter(companyFolder(2));

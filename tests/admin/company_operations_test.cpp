@@ -40,15 +40,7 @@ class Operations : public CompaniesTest {
         makeAllTables(root_ / "base");
         makeAllTables(folder(1));
         addCompany(1, "Uno");
-        // The process's own company: company 1, read-only registry, 9-digit accounts.
-        openCompany(1);
-        data::setCompanyName("Uno");
-        data::GSERVIDORES->SOLOLECTURA(true);
-        startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
-        startup::GPARAMETROS->LEER();
-        startup::GPARAMETROS->NUMEMPRESA = 1;
-        startup::GPARAMETROS->EMPRESA = "Uno";
-        GDIGITOSCUENTA = 9;
+        openAsProcessCompany();
         before_ = context();
     }
     void TearDown() override {
