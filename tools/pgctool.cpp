@@ -18,14 +18,16 @@
 #include "common/arrays.h"
 #include "data/globals.h"
 #include "data/servidores.h"
-#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "startup/start.h"
+#include "tools/headless_dialogs.h"
 
 namespace {
+
+tools::HeadlessDialogs headless;
 
 int usage() {
     std::cerr << "usage: pgctool ROOT list | pgctool ROOT rules COMPANY TARGET | pgctool ROOT "
@@ -108,8 +110,7 @@ int main(int argc, char** argv) {
         }
         const long company = std::strtol(std::string(args[2]).c_str(), nullptr, 10);
         if (company <= 0) return usage();
-        if (!startup::openInstallation(windowsRoot, static_cast<uint32_t>(company),
-                                       &gui::headlessDialogs()))
+        if (!startup::openInstallation(windowsRoot, static_cast<uint32_t>(company), &headless))
             return 1;
         admin::CLPGC pgc;
         const int status = command == "rules" ? printRules(pgc, args[3]) : convert(pgc, args[3]);

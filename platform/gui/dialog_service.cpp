@@ -156,10 +156,6 @@ std::string DialogService::chooseFolderWithIcon(QWidget* owner, std::string_view
     return chooseFolder(owner, title, start);
 }
 
-DialogService& headlessDialogs() {
-    return headless;
-}
-
 DialogService& dialogs() {
     if (scripted) return *scripted;
     return installed ? *installed : headless;

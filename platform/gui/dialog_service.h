@@ -202,9 +202,6 @@ std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
 // The installed service: what tests put in front, else what start-up installed, else the
 // headless default.
 DialogService& dialogs();
-// The headless default: what dialogs() answers when nothing is installed, for the tools that
-// open an installation without windows.
-DialogService& headlessDialogs();
 // Installs the program's service (not owned); nullptr puts the headless default back.
 void setDialogs(DialogService* service);
 
