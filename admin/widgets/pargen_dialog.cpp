@@ -5,10 +5,17 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
+#include "admin/labels_marks.h"
 #include "admin/other_apps.h"
+#include "admin/widgets/invoices_page.h"
+#include "admin/widgets/labels_marks.h"
+#include "admin/widgets/page_controls.h"
+#include "admin/widgets/screen_page.h"
+#include "admin/widgets/users_page.h"
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/services.h"
@@ -28,77 +35,9 @@ using gui::ControlKind;
 using gui::ControlResource;
 using gui::DialogResource;
 
+using namespace layout;
+
 namespace {
-
-constexpr gui::ColorRef kPageBrush = gui::rgb(216, 216, 191);
-const gui::FontSpec kPageFont{.face = "MS Sans Serif", .points = 8, .bold = true};
-const gui::FontSpec kGroupFont{.face = "Microsoft Sans Serif", .points = 8, .bold = true};
-
-ControlResource check(int id, const char* name, const char* caption, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::CheckBox,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 10,
-            .style = gui::kTabStop,
-            .font = kPageFont};
-}
-ControlResource defaultsButton(int id, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::PushButton,
-            .name = "DEFECTO",
-            .caption = "Valores por defecto",
-            .x = x,
-            .y = y,
-            .width = 80,
-            .height = 14,
-            .style = gui::kTabStop};
-}
-ControlResource group(int id, const char* caption, int x, int y, int w, int h) {
-    return {.id = id,
-            .kind = ControlKind::GroupBox,
-            .name = "GROUPBOX1",
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .font = kGroupFont};
-}
-ControlResource label(int id, const char* name, const char* caption, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::FixedText,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 9,
-            .font = kPageFont};
-}
-ControlResource edit(int id, const char* name, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::Edit,
-            .name = name,
-            .x = x,
-            .y = y,
-            .width = 24,
-            .height = 12,
-            .style = gui::kTabStop | gui::kRight};
-}
-
-DialogResource page(const char* name, std::vector<ControlResource> controls) {
-    return {.name = name,
-            .width = 390,
-            .height = 200,
-            .titleBar = false,
-            .systemMenu = false,
-            .backColor = kPageBrush,
-            .controls = std::move(controls)};
-}
 
 // Texts of the resources are the system's own, in CP1252.
 const DialogResource& baseResource() {
@@ -176,17 +115,6 @@ const DialogResource& adviertaResource() {
                "culos",
                8, 36, 375)});
     return r;
-}
-
-ControlResource plainEdit(int id, const char* name, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::Edit,
-            .name = name,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 12,
-            .style = gui::kTabStop};
 }
 
 const DialogResource& monedaResource() {
@@ -472,6 +400,7 @@ void VPARGENOTRAS::BUTTONCLICK(const std::string& name) {
 }
 
 VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
+    if (startup::GPARGEN) snapshot_ = std::make_unique<PargenSnapshot>(*startup::GPARGEN);
     QWidget* placeholder = control("TC");
     tc_ = new QTabWidget(this);
     tc_->setObjectName("TC");
@@ -480,7 +409,31 @@ VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
         tc_->setGeometry(placeholder->geometry());
         placeholder->hide();
     }
+    QObject::connect(this, &QDialog::finished, this, [this] { abandon(); });
     POSTINIT();
+}
+
+VPARGEN::~VPARGEN() {
+    abandon();
+}
+
+void VPARGEN::abandon() {
+    if (saved_ || !snapshot_ || !startup::GPARGEN) return;
+    snapshot_->restore(*startup::GPARGEN);
+    snapshot_.reset();
+}
+
+void VPARGEN::fitTabs() {
+    QTabBar* bar = tc_->tabBar();
+    bar->setExpanding(false);
+    tc_->setUsesScrollButtons(false);
+    tc_->setElideMode(Qt::ElideNone);
+    const int wanted = bar->sizeHint().width() + 8;
+    const int extra = wanted - tc_->width();
+    if (extra <= 0) return;
+    tc_->resize(tc_->width() + extra, tc_->height());
+    resize(width() + extra, height());
+    setMinimumWidth(width());
 }
 
 void VPARGEN::POSTINIT() {
@@ -496,20 +449,32 @@ void VPARGEN::POSTINIT() {
     mas_ = add(new VPARGENMAS(tc_),
                "A\xD1"
                "ADIDOS");
+    facturas_ = add(new VPARGENFACTURAS(tc_), "EMITIDAS_RECIBIDAS");
     moneda_ = add(new VPARGENMONEDA(tc_), "MONEDA");
     advierte_ = add(new VPARGENADVIERTE(tc_), "ADVERTENCIAS");
+    video_ = add(new VPARGENVIDEO(tc_), "PANTALLA");
+    etimar_ = add(new VPARGENETIMAR(tc_), "ETIQUETAS_MARCAS");
     cs_ = add(new VPARGENCS(tc_), "COPIAS_SEGURIDAD");
     otras_ = add(new VPARGENOTRAS(tc_), "OTRAS_APLICACIONES");
+    red_ = add(new VPARGENRED(tc_), "MULTIUSUARIO");
+    fitTabs();
     tc_->setCurrentIndex(0);
     if (startup::GPARGEN) {
         const startup::RPARGEN& store = *startup::GPARGEN;
         base_->fill(store);
         mas_->fill(store);
+        facturas_->show({{{"FACTNUEPAGOS", store.FACTNUEPAGOS},
+                          {"RECNUEFECHA", store.RECNUEFECHA},
+                          {"ERVENCIMIENTOS", store.ERVENCIMIENTOS}},
+                         {}});
+        facturas_->LEER();
         moneda_->show(fillCurrency(store));
         advierte_->fill(store);
         cs_->show(fillBackup(store));
     }
+    video_->LEER();
     otras_->LEER();
+    red_->LEER();
 }
 
 std::optional<bool> VPARGEN::CONTROLERRORES() {
@@ -533,10 +498,21 @@ void VPARGEN::_GRABADATOS() {
     startup::RPARGEN& store = *startup::GPARGEN;
     base_->copyBack(store);
     mas_->copyBack(store);
+    const PageValues invoices = facturas_->values();
+    store.FACTNUEPAGOS = invoices.checks.at("FACTNUEPAGOS");
+    store.RECNUEFECHA = invoices.checks.at("RECNUEFECHA");
+    store.ERVENCIMIENTOS = invoices.checks.at("ERVENCIMIENTOS");
+    store.DIASIVA = facturas_->DIASIVA();
+    store.DECLTERCEROS = facturas_->DECLTERCEROS();
+    store.FONDOPTECOBRAR = facturas_->COLORFONDOPTECOBRAR;
+    store.FONDOPTEPAGAR = facturas_->COLORFONDOPTEPAGAR;
     copyCurrency(moneda_->values(), store);
     advierte_->copyBack(store);
     copyBackup(cs_->values(), store);
+    video_->GRABAR();
     otras_->GRABAR();
+    red_->GRABAR();
+    saved_ = true;
     store.GRABAR();  // also refreshes the separators and the process-wide currencies
     rt::settings().century = store.SIGLO;
 }

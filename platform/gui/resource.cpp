@@ -1,6 +1,7 @@
 #include "platform/gui/resource.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -69,6 +70,8 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
         }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
+        case ControlKind::RadioButton:
+            return new QRadioButton(caption, parent);
         case ControlKind::GroupBox: {
             // A box too low for any content is the window system's separator line.
             if (c.caption.empty() && c.height < 10) {

@@ -70,7 +70,7 @@ TEST(UserRecord, TextThatIsNotARecordIsKeptAsRead) {
     const std::string fifteen =
         "Ana\xB7N\xB7N\xB7N\xB7N\xB7\xB7N\xB7N\xB7N\xB7N\xB7N\xB7N\xB7"
         "3\xB7\xB7N\xB7";
-    for (const std::string text :
+    for (const std::string& text :
          {std::string("bbb"), fifteen + "X\xB7", fifteen.substr(0, 20),
           std::string("Ana\xB7Q\xB7") + fifteen.substr(6), fifteen.substr(0, fifteen.size() - 1)}) {
         CLUSUARIO u;
