@@ -307,6 +307,7 @@ DECLTERCEROS::DECLTERCEROS(int nDefault, QComboBox* combo)
     for (size_t i = 0; i < captions_.size(); ++i)
         if (!captions_[i].empty())
             combo_->addItem(gui::toQt(captions_[i]), QString(QChar('A' + static_cast<int>(i))));
+    combo_->setCurrentIndex(-1);  // nothing chosen until a code is set
 }
 
 void DECLTERCEROS::CBPONVALOR(const std::string& code) {

@@ -139,7 +139,6 @@ bool EDICIONETIQUETAS(QWidget* oOwner, std::vector<LabelRow>& aRows, bool lColou
                       const std::string& cCaption) {
     const std::unique_ptr<data::JTABLA> table = labelsTable(aRows);
     VETIQUETAS editor(oOwner, *table, lColour, lConcept, cCaption);
-    editor.SHOW();
     editor.exec();
     if (!editor.SIACEPTAR) return false;
     for (size_t i = 0; i < aRows.size(); ++i) {
