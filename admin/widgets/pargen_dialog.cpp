@@ -432,8 +432,12 @@ void VPARGEN::fitTabs() {
     const int extra = wanted - tc_->width();
     if (extra <= 0) return;
     tc_->resize(tc_->width() + extra, tc_->height());
-    resize(width() + extra, height());
-    setMinimumWidth(width());
+    setFixedSize(width() + extra, height());
+    // The pages' brush fills the wider tabs; their controls keep their places.
+    for (int i = 0; i < tc_->count(); ++i) {
+        QWidget* page = tc_->widget(i);
+        page->setFixedSize(page->width() + extra, page->height());
+    }
 }
 
 void VPARGEN::POSTINIT() {

@@ -50,9 +50,9 @@ const DialogResource& redResource() {
         "VPARGENRED",
         {pictureButton(100, "MAS", "+", 366, 6), pictureButton(101, "MENOS", "-", 366, 26),
          custom(102, "DLV", 6, 6, 356, 160), pictureButton(103, "COPIAR", "c", 366, 46),
-         label(104, "FIXEDTEXT1", "Refresco de pantalla en segundos :", 200, 178, 140),
-         check(105, "SILOGRED", "Activar seguimiento de la actividad de los usuarios", 8, 178, 190),
-         edit(106, "REFRESCO", 340, 176)});
+         label(104, "FIXEDTEXT1", "Refresco de pantalla en segundos :", 8, 186, 130),
+         check(105, "SILOGRED", "Activar seguimiento de la actividad de los usuarios", 8, 172, 250),
+         edit(106, "REFRESCO", 140, 184)});
     return r;
 }
 
@@ -88,6 +88,20 @@ VPARGENRED::VPARGENRED(QWidget* owner) : VPARGENPAGE(owner, redResource()) {
     if (auto* e = qobject_cast<QLineEdit*>(control("REFRESCO"))) e->setMaxLength(3);
     registerMethod("ELIGEBANDAS", [this](const rt::Symbol&, int) { return ELIGEBANDAS(); });
     registerMethod("ELIGECLAVE", [this](const rt::Symbol&, int) { return ELIGECLAVE(); });
+}
+
+void VPARGENRED::resizeEvent(QResizeEvent* e) {
+    VPARGENPAGE::resizeEvent(e);
+    // The grid takes the page's width (the dialog widens for its tabs); the buttons stay at
+    // its right.
+    const int gap = grid_->x();
+    const int buttonsWidth = control("MAS")->width() + 2 * gap;
+    const int delta = width() - buttonsWidth - gap - grid_->width();
+    if (delta == 0) return;
+    grid_->resize(grid_->width() + delta, grid_->height());
+    for (const char* name : {"MAS", "MENOS", "COPIAR"})
+        if (QWidget* b = control(name)) b->move(b->x() + delta, b->y());
+    if (grid_->SIPREPARADO) grid_->SETUPSIZE();
 }
 
 void VPARGENRED::LEER() {

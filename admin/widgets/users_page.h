@@ -33,6 +33,9 @@ class VPARGENRED : public VPARGENPAGE, public windows::GridOwner {
     windows::JGRIDE* grid() const { return grid_; }
     data::JTABLA& table() { return table_; }
 
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
   private:
     std::shared_ptr<startup::CLUSUARIO> current();
     void appendRow();
