@@ -48,7 +48,7 @@ const DialogResource& facturasResource() {
         "VPARGENFACTURAS",
         {check(100, "FACTNUEPAGOS",
                "Poder cambiar datos de pagos directamente en ventana inicial de facturas nuevas", 8,
-               6, 290),
+               6, 375),
          check(101, "RECNUEFECHA",
                "En la entrada de nuevas facturas recibidas, relleno autom\xE1tico de la fecha", 8,
                18, 290),
@@ -58,7 +58,7 @@ const DialogResource& facturasResource() {
                "D\xED"
                "as de pago del IVA (o IGIC, ...)",
                204, 42, 180, 138),
-         defaultsButton(104, 304, 18),
+         defaultsButton(104, 304, 26),
          custom(105, "DLV", 8, 46, 188, 134),
          custom(106, "DLVIVA", 212, 68, 164, 108),
          radio(107, "TRIMESTRAL", "Trimestral", 212, 54, 54),

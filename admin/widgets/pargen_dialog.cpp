@@ -5,6 +5,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -433,10 +434,12 @@ void VPARGEN::fitTabs() {
     if (extra <= 0) return;
     tc_->resize(tc_->width() + extra, tc_->height());
     setFixedSize(width() + extra, height());
-    // The pages' brush fills the wider tabs; their controls keep their places.
+    // The pages' brush fills the wider tabs, inside the pane's frame; their controls keep
+    // their places.
+    const int frame = 2 * tc_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tc_);
     for (int i = 0; i < tc_->count(); ++i) {
         QWidget* page = tc_->widget(i);
-        page->setFixedSize(page->width() + extra, page->height());
+        page->setFixedSize(std::max(page->width() + extra, tc_->width() - frame), page->height());
     }
 }
 

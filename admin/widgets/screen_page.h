@@ -21,6 +21,16 @@ class VPARGENVIDEO : public VPARGENPAGE {
     void CTIPOLETRA();
     // A colour button: the chooser preset to its working value, then the samples.
     void colourButton(const std::string& name);
+    void CTEXTO() { colourButton("CTEXTO"); }
+    void CFONDO() { colourButton("CFONDO"); }
+    void CTEXTOELEGIDO() { colourButton("CTEXTOELEGIDO"); }
+    void CFONDOELEGIDO() { colourButton("CFONDOELEGIDO"); }
+    void CTEXTOCABECERA() { colourButton("CTEXTOCABECERA"); }
+    void CFONDOCABECERA() { colourButton("CFONDOCABECERA"); }
+    void CRECUADRO() { colourButton("CRECUADRO"); }
+    void CTEXTONUMEROSNEGATIVOS() { colourButton("CTEXTONUMEROSNEGATIVOS"); }
+    void CFONDOGENERAL() { colourButton("CFONDOGENERAL"); }
+    void CFONDOPUNTEADOS() { colourButton("CFONDOPUNTEADOS"); }
     void BUTTONCLICK(const std::string& name) override;
 
     // Painting helpers over a control, colours as RGB values.

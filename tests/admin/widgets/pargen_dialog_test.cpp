@@ -21,6 +21,7 @@
 #include "admin/widgets/screen_page.h"
 #include "admin/widgets/users_page.h"
 #include "common/cipher.h"
+#include "common/dates.h"
 #include "common/dialog_result.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/text.h"
@@ -346,6 +347,7 @@ TEST_F(PargenDialog, ScreenPageChangesTheLookForWindowsBuiltAfterwards) {
 }
 
 TEST_F(PargenDialog, InvoicesPageKeepsTypedDaysAndSavesItsLists) {
+    _TFECHAS();  // month names label the monthly periods
     source->set("DIASIVA", "20211545");  // day 45 reads as 25
     source->set("DECLTERC_4", "Arrendamiento");
     source->set("FONDO_PTEPAGAR", "255");
@@ -374,6 +376,7 @@ TEST_F(PargenDialog, InvoicesPageKeepsTypedDaysAndSavesItsLists) {
         EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 10);
         days.GOTO(12);
         EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 25);
+        EXPECT_EQ(days.FIELDGET(rt::Value(1)).asString(), "MES12");
         page->GRIDPONVALOR(rt::Symbol{"DLVIVA"}, 12, rt::Symbol{"DIA"}, 0.0);
 
         page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"TEXTO"}, "");
@@ -387,6 +390,7 @@ TEST_F(PargenDialog, InvoicesPageKeepsTypedDaysAndSavesItsLists) {
         d.TC()->setCurrentWidget(page);
         d.show();
         page->daysGrid()->REFRESH();
+        page->declarationGrid()->REFRESH();
         controls::testing::keepScreenshot(&d, "admin/pargen-facturas-edited.png");
         d.MENUCOMMAND(windows::CMD_ELEGIR);
     }
