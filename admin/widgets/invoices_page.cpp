@@ -27,22 +27,6 @@ using namespace layout;
 
 namespace {
 
-std::string commonText(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
-ControlResource pictureButton(int id, const char* name, const char* caption, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::PushButton,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = 16,
-            .height = 12,
-            .style = gui::kTabStop};
-}
-
 const DialogResource& facturasResource() {
     static const DialogResource r = page(
         "VPARGENFACTURAS",
@@ -64,7 +48,7 @@ const DialogResource& facturasResource() {
          radio(107, "TRIMESTRAL", "Trimestral", 212, 54, 54),
          radio(108, "MENSUAL", "Mensual", 268, 54, 50),
          radio(109, "BIMENSUAL", "BiMensual", 320, 54, 56),
-         pictureButton(110, "CFONDOPAGAR", "C", 112, 184),
+         pictureButton(110, "CFONDOPAGAR", "C", 112, 184, 16, 12),
          {.id = 111,
           .kind = ControlKind::FixedText,
           .name = "COLORFONDOPAGAR",
@@ -83,9 +67,9 @@ const DialogResource& facturasResource() {
           .width = 24,
           .height = 12,
           .style = gui::kBorder},
-         pictureButton(115, "CFONDOCOBRAR", "C", 282, 184),
-         pictureButton(116, "CFONDOPAGARQUITAR", "-", 156, 184),
-         pictureButton(117, "CFONDOCOBRARMENOS", "-", 326, 184)});
+         pictureButton(115, "CFONDOCOBRAR", "C", 282, 184, 16, 12),
+         pictureButton(116, "CFONDOPAGARQUITAR", "-", 156, 184, 16, 12),
+         pictureButton(117, "CFONDOCOBRARMENOS", "-", 326, 184, 16, 12)});
     return r;
 }
 
@@ -115,19 +99,6 @@ VPARGENFACTURAS::VPARGENFACTURAS(QWidget* owner) : VPARGENPAGE(owner, facturasRe
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !qobject_cast<QPushButton*>(w))
             QObject::connect(b, &QAbstractButton::clicked, this,
                              [this, n = name] { BUTTONCLICK(n); });
-}
-
-void VPARGENFACTURAS::setUpGrid(windows::JGRIDE* grid, data::JTABLA& table,
-                                const rt::Value& columns) {
-    table.GOTOP();
-    grid->SETUP(&table, columns, rt::Value());
-    grid->TAMCABECERA = 19;
-    grid->TAMFILA = 18;
-    grid->SIEDITABLE = true;
-    grid->SITAMCOLUMNAS = false;
-    grid->SIMOVCOLUMNAS = false;
-    grid->SILINEACOMPLETA = false;
-    grid->SETUPSIZE();
 }
 
 void VPARGENFACTURAS::LEER() {
@@ -161,7 +132,8 @@ void VPARGENFACTURAS::LEERDECLTERCEROS() {
                   rt::Value::array({rt::Symbol{"TEXTO"}, kText, 33,
                                     commonText("C_DECLARACION_TERCEROS"), kLeft, kMasked,
                                     windows::fieldSpecValue(std::make_shared<controls::C30>())}),
-              }));
+              }),
+              false, 19);
 }
 
 void VPARGENFACTURAS::LEERDIASIVA() {
@@ -181,7 +153,8 @@ void VPARGENFACTURAS::LEERDIASIVA() {
                   rt::Value::array({rt::Symbol{"DIA"}, kNumber, 10, commonText("C_DIA_PAGO"),
                                     kCentred, kMasked,
                                     windows::fieldSpecValue(std::make_shared<controls::FE2N>())}),
-              }));
+              }),
+              false, 19);
 }
 
 int VPARGENFACTURAS::periodCount() {

@@ -43,7 +43,6 @@ class VPARGENFACTURAS : public VPARGENPAGE, public windows::GridOwner {
 
   private:
     int periodCount();
-    void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& columns);
 
     windows::JGRIDE* dlv_ = nullptr;
     windows::JGRIDE* dlvIva_ = nullptr;

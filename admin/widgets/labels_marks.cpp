@@ -26,9 +26,6 @@ constexpr int kClave = 1, kEtiqueta = 2, kConcepto = 3, kColor = 4;
 std::string labelsText(std::string_view key) {
     return common::translator().text("ETIQUETAS", key);
 }
-std::string commonText(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
 
 const DialogResource& etiMarResource() {
     static const DialogResource r = [] {

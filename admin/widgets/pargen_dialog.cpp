@@ -213,10 +213,6 @@ const DialogResource& frameResource() {
     return r;
 }
 
-std::string common(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
 }  // namespace
 
 VPARGENPAGE::VPARGENPAGE(QWidget* owner, const DialogResource& resource) : QWidget(owner) {
@@ -288,8 +284,8 @@ void VPARGENMONEDA::POSTINIT() {
     VPARGENPAGE::POSTINIT();
     if (auto* c = qobject_cast<QComboBox*>(control("SEPARADOR"))) {
         c->clear();
-        c->addItem(gui::toQt(common("SEPARADOR_COMA")), ",");
-        c->addItem(gui::toQt(common("SEPARADOR_PUNTO")), ".");
+        c->addItem(gui::toQt(commonText("SEPARADOR_COMA")), ",");
+        c->addItem(gui::toQt(commonText("SEPARADOR_PUNTO")), ".");
     }
 }
 
@@ -342,20 +338,12 @@ void VPARGENOTRAS::LEER() {
         table_.FIELDPUT(rt::Value(2), row.comando);
     }
     const rt::Value columns = rt::Value::array({
-        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, common("C_NOMBRE_APLICACION"), 2, 1,
+        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, commonText("C_NOMBRE_APLICACION"), 2, 1,
                           windows::fieldSpecValue(std::make_shared<controls::C30>())}),
         rt::Value::array(
-            {rt::Symbol{"COMANDO"}, 2, 64, common("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
+            {rt::Symbol{"COMANDO"}, 2, 64, commonText("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
     });
-    table_.GOTOP();
-    grid_->SETUP(&table_, columns, rt::Value());
-    grid_->TAMCABECERA = 18;
-    grid_->TAMFILA = 18;
-    grid_->SIEDITABLE = true;
-    grid_->SITAMCOLUMNAS = false;
-    grid_->SIMOVCOLUMNAS = false;
-    grid_->SILINEACOMPLETA = false;
-    grid_->SETUPSIZE();
+    setUpGrid(grid_, table_, columns, false);
 }
 
 void VPARGENOTRAS::GRABAR() {
@@ -371,12 +359,12 @@ void VPARGENOTRAS::GRABAR() {
 
 rt::Value VPARGENOTRAS::GRIDCOMANDO() {
     const std::string chosen =
-        ::CPIDEFICHERODIR(window(), common("ELIJA_APLICACION"), "DIRPARGENOTRAS",
-                          {gui::FileFilter{common("TODOS_FICHEROS"), "*.*"}});
+        ::CPIDEFICHERODIR(window(), commonText("ELIJA_APLICACION"), "DIRPARGENOTRAS",
+                          {gui::FileFilter{commonText("TODOS_FICHEROS"), "*.*"}});
     if (chosen.empty()) return rt::Value();
     // The stored form separates name and command by this very character.
     if (!storableCommand(chosen)) {
-        MUESTRAERROR(this, common("COMANDO_NO_VALIDO") + ": " + chosen);
+        MUESTRAERROR(this, commonText("COMANDO_NO_VALIDO") + ": " + chosen);
         return rt::Value();
     }
     return chosen;
@@ -448,7 +436,7 @@ void VPARGEN::POSTINIT() {
     auto add = [this](auto* page, const char* key) {
         page->POSTINIT();
         // An installation whose texts lack the key still shows a readable tab.
-        const std::string caption = common(key);
+        const std::string caption = commonText(key);
         tc_->addTab(page, gui::toQt(caption.empty() ? std::string(key) : caption));
         return page;
     };
@@ -487,14 +475,14 @@ void VPARGEN::POSTINIT() {
 std::optional<bool> VPARGEN::CONTROLERRORES() {
     if (const auto fault = checkCurrency(moneda_->values())) {
         tc_->setCurrentWidget(moneda_);
-        startup::MUESTRAERRORF(this, common(fault->key),
+        startup::MUESTRAERRORF(this, commonText(fault->key),
                                moneda_->control(std::string(fault->control)));
         return false;
     }
     const auto* red = startup::GRED.get();
     if (red && red->USUARIO && red->USUARIO->LSOLOLECTURA) {
-        MUESTRAERROR(this, common("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
-                               common("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
+        MUESTRAERROR(this, commonText("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
+                               commonText("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
         return false;
     }
     return true;

@@ -25,17 +25,6 @@ using namespace layout;
 
 namespace {
 
-ControlResource sample(int id, const char* name, const char* caption, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::FixedText,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 12,
-            .style = gui::kCentred | gui::kBorder};
-}
 ControlResource pick(int id, const char* name, int x, int y) {
     return button(id, name, "C", x, y, 16, 12);
 }
@@ -219,30 +208,30 @@ void VPARGENVIDEO::colourButton(const std::string& name) {
     uint32_t* colour = workingColour(values_, name);
     if (!colour) return;
     *colour = CAMBIACOLOR(this, *colour);
-    const startup::DLVCONFDEFECTO& l = values_.look;
-    if (name == "CTEXTO") {
-        PONERCOLORTEXTO("EJEMPLOLINEANORMAL", l.COLORTEXTO);
-    } else if (name == "CFONDO") {
-        PONERCOLORBACKGROUND("EJEMPLOLINEANORMAL", l.COLORFONDO);
-        PONERCOLORBACKGROUND("EJEMPLONUMEROSNEGATIVOS", l.COLORFONDO);
-    } else if (name == "CTEXTOELEGIDO") {
-        PONERCOLORTEXTO("EJEMPLOLINEAELEGIDA", l.COLORTEXTOCA);
-    } else if (name == "CFONDOELEGIDO") {
-        PONERCOLORBACKGROUND("EJEMPLOLINEAELEGIDA", l.COLORFONDOCA);
-    } else if (name == "CTEXTOCABECERA") {
-        PONERCOLORTEXTO("EJEMPLOCABECERA", l.COLORTEXTOH);
-    } else if (name == "CFONDOCABECERA") {
-        PONERCOLORBACKGROUND("EJEMPLOCABECERA", l.COLORFONDOH);
-    } else if (name == "CRECUADRO") {
-        PONERCOLORBACKGROUND("EJEMPLOCABECERARECUADRO", l.COLORRECUADROH);
-        PONERCOLORBACKGROUND("EJEMPLOCABECERA", l.COLORFONDOH);
-    } else if (name == "CTEXTONUMEROSNEGATIVOS") {
-        PONERCOLORTEXTO("EJEMPLONUMEROSNEGATIVOS", l.COLORNUMEROSNEGATIVOS);
-    } else if (name == "CFONDOGENERAL") {
-        PONERCOLORBACKGROUND("COLORFONDOGENERAL", values_.general);
-    } else if (name == "CFONDOPUNTEADOS") {
-        PONERCOLORBACKGROUND("COLORFONDOPUNTEADOS", values_.dotted);
-    }
+    // The samples each button repaints: the text (true) or the background of each.
+    struct Repaint {
+        const char* button;
+        const char* sample;
+        bool text;
+    };
+    static const Repaint repaints[] = {
+        {"CTEXTO", "EJEMPLOLINEANORMAL", true},
+        {"CFONDO", "EJEMPLOLINEANORMAL", false},
+        {"CFONDO", "EJEMPLONUMEROSNEGATIVOS", false},
+        {"CTEXTOELEGIDO", "EJEMPLOLINEAELEGIDA", true},
+        {"CFONDOELEGIDO", "EJEMPLOLINEAELEGIDA", false},
+        {"CTEXTOCABECERA", "EJEMPLOCABECERA", true},
+        {"CFONDOCABECERA", "EJEMPLOCABECERA", false},
+        {"CRECUADRO", "EJEMPLOCABECERARECUADRO", false},
+        {"CTEXTONUMEROSNEGATIVOS", "EJEMPLONUMEROSNEGATIVOS", true},
+        {"CFONDOGENERAL", "COLORFONDOGENERAL", false},
+        {"CFONDOPUNTEADOS", "COLORFONDOPUNTEADOS", false},
+    };
+    for (const Repaint& r : repaints)
+        if (name == r.button)
+            r.text ? PONERCOLORTEXTO(r.sample, *colour) : PONERCOLORBACKGROUND(r.sample, *colour);
+    // The frame lies behind the header sample, which keeps its own background.
+    if (name == "CRECUADRO") PONERCOLORBACKGROUND("EJEMPLOCABECERA", values_.look.COLORFONDOH);
 }
 
 void VPARGENVIDEO::BUTTONCLICK(const std::string& name) {

@@ -29,22 +29,6 @@ using namespace layout;
 
 namespace {
 
-std::string commonText(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
-ControlResource pictureButton(int id, const char* name, const char* caption, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::PictureButton,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = 18,
-            .height = 16,
-            .style = gui::kTabStop};
-}
-
 const DialogResource& redResource() {
     static const DialogResource r = page(
         "VPARGENRED",
@@ -150,15 +134,7 @@ void VPARGENRED::LEER() {
         column("NEMPRESA", "C_EMPRESA", 35, kLeft, kList, choices),
         column("CCLAVE", "C_CLAVE", 8, kCentre, kMethod, "ELIGECLAVE"),
     });
-    table_.GOTOP();
-    grid_->SETUP(&table_, columns, rt::Value());
-    grid_->TAMCABECERA = 18;
-    grid_->TAMFILA = 18;
-    grid_->SIEDITABLE = true;
-    grid_->SITAMCOLUMNAS = true;
-    grid_->SIMOVCOLUMNAS = true;
-    grid_->SILINEACOMPLETA = false;
-    grid_->SETUPSIZE();
+    setUpGrid(grid_, table_, columns, true);
 }
 
 void VPARGENRED::GRABAR() {
