@@ -5,9 +5,12 @@
 #include <system_error>
 
 #include "common/command_line.h"
-#include "dialogs/install.h"
+#include "merge/report_job.h"
+#include "merge/widgets/merge_dialogs.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
+#include "printing/widgets/vvisordlg.h"
+#include "reports/widgets/install.h"
 #include "startup/start.h"
 #include "startup/video.h"
 #include "windows/vtrad.h"
@@ -31,8 +34,14 @@ int main(int argc, char** argv) {
     if (startup::companyNumberFromCommandLine() == 0) return 0;
 
     QApplication app(argc, argv);
-    // Warnings, folder choices, input dialogs and pick lists show the suite's own windows.
-    gui::DialogService* service = dialogs::install();
+    // Warnings, folder choices, input dialogs, pick lists and the values of interactive merge
+    // keys show the suite's own windows.
+    gui::DialogService* service = merge::installDialogs();
+    // Previews, the list-report windows (with what the sheet designer borrows of them) and the
+    // jobs of a list report's script export.
+    installPreviewDialog();
+    reports::installReportWindows();
+    merge::installReportJob();
     // List windows edit their column captions in the editor, which lives above start-up.
     startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;
     std::error_code ec;

@@ -65,12 +65,24 @@ std::vector<std::string> ADIVPALABRAS(std::string_view cText, std::string_view c
     std::vector<std::string> pieces;
     if (isBlank(cText)) return pieces;
     if (cSep.empty()) return {std::string(cText)};
+    return splitKeepingEmpty(cText, cSep);
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines = splitKeepingEmpty(text, "\n");
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return lines;
+}
+
+std::vector<std::string> splitKeepingEmpty(std::string_view text, std::string_view cSep) {
+    std::vector<std::string> pieces;
     size_t start = 0;
-    for (size_t at = cText.find(cSep); at != std::string_view::npos; at = cText.find(cSep, start)) {
-        pieces.emplace_back(cText.substr(start, at - start));
+    for (size_t at = text.find(cSep); at != std::string_view::npos; at = text.find(cSep, start)) {
+        pieces.emplace_back(text.substr(start, at - start));
         start = at + cSep.size();
     }
-    pieces.emplace_back(cText.substr(start));
+    pieces.emplace_back(text.substr(start));
     return pieces;
 }
 

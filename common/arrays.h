@@ -35,6 +35,12 @@ rt::Value AKILL(const rt::Value& aArray, size_t nPos);
 // The pieces of cText between the occurrences of cSep (any length), untrimmed; a trailing
 // separator gives a final empty piece. An empty or blank cText gives no pieces.
 std::vector<std::string> ADIVPALABRAS(std::string_view cText, std::string_view cSep);
+// The lines of a text split at LF, a CR before it dropped; every line kept, empty ones too, so
+// a text ending in a line end gives a final empty line and an empty text one empty line.
+std::vector<std::string> splitLines(std::string_view text);
+// The pieces of a text between the occurrences of cSep, every one kept: an empty text gives one
+// empty piece. REQUIRES: cSep is not empty.
+std::vector<std::string> splitKeepingEmpty(std::string_view text, std::string_view cSep);
 // cText split into rows at cRowSep (blank rows dropped), each row split at cColSep.
 std::vector<std::vector<std::string>> ADIVPALABRAS2(std::string_view cText,
                                                     std::string_view cRowSep,

@@ -299,10 +299,10 @@ int32_t DesignerView::ELIGEAPUNTADO(bool lPreguntar) {
         indexes.push_back(p.nOrden);
     std::vector<std::vector<std::string>> rows = OWNER.GENERALISTA(indexes);
     const std::vector<int32_t> kept = sortPickRows(rows);
-    const std::vector<int32_t> chosen = gui::dialogs().chooseRows(
-        OWNER.VENTANA(), formats::formText("ELIJA_ELEMENTO_APUNTADO"), rows, false, {});
-    if (chosen.empty() || static_cast<size_t>(chosen.front()) > kept.size()) return -1;
-    return kept[static_cast<size_t>(chosen.front() - 1)];
+    const int64_t chosen = gui::pickRow(
+        OWNER.VENTANA(), formats::formText("ELIJA_ELEMENTO_APUNTADO"), std::move(rows));
+    if (chosen < 1 || static_cast<size_t>(chosen) > kept.size()) return -1;
+    return kept[static_cast<size_t>(chosen - 1)];
 }
 
 std::vector<Marked> DesignerView::DAMEMARCADOS() const {
@@ -914,10 +914,10 @@ void DesignerView::EDASIGNARFUENTE() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& f : FORMATO.ACADFUENTES)
         rows.push_back({f});
-    const std::vector<int32_t> chosen = gui::dialogs().chooseRows(
-        OWNER.VENTANA(), formats::formText("ELIJA_FUENTE"), rows, false, {});
-    if (chosen.empty()) return;
-    const int32_t font = chosen.front();
+    const int64_t chosen =
+        gui::pickRow(OWNER.VENTANA(), formats::formText("ELIJA_FUENTE"), std::move(rows));
+    if (chosen < 1) return;
+    const auto font = static_cast<int32_t>(chosen);
     assignToMarked(1, [&](CLFM& e) {
         onTextFields(e, [&](int32_t& nFont, int32_t&, int32_t&) { nFont = font; });
     });
@@ -927,10 +927,10 @@ void DesignerView::EDASIGNARALINEACION() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& a : FORMATO.AALINEACION)
         rows.push_back({a});
-    const std::vector<int32_t> chosen = gui::dialogs().chooseRows(
-        OWNER.VENTANA(), formats::formText("ELIJA_ALINEACION"), rows, false, {});
-    if (chosen.empty()) return;
-    const int32_t align = chosen.front();
+    const int64_t chosen =
+        gui::pickRow(OWNER.VENTANA(), formats::formText("ELIJA_ALINEACION"), std::move(rows));
+    if (chosen < 1) return;
+    const auto align = static_cast<int32_t>(chosen);
     assignToMarked(1, [&](CLFM& e) {
         onTextFields(e, [&](int32_t&, int32_t& nAlign, int32_t&) { nAlign = align; });
     });

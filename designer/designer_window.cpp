@@ -689,17 +689,19 @@ void DesignerWindow::SELECCIONAR(bool lMarcar) {
         return;
     }
     const std::vector<int32_t> indexes = sortPickRows(rows);
-    std::vector<int32_t> preselected;
+    gui::PickRequest request;
+    request.caption = formText(lMarcar ? "ELIJA_CUALES_MARCAR" : "DESMARCA");
+    request.rows = std::move(rows);
+    request.multiple = true;
     for (size_t i = 0; i < indexes.size(); ++i)
         if (AORDENES()[static_cast<size_t>(indexes[i] - 1)].nMarca != 0)
-            preselected.push_back(static_cast<int32_t>(i + 1));
+            request.ticked.push_back(static_cast<int64_t>(i + 1));
     FINMENSESPERA();
-    const std::vector<int32_t> chosen = gui::dialogs().chooseRows(
-        VENTANA(), formText(lMarcar ? "ELIJA_CUALES_MARCAR" : "DESMARCA"), rows, true, preselected);
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(VENTANA(), request);
     for (DesignerOrder& o : AORDENES())
         o.nMarca = 0;
     bool first = true;
-    for (int32_t r : chosen) {
+    for (int64_t r : chosen) {
         if (r < 1 || static_cast<size_t>(r) > indexes.size()) continue;
         AORDENES()
         [static_cast<size_t>(indexes[static_cast<size_t>(r - 1)] - 1)].nMarca = first ? 2 : 1;
@@ -746,12 +748,11 @@ void DesignerWindow::SELECCIONARUNFONDO() {
     }
     std::vector<std::vector<std::string>> rows = GENERALISTA(candidates);
     const std::vector<int32_t> indexes = sortPickRows(rows);
-    const std::vector<int32_t> chosen =
-        gui::dialogs().chooseRows(VENTANA(), formText("ELIJA_UNO"), rows, false, {});
-    if (chosen.empty() || static_cast<size_t>(chosen.front()) > indexes.size()) return;
+    const int64_t chosen = gui::pickRow(VENTANA(), formText("ELIJA_UNO"), std::move(rows));
+    if (chosen < 1 || static_cast<size_t>(chosen) > indexes.size()) return;
     for (DesignerOrder& o : AORDENES())
         o.nMarca = 0;
-    OVISTA->orden(indexes[static_cast<size_t>(chosen.front() - 1)]).nMarca = 2;
+    OVISTA->orden(indexes[static_cast<size_t>(chosen - 1)]).nMarca = 2;
     OVISTA->EDITAPRINCIPAL();
     OVISTA->REFRESH();
 }

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "dialogs/calculator_window.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/pick_list_window.h"
+#include "dialogs/reminders_window.h"
 #include "platform/runtime/date.h"
 
 namespace dialogs {
@@ -66,17 +68,12 @@ std::vector<int64_t> SuiteDialogs::pickRows(QWidget* owner, const gui::PickReque
     return chosen;
 }
 
-int SuiteDialogs::chooseFromList(QWidget* owner, std::string_view title,
-                                 const std::vector<std::string>& items) {
-    if (items.empty()) return 0;
-    rt::Value rows = rt::Value::array();
-    size_t width = 1;
-    for (const std::string& item : items) {
-        rows.add(item);
-        width = std::max(width, item.size());
-    }
-    return static_cast<int>(
-        ALTLISTA(owner, rows, rt::Value(static_cast<int64_t>(width)), std::string(title)).asInt());
+void SuiteDialogs::calculator(QWidget* owner, QLineEdit* edit) {
+    openCalculator(owner, edit);
+}
+
+void SuiteDialogs::reminders(QWidget* owner, bool lAll) {
+    dialogs::MIRARAVISOS(owner, lAll);
 }
 
 gui::DialogService* install() {

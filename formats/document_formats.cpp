@@ -12,6 +12,7 @@
 #include "data/record_arrays.h"
 #include "data/servidores.h"
 #include "formats/form_texts.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -184,6 +185,21 @@ std::string CLFORMATOS::sourceLetter(int32_t s) {
 
 void CLFORMATOS::PONGSITUACION(int32_t s) const {
     ::PONGSITUACION(sourceFolder(s));
+}
+
+int32_t CLFORMATOS::ELIGETIPO(bool lAll) const {
+    gui::PickRequest request;
+    request.caption = formText("ELIJA_TIPO");
+    for (const char* key :
+         {"ESTANDAR_NO_MODIFICABLES", "COMUNES_A_TODAS_LAS_EMPRESAS", "PARTICULARES_ESTA_EMPRESA"})
+        request.rows.push_back({formText(key)});
+    if (!lAll) request.rows.erase(request.rows.begin());
+    request.widths = {32};
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(owner_, request);
+    if (chosen.empty()) return 0;
+    const auto choice = static_cast<int32_t>(chosen.front());
+    PONGSITUACION(lAll ? choice : choice + 1);
+    return choice;
 }
 
 const std::vector<FormatEntry>& CLFORMATOS::ADOCS() {

@@ -113,7 +113,8 @@ class DocumentOutput {
         (void)oOwner, (void)aItems, (void)nFirstId;
     }
 };
-// The installed output; without one, previews show nothing and printing goes to the printer.
+// The installed output; without one, previews go to the preview the program installed
+// (printing::showPreview) and printing to the printer.
 DocumentOutput& documentOutput();
 // Installs an output (not owned); nullptr puts the default back.
 void installDocumentOutput(DocumentOutput* output);
@@ -170,6 +171,9 @@ class CLFORMATOS {
     // True when declined; false when deleted or refused.
     bool BORRA(int32_t p);
     void PONGSITUACION(int32_t s) const;
+    // Lets the user choose a source (lAll: the standard one too) and points the format
+    // location at it: the choice's number in the list shown, 0 when cancelled.
+    int32_t ELIGETIPO(bool lAll) const;
     // Stores a format (p 0: new in source s); the new count. Throws rt::RuntimeError when a
     // new format finds no free number in the source.
     int32_t GRABA(int32_t p, int32_t s, const rt::Value& aRecord);

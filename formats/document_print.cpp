@@ -12,15 +12,19 @@
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
+#include "printing/preview_launcher.h"
 
 namespace formats {
 
 namespace {
 
-// The headless output: no preview to show, pages go to the printer.
+// Pages go to the preview the program installed, and to the printer from there.
 class PrinterOutput : public DocumentOutput {
   public:
-    void preview(QWidget*, const std::string&, data::JSERVER&, JPRINT&, bool) override {}
+    void preview(QWidget* oOwner, const std::string& cTitle, data::JSERVER& oPages, JPRINT& oDevice,
+                 bool) override {
+        printing::showPreview({oOwner, cTitle, &oPages, &oDevice, nullptr});
+    }
 };
 
 PrinterOutput gPrinterOutput;

@@ -146,7 +146,7 @@ bool XFUSION::PROCESOINICIO() {
         std::vector<std::string> captions;
         for (const MergeOption& o : options)
             captions.push_back(o.caption);
-        const int line = gui::dialogs().chooseFromList(owner_, zc("ELIJA_TIPO_FUSION"), captions);
+        const int line = gui::pickLine(owner_, zc("ELIJA_TIPO_FUSION"), captions);
         if (line < 1) return false;
         chosen = &options[line - 1];
     }

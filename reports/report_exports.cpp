@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "common/arrays.h"
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -38,32 +39,6 @@ ReportJobFactory& jobFactory() {
 
 // Language-driver mark of DOS code page 850 (byte 29 of the header).
 constexpr char kCodePageOem850 = 0x02;
-
-std::vector<std::string> splitDots(std::string_view line) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t pos = line.find(formats::kDot, start);
-        out.emplace_back(line.substr(start, pos == std::string_view::npos ? pos : pos - start));
-        if (pos == std::string_view::npos) break;
-        start = pos + formats::kDot.size();
-    }
-    return out;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(std::move(line));
-        start = end + 1;
-    }
-    return out;
-}
 
 std::optional<std::string> readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -201,7 +176,8 @@ rt::Value MENUEXTENSIONES(std::string_view cName, const rt::Value& aBase, int32_
         if (std::filesystem::exists(ok)) {
             if (cContext.empty()) continue;
             const std::optional<std::string> text = readFile(ok);
-            const std::vector<std::string> words = splitDots(splitLines(text.value_or("")).front());
+            const std::vector<std::string> words =
+                splitKeepingEmpty(splitLines(text.value_or("")).front(), formats::kDot);
             if (std::find(words.begin(), words.end(), std::string(cContext)) == words.end())
                 continue;
         }
@@ -221,7 +197,7 @@ std::pair<std::string, std::string> DESTINOEXTENSIONES(QWidget* oDialog,
     std::string fourth;
     const std::optional<std::string> text = readFile(os::resolve(cDatFile));
     for (const std::string& line : splitLines(text.value_or(""))) {
-        const std::vector<std::string> f = splitDots(line);
+        const std::vector<std::string> f = splitKeepingEmpty(line, formats::kDot);
         if (f.size() != 4) continue;
         fourth = rt::lower(f[3]);
         if (rt::upper(f[0]) != "EXTENSION") continue;

@@ -3,45 +3,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/arrays.h"
 #include "common/files.h"
+#include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
-#include "startup/clll.h"
-#include "startup/start.h"
 
 namespace windows {
 
 namespace {
 
-constexpr char kDot = '\xB7';
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t dot = line.find(kDot, start);
-        fields.push_back(line.substr(start, dot == std::string::npos ? dot : dot - start));
-        if (dot == std::string::npos) return fields;
-        start = dot + 1;
-    }
-}
+constexpr std::string_view kDot = "\xB7";
 
 // The leading number of a text, as the suite's Val reads it; 0 without digits.
 int32_t leadingNumber(std::string_view text) {
@@ -65,7 +40,7 @@ std::vector<OptionRow> contentToRows(const std::string& content,
     std::vector<OptionRow> rows;
     for (const std::string& line : splitLines(content)) {
         if (line.empty()) continue;
-        const auto fields = splitFields(line);
+        const auto fields = splitKeepingEmpty(line, kDot);
         if (fields.size() > 3) continue;
         const int32_t option = leadingNumber(fields[0]);
         if (option <= 0) continue;
@@ -94,6 +69,22 @@ std::string rowsToContent(const std::vector<OptionRow>& rows) {
         out += "\r\n";
     }
     return out;
+}
+
+rt::Value optionRowValue(const OptionRow& row) {
+    return rt::Value::array({row.option, row.picture, row.tip, "", row.caption, row.command,
+                             row.captionInUse, row.pictureInUse});
+}
+
+OptionRow optionRowOf(const rt::Value& v) {
+    const auto number = [&](size_t i) {
+        return v.isArray() && v.len() >= i && v[i].isNumeric() ? static_cast<int32_t>(v[i].asInt())
+                                                               : 0;
+    };
+    const auto text = [&](size_t i) {
+        return v.isArray() && v.len() >= i && v[i].isString() ? v[i].asString() : std::string();
+    };
+    return {number(1), number(2), text(3), text(5), number(6), text(7), number(8)};
 }
 
 std::string bandCode(bool standard, int32_t number) {
@@ -158,9 +149,25 @@ void CLBANDAS::createUserTable() {
         return;
     }
     // No standard table to copy: the band layout itself.
+    createBandTable(to);
+}
+
+void CLBANDAS::createBandTable(const std::string& cFile) {
     dbf::WorkArea::create(
-        data::tablePath(to),
+        data::tablePath(cFile),
         {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 3, 0}, {"CONTENIDO", 'M', 10, 0}});
+}
+
+void CLBANDAS::appendBands(const std::string& cFile, const std::vector<BandRow>& bands) {
+    data::JSERVER table(cFile);
+    for (const BandRow& band : bands) {
+        table.APPEND();
+        table.FIELDPUT("NUMERO", band.number);
+        table.FIELDPUT("NOMBRE", band.name);
+        table.FIELDPUT("CONTENIDO", band.content);
+    }
+    table.COMMIT();
+    table.CLOSE();
 }
 
 CLBANDAS& CLBANDAS::LEEBANDAS(const std::string& cUsed) {
@@ -205,15 +212,14 @@ std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
     for (const BandRow& r : ABANDASESTANDAR)
         names.push_back(r.name);
     const int users = static_cast<int>(ABANDASCREADAS.size());
-    std::vector<int> ticked;
+    std::vector<int64_t> ticked;
     for (const UsedBand& u : ABANDASUSADAS)
         ticked.push_back(u.standard ? users + u.position : u.position);
-    const std::string title =
-        startup::GLLL ? startup::GLLL->TC("BANDAS", "ELIGE_BANDAS") : "ELIGE_BANDAS";
-    const auto rows = gui::dialogs().chooseSeveral(oOwner, title, names, 25, ticked);
+    const std::string title = common::translator().text("BANDAS", "ELIGE_BANDAS");
+    const auto rows = gui::pickLines(oOwner, title, names, 25, ticked);
     if (rows.empty()) return cUsed;
     std::string out;
-    for (int r : rows)
+    for (int64_t r : rows)
         out += r > users ? bandCode(true, ABANDASESTANDAR[r - users - 1].number)
                          : bandCode(false, ABANDASCREADAS[r - 1].number);
     return out;

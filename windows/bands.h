@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/value.h"
 #include "windows/menu_builder.h"
 
 class QWidget;
@@ -47,6 +48,11 @@ std::vector<OptionRow> contentToRows(const std::string& content,
 // Buttons back to content: three fields a line, defaults left empty, CR LF after each.
 std::string rowsToContent(const std::vector<OptionRow>& rows);
 
+// An option row as the dialogs hand it over in GR_DATOS: the eight elements, element 4 empty.
+rt::Value optionRowValue(const OptionRow& row);
+// The row of such an array; elements missing or of another type read as empty.
+OptionRow optionRowOf(const rt::Value& v);
+
 // "B" and three digits for a standard band, "C" for a user band.
 std::string bandCode(bool standard, int32_t number);
 
@@ -81,6 +87,10 @@ class CLBANDAS {
     // Makes the user table: a copy of the standard one, emptied, or, without a standard table,
     // a new table of the band layout.
     static void createUserTable();
+    // An empty table of the band layout (NOMBRE C 40, NUMERO N 3, CONTENIDO memo) at cFile.
+    static void createBandTable(const std::string& cFile);
+    // Appends bands (name, number, content) at the end of the table cFile.
+    static void appendBands(const std::string& cFile, const std::vector<BandRow>& bands);
 
     std::vector<BandRow> ABANDASESTANDAR;
     std::vector<BandRow> ABANDASCREADAS;

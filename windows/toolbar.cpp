@@ -21,7 +21,11 @@ ITOOLBAR::ITOOLBAR()
           QPixmap::fromImage(controls::loadBitmapResource("ITOOLBAR", QApplication::palette()))) {}
 
 QPixmap stripPicture(const QPixmap& strip, int n) {
-    return strip.copy(16 * (n - 1), 0, 16, 16);
+    if (n >= 1 && n <= strip.width() / 16) return strip.copy(16 * (n - 1), 0, 16, 16);
+    // A number the strip does not hold shows nothing, in the place of a picture.
+    QPixmap empty(16, 16);
+    empty.fill(Qt::transparent);
+    return empty;
 }
 
 JTOOLBAR::JTOOLBAR(QWidget* oOwner, const QPixmap& strip)

@@ -27,7 +27,8 @@ class ITOOLBAR : public QPixmap {
     ITOOLBAR();
 };
 
-// Picture n (from 1) of a strip: the 16 x 16 square whose left edge is at 16 (n - 1).
+// Picture n (from 1) of a strip: the 16 x 16 square whose left edge is at 16 (n - 1); an empty
+// square for a number beyond the strip.
 QPixmap stripPicture(const QPixmap& strip, int n);
 
 class JTOOLBAR : public QToolBar {

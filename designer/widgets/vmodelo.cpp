@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "common/shell.h"
+#include "designer/report_services.h"
 #include "formats/form_texts.h"
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
@@ -325,6 +326,11 @@ void VMODELO::MENU(const rt::Value& aItems, int32_t nFirst) {
 
 void VMODELO::ENDDIALOG() {
     done(logic.SIGRABAR ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool VMODELO::PREFORMATO() {
+    ReportServices* services = reportServices();
+    return services && logic.FORMATO && services->VPREFORMATO(this, *logic.FORMATO);
 }
 
 void VMODELO::REPINTA() {

@@ -85,6 +85,7 @@ class VMODELO : public QDialog, public DesignerShell, public common::CommandTarg
     void BOTON(int32_t nCommand, bool lEnable) override;
     void ZOOM(int32_t nCommand) override;
     std::optional<std::string> IMPRIMIR(const formats::DesignerOrders& aOrdenes) override;
+    bool PREFORMATO() override;
     void CLOSEIMAGES() override;
     void CURSOR(int32_t nCode) override;
     QWidget* VENTANA() const override { return const_cast<VMODELO*>(this); }

@@ -21,4 +21,9 @@ std::optional<gui::KeyValueAnswer> MergeDialogs::keyValue(QWidget* owner, std::s
     return answer;
 }
 
+gui::DialogService* installDialogs() {
+    static MergeDialogs service;
+    return &service;
+}
+
 }  // namespace merge

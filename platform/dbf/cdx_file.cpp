@@ -118,7 +118,12 @@ Node& File::node(uint32_t offset, const Tag& tag) {
         return *c;
     }
     Node& n = slot(offset);
-    readNode(offset, tag, n);
+    try {
+        readNode(offset, tag, n);
+    } catch (...) {
+        n.keyLength = 0;  // a page that did not decode is not cached
+        throw;
+    }
     n.charge = footprint(n);
     cachedBytes_ += n.charge;
     return n;
@@ -142,7 +147,17 @@ Node& File::slot(uint32_t offset) {
     if (!chunks_[chunk])
         chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
-    if (!p) p = std::make_unique<Node>();
+    if (p) return *p;
+    if (spare_.empty()) {
+        p = std::make_unique<Node>();
+    } else {
+        p = std::move(spare_.back());
+        spare_.pop_back();
+        spareBytes_ -= std::min<size_t>(spareBytes_, footprint(*p));
+        p->keyLength = 0;
+        p->charge = 0;
+        p->used = false;
+    }
     return *p;
 }
 
@@ -152,7 +167,16 @@ void File::drop(uint32_t offset) {
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
     if (!p) return;
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
-    p.reset();
+    // Its vectors keep their room for the next page read: a walk through more pages than the
+    // cache holds would otherwise spend its time allocating and freeing them. The spares fill
+    // the quarter of the limit a trim leaves free.
+    const size_t bytes = footprint(*p);
+    if (spareBytes_ + bytes <= cacheLimit_ / 4) {
+        spareBytes_ += bytes;
+        spare_.push_back(std::move(p));
+    } else {
+        p.reset();
+    }
     ++epoch_;
 }
 

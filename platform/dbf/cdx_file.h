@@ -178,6 +178,8 @@ class File final : public IndexFile {
     // page without a search; a node with key length 0 is not loaded.
     static constexpr size_t kChunkBits = 12;
     std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
+    std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
+    size_t spareBytes_ = 0;
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;

@@ -17,11 +17,6 @@ WarningAnswer DialogService::warning(QWidget*, std::string_view, bool) {
 std::optional<ColorRef> DialogService::chooseColor(QWidget*, ColorRef) {
     return std::nullopt;
 }
-std::vector<int32_t> DialogService::chooseRows(QWidget*, std::string_view,
-                                               const std::vector<std::vector<std::string>>&, bool,
-                                               const std::vector<int32_t>&) {
-    return {};
-}
 std::optional<ChosenFont> DialogService::chooseFont(QWidget*, bool) {
     return std::nullopt;
 }
@@ -39,19 +34,55 @@ std::optional<std::string> DialogService::askValue(QWidget*, const ValueRequest&
 std::vector<int64_t> DialogService::pickRows(QWidget*, const PickRequest&) {
     return {};
 }
-std::vector<int> DialogService::chooseSeveral(QWidget*, std::string_view,
-                                              const std::vector<std::string>&, int,
-                                              const std::vector<int>&) {
-    return {};
-}
-
-int DialogService::chooseFromList(QWidget*, std::string_view, const std::vector<std::string>&) {
-    return 0;
-}
 std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view, std::string_view,
                                                       int) {
     return std::nullopt;
 }
+namespace {
+
+PickRequest linesRequest(std::string_view caption, const std::vector<std::string>& lines,
+                         int width) {
+    PickRequest request;
+    request.caption = std::string(caption);
+    size_t widest = static_cast<size_t>(std::max(width, 1));
+    for (const std::string& line : lines) {
+        request.rows.push_back({line});
+        widest = std::max(widest, line.size());
+    }
+    request.widths = {static_cast<int>(widest)};
+    return request;
+}
+
+int64_t firstChosen(QWidget* owner, const PickRequest& request) {
+    if (request.rows.empty()) return 0;
+    const std::vector<int64_t> chosen = dialogs().pickRows(owner, request);
+    return chosen.empty() ? 0 : chosen.front();
+}
+
+}  // namespace
+
+int64_t pickRow(QWidget* owner, std::string_view caption,
+                std::vector<std::vector<std::string>> rows) {
+    PickRequest request;
+    request.caption = std::string(caption);
+    request.rows = std::move(rows);
+    return firstChosen(owner, request);
+}
+
+int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines) {
+    return static_cast<int>(firstChosen(owner, linesRequest(caption, lines, 1)));
+}
+
+std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
+                               const std::vector<std::string>& lines, int width,
+                               const std::vector<int64_t>& ticked) {
+    if (lines.empty()) return {};
+    PickRequest request = linesRequest(caption, lines, width);
+    request.multiple = true;
+    request.ticked = ticked;
+    return dialogs().pickRows(owner, request);
+}
+
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
 void DialogService::waitChange(std::string_view, bool, int32_t) {}
 void DialogService::waitHeading(std::string_view) {}
@@ -223,13 +254,6 @@ std::optional<ColorRef> ScriptedDialogs::chooseColor(QWidget*, ColorRef initial)
     return takeFront(colors_, std::optional<ColorRef>());
 }
 
-std::vector<int32_t> ScriptedDialogs::chooseRows(QWidget*, std::string_view title,
-                                                 const std::vector<std::vector<std::string>>& rows,
-                                                 bool, const std::vector<int32_t>&) {
-    record("rows", title, "", static_cast<int64_t>(rows.size()));
-    return takeFront(rowChoices_, std::vector<int32_t>());
-}
-
 std::optional<ChosenFont> ScriptedDialogs::chooseFont(QWidget*, bool effects) {
     record("font", "", "", effects ? 1 : 0);
     std::optional<ChosenFont> font = takeFront(fonts_, std::optional<ChosenFont>());
@@ -264,29 +288,15 @@ std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueReques
 }
 
 std::vector<int64_t> ScriptedDialogs::pickRows(QWidget*, const PickRequest& request) {
-    record("pick", request.caption, "", static_cast<int64_t>(request.rows.size()));
-    return takeFront(picks_, std::vector<int64_t>());
-}
-
-int ScriptedDialogs::chooseFromList(QWidget*, std::string_view title,
-                                    const std::vector<std::string>& items) {
-    record("choice", title, "", static_cast<int64_t>(items.size()));
-    calls_.back().args = items;
-    if (items.empty()) return 0;
-    const int line = takeFront(choices_, 0);
-    return line >= 1 && line <= static_cast<int>(items.size()) ? line : 0;
-}
-
-std::vector<int> ScriptedDialogs::chooseSeveral(QWidget*, std::string_view title,
-                                                const std::vector<std::string>& items, int width,
-                                                const std::vector<int>& ticked) {
-    record("several", title, "", width);
-    calls_.back().args = items;
-    calls_.back().ticked = ticked;
-    std::vector<int> lines = takeFront(several_, std::vector<int>());
-    std::erase_if(lines, [&](int n) { return n < 1 || n > static_cast<int>(items.size()); });
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    const auto count = static_cast<int64_t>(request.rows.size());
+    record("pick", request.caption, "", count);
+    for (const std::vector<std::string>& row : request.rows)
+        calls_.back().args.push_back(row.empty() ? std::string() : row.front());
+    calls_.back().ticked = request.ticked;
+    std::vector<int64_t> rows = takeFront(picks_, std::vector<int64_t>());
+    std::erase_if(rows, [&](int64_t n) { return n < 1 || n > count; });
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::optional<KeyValueAnswer> ScriptedDialogs::keyValue(QWidget*, std::string_view prompt,

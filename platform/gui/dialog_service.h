@@ -136,16 +136,11 @@ class DialogService {
     // One value typed in an edit of the request's type, as text ("" for an empty number); nothing
     // when cancelled. Not asked by default: cancelled.
     virtual std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request);
-    // The chosen row numbers (from 1, ascending); empty when cancelled or nothing was chosen.
-    // Not asked by default: cancelled.
+    // The one pick list: the chosen row numbers (from 1, ascending); empty when cancelled or
+    // nothing was chosen. Not asked by default: cancelled.
     virtual std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request);
     // The chosen colour (0x00BBGGRR); nothing when cancelled.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
-    // A pick list of rows (each its column texts): the chosen rows, 1-based and ascending;
-    // empty when cancelled. multiple: any number of rows, those of preselected ticked first.
-    virtual std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
-                                            const std::vector<std::vector<std::string>>& rows,
-                                            bool multiple, const std::vector<int32_t>& preselected);
     // The chosen font; nothing when cancelled. Without effects, underline stays false.
     virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
     // The printer setup dialog; true when accepted, and then `setup` holds the choice.
@@ -157,16 +152,6 @@ class DialogService {
     virtual void calculator(QWidget* owner, QLineEdit* edit);
     // Shows the user's reminders (lAll: every one, not only those due); nothing by default.
     virtual void reminders(QWidget* owner, bool lAll);
-    // The pick list over lines of text: the chosen line (from 1), 0 when nothing is chosen or
-    // there are no lines (then nothing shows). Nothing is chosen by default.
-    virtual int chooseFromList(QWidget* owner, std::string_view title,
-                               const std::vector<std::string>& items);
-    // The multiple-choice pick list: the lines ticked (from 1) in list order when accepted,
-    // empty when cancelled or none is ticked. `ticked` lines start ticked; `width` is in
-    // characters.
-    virtual std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
-                                           const std::vector<std::string>& items, int width,
-                                           const std::vector<int>& ticked);
     // The value of a merge key asked at merge time: `type` "N" asks a number with `decimals`
     // decimals, any other type a text of up to 128 characters. Nothing when cancelled, as by
     // default.
@@ -202,6 +187,18 @@ class DialogService {
     virtual void endProgram(int exitCode);
 };
 
+// Pick lists through the installed service's pickRows. pickRow: one of the rows, the chosen row
+// (from 1), 0 when nothing is chosen or there are no rows (then nothing shows). pickLine and
+// pickLines: over lines of text, one column as wide as the longest line (at least `width`
+// characters); pickLines answers the lines ticked (from 1, ascending), those of `ticked` ticked
+// at the start, and nothing when cancelled.
+int64_t pickRow(QWidget* owner, std::string_view caption,
+                std::vector<std::vector<std::string>> rows);
+int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines);
+std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
+                               const std::vector<std::string>& lines, int width,
+                               const std::vector<int64_t>& ticked);
+
 // The installed service: what tests put in front, else what start-up installed, else the
 // headless default.
 DialogService& dialogs();
@@ -218,9 +215,9 @@ class ScriptedDialogs : public DialogService {
         // "calculator", "reminders",
         // "wait-open", "wait-change", "wait-heading", "wait-text", "wait-total",
         // "wait-position", "wait-cancelled", "wait-close", "start", "pause", "end", "printer",
-        // "rows" (number: the count of rows offered)
-        // "choice" (the items in args), "several" (the items in args, width in number, the
-        // preticked lines in ticked), "key-value" (prompt in text, type in title, decimals)
+        // "key-value" (prompt in text, type in title, decimals); a "pick" records its caption
+        // as title, the count of rows as number, each row's first text in args and the rows
+        // ticked at the start in ticked
         std::string kind;
         BoxKind box = BoxKind::Information;
         std::string title;  // box and chooser titles; a started program
@@ -228,7 +225,7 @@ class ScriptedDialogs : public DialogService {
         Buttons buttons = Buttons::Ok;
         int64_t number = 0;             // wait totals and positions, pauses in ms, exit codes
         std::vector<std::string> args;  // a start's arguments; a file chooser's proposed name
-        std::vector<int> ticked;        // the lines a multiple-choice list starts with
+        std::vector<int64_t> ticked;    // the rows a multiple-choice pick list starts with
     };
 
     ScriptedDialogs();            // puts itself in front
@@ -243,11 +240,10 @@ class ScriptedDialogs : public DialogService {
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
     // The text a one-value request answers; unscripted requests are cancelled.
     void answerValue(std::optional<std::string> text) { values_.push_back(std::move(text)); }
-    // The rows a pick list answers; unscripted pick lists are cancelled.
+    // The rows a pick list answers (those outside the list are dropped); unscripted pick lists
+    // are cancelled.
     void answerPick(std::vector<int64_t> rows) { picks_.push_back(std::move(rows)); }
     void answerColor(std::optional<ColorRef> c) { colors_.push_back(c); }
-    // The rows chosen in the next pick list; unscripted pick lists are cancelled.
-    void answerRows(std::vector<int32_t> rows) { rowChoices_.push_back(std::move(rows)); }
     void answerFont(std::optional<ChosenFont> f) { fonts_.push_back(std::move(f)); }
     // The printer setup chosen; unscripted setups are cancelled.
     void answerPrinterSetup(std::optional<PrinterSetup> setup) {
@@ -255,10 +251,6 @@ class ScriptedDialogs : public DialogService {
     }
     // The command number of the popup item chosen; unscripted popups are dismissed.
     void answerPopup(std::optional<int> command) { popups_.push_back(command); }
-    // The line chosen from a pick list (0: none); unscripted lists choose nothing.
-    void answerChoice(int line) { choices_.push_back(line); }
-    // The lines ticked in a multiple-choice list; unscripted lists are cancelled (empty).
-    void answerSeveral(std::vector<int> lines) { several_.push_back(std::move(lines)); }
     // A merge key's value; unscripted ones are cancelled.
     void answerKeyValue(std::optional<KeyValueAnswer> a) { keyValues_.push_back(std::move(a)); }
     // Whether the program starts; unscripted starts fail.
@@ -287,23 +279,13 @@ class ScriptedDialogs : public DialogService {
                                          std::string_view initial) override;
     // Records the caption as title, the prompt as text and the length as number.
     std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
-    // Records the caption as title and the number of rows as number.
     std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
-    std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
-                                    const std::vector<std::vector<std::string>>& rows,
-                                    bool multiple,
-                                    const std::vector<int32_t>& preselected) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
     void calculator(QWidget* owner, QLineEdit* edit) override;
     void reminders(QWidget* owner, bool lAll) override;
-    int chooseFromList(QWidget* owner, std::string_view title,
-                       const std::vector<std::string>& items) override;
-    std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
-                                   const std::vector<std::string>& items, int width,
-                                   const std::vector<int>& ticked) override;
     std::optional<KeyValueAnswer> keyValue(QWidget* owner, std::string_view prompt,
                                            std::string_view type, int decimals) override;
     void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
@@ -332,12 +314,9 @@ class ScriptedDialogs : public DialogService {
     std::vector<std::optional<std::string>> inputs_, values_;
     std::vector<std::vector<int64_t>> picks_;
     std::vector<std::optional<ColorRef>> colors_;
-    std::vector<std::vector<int32_t>> rowChoices_;
     std::vector<std::optional<ChosenFont>> fonts_;
     std::vector<std::optional<PrinterSetup>> printerSetups_;
     std::vector<std::optional<int>> popups_;
-    std::vector<int> choices_;
-    std::vector<std::vector<int>> several_;
     std::vector<std::optional<KeyValueAnswer>> keyValues_;
     std::vector<bool> starts_, cancels_;
     SystemMetrics metrics_;

@@ -14,7 +14,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSize>
@@ -134,40 +133,56 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
     return fromQt(text);
 }
 
-std::vector<int32_t> QtDialogs::chooseRows(QWidget* owner, std::string_view title,
-                                           const std::vector<std::vector<std::string>>& rows,
-                                           bool multiple, const std::vector<int32_t>& preselected) {
-    QDialog dialog(owner);
-    dialog.setWindowTitle(toQt(title));
+std::vector<int64_t> QtDialogs::pickRows(QWidget* owner, const PickRequest& request) {
+    QDialog dialog(ownerOr(owner));
+    dialog.setWindowTitle(toQt(request.caption));
     auto* list = new QTreeWidget(&dialog);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
-    list->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
-                                    : QAbstractItemView::SingleSelection);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
     size_t columns = 1;
-    for (const auto& row : rows)
+    for (const auto& row : request.rows)
         columns = std::max(columns, row.size());
     list->setColumnCount(static_cast<int>(columns));
-    for (const auto& row : rows) {
+    const int charWidth = list->fontMetrics().averageCharWidth();
+    for (size_t c = 0; c < request.widths.size() && c < columns; ++c)
+        list->setColumnWidth(static_cast<int>(c), charWidth * std::max(request.widths[c], 1) + 8);
+    for (size_t r = 0; r < request.rows.size(); ++r) {
         QStringList texts;
-        for (const std::string& cell : row)
+        for (const std::string& cell : request.rows[r])
             texts << toQt(cell);
-        list->addTopLevelItem(new QTreeWidgetItem(texts));
+        auto* item = new QTreeWidgetItem(texts);
+        for (size_t c = 0; c < request.alignments.size() && c < columns; ++c) {
+            const int a = request.alignments[c];
+            item->setTextAlignment(static_cast<int>(c), a == 1   ? Qt::AlignCenter
+                                                        : a == 3 ? Qt::AlignRight
+                                                                 : Qt::AlignLeft);
+        }
+        if (request.multiple) {
+            const auto n = static_cast<int64_t>(r + 1);
+            const bool on =
+                request.tickAll ||
+                std::find(request.ticked.begin(), request.ticked.end(), n) != request.ticked.end();
+            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        }
+        list->addTopLevelItem(item);
     }
-    for (int32_t n : preselected)
-        if (n >= 1 && static_cast<size_t>(n) <= rows.size())
-            list->topLevelItem(n - 1)->setSelected(true);
+    if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (!request.multiple)
+        QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    std::vector<int32_t> chosen;
+    std::vector<int64_t> chosen;
     if (dialog.exec() != QDialog::Accepted) return chosen;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->isSelected()) chosen.push_back(i + 1);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (request.multiple ? item->checkState(0) == Qt::Checked : item == list->currentItem())
+            chosen.push_back(i + 1);
+    }
     return chosen;
 }
 
@@ -238,53 +253,6 @@ std::optional<int> QtDialogs::popupMenu(QMenu& popup, QWidget*) {
     const QAction* chosen = popup.exec(QCursor::pos());
     if (chosen == nullptr || !chosen->data().isValid()) return std::nullopt;
     return chosen->data().toInt();
-}
-
-int QtDialogs::chooseFromList(QWidget* owner, std::string_view title,
-                              const std::vector<std::string>& items) {
-    if (items.empty()) return 0;
-    QDialog dialog(ownerOr(owner));
-    dialog.setWindowTitle(toQt(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    for (const std::string& item : items)
-        list->addItem(toQt(item));
-    list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return 0;
-    return list->currentRow() + 1;
-}
-
-std::vector<int> QtDialogs::chooseSeveral(QWidget* owner, std::string_view title,
-                                          const std::vector<std::string>& items, int width,
-                                          const std::vector<int>& ticked) {
-    if (items.empty()) return {};
-    QDialog dialog(ownerOr(owner));
-    dialog.setWindowTitle(toQt(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    for (size_t i = 0; i < items.size(); ++i) {
-        auto* item = new QListWidgetItem(toQt(items[i]), list);
-        const bool on =
-            std::find(ticked.begin(), ticked.end(), static_cast<int>(i + 1)) != ticked.end();
-        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * std::max(width, 10) + 40);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    std::vector<int> out;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked) out.push_back(i + 1);
-    return out;
 }
 
 void QtDialogs::processEvents() {

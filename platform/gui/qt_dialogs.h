@@ -22,18 +22,11 @@ class QtDialogs : public DialogService {
     // search button is left to the input dialog of the controls, which knows what to search.
     std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request) override;
     std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial) override;
-    std::vector<int32_t> chooseRows(QWidget* owner, std::string_view title,
-                                    const std::vector<std::vector<std::string>>& rows,
-                                    bool multiple,
-                                    const std::vector<int32_t>& preselected) override;
+    // A plain list for programs without the suite's own pick list window.
+    std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request) override;
     std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects) override;
     bool printerSetup(QWidget* owner, PrinterSetup& setup) override;
     std::optional<int> popupMenu(QMenu& popup, QWidget* owner) override;
-    int chooseFromList(QWidget* owner, std::string_view title,
-                       const std::vector<std::string>& items) override;
-    std::vector<int> chooseSeveral(QWidget* owner, std::string_view title,
-                                   const std::vector<std::string>& items, int width,
-                                   const std::vector<int>& ticked) override;
     void processEvents() override;
     SystemMetrics screenMetrics() override;
 

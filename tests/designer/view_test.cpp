@@ -124,10 +124,10 @@ TEST_F(DesignerTest, AltClickOnOverlapsAsksAndCancelKeepsTheSelection) {
     box(4, 20, 20, 80, 80);
     view().lAlt = true;
     view().MOUSEBUTTONDOWN(true, 50, 50);
-    ASSERT_EQ(dialogs_.calls("rows").size(), 1u);
-    EXPECT_EQ(dialogs_.numbers("rows").front(), 3);
+    ASSERT_EQ(dialogs_.calls("pick").size(), 1u);
+    EXPECT_EQ(dialogs_.numbers("pick").front(), 3);
     EXPECT_TRUE(view().DAMEMARCADOS().empty());
-    dialogs_.answerRows({2});
+    dialogs_.answerPick({2});
     view().MOUSEBUTTONDOWN(true, 50, 50);
     EXPECT_EQ(view().DAMEMARCADOS().size(), 1u);
 }

@@ -119,7 +119,7 @@ TEST_F(DesignerTest, MarkingByChoiceSortsDetailColumnsLastAndCancelUnmarksAll) {
     const std::vector<int32_t> indexes = sortPickRows(rows);
     EXPECT_EQ(indexes.back(), indexOf(1, 1));
     EXPECT_EQ(rows.front().size(), 5u);
-    dialogs_.answerRows({1, 4});
+    dialogs_.answerPick({1, 4});
     window_->SELECCIONAR(true);
     EXPECT_EQ(view().DAMEMARCADOS(), (std::vector<Marked>{{indexes[0], 2}, {indexOf(1, 1), 1}}));
     window_->SELECCIONAR(false);  // cancelled
@@ -130,7 +130,7 @@ TEST_F(DesignerTest, BackgroundPickWithoutCandidatesShowsAnError) {
     open(threeTexts());
     window_->SELECCIONARUNFONDO();
     EXPECT_EQ(dialogs_.calls("box").size(), 1u);
-    EXPECT_TRUE(dialogs_.calls("rows").empty());
+    EXPECT_TRUE(dialogs_.calls("pick").empty());
 }
 
 TEST_F(DesignerTest, CancelledManualFrameBringsTheDetailTextsBack) {

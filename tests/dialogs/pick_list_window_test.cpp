@@ -136,8 +136,11 @@ TEST_F(PickListWindowTest, ServiceRoutesThePickList) {
         QTest::keyClick(pickList(w)->grid(), Qt::Key_Down);
         QTest::keyClick(pickList(w)->grid(), Qt::Key_Return);
     });
-    EXPECT_EQ(service.chooseFromList(nullptr, "Tipo", {"Cartas", "Etiquetas"}), 2);
-    EXPECT_EQ(service.chooseFromList(nullptr, "Tipo", {}), 0);
+    gui::PickRequest lines;
+    lines.caption = "Tipo";
+    lines.rows = {{"Cartas"}, {"Etiquetas"}};
+    lines.widths = {9};
+    EXPECT_EQ(service.pickRows(nullptr, lines), std::vector<int64_t>{2});
 }
 
 }  // namespace

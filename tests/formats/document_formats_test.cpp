@@ -12,6 +12,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
+#include "printing/preview_launcher.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/printing/fake_printers.h"
@@ -267,6 +268,31 @@ TEST_F(DocumentFormatsTest, ListingOrderAndTheLocationLeftAtTheCompany) {
     EXPECT_EQ(f.POSICIONTIPO(3), 2);
     EXPECT_EQ(f.POSICIONTIPO(0), 0);
     EXPECT_EQ(f.POSICIONTIPO(5), 0);
+}
+
+TEST_F(DocumentFormatsTest, ChoosingASourceMovesTheLocationOnlyWhenChosen) {
+    struct Case {
+        bool all;
+        std::vector<int64_t> answer;
+        int32_t result;
+        std::string location;
+    };
+    texts_.set("FORM", "ELIJA_TIPO", "Elija el tipo");
+    texts_.set("FORM", "PARTICULARES_ESTA_EMPRESA", "Particulares");
+    const std::string standard = CLFORMATOS::sourceFolder(1);
+    for (const Case& c :
+         {Case{true, {1}, 1, standard}, Case{true, {3}, 3, ""}, Case{false, {1}, 1, GCOMUN},
+          Case{false, {2}, 2, ""}, Case{false, {}, 0, "sin cambio"}}) {
+        PONGSITUACION("sin cambio");
+        CLFORMATOS f("01", nullptr, &provider_);
+        dialogs_.answerPick(c.answer);
+        EXPECT_EQ(f.ELIGETIPO(c.all), c.result);
+        EXPECT_EQ(DAMEGSITUACION(), c.location);
+        const auto pick = dialogs_.calls("pick").back();
+        EXPECT_EQ(pick.title, "Elija el tipo");
+        EXPECT_EQ(pick.args.size(), c.all ? 3u : 2u);
+        EXPECT_EQ(pick.args.back(), "Particulares");
+    }
 }
 
 TEST_F(DocumentFormatsTest, RepeatedAndZeroNumbersAreRenumberedAndWritten) {
@@ -549,6 +575,24 @@ TEST_F(DocumentPrintTest, RecordsTheSheetsCannotHoldAreReported) {
     EXPECT_EQ(output_.pages.size(), 1u);
     ASSERT_EQ(dialogs_.calls("box").size(), 1u);
     EXPECT_NE(dialogs_.calls("box")[0].text.find("15"), std::string::npos);
+}
+
+TEST_F(DocumentPrintTest, WithoutAnOutputOfItsOwnThePagesGoToTheProgramsPreview) {
+    makeFormat({{10, {1, 1, 1}}});
+    provider_.records = 3;
+    installDocumentOutput(nullptr);
+    std::vector<std::string> shown;
+    std::string title;
+    printing::setPreviewLauncher([&](const printing::PreviewRequest& r) {
+        title = r.title;
+        shown = RecordingOutput::texts(*r.pages);
+    });
+    CLFORMATOS f("01", nullptr, &provider_);
+    f.IMPRIMEV(1, false, nullptr, true, true, " Factura 9 ");
+    printing::setPreviewLauncher({});
+    EXPECT_EQ(title, "Factura 9");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Hoja1"), std::string::npos);
 }
 
 // The leaves of a popup description, depth first, each with the captions above it.

@@ -76,7 +76,7 @@ TEST_F(MergeJobTest, AnRtfModelChoosesItsOptionAndWritesTheJobParameters) {
     dialogs->answerFile(nativeText("out/mia"));  // typed without extension
     XFUSION job(nullptr);
     ASSERT_TRUE(job.PROCESOINICIO());
-    EXPECT_TRUE(dialogs->calls("choice").empty());
+    EXPECT_TRUE(dialogs->calls("pick").empty());
     EXPECT_EQ(job.CDESTINO, windows("out\\mia.rtf"));
     EXPECT_EQ(job.CPROGRAMA, "FusionarTxtRtfHtm");
     EXPECT_EQ(jobParameters(job), (std::vector<std::string>{
@@ -111,7 +111,7 @@ TEST_F(MergeJobTest, AModelNoOptionNamesAsksTheMergeTypeInThePickList) {
     dialogs->answerFile(nativeText("ejemplos/carta.doc"));
     dialogs->answerFile(nativeText("ejemplos/carta.doc"));  // the model itself: asked again
     dialogs->answerFile(nativeText("out/carta.doc"));
-    dialogs->answerChoice(2);
+    dialogs->answerPick({2});
     dialogs->answerBox(gui::Button::Ok);   // the missing model
     dialogs->answerBox(gui::Button::Yes);  // overwrite the model? yes, and then refused
     XFUSION job(nullptr);
@@ -119,7 +119,7 @@ TEST_F(MergeJobTest, AModelNoOptionNamesAsksTheMergeTypeInThePickList) {
     EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
               (std::vector<std::string>{"NO_EXISTE_EL_FICHERO " + windows("ejemplos\\falta.doc"),
                                         "EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO "}));
-    const auto choice = dialogs->calls("choice");
+    const auto choice = dialogs->calls("pick");
     ASSERT_EQ(choice.size(), 1u);
     EXPECT_EQ(choice[0].title, "ELIJA_TIPO_FUSION ");
     EXPECT_EQ(choice[0].args.size(), 3u);

@@ -1,8 +1,14 @@
-// The main menu with its toolbar, the list view with check boxes, the reorder dialog.
+// The main menu with its toolbar, the list view with check boxes, the reorder dialog, and the
+// option bands: the band bar of a main window, the band editor and the picture chooser.
 #include <QMainWindow>
 #include <QMenu>
+#include <memory>
 
+#include "platform/gui/text.h"
+#include "startup/network.h"
 #include "tools/gallery/gallery.h"
+#include "windows/band_bar.h"
+#include "windows/band_dialogs.h"
 #include "windows/listview.h"
 #include "windows/menu.h"
 #include "windows/reorder.h"
@@ -69,5 +75,102 @@ QWidget* makeReorder(const gallery::Context&) {
 }
 
 gallery::Registration reorder{{"reorder", "The reorder dialog over three companies", makeReorder}};
+
+// A main window whose menu records the eight options the demo installation's standard bands
+// are made of (options 1 to 8), showing the main band and both standard bands; the band popup's
+// choices reach its bar and the bands are placed again.
+class BandWindow : public QMainWindow, public common::CommandTarget {
+  public:
+    BandWindow() : menu_(true, this), files_(false, this), sales_(false, this), buys_(false, this) {
+        setMenuBar(menu_.menuBar());
+        struct Option {
+            windows::JMENU* group;
+            int command;
+            int picture;
+            const char* caption;
+            const char* tip;
+        } options[] = {
+            {&files_, 19350, 65, "Clientes", "Fichero de clientes"},
+            {&files_, 19223, 64, "Proveedores", "Fichero de proveedores"},
+            {&files_, 19230, 20, "Cuentas", "Plan de cuentas"},
+            {&sales_, 19353, 59, "Facturas emitidas", "Facturas a clientes"},
+            {&sales_, 19360, 60, "Albaranes", "Albaranes emitidos"},
+            {&sales_, 19361, 61, "Presupuestos", "Presupuestos a clientes"},
+            {&buys_, 19220, 34, "Facturas recibidas", "Facturas de proveedores"},
+            {&buys_, 19362, 63, "Pedidos", "Pedidos a proveedores"},
+        };
+        int number = 0;
+        for (const Option& o : options) {
+            o.group->MASOPCION(o.command, o.caption);
+            menu_.MASTB(o.command, ++number, o.picture, o.caption, o.tip);
+        }
+        menu_.MASMENU(files_.menu(), "Ficheros");
+        menu_.MASMENU(sales_.menu(), "Ventas");
+        menu_.MASMENU(buys_.menu(), "Compras");
+        setWindowTitle(QStringLiteral("Bandas de opciones"));
+        resize(1100, 170);
+    }
+    void MENUCOMMAND(int n) override {
+        if (bar_ && n >= windows::kFirstBandItem) {
+            bar_->MENUEJECUTA(n - windows::kFirstBandItem + 1);
+            bar_->COLOCA();
+        }
+    }
+    windows::CLOPBANDAS& bar() {
+        if (!bar_) bar_ = std::make_unique<windows::CLOPBANDAS>(this, menu_);
+        return *bar_;
+    }
+    const windows::JMENU& menu() const { return menu_; }
+
+  private:
+    windows::JMENU menu_, files_, sales_, buys_;
+    std::unique_ptr<windows::CLOPBANDAS> bar_;
+};
+
+// The person working: the main band and the two standard bands in use.
+void bandUser() {
+    if (!startup::GRED) startup::INIRED();
+    startup::GRED->USUARIO = std::make_shared<startup::CLUSUARIO>();
+    startup::GRED->USUARIO->LBANDAPRINCIPAL = true;
+    startup::GRED->USUARIO->CBANDAS = "B001B002";
+}
+
+QWidget* makeBandBar(const gallery::Context&) {
+    bandUser();
+    auto* w = new BandWindow;
+    w->bar().COLOCA();
+    return w;
+}
+
+gallery::Registration bandBar{
+    {"band_bar", "The main band and the standard option bands of a main window", makeBandBar}};
+
+// Standard band 1 in the band editor, over the main window whose menu adds options.
+QWidget* makeBandEditor(const gallery::Context&) {
+    bandUser();
+    auto* owner = new BandWindow;
+    const windows::CLOPBANDAS& bar = owner->bar();
+    auto* editor = new windows::VBANDAS(owner, &owner->menu());
+    const windows::BandRow* band = bar.band(true, 1);
+    editor->setWindowTitle(band ? gui::toQt(band->name) : QString());
+    editor->SETUP(band ? band->name : std::string(),
+                  band ? bar.CONTENIDO2LISTA(band->content) : std::vector<windows::OptionRow>(),
+                  bar.catalogue());
+    // The owner goes with the editor.
+    QObject::connect(editor, &QObject::destroyed, owner, &QObject::deleteLater);
+    return editor;
+}
+
+gallery::Registration bandEditor{
+    {"band_editor", "The band editor over the demo's first standard band", makeBandEditor}};
+
+QWidget* makePictureChooser(const gallery::Context&) {
+    auto* chooser = new windows::VBANDASIMG(nullptr);
+    chooser->SETUP();
+    return chooser;
+}
+
+gallery::Registration pictureChooser{
+    {"picture_chooser", "The band editor's picture chooser", makePictureChooser}};
 
 }  // namespace

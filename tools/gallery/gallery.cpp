@@ -4,16 +4,22 @@
 #include "tools/gallery/gallery.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
-#include "dialogs/install.h"
+#include "merge/report_job.h"
+#include "merge/widgets/merge_dialogs.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
+#include "printing/widgets/vvisordlg.h"
+#include "reports/widgets/install.h"
 #include "startup/start.h"
 
 namespace gallery {
@@ -23,6 +29,30 @@ namespace {
 std::vector<Entry>& registry() {
     static std::vector<Entry> all;
     return all;
+}
+
+// While grabbing nobody answers: a box that opens before the grab is logged and closed (the run
+// fails), and a run that still has not grabbed after a while ends, so a test never hangs.
+void watchUnattended(const std::string& name, QWidget* const& window, int& status) {
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [&name, &window, &status] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == window) return;
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        std::fprintf(stderr, "gallery: %s stopped at a modal window \"%s\" %s\n", name.c_str(),
+                     modal->windowTitle().toLocal8Bit().constData(),
+                     box ? box->text().toLocal8Bit().constData() : "");
+        status = 1;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    watch->start(100);
+    QTimer::singleShot(30000, qApp, [&name] {
+        std::fprintf(stderr, "gallery: %s did not finish in 30 s\n", name.c_str());
+        std::_Exit(1);
+    });
 }
 
 int usage() {
@@ -71,14 +101,22 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // What the program's start-up installs: the preview, the list-report windows and their
+    // jobs.
+    installPreviewDialog();
+    reports::installReportWindows();
+    merge::installReportJob();
     gallery::Context context;
     context.root = os::toWindows(root);
     if (!context.root.ends_with("\\")) context.root += "\\";
 
     int status = 1;
+    int unattended = 0;
+    QWidget* window = nullptr;
+    if (args.size() == 4) gallery::watchUnattended(entry->name, window, unattended);
     gui::guard(nullptr, [&] {
-        startup::openInstallation(context.root, 1, dialogs::install());
-        QWidget* window = entry->make(context);
+        startup::openInstallation(context.root, 1, merge::installDialogs());
+        window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
@@ -94,5 +132,5 @@ int main(int argc, char** argv) {
         }
         QApplication::exec();
     });
-    return status;
+    return unattended != 0 ? 1 : status;
 }

@@ -141,6 +141,21 @@ TEST(GuiDialogService, ScriptedServicesStandInFrontAndPutThePreviousBack) {
     EXPECT_EQ(&gui::dialogs(), &outer);
 }
 
+TEST(GuiDialogService, PickListsOverLinesAskOnlyWhenThereAreLines) {
+    gui::ScriptedDialogs script;
+    script.answerPick({2});
+    EXPECT_EQ(gui::pickLine(nullptr, "Tipo", {}), 0);
+    EXPECT_TRUE(script.calls("pick").empty());
+    EXPECT_EQ(gui::pickLine(nullptr, "Tipo", {"Cartas", "Etiquetas"}), 2);
+    script.answerPick({3, 1, 9});  // a row outside the list is not an answer
+    EXPECT_EQ(gui::pickLines(nullptr, "Bandas", {"a", "b", "c"}, 25, {2}),
+              (std::vector<int64_t>{1, 3}));
+    const auto calls = script.calls("pick");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(calls[1].ticked, std::vector<int64_t>{2});
+}
+
 // Once the next box shows, ticks its check box when `tick` and clicks the button `pick` gives.
 void answerNextBox(std::function<QAbstractButton*(QMessageBox*)> pick, bool tick = false) {
     QTimer::singleShot(0, [pick, tick] {

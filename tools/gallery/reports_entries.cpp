@@ -1,0 +1,81 @@
+// The list-report dialog over company 1's customers: eight offered columns, two of them summed
+// amounts, and a variant grouped in two levels; the pre-format editor over a pyjama sheet.
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "platform/runtime/codepage.h"
+#include "reports/widgets/form_report_dialog.h"
+#include "reports/widgets/preformat_editor.h"
+#include "tools/gallery/gallery.h"
+
+namespace {
+
+reports::CLCOLREPORT field(const char* key, const char* type, const char* description, double mm,
+                           bool printed, int level = 1) {
+    reports::CLCOLREPORT c;
+    c.SICAMPO = true;
+    c.SCLAVE = rt::Symbol{key};
+    c.CTIPO = type;
+    c.CDESCRIPCION = rt::cp::utf8ToAnsi(description);
+    c.CCABECERA = c.CDESCRIPCION;
+    c.DANCHO = mm;
+    c.NDECIMALES = c.CTIPO == "N" ? -1 : 0;
+    c.SISUMABLE = std::string(key) == "NUMERO" ? 2 : 0;
+    c.SIPORDEFECTO = printed;
+    c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
+    c.NNIVEL = level;
+    return c;
+}
+
+QWidget* customerReport(bool levels) {
+    data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
+    auto* dialog = new reports::VFORMREPORT(nullptr);
+    reports::ReportRequest r;
+    r.oServer = &customers;
+    r.symNextRecord = [&customers](bool lFirst) {
+        if (lFirst)
+            customers.GOTOP();
+        else
+            customers.SKIP(1);
+        return rt::Value(customers.EOF_() ? 0 : 1);
+    };
+    r.cGeneralTitle = rt::cp::utf8ToAnsi("Empresa de demostración");
+    r.cJobTitle = levels ? "Clientes por provincia" : "Listado de clientes";
+    r.nJob = levels ? 902 : 901;
+    const int l2 = levels ? 2 : 1;
+    r.aColumns = {field("NUMERO", "N", "Número", 15, true),
+                  field("NOMBRE", "C", "Nombre", 60, true),
+                  field("LOCALIDAD", "C", "Localidad", 35, false),
+                  field("PROVINCIA", "C", "Provincia", 25, levels),
+                  field("NIF", "C", "NIF", 25, true, l2),
+                  field("CUENTA", "C", "Cuenta", 25, false, l2),
+                  field("BRUTO", "N", "Importe bruto", 25, true, l2),
+                  field("NETO", "N", "Importe neto", 25, false, l2)};
+    dialog->open(std::move(r));
+    return dialog;
+}
+
+QWidget* preformatEditor() {
+    // Pyjama frame in light blue, bold header in font 2, detail bold 7 (shown as default), red
+    // carried-forward rows.
+    std::string text = "PREFORMATO=";
+    for (const char* piece : {"6", "0.50", "3", "0.00", "2", "2",   "1", "0", "1", "7",
+                              "1", "0",    "1", "1",    "2", "255", "1", "2", "1", "0"})
+        text += std::string(piece) + "\xB7";
+    text += "16773344\r\nAPFILA=9.00\r\nAPSALTO=1.00\r\nAPNUMERO=52";
+    auto sheet = std::make_shared<formats::FORMATOHOJA>(nullptr, text);
+    auto* dialog = new reports::VPREFORMATO(nullptr);
+    dialog->SETUP(168, rt::Value(), rt::Value(), "FormatosHojaPreformato");
+    dialog->SETUP2(*sheet);
+    // The sheet lives as long as the dialog that edits it.
+    QObject::connect(dialog, &QObject::destroyed, [sheet] {});
+    return dialog;
+}
+
+gallery::Registration report{{"reports", "List report of company 1's customers",
+                              [](const gallery::Context&) { return customerReport(false); }}};
+gallery::Registration levels{{"reports_levels", "List report of the customers in two levels",
+                              [](const gallery::Context&) { return customerReport(true); }}};
+gallery::Registration preformat{{"preformat", "The pre-format editor over a pyjama sheet",
+                                 [](const gallery::Context&) { return preformatEditor(); }}};
+
+}  // namespace
