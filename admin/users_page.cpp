@@ -1,13 +1,7 @@
 #include "admin/users_page.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/services.h"
-#include "data/jserver.h"
-#include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
-#include "startup/parametros.h"
 
 namespace admin {
 
@@ -18,20 +12,6 @@ std::string common(std::string_view key) {
 }
 
 }  // namespace
-
-std::vector<CompanyChoice> LISTAEMPRESAS() {
-    std::vector<CompanyChoice> companies;
-    const std::filesystem::path file = os::resolve(startup::companyListPath() + ".dbf");
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return companies;
-    data::JSERVER list(os::toWindows(file), std::nullopt, false);
-    list.SETORDER(0);
-    for (list.GOTOP(); !list.EOF_(); list.SKIP(1))
-        companies.push_back({rt::rTrim(list.FIELDGET("NOMBRE").asString()),
-                             static_cast<int32_t>(list.FIELDGET("NUMERO").asNumber())});
-    list.CLOSE();
-    return companies;
-}
 
 std::vector<CompanyChoice> companyChoices(const std::vector<CompanyChoice>& companies) {
     std::vector<CompanyChoice> choices{{common("DESHABILITADO"), -1}, {common("A_ELEGIR"), 0}};

@@ -6,20 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "admin/companies.h"
 #include "platform/runtime/value.h"
 #include "startup/network.h"
 
 namespace admin {
 
-// A company as the company list gives it.
-struct CompanyChoice {
-    std::string name;
-    int32_t number = 0;
-};
+// A company of the page's choice list.
+using CompanyChoice = ListedCompany;
 
-// Every company of the common folder's list, in table order, names without trailing blanks;
-// empty when there is no list.
-std::vector<CompanyChoice> LISTAEMPRESAS();
 // The page's choice list: "DESHABILITADO" (-1), "A_ELEGIR" (0), then the companies.
 std::vector<CompanyChoice> companyChoices(const std::vector<CompanyChoice>& companies);
 // The caption of a company number; "A_ELEGIR" when it is not in the list.

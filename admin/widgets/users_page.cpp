@@ -99,8 +99,9 @@ void VPARGENRED::LEER() {
     if (auto* list = storeUsers())
         for (size_t i = 0; i < list->size(); ++i)
             appendRow();
-    companies_ = companyChoices(LISTAEMPRESAS());
-    // The band tables live in the installation; without one there are no bands to name.
+    // The company list and the band tables live in the installation; without one there are
+    // no companies or bands to name.
+    companies_ = companyChoices(GRAIZ.empty() ? std::vector<CompanyChoice>{} : listCompanies());
     if (!GRAIZ.empty()) bands_.LEEBANDAS("");
 
     constexpr int kOwner = 8, kCentre = 1, kLeft = 2, kTick = 4;
