@@ -192,13 +192,13 @@ std::optional<bool> VPARGENRED::GRIDSIEDITAMOS(const rt::Symbol&, int64_t nRecno
 
 rt::Value VPARGENRED::ELIGEBANDAS() {
     const std::shared_ptr<startup::CLUSUARIO> user = current();
-    if (!user) return rt::Value();
+    if (!user || !user->SILEGIBLE()) return rt::Value();
     return bands_.ELIGE(this, user->CBANDAS);
 }
 
 rt::Value VPARGENRED::ELIGECLAVE() {
     const std::shared_ptr<startup::CLUSUARIO> user = current();
-    if (!user) return rt::Value();
+    if (!user || !user->SILEGIBLE()) return rt::Value();
     LEEPASSWORDUSUARIO(this, ROTULOTIT(), {user->CNOMBRE}, false, false);
     // Only a digest of the typed password is kept.
     if (GR_CONDATOS()) user->PONCLAVE(GR_DATOS[2].asString());

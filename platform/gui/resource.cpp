@@ -1,7 +1,6 @@
 #include "platform/gui/resource.h"
 
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -11,6 +10,7 @@
 #include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include "platform/gui/dialog_units.h"

@@ -347,7 +347,7 @@ TEST_F(PargenDialog, ScreenPageChangesTheLookForWindowsBuiltAfterwards) {
 }
 
 TEST_F(PargenDialog, InvoicesPageKeepsTypedDaysAndSavesItsLists) {
-    _TFECHAS();  // month names label the monthly periods
+    _TFECHAS();                          // month names label the monthly periods
     source->set("DIASIVA", "20211545");  // day 45 reads as 25
     source->set("DECLTERC_4", "Arrendamiento");
     source->set("FONDO_PTEPAGAR", "255");
@@ -530,6 +530,29 @@ TEST_F(PargenDialog, MarksAndLabelsChangeTheStoreAtOnceAndCancelGivesThemBack) {
     EXPECT_EQ(source->get("DIRPARGENOTRAS"), "C:\\Programas\\");
     EXPECT_TRUE(startup::GPARGEN->AUSUARIOS.empty());
     common::installGeneralParameters(nullptr);
+}
+
+TEST_F(PargenDialog, AUserThisProgramCannotReadIsShownAndKeptAsStored) {
+    const std::string foreign =
+        "PEPE\xB7"
+        "formato de otra versi\xF3n";
+    source->set("SEGCOPDATOS", ENCRIPTA(foreign, ROTULODLL()));
+    startup::GPARGEN->LEER();
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENRED* page = d.red();
+        page->table().GOTO(1);
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CNOMBRE"}).asString(), "PEPE");
+        EXPECT_EQ(page->GRIDSIEDITAMOS(rt::Symbol{"DLV"}, 1, rt::Symbol{"CNOMBRE"}), false);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"CNOMBRE"}, "OTRO");
+        EXPECT_TRUE(page->ELIGECLAVE().isNil());
+        page->MAS();
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    const std::string stored = DESENCRIPTA(source->get("SEGCOPDATOS"), ROTULODLL());
+    EXPECT_TRUE(stored.starts_with(foreign + "|USUARIO2\xB7")) << stored;
 }
 
 }  // namespace
