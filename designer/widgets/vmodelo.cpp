@@ -8,12 +8,15 @@
 #include <QRubberBand>
 #include <QToolBar>
 
+#include "common/dialog_result.h"
 #include "common/shell.h"
 #include "designer/report_services.h"
 #include "formats/form_texts.h"
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "windows/jddw_core.h"
+#include "windows/reorder.h"
 #include "windows/toolbar.h"
 
 namespace designer {
@@ -309,6 +312,10 @@ QAction* VMODELO::boton(int32_t nCommand) const {
 
 void VMODELO::place() {
     if (!toolbar_ || !OVISTA) return;
+    // A window too narrow for the captions keeps every button, showing its picture only.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (toolbar_->sizeHint().width() > width())
+        toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const int th = toolbar_->sizeHint().height();
     toolbar_->setGeometry(0, 0, width(), th);
     OVISTA->SETNEWSIZE(0, th, width(), height() - th);
@@ -331,6 +338,10 @@ void VMODELO::ENDDIALOG() {
 bool VMODELO::PREFORMATO() {
     ReportServices* services = reportServices();
     return services && logic.FORMATO && services->VPREFORMATO(this, *logic.FORMATO);
+}
+
+void VMODELO::REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+    if (OVISTA) OVISTA->viewport()->update(QRect(QPoint(nIzq, nSup), QPoint(nDer, nInf)));
 }
 
 void VMODELO::REPINTA() {
@@ -371,6 +382,23 @@ std::optional<std::string> VMODELO::IMPRIMIR(const formats::DesignerOrders& aOrd
 
 void VMODELO::CLOSEIMAGES() {
     if (OVISTA) OVISTA->CLOSEIMAGES();
+}
+
+std::optional<std::vector<int32_t>> VMODELO::ORDENAR(
+    const std::vector<std::pair<std::string, std::string>>& aRows) {
+    windows::VORDENAR dialog(this);
+    dialog.setWindowTitle(gui::toQt(formText("POSICION_CAMPOS")));
+    dialog.SETUP(102, rt::Value(), rt::Value(), "Ordenar");
+    dialog.CABECERAS(
+        {{formText("POSICION_INICIAL"), 15, 1}, {formText("CAMPO"), 40, std::nullopt}});
+    for (const auto& [k, text] : aRows)
+        dialog.NUEVOREGISTRO({k, text});
+    dialog.exec();
+    if (!GR_CONDATOS()) return std::nullopt;
+    std::vector<int32_t> order;
+    for (size_t i = 1; i <= GR_DATOS.len(); ++i)
+        order.push_back(static_cast<int32_t>(GR_DATOS[i].asInt()));
+    return order;
 }
 
 void VMODELO::CURSOR(int32_t nCode) {
@@ -424,7 +452,10 @@ void VMODELO::resizeEvent(QResizeEvent* event) {
 
 void VMODELO::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        LANZAAYUDA(logic.AYUDA(), this);
+        // A press that a data dialog or list already answered opens no second help; the flag
+        // is cleared either way, so the next press opens help again.
+        if (!windows::GAYUDALANZADA) LANZAAYUDA(logic.AYUDA(), this);
+        windows::GAYUDALANZADA = false;
         event->accept();
         return;
     }

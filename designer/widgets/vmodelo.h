@@ -82,12 +82,15 @@ class VMODELO : public QDialog, public DesignerShell, public common::CommandTarg
     void MENU(const rt::Value& aItems, int32_t nFirst) override;
     void ENDDIALOG() override;
     void REPINTA() override;
+    void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) override;
     void BOTON(int32_t nCommand, bool lEnable) override;
     void ZOOM(int32_t nCommand) override;
     std::optional<std::string> IMPRIMIR(const formats::DesignerOrders& aOrdenes) override;
     bool PREFORMATO() override;
     void CLOSEIMAGES() override;
     void CURSOR(int32_t nCode) override;
+    std::optional<std::vector<int32_t>> ORDENAR(
+        const std::vector<std::pair<std::string, std::string>>& aRows) override;
     QWidget* VENTANA() const override { return const_cast<VMODELO*>(this); }
 
   protected:
