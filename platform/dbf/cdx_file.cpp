@@ -224,6 +224,10 @@ void File::trimCache() {
                  dirty_.end());
 }
 
+void File::release(uint32_t offset) {
+    if (const Node* n = cached(offset); n && n->leaf && !n->dirty) drop(offset);
+}
+
 void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {
     writeAt(offset, pages, size);
     changed_ = true;

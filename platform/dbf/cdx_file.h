@@ -139,6 +139,10 @@ class File final : public IndexFile {
     Node& node(uint32_t offset, const Tag& tag);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
+    // A leaf a walk has stepped off: unchanged, it leaves the cache at once, so that a walk
+    // through the whole tag reuses one node rather than filling the cache and emptying it
+    // again. REQUIRES: no caller holds it.
+    void release(uint32_t offset);
     void freePage(uint32_t offset);
     uint32_t allocPage();
     // Writes whole pages that no cached node holds (a tag being built).

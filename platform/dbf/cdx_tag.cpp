@@ -164,8 +164,10 @@ bool Tag::skipEmptyForward() {
             at_ = At::AfterLast;
             return false;
         }
+        const uint32_t passed = leaf_;
         leaf_ = n.right;
         index_ = 0;
+        file_.release(passed);
         if (!node(leaf_).leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
@@ -197,7 +199,9 @@ bool Tag::skipEmptyBackward() {
             at_ = At::BeforeFirst;
             return false;
         }
+        const uint32_t passed = leaf_;
         leaf_ = n.left;
+        file_.release(passed);
         Node& l = node(leaf_);
         if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
         index_ = l.count();
