@@ -22,7 +22,7 @@ namespace {
 // Memory a decoded node takes.
 uint32_t footprint(const Node& n) {
     return uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
-                    4 * n.children.capacity());
+                    4 * n.children.capacity() + sizeof(Node*) * n.hints.capacity());
 }
 
 std::string cString(const uint8_t* p, size_t max) {
@@ -169,14 +169,19 @@ void File::drop(uint32_t offset) {
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
     // Its vectors keep their room for the next page read: a walk through more pages than the
     // cache holds would otherwise spend its time allocating and freeing them. The spares fill
-    // the quarter of the limit a trim leaves free.
+    // the quarter of the limit a trim leaves free; past it a node keeps only itself. Nodes
+    // live as long as the file, so that a hint to one never dangles; a node out of the cache
+    // has key length 0, which no hint accepts.
+    p->keyLength = 0;
     const size_t bytes = footprint(*p);
-    if (spareBytes_ + bytes <= cacheLimit_ / 4) {
-        spareBytes_ += bytes;
-        spare_.push_back(std::move(p));
-    } else {
-        p.reset();
+    if (spareBytes_ + bytes > cacheLimit_ / 4) {
+        std::vector<uint8_t>().swap(p->keys);
+        std::vector<uint32_t>().swap(p->recs);
+        std::vector<uint32_t>().swap(p->children);
+        std::vector<Node*>().swap(p->hints);
     }
+    spareBytes_ += footprint(*p);
+    spare_.push_back(std::move(p));
     ++epoch_;
 }
 

@@ -55,6 +55,8 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset);
     Node& leftmostLeaf();
+    // The node of the parent's child `i`.
+    Node& child(const Node& parent, size_t i);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);

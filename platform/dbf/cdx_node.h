@@ -35,6 +35,9 @@ struct Node {
     std::vector<uint8_t> keys;   // count() keys of keyLength bytes each
     std::vector<uint32_t> recs;  // record number of each key
     std::vector<uint32_t> children;  // interior nodes: child offset of each key
+    // Interior nodes: where the child was last found in the page cache, tried before the
+    // cache's own look-up (a hint holds only while that node still has the child's page).
+    mutable std::vector<Node*> hints;
 
     size_t count() const { return recs.size(); }
     const uint8_t* key(size_t i) const { return keys.data() + i * size_t(keyLength); }

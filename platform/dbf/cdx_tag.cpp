@@ -65,7 +65,16 @@ struct Tag::Target {
         for (size_t at = 0; at < node.keys.size(); at += 64)
             __builtin_prefetch(keys + at);
         __builtin_prefetch(node.recs.data());
-        if (!node.leaf) __builtin_prefetch(node.children.data());
+        if (!node.leaf) {
+            __builtin_prefetch(node.children.data());
+            // And the children found in the cache before: whichever the search picks is then
+            // at hand for the next step down, which would otherwise wait for it.
+            for (Node* c : node.hints) {
+                if (!c) continue;
+                __builtin_prefetch(c);
+                __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Node) - 1);
+            }
+        }
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -112,18 +121,36 @@ Node& Tag::leftmostLeaf() {
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
     uint32_t off = root_;
+    Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-        Node& n = node(off);
-        size_t i = t.firstNotBelow(n);
-        if (n.leaf) return {off, i};
-        if (i == n.count()) {
+        size_t i = t.firstNotBelow(*n);
+        if (n->leaf) return {off, i};
+        if (i == n->count()) {
             if (!clampLast) return {kNoPage, 0};
-            i = n.count() - 1;
+            i = n->count() - 1;
         }
         if (path) path->push_back({off, i});
-        off = n.children[i];
+        off = n->children[i];
+        n = &child(*n, i);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+// Each step down the tree would otherwise look its page up in the cache: one more read of
+// memory that is seldom at hand, on the longest chain of reads an insert makes.
+Node& Tag::child(const Node& parent, size_t i) {
+    const uint32_t off = parent.children[i];
+    if (i < parent.hints.size()) {
+        Node* h = parent.hints[i];
+        if (h && h->offset == off && h->keyLength == info_.keyLength) {
+            h->used = true;
+            return *h;
+        }
+    }
+    Node& c = node(off);
+    if (parent.hints.size() < parent.children.size()) parent.hints.resize(parent.children.size());
+    parent.hints[i] = &c;
+    return c;
 }
 
 void Tag::remember() {
