@@ -32,6 +32,7 @@ struct Node {
     int keyLength = 0;
     uint8_t filler = ' ';        // trailing byte compressed in leaves: blank, or zero for numbers
     int bytes = -1;              // leaves: leafBytes() of the whole node when known
+    uint32_t top = 0;            // leaves: the highest record number, when `bytes` is known
     std::vector<uint8_t> keys;   // count() keys of keyLength bytes each
     std::vector<uint32_t> recs;  // record number of each key
     std::vector<uint32_t> children;  // interior nodes: child offset of each key
@@ -43,6 +44,8 @@ struct Node {
     const uint8_t* key(size_t i) const { return keys.data() + i * size_t(keyLength); }
     void insertAt(size_t i, const uint8_t* key, uint32_t rec, uint32_t child = 0);
     void eraseAt(size_t i);
+    // Sets `bytes` (and `top`) of a leaf.
+    void measure();
     // Moves entries [from, count()) to the end of `to`.
     void moveTail(size_t from, Node& to);
 };

@@ -508,7 +508,7 @@ void Tag::checkKeySize(std::string_view key) const {
 
 bool Tag::fits(Node& n) const {
     if (n.leaf) {
-        if (n.bytes < 0) n.bytes = leafBytes(n, 0, n.count());
+        if (n.bytes < 0) n.measure();
         return n.bytes <= kLeafSpace;
     }
     return n.count() <= interiorCapacity(info_.keyLength);
