@@ -39,15 +39,19 @@ uint32_t highestRec(const uint32_t* recs, size_t n) {
 
 // A leaf's size follows from its size before: the entry itself, its successor's shared
 // prefix, and every entry's width when the highest record number needs more or fewer bits.
+int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
+    const size_t n = count();
+    const int before = leafLayout(keyLength, top).entryBytes;
+    const int after = leafLayout(keyLength, std::max(top, rec)).entryBytes;
+    const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+    const uint8_t* b = i < n ? key(i) : nullptr;
+    return bytes + (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+}
+
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     if (leaf && bytes >= 0) {
-        const size_t n = count();
-        const int before = leafLayout(keyLength, top).entryBytes;
+        bytes = bytesWith(i, k, rec);
         top = std::max(top, rec);
-        const int after = leafLayout(keyLength, top).entryBytes;
-        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
-        const uint8_t* b = i < n ? key(i) : nullptr;
-        bytes += (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
     } else {
         bytes = -1;
     }

@@ -46,6 +46,8 @@ struct Node {
     void eraseAt(size_t i);
     // Sets `bytes` (and `top`) of a leaf.
     void measure();
+    // The leaf's `bytes` with the entry inserted at `i`. REQUIRES: a measured leaf.
+    int bytesWith(size_t i, const uint8_t* key, uint32_t rec) const;
     // Moves entries [from, count()) to the end of `to`.
     void moveTail(size_t from, Node& to);
 };

@@ -577,6 +577,9 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         const bool sEdited = s.edited;
         size_t moved = 0;
         while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
+            // An entry the neighbour has no room for is not moved there to be taken back.
+            const size_t from = left ? 0 : me.count() - 1;
+            if (s.bytesWith(left ? s.count() : 0, me.key(from), me.recs[from]) > kLeafSpace) break;
             if (left) {
                 s.insertAt(s.count(), me.key(0), me.recs.front());
                 me.eraseAt(0);
