@@ -6,8 +6,8 @@
 #include "common/command_line.h"
 #include "merge/report_job.h"
 #include "merge/widgets/merge_dialogs.h"
+#include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
-#include "printing/widgets/vvisordlg.h"
 #include "reports/widgets/install.h"
 #include "startup/start.h"
 #include "startup/video.h"
@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     // Warnings, folder choices, input dialogs, pick lists and the values of interactive merge
     // keys show the suite's own windows.
     gui::DialogService* service = merge::installDialogs();
-    // Previews, the list-report windows (with what the sheet designer borrows of them) and the
-    // jobs of a list report's script export.
-    installPreviewDialog();
+    // Previews (the one that exports to PDF), the list-report windows (with what the sheet
+    // designer borrows of them) and the jobs of a list report's script export.
+    merge::installPdfPreview();
     reports::installReportWindows();
     merge::installReportJob();
     // List windows edit their column captions in the editor, which lives above start-up.

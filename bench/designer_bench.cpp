@@ -82,6 +82,23 @@ void BM_Pointed(benchmark::State& state) {
 }
 BENCHMARK(BM_Pointed)->Unit(benchmark::kMicrosecond);
 
+// Conversions answered from caches of 100 and of 10,000 values: the time of one answer does
+// not grow with the cache.
+void BM_CachedConversions(benchmark::State& state) {
+    Painted p;
+    designer::DesignerView& view = *p.dialog.logic.OVISTA;
+    view.ZOOMCACHES();
+    const auto values = static_cast<int32_t>(state.range(0));
+    for (int32_t n = 0; n < values; ++n)
+        view.X2PIX(n * 37, 1);
+    int32_t n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view.X2PIX(n * 37, 1));
+        n = n + 1 == values ? 0 : n + 1;
+    }
+}
+BENCHMARK(BM_CachedConversions)->Arg(100)->Arg(10000)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

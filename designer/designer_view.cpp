@@ -91,20 +91,17 @@ CLFM* DesignerView::elemento(int32_t n) {
 // ---- coordinates ------------------------------------------------------------------------
 
 namespace {
-int32_t convert(std::vector<std::pair<int32_t, int32_t>>& cache, int32_t n, int32_t nDir,
-                int32_t dpi, int32_t zoom) {
-    for (const auto& [mic, pix] : cache) {
-        if (nDir == 1 && mic == n) return pix;
-        if (nDir != 1 && pix == n) return mic;
-    }
+int32_t convert(ConversionCache& cache, int32_t n, int32_t nDir, int32_t dpi, int32_t zoom) {
+    const auto& index = nDir == 1 ? cache.byMicrometres : cache.byPixels;
+    if (const auto found = index.find(n); found != index.end()) return found->second;
     // The product dpi x zoom stays small: zoom is held within 10..400.
     if (nDir == 1) {
         const int32_t pix = MulDiv(n, dpi * zoom, 2540000);
-        cache.emplace_back(n, pix);
+        cache.add(n, pix);
         return pix;
     }
     const int32_t mic = MulDiv(n, 2540000, dpi * zoom);
-    cache.emplace_back(mic, n);
+    cache.add(mic, n);
     return mic;
 }
 }  // namespace
@@ -240,6 +237,12 @@ void DesignerView::REFRESH() {
     ACTUALIZARTOOLBAR();
     ANTORDEN = 0;
     OWNER.REPINTA();
+}
+
+void DesignerView::REMUESTRA(int32_t n) {
+    const DesignerOrder& o = orden(n);
+    OWNER.REPINTAAREA(o.nIzq - 3 - geo.scrollX, o.nSup - 3 - geo.scrollY, o.nDer + 3 - geo.scrollX,
+                      o.nInf + 3 - geo.scrollY);
 }
 
 void DesignerView::LEEORDENESREFRESH(bool lMarcas, bool lPintar) {

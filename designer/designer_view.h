@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,11 @@ class DesignerHost {
     virtual void MARCACAMBIO() = 0;
     // The whole view is to be painted again and take the focus.
     virtual void REPINTA() {}
+    // Only the client rectangle {left, top, right, bottom} (pixels) is to be painted again.
+    virtual void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+        (void)nIzq, (void)nSup, (void)nDer, (void)nInf;
+        REPINTA();
+    }
     // A toolbar button enabled or disabled (ENABLEITEM / DISABLEITEM).
     virtual void BOTON(int32_t nCommand, bool lEnable) {
         (void)nCommand;
@@ -112,6 +118,26 @@ class DesignerHost {
 // the order indexes it held, in the new order.
 std::vector<int32_t> sortPickRows(std::vector<std::vector<std::string>>& rows);
 
+// A cache of micrometre-pixel conversions: the pairs in the order they were worked out, the
+// first pair holding a value answering for it in both directions, found by hashing.
+struct ConversionCache {
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // {micrometres, pixels}
+    std::unordered_map<int32_t, int32_t> byMicrometres, byPixels;
+
+    bool empty() const { return pairs.empty(); }
+    size_t size() const { return pairs.size(); }
+    void clear() {
+        pairs.clear();
+        byMicrometres.clear();
+        byPixels.clear();
+    }
+    void add(int32_t micrometres, int32_t pixels) {
+        pairs.emplace_back(micrometres, pixels);
+        byMicrometres.try_emplace(micrometres, pixels);
+        byPixels.try_emplace(pixels, micrometres);
+    }
+};
+
 class DesignerView {
   public:
     DesignerView(formats::FORMATOHOJA& oFormato, DesignerHost& oHost);
@@ -124,7 +150,7 @@ class DesignerView {
     bool SIREFRECTXT = false;
     bool SIREFFILCOL = false;
     int32_t NORDENACTUAL = 0;
-    std::vector<std::pair<int32_t, int32_t>> ACACHEX, ACACHEY;  // {micrometres, pixels}
+    ConversionCache ACACHEX, ACACHEY;
     std::vector<GrabZone> AZONAS;
     uint32_t NZONAS = 0;
     int32_t NDRAGX = 0, NDRAGY = 0;
@@ -167,6 +193,8 @@ class DesignerView {
     void PONZONA(gui::Canvas& c, int32_t nOrden, int32_t nZona, int32_t nLeft, int32_t nTop,
                  int32_t nRight, int32_t nBottom);
     void REFRESH();
+    // Paints again only the box of order n, enlarged by 3 pixels on every side.
+    void REMUESTRA(int32_t n);
     void LEEORDENESREFRESH(bool lMarcas, bool lPintar);
     void ACTUALIZARTOOLBAR();
     void PONFIRMA();

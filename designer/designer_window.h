@@ -47,6 +47,10 @@ class DesignerShell {
     }
     virtual void ENDDIALOG() {}
     virtual void REPINTA() {}
+    virtual void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+        (void)nIzq, (void)nSup, (void)nDer, (void)nInf;
+        REPINTA();
+    }
     virtual void BOTON(int32_t nCommand, bool lEnable) {
         (void)nCommand;
         (void)lEnable;
@@ -171,6 +175,9 @@ class DesignerWindow : public DesignerHost {
     // DesignerHost.
     void MARCACAMBIO() override { SIMOVIMIENTOS = true; }
     void REPINTA() override { shell_.REPINTA(); }
+    void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) override {
+        shell_.REPINTAAREA(nIzq, nSup, nDer, nInf);
+    }
     void BOTON(int32_t nCommand, bool lEnable) override { shell_.BOTON(nCommand, lEnable); }
     bool SIPREFORMATO() const override { return SIPREFORMATO_; }
     void PREFORMATO() override;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "dialogs/calculator_window.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/pick_list_window.h"
+#include "dialogs/reminders_window.h"
 #include "platform/runtime/date.h"
 
 namespace dialogs {
@@ -64,6 +66,14 @@ std::vector<int64_t> SuiteDialogs::pickRows(QWidget* owner, const gui::PickReque
         chosen.push_back(answer.asInt());
     }
     return chosen;
+}
+
+void SuiteDialogs::calculator(QWidget* owner, QLineEdit* edit) {
+    openCalculator(owner, edit);
+}
+
+void SuiteDialogs::reminders(QWidget* owner, bool lAll) {
+    dialogs::MIRARAVISOS(owner, lAll);
 }
 
 gui::DialogService* install() {

@@ -14,6 +14,7 @@
 #include "startup/clll.h"
 #include "startup/message_boxes.h"
 #include "startup/start.h"
+#include "startup/window_translation.h"
 
 namespace dialogs {
 
@@ -96,6 +97,7 @@ VLEEFECHA::VLEEFECHA(QWidget* oOwner) : QDialog(oOwner) {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(gui::dialogUnitsToPixels(1, 9, 59, 12, u));
     setWindowTitle(QString());
+    startup::W(this);
 }
 
 void VLEEFECHA::SETUP(rt::Date dDate) {
@@ -135,6 +137,7 @@ VDESDEHASTA::VDESDEHASTA(QWidget* oOwner) : JDDWUMSLE(oOwner, periodResource()) 
     hasta_->FIELDSPEC(std::make_shared<D8>());
     setWindowTitle(QStringLiteral("Indica las fechas del periodo"));
     SETUP(0, rt::Value(), rt::Value(), "");
+    startup::W(this);
 }
 
 rt::Date VDESDEHASTA::DESDE() const {

@@ -32,15 +32,21 @@ DocumentOutput* gOutput = nullptr;
 
 constexpr int32_t kBlankDigits = 7;
 
-// The number of blank records the user asks for; 0 when cancelled or not a number.
+// The number of blank records the user asks for in the one-value dialog: seven digits, no
+// decimals; 0 when cancelled or not a number.
 int32_t askBlankRecords(QWidget* owner) {
-    const std::optional<std::string> answer = gui::dialogs().inputText(
-        owner, formText("INDICAR_NUMERO_REGISTROS_BLANCO"), formText("REG_BLANCO"), "0");
+    const std::optional<std::string> answer =
+        gui::dialogs().askValue(owner, {.caption = formText("INDICAR_NUMERO_REGISTROS_BLANCO"),
+                                        .prompt = formText("REG_BLANCO"),
+                                        .type = 'N',
+                                        .length = kBlankDigits,
+                                        .decimals = 0,
+                                        .initial = "0",
+                                        .searchButton = false});
     if (!answer) return 0;
-    const double n = rt::val(rt::allTrim(*answer));
-    return n >= 1 && n < 1e7 && rt::allTrim(*answer).size() <= kBlankDigits
-               ? static_cast<int32_t>(n)
-               : 0;
+    const std::string text = rt::allTrim(*answer);
+    const double n = rt::val(text);
+    return n >= 1 && n < 1e7 && text.size() <= kBlankDigits ? static_cast<int32_t>(n) : 0;
 }
 
 // Restores the owner's position once, when asked or when the call ends by an error.

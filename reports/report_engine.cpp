@@ -49,6 +49,10 @@ void setReportDialogOpener(ReportDialogOpener opener) {
     dialogOpener() = std::move(opener);
 }
 
+bool reportDialogInstalled() {
+    return static_cast<bool>(dialogOpener());
+}
+
 void JFORMREPORT(ReportRequest request) {
     if (dialogOpener()) dialogOpener()(std::move(request));
 }

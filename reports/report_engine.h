@@ -237,6 +237,8 @@ using ReportDialogOpener = std::function<void(ReportRequest)>;
 void setReportDialogOpener(ReportDialogOpener opener);
 // JFORMREPORT: opens the report dialog modally over the request; nothing when none installed.
 void JFORMREPORT(ReportRequest request);
+// Whether a report dialog is installed for JFORMREPORT to open.
+bool reportDialogInstalled();
 // Stores the entry's arguments in an engine (titles trimmed), as the dialog's set-up does first.
 void applyRequest(ReportEngine& engine, ReportRequest request);
 

@@ -20,6 +20,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "startup/start.h"
+#include "tools/headless_dialogs.h"
 
 namespace {
 
@@ -30,25 +31,7 @@ int usage() {
     return 2;
 }
 
-// Boxes go to the standard error; choosers, questions and starts are refused.
-class Headless : public gui::DialogService {
-  public:
-    using DialogService::messageBox;
-    gui::Button messageBox(QWidget*, gui::BoxKind kind, std::string_view, std::string_view text,
-                           gui::Buttons) override {
-        std::cerr << std::string(text) << "\n";
-        return kind == gui::BoxKind::Question ? gui::Button::No : gui::Button::Ok;
-    }
-    std::string chooseFile(QWidget*, const gui::FileRequest&) override { return {}; }
-    std::string chooseFolder(QWidget*, std::string_view, std::string_view) override { return {}; }
-    std::optional<std::string> inputText(QWidget*, std::string_view, std::string_view,
-                                         std::string_view) override {
-        return std::nullopt;
-    }
-    bool startProgram(const fs::path&, const std::vector<std::string>&) override { return false; }
-};
-
-Headless dialogs;
+tools::HeadlessDialogs dialogs;
 
 int mergeKeyFile(const fs::path& keyFile) {
     GTMP = os::toWindows(keyFile.parent_path()) + "\\";

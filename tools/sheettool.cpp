@@ -9,15 +9,27 @@
 //   sheettool testpage FILE [--fields F:caption,...]
 //                                             the designer's test page: one line per order,
 //                                             kind, number and text (as page orders write it)
+//   sheettool formats ROOT TYPE [--default POS]
+//                                             the document formats of TYPE in company 1 of the
+//                                             installation ROOT, one line per format in menu
+//                                             order: source letter, number and name joined by
+//                                             middle dots, "*" after the default one; with
+//                                             --default format POS becomes the default first
+//   sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)
+//                                             document of N records printed through format POS
+//                                             of TYPE into OUT or on the printer NAME, whatever
+//                                             preview, printer or blank records the format asks
 // FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
 // field F of record r prints "F r", a variable V prints "V".
 #include <QApplication>
+#include <QPrinterInfo>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +41,16 @@
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "data/table_def.h"
+#include "formats/document_formats.h"
 #include "formats/sheet.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
+#include "startup/start.h"
+#include "tools/headless_dialogs.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {
@@ -43,7 +59,9 @@ int usage() {
     std::cerr << "usage: sheettool roundtrip FILE\n"
                  "       sheettool store DIR TYPE NAME FILE\n"
                  "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n"
-                 "       sheettool testpage FILE [--fields F:caption,...]\n";
+                 "       sheettool testpage FILE [--fields F:caption,...]\n"
+                 "       sheettool formats ROOT TYPE [--default POS]\n"
+                 "       sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)\n";
     return 2;
 }
 
@@ -77,22 +95,6 @@ class ScratchRoot {
   private:
     std::filesystem::path path_;
 };
-
-// The detail fields the sheet's columns name, each offered once, captioned by its name.
-std::vector<formats::CLAPUFORM> fieldsOf(const std::string& text) {
-    std::vector<formats::CLAPUFORM> fields;
-    for (const std::string& line : ADIVPALABRAS(text, "\r\n")) {
-        if (!line.starts_with("APUNTE=")) continue;
-        const std::vector<std::string> pieces = ADIVPALABRAS(line.substr(7), formats::kDot);
-        if (pieces.empty() || pieces[0].empty()) continue;
-        rt::Symbol name{rt::upper(pieces[0])};
-        bool known = false;
-        for (const formats::CLAPUFORM& f : fields)
-            known = known || f.SCAMPO == name;
-        if (!known) fields.push_back({name, pieces[0]});
-    }
-    return fields;
-}
 
 int roundtrip(const std::string& file) {
     std::string text;
@@ -128,7 +130,7 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     if (!readFile(file, text)) return 1;
     ScratchRoot root;
     formats::SampleSheetOwner owner;
-    formats::FORMATOHOJA sheet(&owner, text, fieldsOf(text));
+    formats::FORMATOHOJA sheet(&owner, text, formats::sampleFields(text));
     const long perPage = std::max<int32_t>(sheet.NUMREGISTROS(), 1);
     const long total = records + blanks;
     const long pages = std::max<long>((total + perPage - 1) / perPage, 1);
@@ -191,6 +193,113 @@ int testpage(const std::string& file, const std::string& fields) {
     return 0;
 }
 
+tools::HeadlessDialogs gHeadless;
+
+// Company 1 of the installation at the native path root, as the program opens it.
+bool openCompany(const std::string& root) {
+    gui::setDialogs(&gHeadless);
+    const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
+    std::string windows = os::toWindows(folder);
+    if (!windows.ends_with("\\")) windows += "\\";
+    return startup::openInstallation(windows, 1, &gHeadless);
+}
+
+// The middle-dot line of a format entry: source letter, number, name.
+std::string formatLine(const formats::FormatEntry& e) {
+    return formats::CLFORMATOS::sourceLetter(e.source) + std::string(formats::kDot) +
+           std::to_string(e.record[3].asInt()) + std::string(formats::kDot) +
+           rt::allTrim(e.record[4].asString());
+}
+
+int listFormats(const std::string& root, const std::string& type, long makeDefault) {
+    if (!openCompany(root)) return 1;
+    formats::CLFORMATOS set(type, nullptr, nullptr);
+    const int32_t count = set.LEEDOCS();
+    if (makeDefault > count) {
+        std::cerr << "sheettool: there is no format " << makeDefault << " of type " << type << " ("
+                  << count << " formats)\n";
+        return 1;
+    }
+    if (makeDefault > 0) set.PORDEFECTOGRABA(static_cast<int32_t>(makeDefault));
+    const int32_t chosen = set.PORDEFECTOPOSICION();
+    for (int32_t p = 1; p <= count; ++p)
+        std::cout << formatLine(set.ADOCS()[static_cast<size_t>(p - 1)]) << (p == chosen ? "*" : "")
+                  << "\r\n";
+    data::GSERVIDORES->CERRAR();
+    return 0;
+}
+
+// The detail fields every sheet of the type in source s names, for the placeholder document.
+std::vector<formats::CLAPUFORM> sheetFields(formats::CLFORMATOS& set, int32_t s) {
+    data::GSERVIDORES->DBFCIERRA(24);
+    set.PONGSITUACION(s);
+    data::JTABLE& sheets = data::GSERVIDORES->N(24);
+    std::string texts;
+    for (sheets.GOTOP(); !sheets.EOF_(); sheets.SKIP(1))
+        if (sheets.get("TIPO").asString() == set.CTIPO())
+            texts += sheets.get("DATOS").asString() + "\r\n";
+    data::GSERVIDORES->DBFCIERRA(24);
+    return formats::sampleFields(texts);
+}
+
+// Finished documents printed on the chosen device, the preview the format may ask included.
+class StraightToPrinter : public formats::DocumentOutput {
+  public:
+    void preview(QWidget* oOwner, const std::string&, data::JSERVER& oPages, JPRINT& oDevice,
+                 bool) override {
+        print(oOwner, oDevice, oPages);
+    }
+};
+
+int printDocument(const std::string& root, const std::string& type, long position, long records,
+                  const std::string& pdf, const std::string& printer) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "sheettool";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    if (!openCompany(root)) return 1;
+    printing::installQtPrinting();
+    std::optional<printing::PdfPrinters> file;
+    if (!pdf.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(pdf, ec);
+        file.emplace(std::filesystem::absolute(pdf), 2100, 2970);
+        printing::setPrinters(&*file);
+    }
+    if (pdf.empty() && QPrinterInfo::printerInfo(QString::fromLocal8Bit(printer)).isNull()) {
+        std::cerr << "sheettool: there is no printer " << printer << "\n";
+        return 1;
+    }
+    JPRINT device(pdf.empty() ? printer : "PDF");
+    int32_t count = 0, source = 0;
+    std::vector<formats::CLAPUFORM> fields;
+    {
+        formats::CLFORMATOS probe(type, nullptr, nullptr);
+        count = probe.LEEDOCS();
+        source = probe.POSICIONTIPO(static_cast<int32_t>(position));
+        if (source > 0) fields = sheetFields(probe, source);
+    }
+    if (source == 0) {
+        std::cerr << "sheettool: there is no format " << position << " of type " << type << " ("
+                  << count << " formats)\n";
+        return 1;
+    }
+    formats::SampleFormatProvider document(fields, static_cast<int32_t>(records));
+    StraightToPrinter output;
+    formats::installDocumentOutput(&output);
+    formats::CLFORMATOS set(type, nullptr, &document);
+    set.IMPRIMEV(static_cast<int32_t>(position), false, &device, true, true, type);
+    formats::installDocumentOutput(nullptr);
+    printing::setPrinters(nullptr);
+    data::GSERVIDORES->CERRAR();
+    if (!pdf.empty() && !std::filesystem::exists(pdf)) {
+        std::cerr << "sheettool: " << pdf << " was not written\n";
+        return 1;
+    }
+    return 0;
+}
+
 bool number(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
@@ -208,6 +317,22 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == "testpage") return testpage(args[1], "");
         if (args.size() == 4 && args[0] == "testpage" && args[2] == "--fields")
             return testpage(args[1], args[3]);
+        if ((args.size() == 3 || args.size() == 5) && args[0] == "formats" && args[2].size() <= 2) {
+            long position = -1;
+            if (args.size() == 5 &&
+                (args[3] != "--default" || !number(args[4].c_str(), position) || position == 0))
+                return usage();
+            return listFormats(args[1], args[2], position);
+        }
+        if (args.size() == 8 && args[0] == "print" && args[2].size() <= 2) {
+            long position = 0, records = 0;
+            if (!number(args[3].c_str(), position) || position == 0 || args[4] != "--records" ||
+                !number(args[5].c_str(), records) || (args[6] != "--pdf" && args[6] != "--printer"))
+                return usage();
+            return printDocument(args[1], args[2], position, records,
+                                 args[6] == "--pdf" ? args[7] : "",
+                                 args[6] == "--printer" ? args[7] : "");
+        }
         if (args.size() >= 4 && args[0] == "page") {
             long records = -1, blanks = 0;
             std::string pdf;

@@ -40,7 +40,7 @@ void JDDW::buildWindow() {
     for (QShortcut* s : shortcuts_)
         delete s;
     shortcuts_ = setUpFrame(
-        this, controls::ICOLIBRETA(), acceleratorName(), [this](int n) { run(n); },
+        this, controls::ICOLIBRETA(), acceleratorName(), [this](int n) { MENUCOMMAND(n); },
         [this] { gui::guard(this, [this] { helpRequest(); }); });
 
     // The toolbar takes the top of the window; the resource's controls move below it.

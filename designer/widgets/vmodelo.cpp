@@ -14,6 +14,7 @@
 #include "platform/gui/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "windows/jddw_core.h"
 #include "windows/toolbar.h"
 
 namespace designer {
@@ -309,6 +310,10 @@ QAction* VMODELO::boton(int32_t nCommand) const {
 
 void VMODELO::place() {
     if (!toolbar_ || !OVISTA) return;
+    // A window too narrow for the captions keeps every button, showing its picture only.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (toolbar_->sizeHint().width() > width())
+        toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const int th = toolbar_->sizeHint().height();
     toolbar_->setGeometry(0, 0, width(), th);
     OVISTA->SETNEWSIZE(0, th, width(), height() - th);
@@ -331,6 +336,10 @@ void VMODELO::ENDDIALOG() {
 bool VMODELO::PREFORMATO() {
     ReportServices* services = reportServices();
     return services && logic.FORMATO && services->VPREFORMATO(this, *logic.FORMATO);
+}
+
+void VMODELO::REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) {
+    if (OVISTA) OVISTA->viewport()->update(QRect(QPoint(nIzq, nSup), QPoint(nDer, nInf)));
 }
 
 void VMODELO::REPINTA() {
@@ -424,7 +433,10 @@ void VMODELO::resizeEvent(QResizeEvent* event) {
 
 void VMODELO::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        LANZAAYUDA(logic.AYUDA(), this);
+        // A press that a data dialog or list already answered opens no second help; the flag
+        // is cleared either way, so the next press opens help again.
+        if (!windows::GAYUDALANZADA) LANZAAYUDA(logic.AYUDA(), this);
+        windows::GAYUDALANZADA = false;
         event->accept();
         return;
     }

@@ -82,6 +82,7 @@ class VMODELO : public QDialog, public DesignerShell, public common::CommandTarg
     void MENU(const rt::Value& aItems, int32_t nFirst) override;
     void ENDDIALOG() override;
     void REPINTA() override;
+    void REPINTAAREA(int32_t nIzq, int32_t nSup, int32_t nDer, int32_t nInf) override;
     void BOTON(int32_t nCommand, bool lEnable) override;
     void ZOOM(int32_t nCommand) override;
     std::optional<std::string> IMPRIMIR(const formats::DesignerOrders& aOrdenes) override;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "common/services.h"
 #include "common/shell.h"
 #include "controls/field_specs.h"
+#include "controls/images/pictures.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/text.h"
@@ -19,6 +19,7 @@
 #include "platform/runtime/strings.h"
 #include "windows/grid_columns.h"
 #include "windows/jgride.h"
+#include "windows/listview.h"
 
 namespace formats {
 
@@ -136,18 +137,39 @@ VEINFOADICIONAL::VEINFOADICIONAL(QWidget* oOwner) : QWidget(oOwner) {
     placeholder->hide();
     ODCDLV->setOwner(this);
     ODCEDITARETIQUETAS = static_cast<QCheckBox*>(controls_.at("EDITARETIQUETAS"));
-    ODCLV = static_cast<QTreeWidget*>(controls_.at("LV"));
+    ODCLV = windows::JLISTVIEW::replace(controls_.at("LV"));
+    controls_["LV"] = ODCLV;
     ODCLV->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto connectButton = [&](const char* name, void (VEINFOADICIONAL::*method)()) {
-        if (auto* b = qobject_cast<QPushButton*>(controls_.at(name)))
-            connect(b, &QPushButton::clicked, this, [this, method] { (this->*method)(); });
-    };
-    connectButton("NUEVO", &VEINFOADICIONAL::NUEVO);
-    connectButton("NUEVO1", &VEINFOADICIONAL::NUEVO1);
-    connectButton("VISUALIZAR", &VEINFOADICIONAL::VISUALIZAR);
-    connectButton("VISUALIZAR1", &VEINFOADICIONAL::VISUALIZAR1);
-    connectButton("BORRAR", &VEINFOADICIONAL::BORRAR);
-    connectButton("BORRAR1", &VEINFOADICIONAL::BORRAR1);
+    ODCLV->CABECERAS({{"Documento", 70, std::nullopt}});
+    const std::string add =
+        "A\xF1"
+        "ade una nueva referencia a un documento";
+    const std::string view = "Visualiza el documento actual (doble click del rat\xF3n)";
+    const std::string remove = "Borra la referencia al documento (no el documento)";
+    struct Button {
+        const char* name;
+        QPixmap picture;
+        std::string tooltip;
+        void (VEINFOADICIONAL::*run)();
+    } buttons[] = {{"NUEVO", QPixmap(), add, &VEINFOADICIONAL::NUEVO},
+                   {"NUEVO1", controls::BMPMAS(),
+                    "A\xF1"
+                    "ade un nuevo documento",
+                    &VEINFOADICIONAL::NUEVO1},
+                   {"VISUALIZAR", QPixmap(), view, &VEINFOADICIONAL::VISUALIZAR},
+                   {"VISUALIZAR1", controls::BMPPANTALLA(), view, &VEINFOADICIONAL::VISUALIZAR1},
+                   {"BORRAR", QPixmap(), remove, &VEINFOADICIONAL::BORRAR},
+                   {"BORRAR1", controls::BMPMENOS(), remove, &VEINFOADICIONAL::BORRAR1}};
+    for (const Button& b : buttons) {
+        auto* push = qobject_cast<QPushButton*>(controls_.at(b.name));
+        if (!push) continue;
+        if (!b.picture.isNull()) {
+            push->setText(QString());
+            push->setIcon(QIcon(b.picture));
+        }
+        push->setToolTip(gui::toQt(b.tooltip));
+        connect(push, &QPushButton::clicked, this, [this, run = b.run] { (this->*run)(); });
+    }
     connect(ODCLV, &QTreeWidget::itemDoubleClicked, this, [this] { VISUALIZAR(); });
     columns_ = rt::Value::array({
         rt::Value::array({rt::Symbol{"ETIQUETA"}, 2, 20, header("C_ETIQUETA", "Etiqueta"), 3, 1,
@@ -249,10 +271,13 @@ std::string VEINFOADICIONAL::referenceText(const std::string& reference) {
 
 void VEINFOADICIONAL::MUESTRALV() {
     ODCLV->clear();
-    ODCLV->setHeaderLabels({"Documento"});
     if (!info_) return;
-    for (const std::string& r : info_->AEXTERNOS)
-        ODCLV->addTopLevelItem(new QTreeWidgetItem({gui::toQt(referenceText(r))}));
+    for (const std::string& r : info_->AEXTERNOS) {
+        // A long "does not exist" text is cut at the column's edge: the tooltip shows it whole.
+        const std::string shown = referenceText(r);
+        ODCLV->NUEVOREGISTRO({shown}, false);
+        ODCLV->topLevelItem(ODCLV->topLevelItemCount() - 1)->setToolTip(0, gui::toQt(shown));
+    }
     ODCLV->clearSelection();
     ODCLV->setCurrentItem(nullptr);
 }

@@ -12,11 +12,11 @@
 #include "windows/grid_core.h"
 
 class QCheckBox;
-class QTreeWidget;
 
 namespace windows {
 class JGRIDE;
-}
+class JLISTVIEW;
+}  // namespace windows
 
 namespace formats {
 
@@ -55,7 +55,7 @@ class VEINFOADICIONAL : public QWidget, public windows::GridOwner {
     std::map<std::string, QWidget*> controls_;
     windows::JGRIDE* ODCDLV = nullptr;
     QCheckBox* ODCEDITARETIQUETAS = nullptr;
-    QTreeWidget* ODCLV = nullptr;
+    windows::JLISTVIEW* ODCLV = nullptr;
     std::unique_ptr<CLINFOADICIONAL> info_;
     data::JTABLA table_;
     rt::Value columns_;

@@ -203,4 +203,21 @@ bool moveToTrash(const fs::path& file) {
     return false;
 }
 
+bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::path fresh = file;
+    fresh += ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = writeAll(fd, bytes);
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    std::error_code ec;
+    if (written) std::filesystem::rename(fresh, file, ec);
+    if (!written || ec) {
+        std::filesystem::remove(fresh, ec);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace os

@@ -41,6 +41,10 @@ int createExclusive(const std::filesystem::path& file);
 // interruptions; true when all were written.
 bool writeAll(int fd, std::string_view bytes);
 
+// Replaces a file's content: the bytes are written beside it and renamed over it, so a failed
+// or interrupted write leaves the old file whole. False (old file kept) on failure.
+bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);
 // Gives the owner write permission back; true on success.

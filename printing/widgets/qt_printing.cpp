@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -17,29 +18,19 @@ namespace printing {
 
 namespace {
 
-class QPrinterDevice : public PrinterDevice {
+// A job on a paged device: the job is the painter's life, the pages its newPage calls.
+class PagedDevice : public PrinterDevice {
   public:
-    explicit QPrinterDevice(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
-    ~QPrinterDevice() override {
-        if (painter_.isActive()) painter_.end();
-    }
-
-    DeviceMetrics metrics() const override {
-        const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
-        const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
-        return {printer_->resolution(), printer_->resolution(),     paper.width(),
-                paper.height(),         page.left() - paper.left(), page.top() - paper.top()};
-    }
     bool startDoc(std::string_view name) override {
-        printer_->setDocName(gui::toQt(name));
-        if (!painter_.begin(printer_.get())) return false;
+        named(name);
+        if (!painter_.begin(&device())) return false;
         canvas_ = std::make_unique<gui::PainterCanvas>(painter_);
         firstPage_ = true;
         return true;
     }
     int startPage() override {
         if (!painter_.isActive()) return 0;
-        if (!firstPage_ && !printer_->newPage()) return 0;
+        if (!firstPage_ && !device().newPage()) return 0;
         firstPage_ = false;
         return 1;
     }
@@ -49,17 +40,69 @@ class QPrinterDevice : public PrinterDevice {
         return painter_.isActive() && painter_.end();
     }
     void abortDoc() override {
-        printer_->abort();
+        aborted();
         canvas_.reset();
         if (painter_.isActive()) painter_.end();
     }
     gui::Canvas* canvas() override { return canvas_.get(); }
 
+  protected:
+    // Subclasses end an open job in their destructors, while their device still lives.
+    ~PagedDevice() override = default;
+    virtual QPagedPaintDevice& device() = 0;
+    virtual void named(std::string_view) {}
+    virtual void aborted() {}
+
   private:
-    std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     std::unique_ptr<gui::PainterCanvas> canvas_;
     bool firstPage_ = true;
+};
+
+class QPrinterDevice final : public PagedDevice {
+  public:
+    explicit QPrinterDevice(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+    ~QPrinterDevice() override { endDoc(); }
+
+    DeviceMetrics metrics() const override {
+        const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
+        const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
+        return {printer_->resolution(), printer_->resolution(),     paper.width(),
+                paper.height(),         page.left() - paper.left(), page.top() - paper.top()};
+    }
+
+  protected:
+    QPagedPaintDevice& device() override { return *printer_; }
+    void named(std::string_view name) override { printer_->setDocName(gui::toQt(name)); }
+    void aborted() override { printer_->abort(); }
+
+  private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+class PdfWriterDevice final : public PagedDevice {
+  public:
+    PdfWriterDevice(std::unique_ptr<QPdfWriter> writer, PageSize size)
+        : writer_(std::move(writer)), size_(size) {
+        writer_->setPageSize(QPageSize(QSizeF(size[0] / 10.0, size[1] / 10.0),
+                                       QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+    ~PdfWriterDevice() override { endDoc(); }
+
+    DeviceMetrics metrics() const override {
+        const int dpi = writer_->resolution();
+        const int w = static_cast<int>(size_[0] / 254.0 * dpi + 0.5);
+        const int h = static_cast<int>(size_[1] / 254.0 * dpi + 0.5);
+        return {dpi, dpi, w, h, 0, 0};
+    }
+
+  protected:
+    QPagedPaintDevice& device() override { return *writer_; }
+
+  private:
+    std::unique_ptr<QPdfWriter> writer_;
+    PageSize size_;
 };
 
 QPrinterInfo findPrinter(std::string_view device) {
@@ -78,6 +121,11 @@ void applyMode(QPrinter& printer, const DevMode& mode) {
 
 std::unique_ptr<PrinterDevice> makeQPrinterDevice(std::unique_ptr<QPrinter> printer) {
     return std::make_unique<QPrinterDevice>(std::move(printer));
+}
+
+std::unique_ptr<PrinterDevice> makePdfWriterDevice(std::unique_ptr<QPdfWriter> writer,
+                                                   PageSize size) {
+    return std::make_unique<PdfWriterDevice>(std::move(writer), size);
 }
 
 std::string QtPrinters::defaultPrinter() {

@@ -10,15 +10,21 @@
 #include <QImage>
 
 #include "printing/bitmap_helpers.h"
+#include "printing/jprint.h"
 #include "printing/printer_backend.h"
 #include "printing/render_core.h"
 
+class QPdfWriter;
 class QPrinter;
 
 namespace printing {
 
 // A device over a QPrinter: the job is the painter's life, the pages its newPage calls.
 std::unique_ptr<PrinterDevice> makeQPrinterDevice(std::unique_ptr<QPrinter> printer);
+// The same over a PDF file: pages of the given size (tenths of a millimetre), no margins, at
+// the writer's resolution.
+std::unique_ptr<PrinterDevice> makePdfWriterDevice(std::unique_ptr<QPdfWriter> writer,
+                                                   PageSize size);
 
 // The printers CUPS knows.
 class QtPrinters : public PrinterBackend {

@@ -3,6 +3,7 @@
 // would show, a page geometry of A4 at 100 %, and boxes set by hand where a paint would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,12 +32,16 @@ struct FakeShell : DesignerShell {
     std::string caption;
     int ended = 0;
     int repaints = 0;
+    std::vector<std::array<int32_t, 4>> areas;  // client rectangles painted again
     std::map<int32_t, bool> buttons;
     std::optional<std::vector<int32_t>> reorder;
     void CAPTION(const std::string& c) override { caption = c; }
     void MENU(const rt::Value& items, int32_t first) override { menus.emplace_back(items, first); }
     void ENDDIALOG() override { ++ended; }
     void REPINTA() override { ++repaints; }
+    void REPINTAAREA(int32_t l, int32_t t, int32_t r, int32_t b) override {
+        areas.push_back({l, t, r, b});
+    }
     void BOTON(int32_t n, bool on) override { buttons[n] = on; }
     void ZOOM(int32_t n) override { zooms.push_back(n); }
     std::optional<std::vector<int32_t>> ORDENAR(

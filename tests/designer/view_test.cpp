@@ -27,6 +27,18 @@ TEST_F(DesignerTest, ConversionCacheAnswersWithTheFirstPairBothWays) {
     EXPECT_EQ(view().X2PIX(11, 2), 9701);
 }
 
+TEST_F(DesignerTest, ShowingOneOrderAgainPaintsOnlyItsBoxAndABorder) {
+    open(threeTexts());
+    const int32_t n = indexOf(4, 2);
+    box(n, 100, 200, 180, 220);
+    view().geo.scrollX = 40;
+    view().geo.scrollY = 150;
+    const int repaints = shell_.repaints;
+    view().REMUESTRA(n);
+    EXPECT_EQ(shell_.areas, (std::vector<std::array<int32_t, 4>>{{57, 47, 143, 73}}));
+    EXPECT_EQ(shell_.repaints, repaints);
+}
+
 TEST_F(DesignerTest, PixelsLeftOfThePrintableAreaGiveNegativeColumns) {
     open("");
     EXPECT_LT(view().PIX2COLUMNA(1), 0.0);

@@ -4,8 +4,15 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "common/dates.h"
+#include "common/services.h"
+#include "startup/clll.h"
+#include "startup/start.h"
 #include "tests/controls/controls_test_support.h"
 
 namespace dialogs::testing {
@@ -23,5 +30,34 @@ inline void whenShown(std::function<void(QWidget*)> act) {
         act(w);
     });
 }
+
+// A test with a fresh folder of its own, removed afterwards.
+class FolderTest : public controls::testing::ControlsTest {
+  protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dialogsXXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        forgetProgramTexts();
+        std::filesystem::remove_all(root_);
+        ControlsTest::TearDown();
+    }
+    // The program's own translation file (resources/trad.trd), with the month and day names.
+    static void loadProgramTexts() {
+        startup::GLLL = std::make_unique<startup::CLLL>(
+            std::string(std::getenv("SUITE_SOURCE_DIR")) + "/resources/");
+        common::installTranslator(startup::GLLL.get());
+        _TFECHAS();
+    }
+    static void forgetProgramTexts() {
+        common::installTranslator(nullptr);
+        startup::GLLL.reset();
+        GDIAS.clear();
+        GMESES.clear();
+    }
+    std::filesystem::path root_;
+};
 
 }  // namespace dialogs::testing

@@ -13,6 +13,7 @@
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
 #include "printing/preview_launcher.h"
+#include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/printing/fake_printers.h"
@@ -20,6 +21,8 @@
 namespace formats {
 namespace {
 
+using testing::addFormat;
+using testing::addSheet;
 using testing::dots;
 
 // A provider with two detail fields (one without caption) and one variable.
@@ -185,47 +188,10 @@ class DocumentFormatsTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        std::filesystem::create_directories(root_ / "modelos" / "estandar");
-        std::filesystem::create_directories(root_ / "Comun");
         GCOMUN = (root_ / "Comun").string() + "/";
-        for (int32_t s = 1; s <= 3; ++s) {
-            const std::string folder = s == 3 ? company() : CLFORMATOS::sourceFolder(s);
-            for (int n : {23, 24})
-                data::createTableFile(*data::findTableByNumber(n),
-                                      folder + data::findTableByNumber(n)->file.data());
-        }
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        testing::createFormatSources();
     }
 
-    // A format row appended to source s; answers its record number.
-    int64_t addFormat(int32_t s, const std::string& tipo, int n, const std::string& name,
-                      const std::string& text = {}, int copies = 0) {
-        data::GSERVIDORES->DBFCIERRA(23);
-        PONGSITUACION(CLFORMATOS::sourceFolder(s));
-        data::JTABLE& t = data::GSERVIDORES->N(23);
-        t.APPEND();
-        t.put("TIPO", tipo);
-        t.put("NUMERO", n);
-        t.put("TEXTO", name);
-        t.put("COPIAS", copies);
-        t.put("DATOS", text);
-        t.COMMIT();
-        const int64_t recno = t.RECNO();
-        data::GSERVIDORES->DBFCIERRA(23);
-        return recno;
-    }
-    // A sheet of type tipo in source s with the given detail capacity; answers its number.
-    int32_t addSheet(int32_t s, const std::string& tipo, const std::string& name, int capacity,
-                     const std::string& text = {}) {
-        data::GSERVIDORES->DBFCIERRA(24);
-        PONGSITUACION(CLFORMATOS::sourceFolder(s));
-        data::GSERVIDORES->N(24);
-        FORMATOHOJA sheet(nullptr, text);
-        sheet.APNUMERO = static_cast<uint32_t>(capacity);
-        const int32_t n = sheet.GRABA(true, tipo, name);
-        data::GSERVIDORES->DBFCIERRA(24);
-        return n;
-    }
     // {TIPO, NUMERO, TEXTO} of every row of source s, in table order.
     std::vector<std::string> rowsOf(int32_t s, int table = 23) {
         data::GSERVIDORES->DBFCIERRA(table);
@@ -469,31 +435,12 @@ class DocumentPrintTest : public DocumentFormatsTest {
         printers_.defaultName = "Laser";
         texts_.set("FORM", "NUEVA", "NUEVA");
     }
-    // Format 1 of type 01 in the company source over sheets of the given capacities, each
-    // with a text naming it and a variable; rows as given.
     void makeFormat(const std::vector<std::pair<int, FormatRow>>& sheets,
                     const std::string& options =
                         "|VISTA=S\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\n"
                         "TAMA\xD1O=9",
                     bool blanks = false, int copies = 0) {
-        std::string rows;
-        for (const auto& [capacity, row] : sheets) {
-            const std::string name = "Hoja" + std::to_string(row.sheet);
-            const int32_t n = addSheet(3, "01", name, capacity,
-                                       testing::sheetLine("TEXTO", name + "|1|1|10") +
-                                           testing::sheetLine("VARIABLE", "V" + name + "|2|1|10"));
-            rows += std::to_string(n) + std::string(kDot) + std::to_string(row.times) +
-                    std::string(kDot) + std::to_string(row.condition) + "\r\n";
-        }
-        addFormat(3, "01", 1, "Factura", rows + options, copies);
-        if (blanks) {
-            PONGSITUACION("");
-            data::JTABLE& t = data::GSERVIDORES->N(23);
-            t.GOTOP();
-            t.put("ENBLANCO", true);
-            t.COMMIT();
-            data::GSERVIDORES->DBFCIERRA(23);
-        }
+        testing::makeFormat(sheets, options, blanks, copies);
     }
 
     printing::testing::FakePrinters printers_;
@@ -523,10 +470,13 @@ TEST_F(DocumentPrintTest, CopiesAreCollatedPageByPage) {
 TEST_F(DocumentPrintTest, BlankRecordsOpenTheFirstPages) {
     makeFormat({{10, {1, 2, 1}}}, "|VISTA=N\r\nCONFIMP=N\r\nIMPRESORA=Laser\r\nTAMA\xD1O=9", true);
     provider_.records = 13;
-    dialogs_.answerInput("12");
+    dialogs_.answerValue("12");
     CLFORMATOS f("01", nullptr, &provider_);
     f.IMPRIMEV(1, false, nullptr, true, true, "Albaran");
     EXPECT_EQ(provider_.blanksPerPage, (std::vector<int32_t>{10, 2, 0}));
+    // Asked as a number of seven digits.
+    ASSERT_EQ(dialogs_.calls("value").size(), 1u);
+    EXPECT_EQ(dialogs_.calls("value")[0].number, 7);
     EXPECT_TRUE(output_.printed);
     EXPECT_EQ(output_.pages.size(), 3u);
     EXPECT_TRUE(dialogs_.calls("printer").empty());  // fixed printer, its paper offered

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/elements.h"
+#include "platform/os/paths.h"
+#include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 
@@ -93,6 +95,68 @@ TEST_F(SheettoolTest, TestpagePrintsOneLinePerDesignerOrder) {
     EXPECT_EQ(r.output, "8" + dot() + "0" + dot() + "\r\n1" + dot() + "1" + dot() +
                             "Referencia\r\n0" + dot() + "1" + dot() + "Referencia\r\n4" + dot() +
                             "1" + dot() + "Hola\r\n");
+}
+
+// Company 1 of a demo installation with formats of type 01 in the three sources: company
+// "Factura" (three sheets: a head of 10 records once, a repeated body of 20 only with records
+// and a foot of 5) and "Albaran", a common and a standard one.
+class SheettoolFormatsTest : public SheettoolTest {
+  protected:
+    void SetUp() override {
+        SheettoolTest::SetUp();
+        install_ = root_ / "demo";
+        ASSERT_EQ(testing::makeDemoInstallation(install_), "");
+        testing::makeFormat({{10, {1, 1, 1}}, {20, {2, 2, 2}}, {5, {3, 1, 1}}},
+                            "|VISTA=S\r\nCONFIMP=S", false, 0,
+                            testing::sheetLine("APUNTE", "REF|2|20|15"));
+        testing::addFormat(kCompanySource, "01", 2, "Albaran");
+        testing::addFormat(kCommonSource, "01", 1, "Comun");
+        testing::addFormat(kStandardSource, "01", 1, "Estandar");
+        testing::addFormat(kCompanySource, "02", 1, "Otro tipo");
+        data::JSERVER::closeAll();
+        data::GSERVIDORES.reset();
+    }
+    dbf::testing::CommandResult tool(const std::string& args) {
+        return SheettoolTest::tool(args.substr(0, args.find(' ')) + " '" + install_.string() + "'" +
+                                   args.substr(args.find(' ')));
+    }
+    std::filesystem::path install_;
+};
+
+TEST_F(SheettoolFormatsTest, FormatsListsEveryFormatOfTheTypeAndMakesADefault) {
+    const std::string d = dot();
+    const auto listed = tool("formats 01");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    EXPECT_EQ(listed.output, "P" + d + "2" + d + "Albaran\r\nP" + d + "1" + d + "Factura\r\nC" + d +
+                                 "1" + d + "Comun\r\nE" + d + "1" + d + "Estandar\r\n");
+    const auto chosen = tool("formats 01 --default 2");
+    ASSERT_EQ(chosen.status, 0) << chosen.output;
+    EXPECT_EQ(chosen.output, "P" + d + "2" + d + "Albaran\r\nP" + d + "1" + d + "Factura*\r\nC" +
+                                 d + "1" + d + "Comun\r\nE" + d + "1" + d + "Estandar\r\n");
+    EXPECT_EQ(readBytes(install_ / "QUB001" / "FormDef.txt"), "01,P,  1");
+    // The default stays for the next listing; another type knows nothing of it.
+    EXPECT_EQ(tool("formats 01").output, chosen.output);
+    EXPECT_EQ(tool("formats 02").output, "P" + d + "1" + d + "Otro tipo\r\n");
+    for (const char* wrong : {"formats 01 --default 5", "formats 01 --default x",
+                              "formats 01 --default 0", "formats 001"})
+        EXPECT_NE(tool(wrong).status, 0) << wrong;
+}
+
+TEST_F(SheettoolFormatsTest, PrintWritesTheDocumentThroughItsFormatWithoutDialogs) {
+    const std::string pdf = (root_ / "factura.pdf").string();
+    // 25 records: the head takes 10, the body the other 15, the foot none but prints.
+    const auto printed = tool("print 01 2 --records 25 --pdf " + pdf);
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const auto info = dbf::testing::run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.output.find("Pages:           3"), std::string::npos) << info.output;
+    const auto text = dbf::testing::run("pdftotext -layout '" + pdf + "' -");
+    for (const char* expected : {"Hoja1", "Hoja2", "Hoja3", "REF 1", "REF 10", "REF 25"})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << text.output;
+    const auto missing = tool("print 01 1 --records 3 --printer NoSuchQueue");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.output.find("NoSuchQueue"), std::string::npos) << missing.output;
+    EXPECT_NE(tool("print 01 9 --records 3 --pdf " + pdf).status, 0);
+    EXPECT_NE(tool("print 01 1 --records 3").status, 0);
 }
 
 }  // namespace

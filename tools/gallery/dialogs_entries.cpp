@@ -4,12 +4,20 @@
 
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "dialogs/calculator_window.h"
+#include "dialogs/image_viewer.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/pick_list_window.h"
+#include "dialogs/reminders_window.h"
 #include "dialogs/small_dialogs.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "tools/gallery/gallery.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "data/globals.h"
 
 namespace {
 
@@ -68,6 +76,58 @@ QWidget* makePeriod(const gallery::Context&) {
     return d;
 }
 
+// The calculator over the installation's Calcu.dat, with a little tape.
+QWidget* makeCalculator(const gallery::Context&) {
+    auto* c = new dialogs::VCALCUDW(nullptr);
+    for (const char* step : {"100+16%", "80+100i"}) {
+        for (const char* k = step; *k; ++k) {
+            if (*k >= '0' && *k <= '9')
+                c->core().ENTRADA.INSERTA(*k);
+            else
+                c->core().OPERACION(std::string(1, *k));
+        }
+    }
+    c->refresh(true);
+    return c;
+}
+
+// The reminders of the installation's Comun\, shown even when none is due; two examples are
+// added (not saved) when the table has none.
+QWidget* makeReminders(const gallery::Context&) {
+    static std::unique_ptr<dialogs::CLAVISOS> list;
+    list = std::make_unique<dialogs::CLAVISOS>(nullptr, GCOMUN);
+    if (list->NLISTA() == 0) {
+        const rt::Date today = rt::Date::today();
+        list->GRABAUNO(0, rt::cp::utf8ToAnsi("Presentar el modelo 303 del trimestre"),
+                       today.addDays(3), 5);
+        list->GRABAUNO(0, "Llamar al gestor", today.addDays(-1), 0);
+        list->ORDENAR();
+    }
+    auto* v = new dialogs::VAVISOS(nullptr);
+    v->SETUP(*list, true);
+    return v;
+}
+
+QWidget* makeReminderEditor(const gallery::Context&) {
+    auto* e = new dialogs::VEAVISOS(nullptr);
+    e->SETUP(789, rt::Value(), rt::Value(), "");
+    e->SETUP2("Llamar al gestor", rt::Date::today(), 3);
+    return e;
+}
+
+QWidget* makeImage(const gallery::Context&) {
+    const std::filesystem::path photo =
+        std::filesystem::path(GALLERY_SOURCE_DIR) / "tests/fixtures/pages/foto.png";
+    return new dialogs::VIMAGEN(nullptr, photo.string());
+}
+
+gallery::Registration calculator{
+    {"vcalcudw", "Tape calculator over Comun\\Calcu.dat (Alt+1 in vjlee ties it to the edit)",
+     makeCalculator}};
+gallery::Registration reminders{
+    {"vavisos", "Reminder viewer over Comun\\Avisos.dbf (Alt+2 in vjlee)", makeReminders}};
+gallery::Registration reminderEditor{{"veavisos", "Reminder editor", makeReminderEditor}};
+gallery::Registration image{{"vimagen", "Image viewer", makeImage}};
 gallery::Registration date{{"vleefecha", "One date", makeDate}};
 gallery::Registration period{{"vdesdehasta", "A period of two dates", makePeriod}};
 gallery::Registration single{{"altlista", "Pick list of the customers, one choice",

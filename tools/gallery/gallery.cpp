@@ -16,9 +16,9 @@
 
 #include "merge/report_job.h"
 #include "merge/widgets/merge_dialogs.h"
+#include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
-#include "printing/widgets/vvisordlg.h"
 #include "reports/widgets/install.h"
 #include "startup/start.h"
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // What the program's start-up installs: the preview, the list-report windows and their
     // jobs.
-    installPreviewDialog();
+    merge::installPdfPreview();
     reports::installReportWindows();
     merge::installReportJob();
     gallery::Context context;

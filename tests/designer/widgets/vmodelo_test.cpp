@@ -13,9 +13,11 @@
 #include <cstdio>
 
 #include "common/popup_menu.h"
+#include "common/shell.h"
 #include "designer/widgets/vmodelo.h"
 #include "printing/widgets/qt_printing.h"
 #include "tests/designer/designer_test_support.h"
+#include "windows/jddw_core.h"
 
 namespace designer::testing {
 namespace {
@@ -275,6 +277,39 @@ TEST_F(VmodeloTest, OneKeyPressActsOnce) {
     QTest::keyClick(dialog_->OVISTA, Qt::Key_Delete);
     EXPECT_EQ(core().NPASO, 1u);
     EXPECT_EQ(sheet_->ATEXTOS.size(), 1u);
+}
+
+// F1 opens the designer's help page (or says there is none) unless the press was already
+// answered by another window; the shared flag is cleared after every press.
+TEST_F(VmodeloTest, HelpKeyOpensTheDesignersHelpOncePerPress) {
+    std::filesystem::create_directories(root_ / "bin" / "ayuda");
+    common::setHelpRoot(root_.string() + "/");
+    openWindow(sampleSheet());
+    struct Case {
+        bool answered;
+        bool page;
+        const char* call;  // what the press asked of the dialog service, "" for nothing
+    };
+    for (const Case& c : {Case{false, false, "box"}, Case{true, false, ""}, Case{true, true, ""},
+                          Case{false, true, "start"}}) {
+        SCOPED_TRACE(std::string(c.call) + (c.answered ? " answered" : "") +
+                     (c.page ? " page" : ""));
+        if (c.page) writeBytes(root_ / "bin" / "ayuda" / "FormatosHojaEdicion.htm", "<html/>");
+        const size_t before = dialogs_.calls().size();
+        windows::GAYUDALANZADA = c.answered;
+        QTest::keyClick(dialog_->OVISTA, Qt::Key_F1);
+        EXPECT_FALSE(windows::GAYUDALANZADA);
+        const std::vector<gui::ScriptedDialogs::Call> calls(
+            dialogs_.calls().begin() + static_cast<std::ptrdiff_t>(before), dialogs_.calls().end());
+        ASSERT_EQ(calls.size(), std::string(c.call).empty() ? 0u : 1u);
+        if (calls.empty()) continue;
+        EXPECT_EQ(calls[0].kind, c.call);
+        if (c.page) {
+            ASSERT_FALSE(calls[0].args.empty());
+            EXPECT_NE(calls[0].args.back().find("FormatosHojaEdicion.htm"), std::string::npos);
+        }
+    }
+    common::setHelpRoot({});
 }
 
 TEST_F(VmodeloTest, ToolbarPerEditableAndUndoButtonFollowsTheHistory) {

@@ -1,0 +1,672 @@
+#include "admin/companies.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "common/arrays.h"
+#include "common/files.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "platform/dbf/work_area.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+
+namespace admin {
+
+namespace fs = std::filesystem;
+
+std::string empresasText(std::string_view key) {
+    return common::translator().text("EMPRESAS", key);
+}
+
+std::string companyFolder(int32_t number) {
+    return GRAIZ + "QUB" + rt::strZero(number, 3) + "\\";
+}
+
+int32_t companyNumberOfName(std::string_view name) {
+    if (name.size() != 6 || rt::upper(name.substr(0, 3)) != "QUB") return 0;
+    return static_cast<int32_t>(rt::val(name.substr(3)));
+}
+
+std::vector<int32_t> companyFolderNumbers() {
+    std::vector<std::pair<std::string, int32_t>> found;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(os::resolve(GRAIZ), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        // A link is no folder of this installation: whatever it points at lies elsewhere.
+        if (!fs::is_directory(entry.symlink_status(ec))) continue;
+        if (const int32_t n = companyNumberOfName(name); n > 0) found.emplace_back(name, n);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int32_t> numbers;
+    for (const auto& [name, n] : found)
+        numbers.push_back(n);
+    return numbers;
+}
+
+std::unique_ptr<data::FEMPRESAS> openCompanyList() {
+    const std::string path = startup::companyListPath();
+    std::error_code ec;
+    if (!fs::exists(os::resolve(path + ".dbf"), ec))
+        data::createTableFile(*data::findTableByClass("FEMPRESAS"), path);
+    return std::make_unique<data::FEMPRESAS>();
+}
+
+std::vector<ListedCompany> listCompanies() {
+    std::vector<ListedCompany> companies;
+    const std::unique_ptr<data::FEMPRESAS> table = openCompanyList();
+    for (table->GOTOP(); !table->EOF_(); table->SKIP())
+        companies.push_back({rt::rTrim(table->get("NOMBRE").asString()),
+                             static_cast<int32_t>(table->get("NUMERO").asInt())});
+    table->CLOSE();
+    return companies;
+}
+
+rt::Value& LISTAEMPRESAS(rt::Value& aList) {
+    for (const ListedCompany& c : listCompanies())
+        aList.add(rt::Value::array({rt::Value(c.name), rt::Value(static_cast<int64_t>(c.number))}));
+    return aList;
+}
+
+std::optional<ChosenCompany> ELIGEEMPRESA(QWidget* oOwner, bool lBaseModels, bool lIncludeOpen,
+                                          bool lIncludeHistoric) {
+    const int64_t open = startup::GPARAMETROS ? startup::GPARAMETROS->NUMEMPRESA : 0;
+    std::vector<std::string> names;
+    std::vector<int32_t> numbers;
+    {
+        const std::unique_ptr<data::FEMPRESAS> table = openCompanyList();
+        for (table->GOTOP(); !table->EOF_(); table->SKIP()) {
+            const int32_t number = static_cast<int32_t>(table->get("NUMERO").asInt());
+            if (number == open && !lIncludeOpen) continue;
+            if (table->get("HISTORICO").asLogical() && !lIncludeHistoric) continue;
+            names.push_back(table->get("NOMBRE").asString());
+            numbers.push_back(number);
+        }
+        table->CLOSE();
+    }
+    if (lBaseModels) {
+        if (!names.empty()) {
+            names.emplace_back();
+            numbers.push_back(-2);
+        }
+        names.emplace_back("Empresa BASE");
+        numbers.push_back(0);
+        names.emplace_back("MODELOS");
+        numbers.push_back(-1);
+    }
+    if (names.empty()) return std::nullopt;
+
+    gui::PickRequest request;
+    request.caption = empresasText("ELIJA_EMPRESA");
+    for (const std::string& name : names)
+        request.rows.push_back({name});
+    request.widths = {60};
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
+    if (chosen.empty() || chosen.front() < 1 || chosen.front() > static_cast<int64_t>(names.size()))
+        return std::nullopt;
+    const size_t i = static_cast<size_t>(chosen.front() - 1);
+    switch (numbers[i]) {
+        case -2:
+            return std::nullopt;
+        case 0:
+            return ChosenCompany{0, GRAIZ + "Base\\", names[i]};
+        case -1:
+            return ChosenCompany{-1, GRAIZ + "Modelos\\", names[i]};
+        default:
+            return ChosenCompany{numbers[i], companyFolder(numbers[i]), names[i]};
+    }
+}
+
+CompanyContextGuard::CompanyContextGuard()
+    : path_(data::companyPath()),
+      name_(data::companyName()),
+      formatLocation_(DAMEGSITUACION()),
+      exclusive_(rt::settings().exclusive),
+      accountDigits_(GDIGITOSCUENTA),
+      gridDecimals_(startup::GDECIMALESGRID) {
+    if (!data::GSERVIDORES) {
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        ownRegistry_ = true;
+    }
+    data::GSERVIDORES->CERRAR();
+    readOnly_ = data::GSERVIDORES->readOnlyMode();
+    if (startup::GPARAMETROS) parameters_.emplace(*startup::GPARAMETROS);
+}
+
+CompanyContextGuard::~CompanyContextGuard() {
+    if (data::GSERVIDORES) {
+        try {
+            data::GSERVIDORES->CERRAR();
+        } catch (...) {
+            // Closing writes nothing that matters here; the restore below must still happen.
+        }
+        data::GSERVIDORES->SOLOLECTURA(readOnly_);
+        if (ownRegistry_) data::GSERVIDORES.reset();
+    }
+    data::setCompanyPath(path_);
+    data::setCompanyName(name_);
+    PONGSITUACION(formatLocation_);
+    rt::settings().exclusive = exclusive_;
+    if (parameters_ && startup::GPARAMETROS) *startup::GPARAMETROS = *parameters_;
+    GDIGITOSCUENTA = accountDigits_;
+    startup::GDECIMALESGRID = gridDecimals_;
+}
+
+void CompanyContextGuard::enter(const std::string& folder) {
+    data::GSERVIDORES->CERRAR();
+    data::setCompanyPath(folder);
+    // The operation writes there whatever the open company's own read-only mode says.
+    data::GSERVIDORES->SOLOLECTURA(false);
+    // The company's own report and format tables lie in its folder.
+    PONGSITUACION("");
+}
+
+namespace {
+
+using data::GSERVIDORES;
+
+int64_t intOf(const data::JSERVER& t, std::string_view field) {
+    return t.FIELDGET(field).asInt();
+}
+double numberOf(const data::JSERVER& t, std::string_view field) {
+    return t.FIELDGET(field).asNumber();
+}
+
+// Writes a small flag file of exactly the given bytes.
+void writeFlag(const std::string& windowsPath, std::string_view bytes) {
+    std::ofstream(os::resolve(windowsPath), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every record of a table in record order, deleted ones skipped; the next record's number is
+// fixed before f acts on the current one, so f may delete it.
+template <typename F>
+void walkRecords(data::JSERVER& t, F f) {
+    t.SETORDER(0);
+    const int64_t last = t.LASTREC();
+    for (int64_t r = 1; r <= last; ++r) {
+        t.GOTO(r);
+        if (t.DELETED()) continue;
+        f(t);
+    }
+}
+
+// Deletes the lines of one document kind whose document numbers are listed, then packs.
+void deleteLinesOf(const std::string& kind, const std::set<int64_t>& documents) {
+    data::JTABLE& lines = GSERVIDORES->N(35);
+    walkRecords(lines, [&](data::JSERVER& t) {
+        if (rt::rTrim(t.FIELDGET("TALBARAN").asString()) == kind &&
+            documents.count(intOf(t, "ALBARAN")))
+            t.BORRAREGISTRO();
+    });
+    lines.PACK();
+}
+
+// The invoiced delivery notes of table nTable go, with their lines of kind cKind.
+void removeInvoicedNotes(data::JTABLE& notes, const std::string& kind) {
+    std::vector<int64_t> invoiced;
+    walkRecords(notes, [&](data::JSERVER& t) {
+        if (numberOf(t, "FACTURA") > 0) invoiced.push_back(t.RECNO());
+    });
+    if (invoiced.empty()) return;
+    std::set<int64_t> numbers;
+    for (int64_t r : invoiced) {
+        notes.GOTO(r);
+        numbers.insert(intOf(notes, "NUMERO"));
+        notes.BORRAREGISTRO();
+    }
+    notes.PACK();
+    deleteLinesOf(kind, numbers);
+}
+
+}  // namespace
+
+std::string sourceFolder(int32_t nSource) {
+    return nSource == 0 ? GRAIZ + "base\\" : companyFolder(nSource);
+}
+
+bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::string& cTarget) {
+    std::error_code ec;
+    const fs::path target = os::resolve(cTarget);
+    const bool made = !fs::exists(target, ec);
+    HAZDIRECTORIO(cTarget);
+    const std::vector<os::DirEntry> files = os::listDirectory(cSource + "*.*", {.hidden = true});
+    bool whole = !files.empty() && SHCOPY(cSource + "*.*", cTarget);
+    for (const os::DirEntry& f : files) {
+        if (!whole) break;
+        const fs::path copied = target / f.path.filename();
+        whole = fs::is_regular_file(copied, ec) && fs::file_size(copied, ec) == f.size;
+    }
+    if (whole) return true;
+    FINMENSESPERA();
+    MUESTRAERROR(oOwner, rt::strTran(empresasText("NO_SE_HA_PODIDO_COPIAR_EMPRESA"), "%1",
+                                     os::displayPath(cSource)));
+    if (made) BORRADIRECTORIO(cTarget.substr(0, cTarget.size() - 1));
+    return false;
+}
+
+bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName, bool lEmpty,
+                      bool lTotal, data::FEMPRESAS& oList, std::optional<bool> lEuros,
+                      int32_t nNumber, rt::Date dDate) {
+    MENSESPERA(oOwner, rt::strTran(empresasText("CREANDO"), "%1", rt::rTrim(cName)), false, 0);
+    const std::string target = companyFolder(nNumber);
+    // The row is appended only for a complete copy: a company listed over missing files
+    // would be worked on as if it were whole.
+    if (!copyCompanyFiles(oOwner, sourceFolder(nSource), target)) return false;
+    oList.APPEND();
+    const int64_t row = oList.RECNO();
+    oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
+    oList.put("NOMBRE", rt::Value(cName));
+    oList.COMMIT();
+
+    CompanyContextGuard guard;
+    if (lEmpty) VACIAEMPRESA(nNumber, lTotal, dDate);
+    guard.enter(target);
+    data::setCompanyName(cName);
+    GSERVIDORES->REORDENATODOS(true);
+
+    std::shared_ptr<startup::RPARAMETROS> parameters = readCompanyParameters(target);
+    if (!parameters) {
+        parameters = std::make_shared<startup::RPARAMETROS>();
+        parameters->PATH = target;
+        parameters->LEER();
+    }
+    bool euros = parameters->ENEUROS;
+    if (lEuros) {
+        euros = *lEuros;
+        parameters->ENEUROS = euros;
+        parameters->GRABAR(false);
+    }
+    oList.GOTO(row);
+    oList.put("MONEDA", rt::Value(euros ? "E" : "P"));
+    oList.COMMIT();
+
+    // A new company starts with the suite's formats, not with the base company's own.
+    if (nSource == 0)
+        for (int n : {19, 20, 24, 23})
+            GSERVIDORES->ZAP(n);
+    GSERVIDORES->CERRAR();
+    BORRADIREXT(target, "zip");
+    FINMENSESPERA();
+    return true;
+}
+
+void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
+    CompanyContextGuard guard;
+    rt::settings().exclusive = true;
+    const std::string folder = companyFolder(nNumber);
+    guard.enter(folder);
+
+    if (lTotal) {
+        GSERVIDORES->ZAP(26);
+    } else {
+        data::JTABLE& goods = GSERVIDORES->N(26);
+        data::JTABLE& received = GSERVIDORES->N(14, 1);
+        walkRecords(goods, [&](data::JSERVER& t) {
+            const double invoice = numberOf(t, "RECIBIDA");
+            if (invoice <= 0) return;
+            if (numberOf(t, "PROVEEDOR") == 0 && received.SEEK(rt::Value(invoice)))
+                t.FIELDPUT("PROVEEDOR", received.FIELDGET("PROVEEDOR"));
+            t.FIELDPUT("RECIBIDA", rt::Value(0));
+        });
+    }
+    for (int n : {4, 14, 22, 27, 7, 5, 9, 11, 15, 16, 21, 17, 18, 42, 46})
+        GSERVIDORES->ZAP(n);
+
+    startup::RPARAMETROS parameters;
+    parameters.PATH = folder;
+    parameters.LEER();
+    parameters.SOLOLECTURA = false;
+    parameters.FECHAFINAL = rt::Date();
+    parameters.FECHAINICIO = rt::Date();
+    parameters.GRABAR(false);
+
+    VACIAFACTURACION(lTotal, dDate);
+
+    walkRecords(GSERVIDORES->N(1), [&](data::JSERVER& t) {
+        t.FIELDPUT("SALDOINI",
+                   rt::Value(lTotal ? 0.0 : numberOf(t, "SALDOINI") + numberOf(t, "SALDOACT")));
+        t.FIELDPUT("SALDOACT", rt::Value(0.0));
+    });
+    GSERVIDORES->CERRAR();
+}
+
+void VACIAFACTURACION(bool lTotal, rt::Date dDate) {
+    if (lTotal) {
+        for (int n : {30, 31, 32, 40, 47, 33, 34, 35, 36})
+            GSERVIDORES->ZAP(n);
+        return;
+    }
+    removeInvoicedNotes(GSERVIDORES->N(30), "E");
+    removeInvoicedNotes(GSERVIDORES->X(31), "R");
+    GSERVIDORES->ZAP(34);
+
+    data::JTABLE& lines = GSERVIDORES->N(35);
+    walkRecords(lines, [](data::JSERVER& t) {
+        const std::string kind = rt::rTrim(t.FIELDGET("TALBARAN").asString());
+        if (kind == "%" || kind == "T") t.BORRAREGISTRO();
+    });
+    lines.PACK();
+
+    data::JTABLE& inventory = GSERVIDORES->N(34);
+    inventory.APPEND();
+    const int64_t document = inventory.RECNO();
+    inventory.FIELDPUT("NUMERO", rt::Value(1));
+    inventory.FIELDPUT("TIPO", rt::Value("T"));
+    inventory.FIELDPUT("CNUMERO", rt::Value(1));
+    inventory.FIELDPUT("FECHA", rt::Value(dDate));
+
+    int64_t count = 0;
+    walkRecords(GSERVIDORES->N(28), [&](data::JSERVER& article) {
+        const double stock = numberOf(article, "QINVENT") + numberOf(article, "QCOMPRAS") -
+                             numberOf(article, "QVENTAS");
+        if (!NOCERO3(stock)) return;
+        lines.APPEND();
+        lines.FIELDPUT("ALBARAN", rt::Value(1));
+        lines.FIELDPUT("TALBARAN", rt::Value("T"));
+        lines.FIELDPUT("FECHA", rt::Value(dDate));
+        lines.FIELDPUT("TIPO", rt::Value("0"));
+        lines.FIELDPUT("ARTICULO", article.FIELDGET("NUMERO"));
+        lines.FIELDPUT("TEXTO", article.FIELDGET("NOMBRE"));
+        lines.FIELDPUT("CANTIDAD", rt::Value(stock));
+        ++count;
+    });
+    inventory.GOTO(document);
+    inventory.FIELDPUT("APUNTES", rt::Value(count));
+    GSERVIDORES->ZAP(32);
+}
+
+std::vector<int32_t> unlistedCompanyFolders(const std::vector<int32_t>& listed) {
+    std::vector<int32_t> unlisted;
+    for (int32_t n : companyFolderNumbers())
+        if (std::find(listed.begin(), listed.end(), n) == listed.end()) unlisted.push_back(n);
+    return unlisted;
+}
+
+bool hasCompanyData(const std::string& cFolder) {
+    std::error_code ec;
+    return fs::is_regular_file(os::resolve(cFolder + "param.dbf"), ec);
+}
+
+std::string recoveredCurrency(const std::string& cFolder) {
+    std::string currency = "E";
+    data::JSERVER table(cFolder + "param", false, true);
+    if (table.FCOUNT() > 0 && rt::upper(table.FIELDNAME(1)) == "ETIQUETA") {
+        table.SETORDER(0);
+        for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
+            if (rt::left(table.FIELDGET("ETIQUETA").asString(), 8) != "EN_EUROS") continue;
+            const std::string value = table.FIELDGET("TEXTO").asString();
+            currency = value.substr(0, 1);
+            break;
+        }
+    }
+    table.CLOSE();
+    return currency;
+}
+
+bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName) {
+    const std::string folder = companyFolder(nNumber);
+    if (!hasCompanyData(folder)) return false;
+    const std::string currency = recoveredCurrency(folder);
+    writeFlag(folder + "retodo.dat", "xx");
+    writeFlag(GRAIZ + "bin\\PrimeraVez.txt", "xx");
+    oList.APPEND();
+    oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
+    oList.put("NOMBRE", rt::Value(cName));
+    oList.put("MONEDA", rt::Value(currency));
+    oList.COMMIT();
+    return true;
+}
+
+std::vector<int32_t> purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
+    std::vector<int32_t> removed;
+    for (int32_t n : unlistedCompanyFolders(listed)) {
+        const std::string folder = companyFolder(n);
+        if (BORRADIRECTORIO(folder.substr(0, folder.size() - 1))) removed.push_back(n);
+    }
+    return removed;
+}
+
+bool companyInUse(int32_t nNumber) {
+    const std::string folder = companyFolder(nNumber);
+    if (os::sameName(data::companyPath(), folder)) return true;
+    if (startup::GPARAMETROS && startup::GPARAMETROS->NUMEMPRESA == static_cast<uint32_t>(nNumber))
+        return true;
+    for (const os::DirEntry& e : os::listDirectory(folder + "*.dbf", {.hidden = true})) {
+        dbf::WorkArea probe;
+        try {
+            probe.open(e.path, false, true);
+        } catch (const std::exception&) {
+            return true;
+        }
+        probe.close();
+    }
+    return false;
+}
+
+bool renameCompanyFolder(int32_t nOld, int32_t nNew) {
+    // Linux renames a folder whose files are open; the suite's programs must not find their
+    // company moved under them.
+    if (companyInUse(nOld)) return false;
+    const std::string from = companyFolder(nOld);
+    const std::string to = companyFolder(nNew);
+    return SHRENAME(from.substr(0, from.size() - 1), to.substr(0, to.size() - 1));
+}
+
+void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows) {
+    const fs::path file = oList.area().fileSpec();
+    oList.CLOSE();
+    try {
+        data::JSERVER::REWRITE(startup::companyListPath(),
+                               data::findTableByClass("FEMPRESAS")->fields,
+                               [&](data::TableWriter& w) {
+                                   for (const rt::Value& row : aRows) {
+                                       w.APPEND();
+                                       w.FIELDPUT("NUMERO", row[1]);
+                                       w.FIELDPUT("NOMBRE", row[2]);
+                                       w.FIELDPUT("MONEDA", row[3]);
+                                       w.FIELDPUT("HISTORICO", row[4]);
+                                   }
+                               });
+    } catch (...) {
+        oList.area().open(file);
+        throw;
+    }
+    oList.area().open(file);
+    oList.GOTOP();
+}
+
+std::shared_ptr<startup::RPARAMETROS> readCompanyParameters(const std::string& cFolder) {
+    if (!hasCompanyData(cFolder)) return nullptr;
+    // Reading sets the process-wide subaccount length and grid decimals: the open company's
+    // stay in force.
+    const uint16_t digits = GDIGITOSCUENTA;
+    const int16_t decimals = startup::GDECIMALESGRID;
+    auto parameters = std::make_shared<startup::RPARAMETROS>();
+    parameters->PATH = cFolder;
+    try {
+        parameters->LEER();
+    } catch (...) {
+        GDIGITOSCUENTA = digits;
+        startup::GDECIMALESGRID = decimals;
+        throw;
+    }
+    GDIGITOSCUENTA = digits;
+    startup::GDECIMALESGRID = decimals;
+    return parameters;
+}
+
+std::string maskText(const std::string& cText) {
+    return std::string(rt::rTrim(cText).size(), 'X');
+}
+
+data::JTABLE& PRIVSERVER(int nTable) {
+    data::JTABLE& t = GSERVIDORES->N(nTable);
+    t.SETORDER(0);
+    t.GOTO(1);
+    return t;
+}
+
+void PRIVATIZA(data::JSERVER& oTable, std::string_view cField) {
+    oTable.FIELDPUT(cField, rt::Value(maskText(oTable.FIELDGET(cField).asString())));
+}
+
+void PRIVATIZAN(data::JSERVER& oTable, std::string_view cField, const std::string& cText) {
+    oTable.FIELDPUT(cField, rt::Value(cText));
+}
+
+namespace {
+
+// What the test company rewrites in one table: a placeholder name and the masked fields.
+struct PrivateFields {
+    int table;
+    const char* placeholderField;  // nullptr: none
+    const char* placeholderKey;
+    std::vector<const char*> masked;
+    bool clearsContacts = false;
+};
+
+const std::vector<PrivateFields>& privateTables() {
+    static const std::vector<PrivateFields> tables = {
+        {1, "NOMBRE", "PRIV_BANCO", {"SUCURSAL", "NUMCTA", "NOTAS"}},
+        {2,
+         "NOMBRE",
+         "PRIV_CLIENTE",
+         {"COMERCIAL", "DOMICILIO", "LOCALIDAD", "PROVINCIA", "COD_POSTAL", "AP_CORREOS", "NIF",
+          "BANCO_NOM", "BANCO_SUC", "BANCO_DIG", "BANCO_TIT", "NOTAS"},
+         true},
+        {4, nullptr, nullptr, {"NOTAS"}},
+        {5, nullptr, nullptr, {"AYUDA"}},
+        {7, nullptr, nullptr, {"TEXTO", "NOTAS"}},
+        {9, nullptr, nullptr, {"TEXTO", "NOTAS"}},
+        {13,
+         "NOMBRE",
+         "PRIV_PROVEEDOR",
+         {"COMERCIAL", "DOMICILIO", "LOCALIDAD", "PROVINCIA", "COD_POSTAL", "AP_CORREOS", "NIF",
+          "NOTAS"},
+         true},
+        {14, nullptr, nullptr, {"NOTAS"}},
+        {15, nullptr, nullptr, {"TEXTO"}},
+        // Free texts that hold names and addresses as well.
+        {18, nullptr, nullptr, {"TEXTO", "NOTAS"}},
+        {26, nullptr, nullptr, {"NOMBRE", "NOTAS"}},
+        {35, nullptr, nullptr, {"TEXTO", "TEXTO2"}},
+        {36, nullptr, nullptr, {"TEXTO", "TEXTO2"}},
+        {28, nullptr, nullptr, {"NOMBRE", "CODIGO", "EAN13", "NOTAS"}},
+        {29, nullptr, nullptr, {"DATO"}},
+        {30, nullptr, nullptr, {"NOTAS"}},
+        {31, nullptr, nullptr, {"NOTAS"}},
+        {32, nullptr, nullptr, {"NOTAS"}},
+        {33, nullptr, nullptr, {"NOTAS"}},
+        {40, nullptr, nullptr, {"NOTAS"}},
+        {34, nullptr, nullptr, {"NOTAS"}},
+        {37, "TEXTO", "PRIV_FAMILIA", {}},
+        {38, nullptr, nullptr, {"TEXTO"}},
+        {45, nullptr, nullptr, {"NOMBRE", "ETIQUETA"}},
+        {42, nullptr, nullptr, {"TEXTO"}},
+        {43, nullptr, nullptr, {"CONCEPTO"}},
+        {39, nullptr, nullptr, {"TEXTO"}},
+    };
+    return tables;
+}
+
+bool tableFilePresent(int nTable) {
+    return !os::listDirectory(data::companyPath() + GSERVIDORES->NOMFICHERO(nTable) + ".dbf")
+                .empty();
+}
+
+}  // namespace
+
+bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
+                     const std::string& cCurrency) {
+    constexpr int32_t kTest = 950;
+    MENSESPERA(oOwner, empresasText("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
+    const std::string filter = oList.FILTER();
+    oList.CLEARFILTER();
+    bool found = false;
+    for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
+        if (intOf(oList, "NUMERO") == kTest) {
+            oList.BORRAREGISTRO();
+            found = true;
+        }
+    if (found) oList.PACK();
+    if (!filter.empty()) oList.SETFILTER(filter);
+
+    // QUB950 only ever holds the test company: what an earlier one left must not survive.
+    const std::string target = companyFolder(kTest);
+    BORRADIRECTORIO(target.substr(0, target.size() - 1));
+    if (!copyCompanyFiles(oOwner, companyFolder(nSource), target)) return false;
+    const std::string name = empresasText("EMPRESA_PRUEBAS");
+    oList.APPEND();
+    oList.put("NUMERO", rt::Value(static_cast<int64_t>(kTest)));
+    oList.put("NOMBRE", rt::Value(name));
+    oList.put("MONEDA", rt::Value(cCurrency));
+    oList.COMMIT();
+
+    CAMBIOMENSESPERA(empresasText("PRIVATIZANDO"), false, 0);
+    CompanyContextGuard guard;
+    rt::settings().exclusive = true;
+    guard.enter(target);
+
+    std::map<std::string, std::string> partyNames;  // CUENTA -> placeholder, first one kept
+    for (const PrivateFields& p : privateTables()) {
+        if (!tableFilePresent(p.table)) continue;
+        data::JTABLE& t = PRIVSERVER(p.table);
+        const std::string placeholder = p.placeholderKey ? empresasText(p.placeholderKey) : "";
+        walkRecords(t, [&](data::JSERVER& row) {
+            if (p.table == 1 && intOf(row, "NUMERO") == -1) return;
+            if (p.placeholderField) {
+                const std::string text =
+                    rt::strTran(placeholder, "%1", std::to_string(intOf(row, "NUMERO")));
+                PRIVATIZAN(row, p.placeholderField, text);
+                if (p.table == 2 || p.table == 13)
+                    partyNames.emplace(rt::rTrim(row.FIELDGET("CUENTA").asString()), text);
+            }
+            for (const char* field : p.masked)
+                if (row.FIELDPOS(field) > 0) PRIVATIZA(row, field);
+            if (p.clearsContacts) PRIVATIZAN(row, "CONTACTOS", "");
+        });
+        // Written afresh, so no replaced text stays in a freed memo block or an index node.
+        t.PACK();
+        GSERVIDORES->DBFCIERRA(p.table);
+    }
+    if (tableFilePresent(3)) {
+        data::JTABLE& accounts = PRIVSERVER(3);
+        walkRecords(accounts, [&](data::JSERVER& row) {
+            const auto it = partyNames.find(rt::rTrim(row.FIELDGET("CUENTA").asString()));
+            if (it != partyNames.end()) PRIVATIZAN(row, "TEXTO", it->second);
+        });
+        accounts.PACK();
+    }
+    GSERVIDORES->CERRAR();
+
+    startup::RPARAMETROS parameters;
+    parameters.PATH = target;
+    parameters.LEER();
+    parameters.EMPRESA = name;
+    for (std::string* field :
+         {&parameters.IDNOMBRE, &parameters.IDCOMERCIAL, &parameters.IDDOMICILIO,
+          &parameters.IDLOCALIDAD, &parameters.IDPROVINCIA, &parameters.IDCOD_POSTAL,
+          &parameters.IDAP_CORREOS, &parameters.IDEMAIL, &parameters.IDTELEFONO,
+          &parameters.IDCOLONIA, &parameters.IDESTADO, &parameters.IDNIF,
+          &parameters.IDADMINISTRADOR})
+        *field = maskText(*field);
+    parameters.GRABAR(false);
+    BORRADIREXT(target, "zip");
+    FINMENSESPERA();
+    return true;
+}
+
+}  // namespace admin

@@ -1,0 +1,177 @@
+#pragma once
+// The companies of the installation without any window: the company list "Empresas" of the
+// common folder, the company folders beside it, and the guard that gives the process back its
+// own company after an operation has worked on another one.
+//
+// Company folders are real folders of the installation root (not symbolic links, not hidden)
+// named "QUB" and the number padded to three digits; the list is the table's physical order.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/date.h"
+#include "platform/runtime/value.h"
+#include "startup/parametros.h"
+
+class QWidget;
+
+namespace data {
+class FEMPRESAS;
+class JSERVER;
+class JTABLE;
+class SERVIDORES;
+}  // namespace data
+
+namespace admin {
+
+// The texts of the companies section of the translation service.
+std::string empresasText(std::string_view key);
+
+// Root + "QUB" + number padded with zeros to three digits + "\" (Windows form).
+std::string companyFolder(int32_t number);
+// The company number a root entry's name stands for: six characters beginning "QUB" in any
+// case, numeric value from the fourth character; 0 when it is no company name ("QUB000",
+// "QUBABC", "QUB1234").
+int32_t companyNumberOfName(std::string_view name);
+// The numbers of the company folders of the root, in the listing's name order: real folders
+// (a symbolic link is not one), not hidden, whose name gives a number (companyNumberOfName).
+std::vector<int32_t> companyFolderNumbers();
+
+// The company list of the common folder, open read-write. A missing table is created empty
+// with its four fields first.
+std::unique_ptr<data::FEMPRESAS> openCompanyList();
+
+// One row of the company list as LISTAEMPRESAS gives it.
+struct ListedCompany {
+    std::string name;  // trailing blanks cut
+    int32_t number = 0;
+    friend bool operator==(const ListedCompany&, const ListedCompany&) = default;
+};
+// Every visible row of the company list in table order, historic companies included.
+std::vector<ListedCompany> listCompanies();
+// Appends {name with trailing blanks cut, number} to aList (an array) for every visible row
+// and returns it.
+rt::Value& LISTAEMPRESAS(rt::Value& aList);
+
+// What ELIGEEMPRESA returns.
+struct ChosenCompany {
+    int32_t number = 0;  // 0 the base company, -1 the models folder
+    std::string folder;  // Windows form, ending in "\"
+    std::string name;    // as stored, not trimmed
+    friend bool operator==(const ChosenCompany&, const ChosenCompany&) = default;
+};
+// The modal choice of a company (the pick list of one 60-character column, captioned
+// "ELIJA_EMPRESA"). lBaseModels adds "Empresa BASE" and "MODELOS" (after an empty separator
+// line when companies were listed); the open company (GPARAMETROS->NUMEMPRESA) is left out
+// unless lIncludeOpen, historic ones unless lIncludeHistoric. Nothing when nothing was chosen,
+// the separator was, or there was nothing to offer (then nothing is shown).
+std::optional<ChosenCompany> ELIGEEMPRESA(QWidget* oOwner, bool lBaseModels, bool lIncludeOpen,
+                                          bool lIncludeHistoric);
+
+// Snapshot of what working on another company's folder changes in the process, put back when
+// the guard ends: the table search path and company name, the registry's read-only mode (its
+// tables are closed on entry and again on exit, so the next request reopens them from the
+// restored path), the exclusive-open setting, the process-wide company parameters,
+// GDIGITOSCUENTA and GDECIMALESGRID. Without a registry one is made for the guard's life.
+class CompanyContextGuard {
+  public:
+    CompanyContextGuard();
+    ~CompanyContextGuard();
+    CompanyContextGuard(const CompanyContextGuard&) = delete;
+    CompanyContextGuard& operator=(const CompanyContextGuard&) = delete;
+
+    // Points the table search path at a company folder (Windows form ending in "\"), its
+    // tables opened writable.
+    void enter(const std::string& folder);
+
+  private:
+    std::string path_;
+    std::string name_;
+    std::string formatLocation_;
+    bool readOnly_ = false;
+    bool exclusive_ = true;
+    std::optional<startup::RPARAMETROS> parameters_;
+    uint16_t accountDigits_ = 0;
+    int16_t gridDecimals_ = 0;
+    bool ownRegistry_ = false;
+};
+
+// The source folder of a new company: the base company's for 0, else the company's.
+std::string sourceFolder(int32_t nSource);
+
+// Copies every file (no subfolder) of the source folder into the target folder, made when
+// missing, and checks that each arrived whole. A copy that fails shows the error box
+// "NO_SE_HA_PODIDO_COPIAR_EMPRESA" and removes the target folder when this call made it.
+bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::string& cTarget);
+
+// A new company: nSource's files copied into nNumber's folder, the row appended to oList (a
+// failed copy appends none: false), the copy emptied when lEmpty (lTotal: everything), its
+// tables rebuilt, its currency from lEuros or, unset, from its copied parameters, the formats
+// of a copy of the base company zapped and the "*.zip" files deleted. The process keeps its
+// own company (CompanyContextGuard).
+bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName, bool lEmpty,
+                      bool lTotal, data::FEMPRESAS& oList, std::optional<bool> lEuros,
+                      int32_t nNumber, rt::Date dDate);
+// Empties the accounting and invoicing data of a company, every table opened exclusively.
+// Partial (lTotal false): bank balances carried, investment goods detached from received
+// invoices, pending notes kept, the stock as an opening inventory dated dDate.
+void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate);
+// The invoicing part of the emptying, on the company of the search path.
+// REQUIRES: the registry's tables closed and exclusive opening on.
+void VACIAFACTURACION(bool lTotal, rt::Date dDate);
+
+// The numbers of the company folders that have no row among the listed numbers, in the
+// folders' order.
+std::vector<int32_t> unlistedCompanyFolders(const std::vector<int32_t>& listed);
+// True when the company folder holds its parameters ("param.dbf").
+bool hasCompanyData(const std::string& cFolder);
+// The currency letter of a recovered company: the first character of the value of the first
+// "EN_EUROS..." row of its key/value "param.dbf"; "E" without one or for another layout.
+std::string recoveredCurrency(const std::string& cFolder);
+// Brings a deleted company back into the list: "xx" into the folder's "retodo.dat" and the
+// root's "bin\PrimeraVez.txt", and the row {number, name, currency}. False, with nothing
+// written, when the folder has no parameters.
+bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName);
+// Deletes for good (no trash) every company folder whose number is not listed; links are never
+// followed. The numbers of the folders removed.
+std::vector<int32_t> purgeUnlistedCompanies(const std::vector<int32_t>& listed);
+// True when the company's folder cannot be renamed now: it is the open company's, or a table
+// in it is held by another open (an exclusive open of it fails).
+bool companyInUse(int32_t nNumber);
+
+// Gives company nOld's folder the name of nNew's: refused (false) while the company is in use
+// (companyInUse) or when a folder of the new name exists.
+bool renameCompanyFolder(int32_t nOld, int32_t nNew);
+
+// The company list rewritten in the order of aRows ({NUMERO, NOMBRE, MONEDA, HISTORICO}): the
+// new table is written beside the old one and replaces it whole. oList is closed for the
+// rewrite and reopened at its first row.
+void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows);
+
+// The company parameters read straight from a company folder's "param.dbf"; nothing when the
+// folder has none. The search path, the registry and the open company's parameters are left
+// alone.
+std::shared_ptr<startup::RPARAMETROS> readCompanyParameters(const std::string& cFolder);
+
+// A text masked for the test company: as many "X" as it has characters before trailing blanks.
+std::string maskText(const std::string& cText);
+// A registry table of the company on the search path in record order at record 1.
+data::JTABLE& PRIVSERVER(int nTable);
+// Masks a field of the current row (maskText).
+void PRIVATIZA(data::JSERVER& oTable, std::string_view cField);
+// Writes a text into a field of the current row.
+void PRIVATIZAN(data::JSERVER& oTable, std::string_view cField, const std::string& cText);
+// The test company 950 from nSource: the earlier row 950 deleted and the list packed, QUB950
+// emptied and filled with nSource's files, the row appended with the currency letter
+// cCurrency, and every personal or commercial text of the copy replaced (numbered names for
+// banks, customers, suppliers and families, "X" masks for the rest), each rewritten table
+// rebuilt so no old text stays in free memo blocks or index nodes, "*.zip" backups deleted.
+// False when the copy failed.
+bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
+                     const std::string& cCurrency);
+
+}  // namespace admin

@@ -1,0 +1,121 @@
+#include "app/generator/pdf_mode.h"
+
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <cstdio>
+#include <memory>
+
+#include "merge/pdf_export.h"
+#include "platform/gui/text.h"
+#include "printing/jprinter.h"
+#include "printing/widgets/qt_printing.h"
+
+namespace generator {
+
+namespace {
+
+constexpr int kResolution = 1200;
+
+QString escaped(const std::string& text) {
+    return gui::toQt(text).toHtmlEscaped();
+}
+
+// Qt 6.4 writes no author, subject or keywords into the document information; the XMP packet
+// carries them (with the title, which Qt's own packet would have held).
+QByteArray xmp(const PdfJob& job) {
+    const QString packet =
+        QStringLiteral(
+            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+            "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
+            "</dc:title>\n"
+            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+            "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%3</rdf:li></rdf:Alt>"
+            "</dc:description>\n"
+            "<pdf:Keywords>%4</pdf:Keywords>\n"
+            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>")
+            .arg(escaped(job.title), escaped(job.author), escaped(job.subject),
+                 escaped(job.keywords));
+    return packet.toUtf8();
+}
+
+// One PDF file as the only printer there is: pages of the header's full size, no margins.
+class PdfWriterPrinters : public printing::PrinterBackend {
+  public:
+    PdfWriterPrinters(const PdfJob& job, printing::PageSize size) : job_(job), size_(size) {}
+    std::string defaultPrinter() override { return "PDF"; }
+    std::string driverName(std::string_view) override { return "pdf"; }
+    std::string portName(std::string_view) override { return job_.target.string(); }
+    int16_t defaultPaper(std::string_view) override { return 256; }
+    std::optional<std::vector<printing::Paper>> papers(std::string_view) override {
+        return std::vector<printing::Paper>{{256, "PDF", size_[0], size_[1]}};
+    }
+    std::unique_ptr<printing::PrinterDevice> createDevice(std::string_view,
+                                                          const printing::DevMode&) override {
+        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(job_.target.string()));
+        writer->setResolution(kResolution);
+        writer->setTitle(gui::toQt(job_.title));
+        writer->setCreator(QStringLiteral("ZadadiRudivu"));
+        writer->setDocumentXmpMetadata(xmp(job_));
+        return printing::makePdfWriterDevice(std::move(writer), size_);
+    }
+
+  private:
+    const PdfJob& job_;
+    printing::PageSize size_;
+};
+
+// A reduction is taken off only when it is not 0 and smaller than the dimension, as the
+// printer's page is reduced.
+int32_t reduced(int32_t size, int32_t reduction) {
+    return reduction != 0 && reduction < size ? size - reduction : size;
+}
+
+}  // namespace
+
+int exportPdf(const PdfJob& job) {
+    const std::optional<merge::PdfOrdersFile> orders = merge::readPdfOrders(job.orders);
+    if (!orders) {
+        std::fprintf(stderr, "ZadadiRudivu: %s: not a PDF orders file\n",
+                     job.orders.string().c_str());
+        return kPdfDamagedOrders;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "ZadadiRudivu";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    printing::installQtPrinting();
+    PdfWriterPrinters printers(job, orders->size);
+    printing::setPrinters(&printers);
+    std::error_code ec;
+    std::filesystem::remove(job.target, ec);
+    bool ok = true;
+    {
+        JPRINT setup;
+        const printing::PageSize page{reduced(orders->size[0], orders->reduceW),
+                                      reduced(orders->size[1], orders->reduceH)};
+        JPRINTER printer(nullptr, setup, page);
+        ok = !printer.LERROR && printer.START(job.title.empty() ? "PDF" : job.title);
+        for (size_t k = 0; ok && k < orders->pages.size(); ++k) {
+            ok = printer.OPENPAGE();
+            if (ok) printer.IMPRIME(MEMO2ORDENES(orders->pages[k]));
+            ok = ok && printer.CLOSEPAGE() && !printer.LERROR;
+        }
+        ok = printer.STOP() && ok;
+        printer.DESTROY();
+    }
+    printing::setPrinters(nullptr);
+    if (!ok || !std::filesystem::is_regular_file(job.target, ec)) {
+        std::fprintf(stderr, "ZadadiRudivu: %s could not be written\n",
+                     job.target.string().c_str());
+        std::filesystem::remove(job.target, ec);
+        return kPdfNotWritten;
+    }
+    return kPdfDone;
+}
+
+}  // namespace generator

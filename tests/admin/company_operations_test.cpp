@@ -1,0 +1,275 @@
+// Creation, copying and emptying of companies, recovery, deletion for good and the test
+// company, each leaving the process on its own company.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/jtable.h"
+#include "platform/dbf/work_area.h"
+#include "tests/admin/companies_support.h"
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CompaniesTest;
+
+// What the process works on, to compare before and after an operation.
+struct Context {
+    std::string path;
+    std::string name;
+    bool readOnly = false;
+    bool exclusive = true;
+    std::string parametersPath;
+    std::string parametersName;
+    std::string legalName;
+    uint16_t digits = 0;
+    friend bool operator==(const Context&, const Context&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Context& c) {
+        return os << c.path << "|" << c.name << "|" << c.readOnly << "|" << c.exclusive << "|"
+                  << c.parametersPath << "|" << c.parametersName << "|" << c.legalName << "|"
+                  << c.digits;
+    }
+};
+
+class Operations : public CompaniesTest {
+  protected:
+    void SetUp() override {
+        CompaniesTest::SetUp();
+        makeAllTables(root_ / "Modelos");
+        makeAllTables(root_ / "base");
+        makeAllTables(folder(1));
+        addCompany(1, "Uno");
+        openAsProcessCompany();
+        before_ = context();
+    }
+    void TearDown() override {
+        EXPECT_EQ(context(), before_);
+        CompaniesTest::TearDown();
+    }
+    static Context context() {
+        return {data::companyPath(),
+                data::companyName(),
+                data::GSERVIDORES ? data::GSERVIDORES->readOnlyMode() : false,
+                rt::settings().exclusive,
+                startup::GPARAMETROS->PATH,
+                startup::GPARAMETROS->EMPRESA,
+                startup::GPARAMETROS->IDNOMBRE,
+                GDIGITOSCUENTA};
+    }
+    // Runs f with the registry on another folder, then back.
+    template <typename F>
+    void inFolder(const std::string& folder, F f) {
+        CompanyContextGuard guard;
+        guard.enter(folder);
+        data::GSERVIDORES->SOLOLECTURA(false);
+        f();
+    }
+    template <typename F>
+    void inCompany(int number, F f) {
+        inFolder(companyFolder(number), f);
+    }
+    static int64_t count(int table) {
+        data::JTABLE& t = data::GSERVIDORES->N(table);
+        t.SETORDER(0);
+        int64_t n = 0;
+        for (t.GOTOP(); !t.EOF_(); t.SKIP())
+            ++n;
+        return n;
+    }
+    Context before_;
+};
+
+TEST_F(Operations, NewCompanyFromBaseIsListedInEurosWithoutTheBaseFormats) {
+    inFolder(GRAIZ + "base\\", [this] {
+        append(24, {{"TEXTO", rt::Value("Hoja base")}});
+        append(2, {{"NUMERO", rt::Value(1)}, {"NOMBRE", rt::Value("Cliente base")}});
+    });
+    dbf::testing::writeBytes(root_ / "base" / "copia.zip", "zip");
+
+    data::FEMPRESAS list;
+    ASSERT_TRUE(CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date()));
+    list.CLOSE();
+    EXPECT_EQ(rows().back(), (Row{5, "Nueva", "E", false}));
+    EXPECT_FALSE(fs::exists(folder(5) / "copia.zip"));
+    EXPECT_TRUE(fs::exists(root_ / "base" / "copia.zip"));
+    const auto parameters = readCompanyParameters(companyFolder(5));
+    ASSERT_TRUE(parameters);
+    EXPECT_TRUE(parameters->ENEUROS);
+    inCompany(5, [] {
+        EXPECT_EQ(count(24), 0);  // the base's own sheet is gone
+        EXPECT_EQ(count(2), 1);   // its customers are not
+    });
+}
+
+TEST_F(Operations, FailedCopyListsNothingAndLeavesNoFolder) {
+    fs::remove_all(root_ / "base");
+    data::FEMPRESAS list;
+    EXPECT_FALSE(CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date()));
+    list.CLOSE();
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_FALSE(fs::exists(folder(5)));
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
+              (std::vector<std::string>{"NO_SE_HA_PODIDO_COPIAR_EMPRESA"}));
+}
+
+TEST_F(Operations, CopyEmptiedInTotalKeepsMasterDataAndTheSourceCurrency) {
+    editParameters(1, [](startup::RPARAMETROS& p) { p.ENEUROS = false; });
+    inCompany(1, [this] {
+        append(1, {{"NUMERO", rt::Value(1)},
+                   {"SALDOINI", rt::Value(100.0)},
+                   {"SALDOACT", rt::Value(25.0)}});
+        append(2, {{"NUMERO", rt::Value(1)}, {"NOMBRE", rt::Value("Cliente")}});
+        append(30, {{"NUMERO", rt::Value(1)}});
+        append(35, {{"ALBARAN", rt::Value(1)}, {"TALBARAN", rt::Value("E")}});
+        append(17, {{"ASIENTO", rt::Value(1)}});
+        append(24, {{"TEXTO", rt::Value("Hoja propia")}});
+    });
+    data::FEMPRESAS list;
+    ASSERT_TRUE(
+        CREANUEVAEMPRESA(nullptr, 1, "Copia", true, true, list, std::nullopt, 2, rt::Date()));
+    list.CLOSE();
+    EXPECT_EQ(rows().back(), (Row{2, "Copia", "P", false}));
+    inCompany(2, [] {
+        EXPECT_EQ(count(2), 1);
+        EXPECT_EQ(count(24), 1);  // a copy keeps the source's formats
+        for (int table : {30, 35, 17})
+            EXPECT_EQ(count(table), 0) << table;
+        data::JTABLE& banks = data::GSERVIDORES->N(1);
+        banks.GOTOP();
+        EXPECT_EQ(banks.FIELDGET("SALDOINI").asNumber(), 0);
+        EXPECT_EQ(banks.FIELDGET("SALDOACT").asNumber(), 0);
+    });
+}
+
+TEST_F(Operations, PartialEmptyingCarriesTheStateOfTheBusiness) {
+    const rt::Date date = rt::Date::fromYmd(2027, 1, 1);
+    inCompany(1, [this] {
+        append(1, {{"NUMERO", rt::Value(1)},
+                   {"SALDOINI", rt::Value(100.0)},
+                   {"SALDOACT", rt::Value(25.0)}});
+        append(14, {{"NUMERO", rt::Value(7)}, {"PROVEEDOR", rt::Value(33)}});
+        append(26, {{"RECIBIDA", rt::Value(7)}, {"PROVEEDOR", rt::Value(0)}});
+        append(26, {{"RECIBIDA", rt::Value(7)}, {"PROVEEDOR", rt::Value(5)}});
+        // Note 1 invoiced, note 2 pending; a received note invoiced.
+        append(30, {{"NUMERO", rt::Value(1)}, {"FACTURA", rt::Value(9)}});
+        append(30, {{"NUMERO", rt::Value(2)}, {"FACTURA", rt::Value(0)}});
+        append(31, {{"NUMERO", rt::Value(1)}, {"FACTURA", rt::Value(4)}});
+        append(35, {{"ALBARAN", rt::Value(1)}, {"TALBARAN", rt::Value("E")}});
+        append(35, {{"ALBARAN", rt::Value(2)}, {"TALBARAN", rt::Value("E")}});
+        append(35, {{"ALBARAN", rt::Value(1)}, {"TALBARAN", rt::Value("R")}});
+        append(35, {{"ALBARAN", rt::Value(3)}, {"TALBARAN", rt::Value("T")}});
+        append(35, {{"ALBARAN", rt::Value(3)}, {"TALBARAN", rt::Value("%")}});
+        append(34, {{"NUMERO", rt::Value(3)}});
+        append(32, {{"ALBARAN", rt::Value(1)}});
+        append(28, {{"NUMERO", rt::Value(1)},
+                    {"NOMBRE", rt::Value("Sin stock")},
+                    {"QINVENT", rt::Value(2.0)},
+                    {"QCOMPRAS", rt::Value(5.0)},
+                    {"QVENTAS", rt::Value(7.0)}});
+        append(28, {{"NUMERO", rt::Value(2)},
+                    {"NOMBRE", rt::Value("Negativo")},
+                    {"QINVENT", rt::Value(0.0)},
+                    {"QCOMPRAS", rt::Value(1.0)},
+                    {"QVENTAS", rt::Value(4.0)}});
+    });
+    VACIAEMPRESA(1, false, date);
+    inCompany(1, [&] {
+        data::JTABLE& banks = data::GSERVIDORES->N(1);
+        banks.GOTOP();
+        EXPECT_EQ(banks.FIELDGET("SALDOINI").asNumber(), 125);
+        EXPECT_EQ(banks.FIELDGET("SALDOACT").asNumber(), 0);
+
+        data::JTABLE& goods = data::GSERVIDORES->N(26);
+        goods.SETORDER(0);
+        goods.GOTO(1);
+        EXPECT_EQ(goods.FIELDGET("PROVEEDOR").asInt(), 33);
+        EXPECT_EQ(goods.FIELDGET("RECIBIDA").asInt(), 0);
+        goods.GOTO(2);
+        EXPECT_EQ(goods.FIELDGET("PROVEEDOR").asInt(), 5);
+        EXPECT_EQ(count(14), 0);
+
+        EXPECT_EQ(count(30), 1);
+        data::JTABLE& notes = data::GSERVIDORES->N(30);
+        notes.GOTOP();
+        EXPECT_EQ(notes.FIELDGET("NUMERO").asInt(), 2);
+        EXPECT_EQ(count(31), 0);
+        EXPECT_EQ(count(32), 0);
+
+        // The pending note's line and the opening inventory's line for article 2.
+        std::vector<std::pair<std::string, double>> lines;
+        data::JTABLE& apu = data::GSERVIDORES->N(35);
+        apu.SETORDER(0);
+        for (apu.GOTOP(); !apu.EOF_(); apu.SKIP())
+            lines.emplace_back(rt::rTrim(apu.FIELDGET("TALBARAN").asString()) +
+                                   std::to_string(apu.FIELDGET("ALBARAN").asInt()),
+                               apu.FIELDGET("CANTIDAD").asNumber());
+        EXPECT_EQ(lines, (std::vector<std::pair<std::string, double>>{{"E2", 0}, {"T1", -3}}));
+        data::JTABLE& inventory = data::GSERVIDORES->N(34);
+        ASSERT_EQ(count(34), 1);
+        inventory.GOTOP();
+        EXPECT_EQ(inventory.FIELDGET("APUNTES").asInt(), 1);
+        EXPECT_EQ(inventory.FIELDGET("FECHA").asDate(), date);
+        EXPECT_EQ(rt::rTrim(inventory.FIELDGET("TIPO").asString()), "T");
+    });
+}
+
+TEST_F(Operations, RecoveryCurrencyAndFlags) {
+    addFolder(4, "Cuatro", false);
+    addFolder(6, "Seis", true);
+    fs::create_directories(folder(8));  // no parameters
+    editParameters(6, [](startup::RPARAMETROS& p) { p.ESCRIBIRCOMANDO("EN_EUROS", ""); });
+    EXPECT_EQ(unlistedCompanyFolders({1}), (std::vector<int32_t>{4, 6, 8}));
+    EXPECT_EQ(recoveredCurrency(companyFolder(4)), "P");
+    data::FEMPRESAS list;
+    EXPECT_FALSE(recoverCompany(list, 8, "Ocho"));
+    EXPECT_FALSE(fs::exists(root_ / "bin" / "PrimeraVez.txt"));
+    EXPECT_TRUE(recoverCompany(list, 4, "Cuatro"));
+    list.CLOSE();
+    EXPECT_EQ(rows().back(), (Row{4, "Cuatro", "P", false}));
+    EXPECT_EQ(dbf::testing::readBytes(folder(4) / "retodo.dat"), "xx");
+    EXPECT_EQ(dbf::testing::readBytes(root_ / "bin" / "PrimeraVez.txt"), "xx");
+}
+
+TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
+    addFolder(4);
+    fs::create_directories(root_ / "outside");
+    dbf::testing::writeBytes(root_ / "outside" / "keep.txt", "keep");
+    fs::create_directory_symlink(root_ / "outside", folder(4) / "link");
+    fs::create_directories(root_ / ".QUB007");
+    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<int32_t>{4}));
+    EXPECT_FALSE(fs::exists(folder(4)));
+    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
+}
+
+TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {
+    addCompany(2, "Dos");
+    EXPECT_TRUE(companyInUse(1));  // this process's company
+    EXPECT_FALSE(companyInUse(2));
+    dbf::WorkArea held;
+    held.open(folder(2) / "Param.dbf", false);
+    EXPECT_TRUE(companyInUse(2));
+    held.close();
+    EXPECT_FALSE(companyInUse(2));
+}
+
+TEST_F(Operations, RewrittenListKeepsEveryFieldInTheNewOrder) {
+    addRow(3, "Tres", "P", true);
+    data::FEMPRESAS list;
+    rewriteCompanyList(
+        list, {rt::Value::array({3, "Tres", "P", true}), rt::Value::array({1, "Uno", "E", false})});
+    EXPECT_EQ(list.RECNO(), 1);
+    list.CLOSE();
+    EXPECT_EQ(rows(), (std::vector<Row>{{3, "Tres", "P", true}, {1, "Uno", "E", false}}));
+}
+
+TEST_F(Operations, MaskCountsCharactersBeforeTrailingBlanks) {
+    EXPECT_EQ(maskText("B1234567Z   "), "XXXXXXXXX");
+    EXPECT_EQ(maskText(""), "");
+    EXPECT_EQ(maskText("  a "), "XXX");
+}
+
+}  // namespace
+}  // namespace admin

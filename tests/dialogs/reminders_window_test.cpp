@@ -1,0 +1,314 @@
+// The reminder viewer and editor as windows, the image viewer, and the translation of the
+// date dialogs.
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "common/dates.h"
+#include "common/dialog_result.h"
+#include "common/shell.h"
+#include "data/globals.h"
+#include "dialogs/calculator_window.h"
+#include "dialogs/image_fit.h"
+#include "dialogs/image_viewer.h"
+#include "dialogs/reminders_window.h"
+#include "dialogs/small_dialogs.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/runtime/codepage.h"
+#include "startup/clll.h"
+#include "startup/start.h"
+#include "startup/window_translation.h"
+#include "tests/dialogs/dialogs_test_support.h"
+
+namespace dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+using controls::testing::ControlsTest;
+using controls::testing::keepScreenshot;
+using controls::testing::screenshotPath;
+using testing::whenShown;
+
+class ReminderWindowsTest : public testing::FolderTest {
+  protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        loadProgramTexts();
+    }
+    std::unique_ptr<CLAVISOS> list(const std::string& folder) {
+        auto l = std::make_unique<CLAVISOS>(nullptr, folder);
+        l->today = [] { return rt::Date::today(); };
+        return l;
+    }
+};
+
+// Shows the viewer over a list and keeps its picture.
+void snapshot(CLAVISOS& l, bool force, const std::string& name, QLabel** band = nullptr) {
+    whenShown([&, name](QWidget* w) {
+        auto* v = dynamic_cast<VAVISOS*>(w);
+        ASSERT_NE(v, nullptr);
+        keepScreenshot(v, name);
+        if (band) *band = nullptr;
+        v->PULSADO("FINAL");
+    });
+    LANZAR(l, force);
+}
+
+TEST_F(ReminderWindowsTest, ViewerLooks) {
+    const rt::Date today = rt::Date::today();
+    const std::string folder = root_.string() + "/";
+    auto l = list(folder);
+    l->GRABAUNO(0, rt::cp::utf8ToAnsi("Renovar el seguro del almacén"), today.addDays(2), 5);
+    l->ORDENAR();
+    snapshot(*l, false, "reminders_normal.png");
+    l->GRABAUNO(0, rt::cp::utf8ToAnsi("Pagar el IVA del trimestre"), today.addDays(-3), 0);
+    l->ORDENAR();
+    snapshot(*l, false, "reminders_alarm.png");
+    auto empty = list(root_.string() + "/vacio/");
+    snapshot(*empty, true, "reminders_empty.png");
+    // Nothing due and not forced: no window (an unscripted one would fail the test).
+    LANZAR(*empty, false);
+}
+
+TEST_F(ReminderWindowsTest, ViewerButtonsAndTheSavedTable) {
+    const rt::Date today = rt::Date::today();
+    const fs::path out = screenshotPath("avisos");
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string folder = out.string() + "/";
+    GCOMUN = folder;
+    {
+        auto l = list(folder);
+        l->GRABAUNO(0, "Primero", today.addDays(-1), 0);
+        l->GRABAUNO(0, "Segundo", today, 0);
+        l->ORDENAR();
+        ASSERT_TRUE(l->GRABAR());
+    }
+    gui::ScriptedDialogs scripted;
+    whenShown([&](QWidget* w) {
+        auto* v = dynamic_cast<VAVISOS*>(w);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->mensaje()->text(), "Primero");
+        EXPECT_FALSE(v->button("ANTERIOR")->isEnabled());
+        EXPECT_TRUE(v->button("SIGUIENTE")->isEnabled());
+        QTest::mouseClick(v->button("SIGUIENTE"), Qt::LeftButton);
+        EXPECT_EQ(v->mensaje()->text(), "Segundo");
+        EXPECT_TRUE(v->button("ANTERIOR")->isEnabled());
+        // "Fecha" offers its popup from 500: next week.
+        scripted.answerPopup(500);
+        QTest::mouseClick(v->button("FECHA"), Qt::LeftButton);
+        EXPECT_EQ(v->mensaje()->text(), "Primero");
+        // Esc asks "GRABAR"; yes saves.
+        scripted.answerBox(gui::Button::Yes);
+        QTest::keyClick(v, Qt::Key_Escape);
+    });
+    dialogs::MIRARAVISOS(nullptr, false);
+    EXPECT_EQ(scripted.texts("box").back(), startup::GLLL->YA("GRABAR"));
+    auto saved = list(folder);
+    ASSERT_EQ(saved->NLISTA(), 2);
+    EXPECT_EQ(saved->DATO(2, 4).asString(), "Segundo");
+    EXPECT_EQ(saved->DATO(2, 2).asDate(), today.addDays(7));
+    GCOMUN.clear();
+}
+
+TEST_F(ReminderWindowsTest, EditorRefusesMissingValues) {
+    gui::ScriptedDialogs scripted;
+    whenShown([&](QWidget* w) {
+        auto* e = dynamic_cast<VEAVISOS*>(w);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->PREAVISO()->text().trimmed(), "");  // 0 days show blank
+        e->MENSAJE()->TEXTVALUE("   ");
+        e->MENUCOMMAND(windows::CMD_ELEGIR);
+        EXPECT_TRUE(e->isVisible());
+        e->MENSAJE()->TEXTVALUE("Llamar al banco");
+        e->MENUCOMMAND(windows::CMD_ELEGIR);
+        EXPECT_TRUE(e->isVisible());
+        e->FECHA()->TEXTVALUE("12/03/2024");
+        keepScreenshot(e, "veavisos.png");
+        e->MENUCOMMAND(windows::CMD_ELEGIR);
+    });
+    VEAVISOS editor(nullptr);
+    editor.SETUP(789, rt::Value(), rt::Value(), "");
+    editor.SETUP2("", rt::Date(), 0);
+    editor.exec();
+    EXPECT_EQ(scripted.boxTexts(gui::BoxKind::Error),
+              (std::vector<std::string>{startup::GLLL->YA("FALTA_MENSAJE"),
+                                        startup::GLLL->YA("FALTA_FECHA")}));
+    ASSERT_TRUE(GR_CONDATOS());
+    EXPECT_EQ(rt::rTrim(GR_DATOS[1].asString()), "Llamar al banco");
+    EXPECT_EQ(GR_DATOS[2].asDate(), rt::Date::fromYmd(2024, 3, 12));
+    EXPECT_EQ(GR_DATOS[3].asNumber(), 0);
+}
+
+TEST_F(ReminderWindowsTest, HelpTopicsOfTheWindows) {
+    // Each window opens its own page of the installation's help.
+    fs::create_directories(root_ / "bin/ayuda");
+    for (const char* page : {"AvisosEditar", "Calcu", "Avisos"})
+        std::ofstream(root_ / "bin/ayuda" / (std::string(page) + ".htm")) << "<html></html>";
+    common::setHelpRoot(root_.string() + "/");
+    gui::ScriptedDialogs scripted;
+    auto opened = [&] {
+        const std::vector<gui::ScriptedDialogs::Call> starts = scripted.calls("start");
+        return starts.empty() || starts.back().args.empty()
+                   ? std::string()
+                   : fs::path(starts.back().args.back()).filename().string();
+    };
+    VEAVISOS editor(nullptr);
+    editor.SETUP(789, rt::Value(), rt::Value(), "");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(opened(), "AvisosEditar.htm");
+
+    VCALCUDW* c = openCalculator(nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+    QTest::keyClick(c->entrada(), Qt::Key_F1);
+    EXPECT_EQ(opened(), "Calcu.htm");
+    c->close();
+
+    auto l = list(root_.string() + "/");
+    whenShown([&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_H, Qt::AltModifier);
+        w->close();
+    });
+    LANZAR(*l, true);
+    EXPECT_EQ(opened(), "Avisos.htm");
+    common::setHelpRoot("");
+}
+
+TEST(ImageFit, ScalesToTheWidth) {
+    struct Case {
+        int w, h, client, height;
+        double factor;
+    };
+    const Case cases[] = {
+        {400, 300, 600, 450, 1.5}, {300, 199, 500, 331, 5.0 / 3}, {400, 300, 400, 300, 1}};
+    for (const Case& c : cases) {
+        const ImageFit f = imageFit(c.w, c.h, c.client);
+        EXPECT_EQ(f.height, c.height);
+        EXPECT_DOUBLE_EQ(f.factor, c.factor);
+    }
+}
+
+// The CRC of a PNG chunk.
+uint32_t crc32(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+class ImageViewerTest : public testing::FolderTest {
+  protected:
+    std::string picture(const char* name, const char* format, int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(0, 112, 166));
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; y += 20)
+                image.setPixelColor(x, y, Qt::white);
+        const std::string path = (root_ / name).string();
+        EXPECT_TRUE(image.save(QString::fromStdString(path), format));
+        return path;
+    }
+};
+
+TEST_F(ImageViewerTest, NaturalSizeThenScaledToTheWidth) {
+    gui::ScriptedDialogs scripted;
+    VIMAGEN v(nullptr, picture("foto.png", "PNG", 400, 300));
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    EXPECT_TRUE(v.LBITMAP);
+    EXPECT_EQ(v.size(), QSize(400, 300));
+    EXPECT_EQ(v.windowTitle(), "IMAGEN_ED_TITULO");
+    keepScreenshot(&v, "vimagen.png");
+    v.resize(600, 280);
+    QTest::qWait(0);
+    EXPECT_TRUE(v.LSTRETCH);
+    EXPECT_EQ(v.size(), QSize(600, 450));
+    v.close();
+    EXPECT_TRUE(v.SICERRADA);
+    EXPECT_EQ(v.APOS.width, 600 + v.CX);
+    EXPECT_TRUE(scripted.calls("box").empty());
+}
+
+TEST_F(ImageViewerTest, FilesThatAreNoPicture) {
+    const std::string good = picture("foto.png", "PNG", 40, 30);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream((root_ / "corta.png").string(), std::ios::binary) << bytes.substr(0, 60);
+    std::ofstream((root_ / "texto.png").string(), std::ios::binary) << "no soy una imagen";
+    // A sound header that claims a picture of 60000 x 60000 pixels: above the reader's limit.
+    std::string huge = bytes;
+    huge[16] = huge[20] = 0;
+    huge[17] = huge[21] = 0;
+    huge[18] = huge[22] = static_cast<char>(0xEA);
+    huge[19] = huge[23] = 0x60;
+    const uint32_t crc = crc32(std::string_view(huge).substr(12, 17));
+    for (int i = 0; i < 4; ++i)
+        huge[29 + static_cast<size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+    std::ofstream((root_ / "enorme.png").string(), std::ios::binary) << huge;
+    for (const char* name : {"no_existe.png", "corta.png", "texto.png", "enorme.png"}) {
+        gui::ScriptedDialogs scripted;
+        VIMAGEN v(nullptr, (root_ / name).string());
+        EXPECT_FALSE(v.LBITMAP) << name;
+        EXPECT_EQ(scripted.boxTexts(gui::BoxKind::Error),
+                  (std::vector<std::string>{"IMAGEN_ED_ERROR"}))
+            << name;
+        EXPECT_EQ(v.windowTitle(), "IMAGEN_ED_TITULO");
+        v.show();
+        v.close();
+        EXPECT_TRUE(v.SICERRADA);
+    }
+    // Formats of the image plugins: TIFF, and TGA, which has no signature (the plugin only
+    // reads it: the file is written here by hand, 4 x 4 pixels, uncompressed true colour).
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 4;
+    tga[14] = 4;
+    tga[16] = 24;
+    tga += std::string(4 * 4 * 3, '\x60');
+    tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');  // the 2.0 footer
+    std::ofstream((root_ / "foto.tga").string(), std::ios::binary) << tga;
+    picture("foto.tif", "TIFF", 40, 30);
+    for (const char* name : {"foto.tif", "foto.tga"}) {
+        gui::ScriptedDialogs scripted;
+        VIMAGEN v(nullptr, (root_ / name).string());
+        EXPECT_TRUE(v.LBITMAP) << name;
+    }
+}
+
+// Translated texts of one window.
+class OneSection : public startup::SectionSource {
+  public:
+    bool hasSection(std::string_view s) const override {
+        return s == "VLEEFECHA" || s == "VDESDEHASTA";
+    }
+    std::string value(std::string_view s, std::string_view key) const override {
+        if (key == "V_TITULO") return std::string(s) + " traducido";
+        if (key == "FIXEDTEXT1") return "Texto";
+        return std::string();
+    }
+};
+
+TEST_F(ControlsTest, DateDialogsAreTranslated) {
+    OneSection texts;
+    startup::setWindowTexts(&texts);
+    VLEEFECHA date(nullptr);
+    VDESDEHASTA period(nullptr);
+    startup::setWindowTexts(nullptr);
+    EXPECT_EQ(date.windowTitle(), "VLEEFECHA traducido");
+    EXPECT_EQ(period.windowTitle(), "VDESDEHASTA traducido");
+    EXPECT_EQ(date.findChild<QLabel*>("FIXEDTEXT1")->text(), "Texto");
+}
+
+}  // namespace
+}  // namespace dialogs

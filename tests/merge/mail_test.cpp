@@ -1,0 +1,169 @@
+// The mail ways without a window: the client the registry names, the "mailto:" link, Foxmail's
+// arguments and the Simple MAPI layer over the desktop's composer.
+#include <gtest/gtest.h>
+
+#include "common/registry.h"
+#include "merge/mail.h"
+#include "merge/mapi.h"
+#include "platform/os/settings_store.h"
+#include "tests/merge/merge_test_support.h"
+
+namespace merge::testing {
+namespace {
+
+class MailTest : public MergeTest {
+  protected:
+    void SetUp() override {
+        MergeTest::SetUp();
+        os::setSettingsFile(scratch.path() / "registry.ini");
+        _MAPIEXIT();
+    }
+    void TearDown() override {
+        _MAPIEXIT();
+        os::resetSettingsStore();
+        MergeTest::TearDown();
+    }
+    void client(const std::string& name) {
+        CLASS_HKLM().WRITESTRING("SOFTWARE\\Clients\\Mail", "", name);
+    }
+    void mapiInstalled(const std::string& value = "1") {
+        CLASS_HKLM().WRITESTRING("SOFTWARE\\Microsoft\\Windows Messaging Subsystem", "MAPI", value);
+    }
+};
+
+TEST_F(MailTest, TheClientDecidesTheWay) {
+    struct Case {
+        const char* client;
+        const char* mapi;
+        MailWay way;
+    };
+    const Case cases[] = {
+        {"  Mozilla Thunderbird ", "1", MailWay::Mapi},
+        {"Outlook Express", "", MailWay::Link},
+        {"Outlook Express", "0", MailWay::Link},
+        {"MOZILLA", "1", MailWay::Mapi},
+        {"Foxmail", "", MailWay::Foxmail},
+        {"Evolution", "1", MailWay::Link},
+        {"", "1", MailWay::Link},
+    };
+    for (const Case& c : cases) {
+        client(c.client);
+        mapiInstalled(c.mapi);
+        EXPECT_EQ(caminoCorreo(clienteCorreo()), c.way) << c.client << "/" << c.mapi;
+    }
+}
+
+TEST_F(MailTest, TheLinkIsPercentEncoded) {
+    struct Case {
+        const char* address;
+        const char* subject;
+        const char* body;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"ana@example.com", "Invoice", "Hello\r\nBye",
+         "mailto:ana@example.com?Subject=Invoice&body=Hello%0D%0ABye"},
+        // Neither can cut the message nor add a header.
+        {"ana@example.com", "Tom & Jerry", "a=1&cc=x@y.z",
+         "mailto:ana@example.com?Subject=Tom%20%26%20Jerry&body=a%3D1%26cc%3Dx%40y.z"},
+        {"ana@example.com?cc=x", "#1 100%", "",
+         "mailto:ana@example.com%3Fcc%3Dx?Subject=%231%20100%25&body="},
+        {"ana@example.com", "Se\xF1or", "\x80",
+         "mailto:ana@example.com?Subject=Se%C3%B1or&body=%E2%82%AC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enlaceCorreo(c.address, c.subject, c.body), c.link);
+}
+
+TEST_F(MailTest, FoxmailGetsThePathAsOneArgument) {
+    EXPECT_EQ(argumentosFoxmail("/home/ana/Mis PDF/a.pdf"),
+              (std::vector<std::string>{"/min", "/home/ana/Mis PDF/a.pdf"}));
+    EXPECT_EQ(programaFoxmail(), "");
+    CLASS_HKLM().WRITESTRING("Software\\Aerofox\\Foxmail", "Executable", "c:\\Foxmail\\fm.exe");
+    EXPECT_EQ(programaFoxmail(), "c:\\Foxmail\\fm.exe");
+}
+
+TEST_F(MailTest, WithoutMapiEveryCallFails) {
+    mapi::LHANDLE session = 0;
+    EXPECT_NE(MAPILOGON(0, "", "", 0, 0, &session), mapi::SUCCESS_SUCCESS);
+    EXPECT_FALSE(_MAPIINIT());
+    mapiInstalled("0");
+    MAPISESSION s;
+    EXPECT_FALSE(s.OPEN());
+    EXPECT_FALSE(MAPIENVIA("a@b.c", "S", "x.pdf", "T"));
+    EXPECT_TRUE(dialogs->calls("start").empty());
+}
+
+TEST_F(MailTest, SendingOpensTheComposerFilledIn) {
+    mapiInstalled();
+    ASSERT_TRUE(_MAPIINIT()) << "xdg-email is not installed";
+    dialogs->answerStart(true);
+    EXPECT_TRUE(
+        MAPIENVIA("ana@example.com", "Factura", windows("PDFs\\a b.pdf"), "Hola\r\nAdi\xF3s"));
+    const auto starts = dialogs->calls("start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].title, "xdg-email");
+    EXPECT_EQ(starts[0].args, (std::vector<std::string>{
+                                  "--subject", "Factura", "--body", "Hola\r\nAdiós", "--attach",
+                                  native("PDFs/a b.pdf").string(), "ana@example.com"}));
+    // A composer that does not start is a failed send.
+    EXPECT_FALSE(MAPIENVIA("ana@example.com", "Factura", "", ""));
+}
+
+TEST_F(MailTest, SessionsAndMessages) {
+    mapiInstalled();
+    ASSERT_TRUE(_MAPIINIT());
+    MAPISESSION s;
+    EXPECT_FALSE(s.ISOPEN());
+    EXPECT_TRUE(s.OPEN("perfil", ""));
+    EXPECT_TRUE(s.ISOPEN());
+    // No mailbox here: nothing is found, and a send without the composer fails.
+    EXPECT_FALSE(s.FINDFIRST());
+    s.SEED("  " + std::string(200, 'x') + "  ");
+    EXPECT_EQ(s.seed(), std::string(127, 'x'));
+    s.SEED(" abc ");
+    EXPECT_EQ(s.seed(), "abc");
+    MAPIMSG m;
+    for (const char* a : {"a@x.es", "b@x.es", "c@x.es"}) {
+        MAPIRECIP r;
+        r.ADDRESS = a;
+        m.ADDRECIP(r);
+    }
+    EXPECT_EQ(m.RECIPCOUNT(), 3u);
+    EXPECT_FALSE(s.NEWSENDCUSTOM("Nota", m));
+    EXPECT_TRUE(s.CLOSE());
+    EXPECT_FALSE(s.ISOPEN());
+}
+
+TEST_F(MailTest, AMessageFromItsStructure) {
+    const mapi::MapiRecipDesc from{0, mapi::MAPI_ORIG, "Ana", "ana@x.es", 0, nullptr};
+    const mapi::MapiRecipDesc to[] = {{0, mapi::MAPI_TO, "Luis", "luis@x.es", 0, nullptr},
+                                      {0, mapi::MAPI_CC, "Eva", "eva@x.es", 0, nullptr}};
+    const mapi::MapiFileDesc files[] = {{0, 0, 0, "c:\\a.pdf", "a.pdf", nullptr}};
+    mapi::MapiMessage message;
+    message.lpszSubject = "Asunto";
+    message.lpszNoteText = "Texto";
+    message.lpszMessageType = "IPM.Note";
+    message.lpszDateReceived = "2024/03/07 09:15";
+    message.lpOriginator = &from;
+    message.nRecipCount = 2;
+    message.lpRecips = to;
+    message.nFileCount = 1;
+    message.lpFiles = files;
+    MAPIMSG m;
+    m.STRUC2OBJ(&message);
+    EXPECT_EQ(m.SUBJECT, "Asunto");
+    EXPECT_EQ(m.MSGTYPE(), "IPM.Note");
+    EXPECT_EQ(m.DATERECEIVED(), rt::Date::fromYmd(2024, 3, 7));
+    EXPECT_EQ(m.TIMERECEIVED(), "09:15");
+    EXPECT_EQ(m.ORIGINATOR(), "Ana");
+    ASSERT_EQ(m.RECIPLIST().size(), 2u);
+    EXPECT_EQ(m.RECIPLIST()[1].ADDRESS, "eva@x.es");
+    EXPECT_EQ(m.RECIPLIST()[1].CLASS, mapi::MAPI_CC);
+    ASSERT_EQ(m.FILELIST().size(), 1u);
+    EXPECT_EQ(m.FILELIST()[0].FULLPATH, "c:\\a.pdf");
+    EXPECT_EQ(m.FILELIST()[0].FILENAME, "a.pdf");
+}
+
+}  // namespace
+}  // namespace merge::testing
