@@ -186,6 +186,7 @@ class File final : public IndexFile {
     std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
     std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
     size_t spareBytes_ = 0;
+    std::vector<std::unique_ptr<Node>> husks_;  // dropped nodes past the spares, emptied
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;

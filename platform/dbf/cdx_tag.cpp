@@ -69,10 +69,14 @@ struct Tag::Target {
             __builtin_prefetch(node.children.data());
             // And the children found in the cache before: whichever the search picks is then
             // at hand for the next step down, which would otherwise wait for it.
-            for (Node* c : node.hints) {
-                if (!c) continue;
-                __builtin_prefetch(c);
-                __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Node) - 1);
+            if (node.hints) {
+                const size_t room = std::min(count, interiorCapacity(node.keyLength) + 1);
+                for (size_t i = 0; i < room; ++i) {
+                    const Node* c = node.hints[i];
+                    if (!c) continue;
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Node) - 1);
+                }
             }
         }
         size_t lo = 0, hi = count;
@@ -140,7 +144,8 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 // memory that is seldom at hand, on the longest chain of reads an insert makes.
 Node& Tag::child(const Node& parent, size_t i) {
     const uint32_t off = parent.children[i];
-    if (i < parent.hints.size()) {
+    const size_t room = interiorCapacity(info_.keyLength) + 1;
+    if (parent.hints && i < room) {
         Node* h = parent.hints[i];
         if (h && h->offset == off && h->keyLength == info_.keyLength) {
             h->used = true;
@@ -148,8 +153,10 @@ Node& Tag::child(const Node& parent, size_t i) {
         }
     }
     Node& c = node(off);
-    if (parent.hints.size() < parent.children.size()) parent.hints.resize(parent.children.size());
-    parent.hints[i] = &c;
+    if (i < room) {
+        if (!parent.hints) parent.hints = std::make_unique<Node*[]>(room);
+        parent.hints[i] = &c;
+    }
     return c;
 }
 
