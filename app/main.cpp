@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/command_line.h"
+#include "designer/widgets/element_editors.h"
 #include "merge/report_job.h"
 #include "merge/widgets/merge_dialogs.h"
 #include "merge/widgets/preview_pdf.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // designer borrows of them) and the jobs of a list report's script export.
     merge::installPdfPreview();
     reports::installReportWindows();
+    designer::installEditors();
     merge::installReportJob();
     // List windows edit their column captions in the editor, which lives above start-up.
     startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;

@@ -223,32 +223,44 @@ std::string FORMATOHOJA::GRABANUMERO(std::string_view cKey, double nValue) {
     return line;
 }
 
+std::optional<int32_t> lowestFreeNumber(const std::vector<int64_t>& used) {
+    std::vector<bool> taken(kHighestNumber + 1, false);
+    for (int64_t n : used)
+        if (n >= 1 && n <= kHighestNumber) taken[static_cast<size_t>(n)] = true;
+    for (int32_t n = 1; n <= kHighestNumber; ++n)
+        if (!taken[static_cast<size_t>(n)]) return n;
+    return std::nullopt;
+}
+
+std::optional<int32_t> newSheetNumber(data::JTABLE& table, std::string_view cTipo) {
+    const std::string type = rt::padR(cTipo, 2);
+    table.PONORDEN(1);
+    table.ORDERSCOPE(0, type);
+    table.ORDERSCOPE(1, type);
+    table.GOBOTTOM();
+    const int64_t highest = table.EOF_() ? 0 : table.get("NUMERO").asInt();
+    if (highest >= 0 && highest < kHighestNumber) return static_cast<int32_t>(highest + 1);
+    // The highest number is taken: the lowest one that deleted sheets left free.
+    std::vector<int64_t> used;
+    for (table.GOTOP(); !table.EOF_(); table.SKIP(1))
+        used.push_back(table.get("NUMERO").asInt());
+    return lowestFreeNumber(used);
+}
+
 int32_t FORMATOHOJA::GRABA(bool lNuevo, std::string_view cTipo, std::string_view cTexto) {
     const std::string text = storedText();
     data::JTABLE& table = data::GSERVIDORES->N(kSheetTable);
     int32_t number = 0;
     if (lNuevo) {
         const std::string type = rt::padR(cTipo, 2);
-        table.PONORDEN(1);
-        table.ORDERSCOPE(0, type);
-        table.ORDERSCOPE(1, type);
-        table.GOBOTTOM();
-        number = table.EOF_() ? 1 : static_cast<int32_t>(table.get("NUMERO").asInt()) + 1;
-        if (number > kHighestNumber) {
-            // The highest number is taken: the lowest one that deleted sheets left free.
-            std::set<int64_t> used;
-            for (table.GOTOP(); !table.EOF_(); table.SKIP(1))
-                used.insert(table.get("NUMERO").asInt());
-            number = 0;
-            for (int32_t n = 1; n <= kHighestNumber && number == 0; ++n)
-                if (!used.contains(n)) number = n;
-            if (number == 0) {
-                throw rt::RuntimeError(
-                    {.description = "Every sheet number of type " + type + " is taken (1 to 999)",
-                     .operation = "GRABA",
-                     .fileName = std::string(table.NAME())});
-            }
+        const std::optional<int32_t> free = newSheetNumber(table, type);
+        if (!free) {
+            throw rt::RuntimeError(
+                {.description = "Every sheet number of type " + type + " is taken (1 to 999)",
+                 .operation = "GRABA",
+                 .fileName = std::string(table.NAME())});
         }
+        number = *free;
         table.APPEND();
         table.put("TIPO", type);
         table.put("NUMERO", number);

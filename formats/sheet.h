@@ -18,7 +18,8 @@ class QWidget;
 
 namespace data {
 class JSERVER;
-}
+class JTABLE;
+}  // namespace data
 
 namespace formats {
 
@@ -75,6 +76,14 @@ using ElementList =
 // The file a picture element names: a bare name in the sheet-picture folder, or a path that
 // holds a folder (a picture that could not be imported) as it stands.
 std::string sheetPictureFile(std::string_view cFichero);
+
+// The lowest number 1 to 999 (sheets and formats number within a type) that `used` lacks;
+// nothing when all are used.
+std::optional<int32_t> lowestFreeNumber(const std::vector<int64_t>& used);
+// The number of a new sheet of type cTipo in the sheet table: one above the type's highest,
+// or the lowest free one once 999 is taken; nothing when every number is. Leaves the table
+// in order 1 scoped to the type.
+std::optional<int32_t> newSheetNumber(data::JTABLE& table, std::string_view cTipo);
 
 class FORMATOHOJA {
   public:

@@ -6,6 +6,11 @@
 //                                             page orders, one empty line between pages; with
 //                                             --pdf also drawn into OUT as the printer draws
 //                                             them
+//   sheettool candidates ROOT TYPE [--same]
+//                                             what a copy from elsewhere offers in company 1 of
+//                                             the installation ROOT: label, type, number and
+//                                             name joined by the middle dot, one per line
+//   sheettool limpia FILE --type T            the sheet text as a copy into type T keeps it
 //   sheettool testpage FILE [--fields F:caption,...]
 //                                             the designer's test page: one line per order,
 //                                             kind, number and text (as page orders write it)
@@ -41,6 +46,7 @@
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "data/table_def.h"
+#include "designer/sheet_list.h"
 #include "formats/document_formats.h"
 #include "formats/sheet.h"
 #include "platform/os/paths.h"
@@ -49,6 +55,8 @@
 #include "printing/jprint.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
+#include "startup/clll.h"
+#include "startup/parametros.h"
 #include "startup/start.h"
 #include "tools/headless_dialogs.h"
 #include "tools/sample_sheet_owner.h"
@@ -61,7 +69,9 @@ int usage() {
                  "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n"
                  "       sheettool testpage FILE [--fields F:caption,...]\n"
                  "       sheettool formats ROOT TYPE [--default POS]\n"
-                 "       sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)\n";
+                 "       sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)\n"
+                 "       sheettool candidates ROOT TYPE [--same]\n"
+                 "       sheettool limpia FILE --type T\n";
     return 2;
 }
 
@@ -308,6 +318,44 @@ bool number(const char* text, long& value) {
 
 }  // namespace
 
+// Company 1 of the installation at root opened for its sheets: the common folder, the company
+// list, the translation texts and the sheet table of the company folder.
+int candidates(const std::string& root, const std::string& type, bool same) {
+    const std::filesystem::path base = std::filesystem::absolute(root);
+    if (!std::filesystem::is_directory(base / "QUB001")) {
+        std::cerr << "sheettool: " << root << " has no company 1\n";
+        return 1;
+    }
+    GRAIZ = os::toWindows(base) + "\\";
+    GCOMUN = GRAIZ + "Comun\\";
+    data::setCompanyPath(GRAIZ + "QUB001\\");
+    startup::CLLL texts(GRAIZ + "bin\\");
+    common::installTranslator(&texts);
+    startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+    startup::GPARAMETROS->NUMEMPRESA = 1;
+    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    PONGSITUACION("");
+    data::JTABLE& table = data::GSERVIDORES->N(24, 2);
+    const std::string listed = rt::padR(type, 2);
+    table.ORDERSCOPE(0, rt::Value(listed));
+    table.ORDERSCOPE(1, rt::Value(listed));
+    table.GOTOP();
+    const std::string dot(formats::kDot);
+    for (const designer::SheetCandidate& c : designer::copyCandidates(&table, listed, same))
+        std::cout << c.label << dot << rt::rTrim(c.record[2].asString()) << dot
+                  << c.record[3].asInt() << dot << rt::rTrim(c.record[4].asString()) << "\n";
+    data::GSERVIDORES->CERRAR();
+    common::installTranslator(nullptr);
+    return 0;
+}
+
+int limpia(const std::string& file, const std::string& type) {
+    std::string text;
+    if (!readFile(file, text)) return 1;
+    std::cout << designer::LIMPIA(text, rt::padR(type, 2) == "00");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
@@ -315,6 +363,11 @@ int main(int argc, char** argv) {
         if (args.size() == 5 && args[0] == "store")
             return store(args[1], args[2], args[3], args[4]);
         if (args.size() == 2 && args[0] == "testpage") return testpage(args[1], "");
+        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--same")) &&
+            args[0] == "candidates")
+            return candidates(args[1], args[2], args.size() == 4);
+        if (args.size() == 4 && args[0] == "limpia" && args[2] == "--type")
+            return limpia(args[1], args[3]);
         if (args.size() == 4 && args[0] == "testpage" && args[2] == "--fields")
             return testpage(args[1], args[3]);
         if ((args.size() == 3 || args.size() == 5) && args[0] == "formats" && args[2].size() <= 2) {

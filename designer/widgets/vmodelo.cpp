@@ -8,6 +8,7 @@
 #include <QRubberBand>
 #include <QToolBar>
 
+#include "common/dialog_result.h"
 #include "common/shell.h"
 #include "designer/report_services.h"
 #include "formats/form_texts.h"
@@ -15,6 +16,7 @@
 #include "printing/jprinter.h"
 #include "startup/video.h"
 #include "windows/jddw_core.h"
+#include "windows/reorder.h"
 #include "windows/toolbar.h"
 
 namespace designer {
@@ -380,6 +382,23 @@ std::optional<std::string> VMODELO::IMPRIMIR(const formats::DesignerOrders& aOrd
 
 void VMODELO::CLOSEIMAGES() {
     if (OVISTA) OVISTA->CLOSEIMAGES();
+}
+
+std::optional<std::vector<int32_t>> VMODELO::ORDENAR(
+    const std::vector<std::pair<std::string, std::string>>& aRows) {
+    windows::VORDENAR dialog(this);
+    dialog.setWindowTitle(gui::toQt(formText("POSICION_CAMPOS")));
+    dialog.SETUP(102, rt::Value(), rt::Value(), "Ordenar");
+    dialog.CABECERAS(
+        {{formText("POSICION_INICIAL"), 15, 1}, {formText("CAMPO"), 40, std::nullopt}});
+    for (const auto& [k, text] : aRows)
+        dialog.NUEVOREGISTRO({k, text});
+    dialog.exec();
+    if (!GR_CONDATOS()) return std::nullopt;
+    std::vector<int32_t> order;
+    for (size_t i = 1; i <= GR_DATOS.len(); ++i)
+        order.push_back(static_cast<int32_t>(GR_DATOS[i].asInt()));
+    return order;
 }
 
 void VMODELO::CURSOR(int32_t nCode) {

@@ -89,6 +89,8 @@ class VMODELO : public QDialog, public DesignerShell, public common::CommandTarg
     bool PREFORMATO() override;
     void CLOSEIMAGES() override;
     void CURSOR(int32_t nCode) override;
+    std::optional<std::vector<int32_t>> ORDENAR(
+        const std::vector<std::pair<std::string, std::string>>& aRows) override;
     QWidget* VENTANA() const override { return const_cast<VMODELO*>(this); }
 
   protected:

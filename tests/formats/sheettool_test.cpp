@@ -161,3 +161,66 @@ TEST_F(SheettoolFormatsTest, PrintWritesTheDocumentThroughItsFormatWithoutDialog
 
 }  // namespace
 }  // namespace formats
+
+namespace formats {
+namespace {
+
+class SheettoolCopiesTest : public testing::FormatsTest {
+  protected:
+    dbf::testing::CommandResult tool(const std::string& args) {
+        return dbf::testing::run(std::string(SHEETTOOL_PROGRAM) + " " + args + " 2>&1");
+    }
+    // Company n's folder under the root with its sheets {type, name}.
+    void companyWith(int n, const std::vector<std::pair<std::string, std::string>>& sheets) {
+        const auto folder = root_ / ("QUB00" + std::to_string(n));
+        std::filesystem::create_directories(folder);
+        data::createTableFile(*data::findTableByNumber(24), (folder / "Formhoja").string());
+        data::JSERVER table((folder / "Formhoja.dbf").string());
+        int number = 1;
+        for (const auto& [type, name] : sheets) {
+            table.APPEND();
+            table.FIELDPUT("TIPO", rt::Value(type));
+            table.FIELDPUT("NUMERO", rt::Value(int64_t{number++}));
+            table.FIELDPUT("TEXTO", rt::Value(name));
+        }
+        table.COMMIT();
+        table.CLOSE();
+    }
+};
+
+TEST_F(SheettoolCopiesTest, CandidatesListOtherCompaniesAndLimpiaCleansForTheType) {
+    companyWith(1, {{"01", "Propia"}});
+    companyWith(2, {{"01", "Ajena"}, {"02", "Otro tipo"}});
+    std::filesystem::create_directories(root_ / "Comun");
+    const data::TableDef* def = data::findTableByClass("FEMPRESAS");
+    data::createTableFile(*def, (root_ / "Comun" / def->file).string());
+    {
+        data::JSERVER companies((root_ / "Comun" / "Empresas.dbf").string());
+        for (const auto& [n, name] :
+             {std::pair{1, "Uno"}, std::pair{2, "Dos"}, std::pair{3, "Tres"}}) {
+            companies.APPEND();
+            companies.FIELDPUT("NUMERO", rt::Value(int64_t{n}));
+            companies.FIELDPUT("NOMBRE", rt::Value(std::string(name)));
+        }
+        companies.COMMIT();
+        companies.CLOSE();
+    }
+    const auto same = tool("candidates " + root_.string() + " 01 --same");
+    ASSERT_EQ(same.status, 0) << same.output;
+    EXPECT_EQ(same.output, "Dos" + std::string(kDot) + "01" + std::string(kDot) + "1" +
+                               std::string(kDot) + "Ajena\n");
+    const auto any = tool("candidates " + root_.string() + " 01");
+    ASSERT_EQ(any.status, 0) << any.output;
+    EXPECT_NE(any.output.find("Otro tipo"), std::string::npos);
+    EXPECT_NE(any.output.find("Propia"), std::string::npos);
+
+    const auto file = root_ / "hoja.txt";
+    writeBytes(file, "APUNTE=REF\r\nTEXTO=Hola\r\nVARIABLE=CLIENTE\r\nPREFORMATO=1\r\n");
+    const auto cleaned = tool("limpia " + file.string() + " --type 00");
+    EXPECT_EQ(cleaned.output, "TEXTO=Hola\r\nPREFORMATO=1\r\n");
+    EXPECT_EQ(tool("limpia " + file.string() + " --type 01").output,
+              "APUNTE=REF\r\nTEXTO=Hola\r\nVARIABLE=CLIENTE\r\n");
+}
+
+}  // namespace
+}  // namespace formats

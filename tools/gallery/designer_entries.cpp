@@ -7,8 +7,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
-#include "platform/runtime/strings.h"
-
+#include "designer/widgets/element_editors.h"
 #include "designer/widgets/vmodelo.h"
 #include "formats/sheet.h"
 #include "printing/widgets/qt_printing.h"
@@ -54,6 +53,7 @@ std::string sampleSheetText() {
 
 QWidget* makeDesigner(const gallery::Context&) {
     printing::installQtPrinting();
+    designer::installEditors();
     // The sheet lives as long as the gallery.
     static std::unique_ptr<formats::FORMATOHOJA> sheet;
     sheet = std::make_unique<formats::FORMATOHOJA>(

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "designer/widgets/element_editors.h"
 #include "merge/report_job.h"
 #include "merge/widgets/merge_dialogs.h"
 #include "merge/widgets/preview_pdf.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     // jobs.
     merge::installPdfPreview();
     reports::installReportWindows();
+    designer::installEditors();
     merge::installReportJob();
     gallery::Context context;
     context.root = os::toWindows(root);
