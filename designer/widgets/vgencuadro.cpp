@@ -261,8 +261,8 @@ void VGENCUADRO::_GRABADATOS() {
     }
     table_.reset();
     grid_->PONDB(nullptr);
-    const auto* row = dynamic_cast<controls::RUNDELSLE*>(control("FILA"));
-    formats::CLGENCUADRO gen(*sheet_, row ? VALCOMA(gui::fromQt(row->text())) : 0.0);
+    auto* row = dynamic_cast<controls::RUNDELSLE*>(control("FILA"));
+    formats::CLGENCUADRO gen(*sheet_, row ? row->VALUE().asNumber() : 0.0);
     gen.NCABALINEACION = item("ALINEACION");
     gen.NCABFUENTE = item("FUENTE");
     gen.NCABNEGRITA = item("NEGRITA");
