@@ -14,7 +14,6 @@
 #include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
-#include "common/numbers.h"
 #include "common/shell.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"

@@ -9,7 +9,6 @@
 #include "common/arrays.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/numbers.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "controls/images/pictures.h"

@@ -8,7 +8,6 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
-#include "common/numbers.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "designer/editor_rules.h"
