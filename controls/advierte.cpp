@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "controls/folder/nuvfolderdialog.h"
 #include "platform/gui/colors.h"
@@ -69,6 +70,16 @@ VADVIERTE::VADVIERTE(QWidget* owner) : QDialog(owner) {
     pal.setColor(QPalette::Text, QColor(0, 0, 255));
     pal.setColor(QPalette::Base, Qt::white);
     ODCTEXTO->setPalette(pal);
+    // The scroll bar would take the window's red and vanish into it: every colour of the
+    // ordinary palette is set on it, so none is inherited from the window.
+    QPalette plain = QApplication::palette();
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            plain.setColor(group, role, plain.color(group, role));
+        }
+    ODCTEXTO->verticalScrollBar()->setPalette(plain);
     // Tab order of the resource: cancel, check box, text, continue.
     setTabOrder(OCCCANCELAR, ODCNOMOSTRAR);
     setTabOrder(ODCNOMOSTRAR, ODCTEXTO);

@@ -49,7 +49,7 @@ void fixDataSettings() {
 // Qt's own texts (the buttons of the boxes, the file dialog) in the program's language.
 void installQtTranslations() {
     static QTranslator* translator = nullptr;
-    if (translator != nullptr) return;
+    if (translator != nullptr || QCoreApplication::instance() == nullptr) return;
     translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -84,6 +84,7 @@ void ABREEMPRESA(uint16_t nEmpresa) {
 }
 
 bool openInstallation(const std::string& root, uint32_t company, gui::DialogService* dialogs) {
+    installQtTranslations();
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
@@ -119,7 +120,6 @@ void START(const std::filesystem::path& programFolder, gui::DialogService* dialo
     // The program lives in the installation's bin folder: the root is that folder less "bin\".
     std::string folder = os::toWindows(programFolder);
     if (!folder.ends_with("\\")) folder += "\\";
-    installQtTranslations();
     if (!openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0), company,
                           dialogs))
         return;

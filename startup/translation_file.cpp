@@ -25,25 +25,23 @@ void CLLL_BLOQUE::PONVALOR(std::string_view cKey, std::string_view cValue, bool 
         cKey.remove_prefix(1);
         append = true;
     }
-    for (const auto& [key, position] : keys_) {
-        if (key == cKey) {
-            std::string& held = values_[position - 1];
-            if (append)
-                held += cValue;
-            else
-                held = std::string(cValue);
-            return;
-        }
+    if (const auto it = index_.find(std::string(cKey)); it != index_.end()) {
+        std::string& held = values_[it->second - 1];
+        if (append)
+            held += cValue;
+        else
+            held = std::string(cValue);
+        return;
     }
     if (!lAdd) return;
     values_.emplace_back(cValue);
     keys_.emplace_back(std::string(cKey), values_.size());
+    index_.emplace(std::string(cKey), values_.size());
 }
 
 const std::string& CLLL_BLOQUE::V(std::string_view cKey) const {
-    for (const auto& [key, position] : keys_)
-        if (key == cKey) return values_[position - 1];
-    return kEmpty;
+    const auto it = index_.find(std::string(cKey));
+    return it == index_.end() ? kEmpty : values_[it->second - 1];
 }
 
 std::string CLLL_BLOQUE::TEXTO() const {
@@ -98,7 +96,7 @@ void CLLL_BASE::_LEEFICHERO(const std::string& cFile, bool lAdd) {
 
 namespace trd {
 
-std::string replaceEscapes(std::string_view value) {
+std::string replaceEscapes(std::string_view value, bool colonEscape) {
     // The order matters: "%p" is turned into "%" only after "%n", "%t" and "%b" are done, so
     // "%pn" stays the literal "%n"; "%-" and "%:" come last, so "%p-" gives "#".
     std::string s = rt::strTran(value, "%n", "\r\n");
@@ -106,7 +104,7 @@ std::string replaceEscapes(std::string_view value) {
     s = rt::strTran(s, "%b", " ");
     s = rt::strTran(s, "%p", "%");
     s = rt::strTran(s, "%-", "#");
-    return rt::strTran(s, "%:", "=");
+    return colonEscape ? rt::strTran(s, "%:", "=") : s;
 }
 
 std::string entryKey(std::string_view rawKey) {
@@ -116,7 +114,7 @@ std::string entryKey(std::string_view rawKey) {
     return rt::upper(key);
 }
 
-Line parseLine(std::string_view raw) {
+Line parseLine(std::string_view raw, bool colonEscape) {
     Line line;
     std::string text = rt::allTrim(raw);
     if (text.empty() || text.front() == '#') return line;
@@ -136,7 +134,7 @@ Line parseLine(std::string_view raw) {
     if (equals == std::string::npos) return line;
     line.kind = Line::Kind::Entry;
     line.name = entryKey(std::string_view(text).substr(0, equals));
-    line.value = replaceEscapes(std::string_view(text).substr(equals + 1));
+    line.value = replaceEscapes(std::string_view(text).substr(equals + 1), colonEscape);
     return line;
 }
 

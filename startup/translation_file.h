@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,10 @@ class CLLL_BLOQUE {
 
   private:
     std::vector<std::string> values_;
-    // Key and 1-based position of its value in values_.
+    // Key and 1-based position of its value in values_, in key order; and the same by key, so
+    // a section of thousands of keys (a chart of accounts) fills in linear time.
     std::vector<std::pair<std::string, size_t>> keys_;
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // The list of sections and the reader of one translation file.
@@ -61,8 +64,9 @@ class CLLL_BASE {
 // The translation-file syntax, exposed for the readers of closely related files.
 namespace trd {
 
-// Replaces the escapes %n %t %b %p %- %: of a value, each everywhere, in that order.
-std::string replaceEscapes(std::string_view value);
+// Replaces the escapes %n %t %b %p %- %: of a value, each everywhere, in that order; without
+// colonEscape "%:" stays as written (files whose values may hold "=" after the first one).
+std::string replaceEscapes(std::string_view value, bool colonEscape = true);
 // An entry key: upper case, with every blank and tab removed.
 std::string entryKey(std::string_view rawKey);
 
@@ -73,7 +77,7 @@ struct Line {
     std::string name;   // section name (Section) or key (Entry)
     std::string value;  // Entry: the value, escapes replaced
 };
-Line parseLine(std::string_view line);
+Line parseLine(std::string_view line, bool colonEscape = true);
 
 }  // namespace trd
 

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include "common/messages.h"
 #include "platform/gui/text.h"
@@ -20,6 +21,8 @@ JLISTVIEW::JLISTVIEW(QWidget* oOwner) : QTreeWidget(oOwner) {
     setColumnCount(0);
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int) { fitCaption(column); });
     setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
@@ -54,6 +57,7 @@ bool JLISTVIEW::CABECERAS(const std::vector<ListColumn>& aCols) {
         if (aCols[i].align == 2) align = Qt::AlignHCenter;
         headerItem()->setTextAlignment(col, align | Qt::AlignVCenter);
         headerItem()->setData(col, kNameRole, QString::fromStdString(listColumnName(col + 1)));
+        fitCaption(col);
     }
     GRID(true);
     TODALAFILA(true);
@@ -149,10 +153,23 @@ int JLISTVIEW::GETCOLUMNATPOSITION(const QPoint& oPoint) const {
     return col < 0 ? 0 : col + 1;
 }
 
+void JLISTVIEW::fitCaption(int column) {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    // The window system's header ends a caption wider than its column in "..."; Qt's (before
+    // 6.5) only clips it, so a right-aligned "N\xFAmero" would read "\xFAmero".
+    const QString caption = gui::toQt(columns_[static_cast<size_t>(column)].caption);
+    const int room =
+        columnWidth(column) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    const QString shown = header()->fontMetrics().elidedText(caption, Qt::ElideRight, room);
+    headerItem()->setText(column, shown);
+    headerItem()->setToolTip(column, shown == caption ? QString() : caption);
+}
+
 void JLISTVIEW::XMCABECERAS() const {
     std::vector<ListColumn> shown;
     for (int i = 0; i < columnCount(); ++i)
-        shown.push_back({gui::fromQt(headerItem()->text(i)),
+        shown.push_back({i < static_cast<int>(columns_.size()) ? columns_[i].caption
+                                                               : gui::fromQt(headerItem()->text(i)),
                          i < static_cast<int>(columns_.size()) ? columns_[i].width : 0,
                          std::nullopt});
     MENSAJE(nullptr, listColumnListing(shown));

@@ -57,6 +57,8 @@ class JLISTVIEW : public QTreeWidget {
                  const QModelIndex& index) const override;
 
   private:
+    // Shows the column's caption, shortened with "..." when the column is too narrow for it.
+    void fitCaption(int column);
     std::vector<ListColumn> columns_;
     bool checkBoxes_ = false;
     int style_ = 0;

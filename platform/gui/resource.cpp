@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +25,13 @@ namespace {
 // rectangle inside it; Qt's styles draw that mark only on the frame, which a flat button lacks.
 class FlatButton : public QPushButton {
   public:
-    using QPushButton::QPushButton;
+    FlatButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+        // A flat button shows the window's own background, often a tinted one; Qt's pale
+        // disabled text vanishes on it, where the window system writes it in its grey.
+        QPalette p = palette();
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(109, 109, 109));
+        setPalette(p);
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override {

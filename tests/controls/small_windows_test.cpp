@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,18 @@ TEST_F(WarningTest, TextIsReadOnlyOnDarkRed) {
     EXPECT_EQ(w.windowTitle(), "Advertencia");
     w.show();
     QApplication::processEvents();
+    // A text longer than the box shows the scroll bar to read the rest.
+    QScrollBar* bar = w.ODCTEXTO->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    // ...drawn in the ordinary colours, not lost in the window's red.
+    const QImage image = bar->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+        }
+    EXPECT_LT(red, image.width() * image.height() / 10);
     testing::keepScreenshot(&w, "advierte.png");
 }
 

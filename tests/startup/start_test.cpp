@@ -16,6 +16,7 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -190,9 +191,18 @@ TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnErr
     startup::START(root_ / "bin");
     ASSERT_FALSE(script.calls().empty());
     EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
-    EXPECT_TRUE(script.calls()[0].text.starts_with("No existe el fichero de Par\xE1metros"))
-        << script.calls()[0].text;
+    EXPECT_EQ(script.calls()[0].text,
+              "No existe el fichero Par\xE1metros.\r\nSe crea vac\xEDo a partir del modelo.");
     EXPECT_TRUE(fs::exists(root_ / "QUB001" / "Param.dbf"));
+}
+
+// Every program that opens an installation (the gallery and the tools too, not only START)
+// shows Qt's own texts, the file dialog's for one, in Spanish.
+TEST_F(DemoInstallation, OpeningTheInstallationPutsQtsOwnTextsInSpanish) {
+    gui::ScriptedDialogs script;
+    ASSERT_TRUE(startup::openInstallation(os::toWindows(root_) + "\\", 1));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Choose"), QString("&Choose"));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(JLISTVIEW, ColumnsOnceUntilCleared) {
     EXPECT_EQ(l.topLevelItemCount(), 0);
     l.BORRACABECERAS();
     EXPECT_FALSE(l.LYACABECERAS);
-    EXPECT_TRUE(l.CABECERAS({{"Nuevo", 5, {}}}));
+    EXPECT_TRUE(l.CABECERAS({{"Nuevo", 10, {}}}));
     EXPECT_EQ(columnCaptions(l), std::vector<std::string>{"Nuevo"});
 }
 
@@ -165,6 +165,24 @@ TEST(TreeView, FirstChildAndNumberOfNamedItems) {
     EXPECT_EQ(GETCHILDITEM(&tree, "R1"), child);
     EXPECT_EQ(GETCHILDITEM(&tree, "A7"), nullptr);
     EXPECT_EQ(NUMERO(child), 7);
+}
+
+// A caption wider than its column (the column keeps the width it was given) ends in "...",
+// its whole text in the tooltip; given room again, it shows whole.
+TEST(JLISTVIEW, ACaptionWiderThanItsColumnEndsInAnEllipsis) {
+    QDialog owner;
+    JLISTVIEW l(&owner);
+    l.setGeometry(0, 0, 300, 100);
+    l.CABECERAS({{"N\xFAmero de la empresa", 5, 1}, {"Empresa", 40, {}}});
+    const QString whole = QString::fromLatin1("N\xFAmero de la empresa");
+    EXPECT_TRUE(l.headerItem()->text(0).startsWith(QString::fromLatin1("N\xFA")));
+    EXPECT_TRUE(l.headerItem()->text(0).endsWith(QChar(0x2026)));
+    EXPECT_EQ(l.headerItem()->toolTip(0), whole);
+    EXPECT_EQ(columnCaptions(l)[1], "Empresa");
+    l.setColumnWidth(0, 300);
+    EXPECT_EQ(l.headerItem()->text(0), whole);
+    owner.show();
+    controls::testing::keepScreenshot(&owner, "listview_narrow_caption.png");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The administration windows: the general-parameter dialog over the installation's parameters,
 // the companies window over the installation's company list (the whole installation held, so
-// it accepts changes) and the new-company dialog over the same list.
+// it accepts changes), the new-company dialog over the same list, and the chart-of-accounts
+// windows over the demo's plans.
 #include <memory>
 
 #include "admin/companies.h"
 #include "admin/widgets/companies_window.h"
+#include "admin/widgets/import_dialog.h"
 #include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pgc_adaptation_dialog.h"
+#include "admin/widgets/pgc_lookup_dialog.h"
 #include "data/jtable.h"
 #include "startup/network.h"
 #include "tools/gallery/gallery.h"
@@ -44,5 +48,53 @@ gallery::Registration companyNumber{{"company-number",
                                          d->SETUP2(companyList(), "");
                                          return d;
                                      }}};
+
+}  // namespace
+
+namespace {
+
+// The plan object lives as long as the gallery: the dialog keeps a pointer to it.
+admin::CLPGC& galleryPlans() {
+    static admin::CLPGC pgc;
+    return pgc;
+}
+
+gallery::Registration pgcAdaptation{
+    {"pgc_adaptation", "The chart adaptation dialog over the plan that converts from another",
+     [](const gallery::Context&) -> QWidget* {
+         const std::optional<admin::PlanChoice> choice = galleryPlans().ELIGEUNOCONVERSION(nullptr);
+         if (!choice) return nullptr;
+         auto* d = new admin::VCAMBIOPGC(nullptr);
+         d->SETUP(0, rt::Value(), rt::Value(), "");
+         d->SETUP2(*choice, &galleryPlans());
+         return d;
+     }}};
+
+}  // namespace
+
+namespace {
+
+gallery::Registration pgcLookup{
+    {"pgc_lookup", "The account lookup in the chart's explanations, a subaccount typed",
+     [](const gallery::Context&) -> QWidget* {
+         auto* d = new admin::VPGC(nullptr);
+         d->SETUP("4300001");
+         return d;
+     }}};
+
+}  // namespace
+
+namespace {
+
+gallery::Registration importDefinitions{
+    {"import_definitions", "The import of definitions: the plan's accounts offered, all ticked",
+     [](const gallery::Context&) -> QWidget* {
+         auto* d = new admin::VIMPORTA(nullptr);
+         d->SETUP(0, rt::Value(), rt::Value(), "");
+         d->SETUP2("Cuentas", 3, "");
+         d->MODELOS();
+         d->TODO();
+         return d;
+     }}};
 
 }  // namespace

@@ -29,11 +29,12 @@ using namespace controls;
 class EditsWindow : public QWidget, public EditOwner {
   public:
     EditsWindow() {
-        setWindowTitle("Edits");
+        setWindowTitle("Campos");
         auto* outer = new QVBoxLayout(this);
         auto* help = new QLabel(
-            gui::toQt("Right click: calculator on numbers, calendar on dates, the launch menu on "
-                      "\"Con men\xFA\". In a date: + - d D m M a A * and blank move it."),
+            gui::toQt("Bot\xF3n derecho: calculadora en los n\xFAmeros, calendario en las fechas, "
+                      "men\xFA de opciones en \"Con men\xFA\". En una fecha, + - d D m M a A * "
+                      "y el espacio la cambian."),
             this);
         help->setWordWrap(true);
         outer->addWidget(help);

@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,3 +226,31 @@ TEST(GuiErrorHandler, UnhandledErrorIsShownAndAppendedToTheLog) {
 }
 
 }  // namespace
+
+// A disabled flat button on a tinted window still shows its caption.
+TEST(GuiResource, ADisabledFlatButtonStaysReadableOnATintedWindow) {
+    gui::DialogResource r;
+    r.name = "vTinte";
+    r.width = 120, r.height = 30;
+    r.backColor = gui::rgb(188, 199, 188);
+    r.controls = {{.id = 101,
+                   .kind = gui::ControlKind::PushButton,
+                   .name = "Anterior",
+                   .caption = "<<<  Anterior",
+                   .x = 4,
+                   .y = 4,
+                   .width = 100,
+                   .height = 14,
+                   .style = gui::kFlat | gui::kTabStop}};
+    QDialog dialog;
+    auto controls = gui::buildDialog(&dialog, r);
+    QWidget* button = controls.at("ANTERIOR");
+    button->setEnabled(false);
+    const QImage image = button->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    // The window's tint is about 194 grey: the caption must stand well apart from it.
+    EXPECT_LT(darkest, 140);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// An installation for the chart-of-accounts tests: a root with the plan folders of
+// tests/fixtures/plans, model copies of every registry table, the common folder, and company 1
+// (QUB001) open with its parameters and registry; general parameters held in memory; boxes,
+// lists and the wait window recorded by scripted dialogs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "admin/companies.h"
+#include "admin/pgc.h"
+#include "common/arrays.h"
+#include "common/files.h"
+#include "common/services.h"
+#include "data/globals.h"
+#include "data/jserver.h"
+#include "data/jtable.h"
+#include "data/servidores.h"
+#include "data/table_def.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "startup/parametros.h"
+#include "tests/fixtures/plans.h"
+
+namespace admin::testing {
+
+namespace fs = std::filesystem;
+
+// The general parameters in memory.
+class MemoryGeneral : public common::GeneralParameters {
+  public:
+    std::string VALORCOMANDO(std::string_view key) const override {
+        const auto it = values.find(rt::upper(key));
+        return it == values.end() ? std::string() : it->second;
+    }
+    void ESCRIBIRCOMANDO(std::string_view key, std::string_view value) override {
+        values[rt::upper(key)] = std::string(value);
+    }
+    bool GRABAR() override {
+        ++saves;
+        return true;
+    }
+    std::map<std::string, std::string> values;
+    int saves = 0;
+};
+
+// build/test-output/admin/, where a person looks at what the tests wrote.
+inline fs::path testOutput() {
+    const char* dir = std::getenv("SUITE_BINARY_DIR");
+    const fs::path out = fs::path(dir ? dir : ".") / "test-output" / "admin";
+    fs::create_directories(out);
+    return out;
+}
+
+class PlanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        common::resetCommonGlobals();
+        rt::resetSettings();
+        GDIGITOSCUENTA = 7;
+        std::string tmpl = (fs::temp_directory_path() / "pgcXXXXXX").string();
+        root_ = ::mkdtemp(tmpl.data());
+        for (const char* sub : {"Comun", "tmp", "Modelos", "QUB001"})
+            fs::create_directories(root_ / sub);
+        GRAIZ = os::toWindows(root_) + "\\";
+        GCOMUN = GRAIZ + "Comun\\";
+        GTMP = GRAIZ + "tmp\\";
+        common::installGeneralParameters(&general_);
+    }
+    void TearDown() override {
+        data::GSERVIDORES.reset();
+        startup::GPARAMETROS.reset();
+        common::resetCommonGlobals();
+        data::JSERVER::closeAll();
+        rt::resetSettings();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    void writeDemoPlans() {
+        for (const fixtures::PlanFixture& p : fixtures::demoPlans())
+            fixtures::writePlan(root_, p);
+    }
+    std::string companyPath() const { return GRAIZ + "QUB001\\"; }
+    fs::path companyFile(const std::string& name) const { return root_ / "QUB001" / name; }
+
+    // Company 1 open: model copies of every table, its parameters with the plan given.
+    // digits: the company's DIGITOS_CUENTA, stored before its plan ("" for none).
+    void openCompany(const std::string& plan, const std::string& digits = "") {
+        for (int n = 1; n <= 47; ++n)
+            if (const data::TableDef* def = data::findTableByNumber(n)) {
+                data::createTableFile(*def, GRAIZ + "Modelos\\" + std::string(def->file));
+                data::createTableFile(*def, companyPath() + std::string(def->file));
+            }
+        data::createTableFile(*data::findTableByClass("FPARAMETROS"), companyPath() + "Param");
+        data::createTableFile(*data::findTableByClass("FEMPRESAS"), GCOMUN + "Empresas");
+        data::setCompanyPath(companyPath());
+        startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+        startup::GPARAMETROS->PATH = companyPath();
+        startup::GPARAMETROS->NUMEMPRESA = 1;
+        startup::GPARAMETROS->LEER();
+        const uint16_t inForce = GDIGITOSCUENTA;
+        if (!digits.empty()) {
+            // Stored now, so the key comes before the plan's.
+            GDIGITOSCUENTA = static_cast<uint16_t>(std::stoi(digits));
+            startup::GPARAMETROS->GRABAR(false);
+        }
+        startup::GPARAMETROS->PGC = plan;
+        startup::GPARAMETROS->GRABAR(false);
+        GDIGITOSCUENTA = inForce;
+        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    }
+    // The demo plans, and company 1 following PGC1990 with 6-digit subaccounts 430001, 470001,
+    // 572001 and 480001, listed with a company 2 that has no folder.
+    void companyFollowingTheOldPlan() {
+        writeDemoPlans();
+        openCompany("PGC1990", "6");
+        {
+            auto list = openCompanyList();
+            list->APPEND();
+            list->put("NUMERO", rt::Value(1));
+            list->put("NOMBRE", rt::Value("Empresa uno"));
+            list->APPEND();
+            list->put("NUMERO", rt::Value(2));
+            list->put("NOMBRE", rt::Value("Sin carpeta"));
+        }
+        GDIGITOSCUENTA = 6;
+        for (const char* code : {"430001", "470001", "572001", "480001"})
+            append(3, {{"CUENTA", rt::Value(code)}, {"TEXTO", rt::Value(std::string("T") + code)}});
+        data::GSERVIDORES->CERRAR();
+        GDIGITOSCUENTA = 7;
+    }
+    data::JTABLE& table(int n) { return data::GSERVIDORES->N(n); }
+    void append(int n, std::initializer_list<std::pair<std::string_view, rt::Value>> fields) {
+        data::JTABLE& t = table(n);
+        t.APPEND();
+        for (const auto& [name, value] : fields)
+            t.put(name, value);
+    }
+
+    fs::path root_;
+    MemoryGeneral general_;
+    gui::ScriptedDialogs dialogs_;
+};
+
+}  // namespace admin::testing
