@@ -35,8 +35,6 @@ namespace {
 const std::string kDot = "\xB7";
 constexpr size_t kUsersPiece = 400;
 constexpr const char* kUsersKey = "SEGCOPDATOS";
-// The registry tables whose records carry marks, in registry order.
-constexpr int kMarkedTables[] = {2, 4, 7, 9, 13, 14, 28, 30, 31, 33, 40, 47};
 
 std::string& defaultPassword() {
     static std::string password;

@@ -24,6 +24,9 @@ struct Marca {
     friend bool operator==(const Marca&, const Marca&) = default;
 };
 
+// The registry tables whose records carry marks, in registry order.
+inline constexpr int kMarkedTables[] = {2, 4, 7, 9, 13, 14, 28, 30, 31, 33, 40, 47};
+
 // Another application started from the suite's menu; a free one has both texts empty.
 struct OtraAplicacion {
     std::string nombre;
