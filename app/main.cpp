@@ -1,5 +1,6 @@
 // clientesgoldmine <company number>: opens the company and shows the GoldMine customer import.
 #include <QApplication>
+#include <QStyleFactory>
 #include <filesystem>
 #include <system_error>
 
@@ -9,10 +10,24 @@
 #include "merge/widgets/merge_dialogs.h"
 #include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
+#include "platform/os/paths.h"
 #include "reports/widgets/install.h"
 #include "startup/start.h"
 #include "startup/video.h"
 #include "windows/vtrad.h"
+
+namespace {
+
+// The themes switch of the screen settings: the manifest beside the program asks for the
+// desktop's look; without it the program keeps the plain one.
+bool themesManifest(const std::filesystem::path& programFolder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder, ec))
+        if (os::sameName(entry.path().filename().string(), "qub0.exe.manifest")) return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setCommandLine(argc, argv);
@@ -34,6 +49,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv[0]);
+    if (!themesManifest(program.parent_path()))
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
     gui::guard(nullptr, [&] { startup::START(program.parent_path(), service); });
     return 0;
 }

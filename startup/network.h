@@ -24,11 +24,19 @@ class CLUSUARIO {
     // The numbers of a text joined by ","; an empty piece is 0.
     static std::vector<int64_t> LEEA(std::string_view cText);
 
-    // The record's text in the stored list of users: the text it was read from, unchanged,
-    // so saving a list this program does not interpret gives back what the suite stored.
-    std::string TEXTO() const { return texto_; }
-    // Keeps the record's text; the fields keep their initial values.
-    void LEE(std::string_view cText) { texto_ = std::string(cText); }
+    // The record's text in the stored list of users: every field in record order through
+    // its encoder. A record read from a text this program could not parse gives that text
+    // back unchanged, so saving keeps what the suite stored.
+    std::string TEXTO() const;
+    // Fills the fields from a record's text. A text that is not fifteen well-formed fields
+    // leaves the fields at their initial values and the record unreadable (kept as read).
+    void LEE(std::string_view cText);
+    // False for a record whose stored text could not be parsed: it must not be edited.
+    bool SILEGIBLE() const { return readable_; }
+    // The password as stored: a digest of the given password (empty stays empty).
+    void PONCLAVE(std::string_view cPassword);
+    // Whether the typed password is the user's.
+    bool CLAVEVALIDA(std::string_view cTyped) const;
     CLUSUARIO& PONADMINISTRADOR(const rt::Value&) { return *this; }
 
     std::string CNOMBRE;
@@ -48,7 +56,8 @@ class CLUSUARIO {
     bool LALT3 = false;
 
   private:
-    std::string texto_;
+    std::string texto_;  // the text an unreadable record was read from
+    bool readable_ = true;
 };
 
 // The network layer: every answer is yes.

@@ -88,6 +88,7 @@ bool BASEPARAMETROS::GRABARCOMANDOS() {
     // from the empty list would destroy every setting it holds.
     if (unreadableLayout_) return false;
     source_->writeRecords(parameter_records::encodeAll(ACOMANDOS_));
+    ++saves_;
     return true;
 }
 

@@ -83,6 +83,8 @@ class BASEPARAMETROS {
     // (false) while the last load found a layout the store cannot read, so that table keeps
     // its settings.
     bool GRABARCOMANDOS();
+    // How many times this store has been written to its table.
+    int savesCount() const { return saves_; }
 
     // The value stored under the upper-cased key, or "".
     std::string VALORCOMANDO(std::string_view key) const;
@@ -132,6 +134,7 @@ class BASEPARAMETROS {
     int NFICHERO_ = 0;
     std::shared_ptr<ParameterRecordSource> source_;
     bool unreadableLayout_ = false;
+    int saves_ = 0;
 };
 
 }  // namespace startup

@@ -26,8 +26,8 @@ namespace startup {
 
 std::unique_ptr<RPARGEN> GPARGEN;
 std::string GIMPEXPOR;
-int32_t GAJUSTEIMPRESIONANCHO = 0;
-int32_t GAJUSTEIMPRESIONALTO = 0;
+int32_t GAJIMPANCHO = 0;
+int32_t GAJIMPALTO = 0;
 int32_t GREFRESCORED = 0;
 
 namespace {
@@ -35,8 +35,6 @@ namespace {
 const std::string kDot = "\xB7";
 constexpr size_t kUsersPiece = 400;
 constexpr const char* kUsersKey = "SEGCOPDATOS";
-// The registry tables whose records carry marks, in registry order.
-constexpr int kMarkedTables[] = {2, 4, 7, 9, 13, 14, 28, 30, 31, 33, 40, 47};
 
 std::string& defaultPassword() {
     static std::string password;
@@ -46,7 +44,7 @@ std::string& defaultPassword() {
 const common::ResetRegistration resetPargen([] {
     GPARGEN.reset();
     GIMPEXPOR.clear();
-    GAJUSTEIMPRESIONANCHO = GAJUSTEIMPRESIONALTO = GREFRESCORED = 0;
+    GAJIMPANCHO = GAJIMPALTO = GREFRESCORED = 0;
     defaultPassword().clear();
 });
 
@@ -247,8 +245,8 @@ RPARGEN& RPARGEN::LEER() {
 
     TRADUCCION = VALORCOMANDO("TRADUCCION");
     rt::settings().century = SIGLO;
-    GAJUSTEIMPRESIONANCHO = NAJUSTEIMPRESIONANCHO;
-    GAJUSTEIMPRESIONALTO = NAJUSTEIMPRESIONALTO;
+    GAJIMPANCHO = NAJUSTEIMPRESIONANCHO;
+    GAJIMPALTO = NAJUSTEIMPRESIONALTO;
     LEEROTRASAPLICACIONES();
     LEERDECLTERCEROS();
     LEEUSUARIOS();

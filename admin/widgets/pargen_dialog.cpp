@@ -5,10 +5,18 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
+#include "admin/labels_marks.h"
 #include "admin/other_apps.h"
+#include "admin/widgets/invoices_page.h"
+#include "admin/widgets/labels_marks.h"
+#include "admin/widgets/page_controls.h"
+#include "admin/widgets/screen_page.h"
+#include "admin/widgets/users_page.h"
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/services.h"
@@ -28,77 +36,9 @@ using gui::ControlKind;
 using gui::ControlResource;
 using gui::DialogResource;
 
+using namespace layout;
+
 namespace {
-
-constexpr gui::ColorRef kPageBrush = gui::rgb(216, 216, 191);
-const gui::FontSpec kPageFont{.face = "MS Sans Serif", .points = 8, .bold = true};
-const gui::FontSpec kGroupFont{.face = "Microsoft Sans Serif", .points = 8, .bold = true};
-
-ControlResource check(int id, const char* name, const char* caption, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::CheckBox,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 10,
-            .style = gui::kTabStop,
-            .font = kPageFont};
-}
-ControlResource defaultsButton(int id, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::PushButton,
-            .name = "DEFECTO",
-            .caption = "Valores por defecto",
-            .x = x,
-            .y = y,
-            .width = 80,
-            .height = 14,
-            .style = gui::kTabStop};
-}
-ControlResource group(int id, const char* caption, int x, int y, int w, int h) {
-    return {.id = id,
-            .kind = ControlKind::GroupBox,
-            .name = "GROUPBOX1",
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .font = kGroupFont};
-}
-ControlResource label(int id, const char* name, const char* caption, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::FixedText,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 9,
-            .font = kPageFont};
-}
-ControlResource edit(int id, const char* name, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::Edit,
-            .name = name,
-            .x = x,
-            .y = y,
-            .width = 24,
-            .height = 12,
-            .style = gui::kTabStop | gui::kRight};
-}
-
-DialogResource page(const char* name, std::vector<ControlResource> controls) {
-    return {.name = name,
-            .width = 390,
-            .height = 200,
-            .titleBar = false,
-            .systemMenu = false,
-            .backColor = kPageBrush,
-            .controls = std::move(controls)};
-}
 
 // Texts of the resources are the system's own, in CP1252.
 const DialogResource& baseResource() {
@@ -176,17 +116,6 @@ const DialogResource& adviertaResource() {
                "culos",
                8, 36, 375)});
     return r;
-}
-
-ControlResource plainEdit(int id, const char* name, int x, int y, int w) {
-    return {.id = id,
-            .kind = ControlKind::Edit,
-            .name = name,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = 12,
-            .style = gui::kTabStop};
 }
 
 const DialogResource& monedaResource() {
@@ -284,10 +213,6 @@ const DialogResource& frameResource() {
     return r;
 }
 
-std::string common(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
 }  // namespace
 
 VPARGENPAGE::VPARGENPAGE(QWidget* owner, const DialogResource& resource) : QWidget(owner) {
@@ -359,8 +284,8 @@ void VPARGENMONEDA::POSTINIT() {
     VPARGENPAGE::POSTINIT();
     if (auto* c = qobject_cast<QComboBox*>(control("SEPARADOR"))) {
         c->clear();
-        c->addItem(gui::toQt(common("SEPARADOR_COMA")), ",");
-        c->addItem(gui::toQt(common("SEPARADOR_PUNTO")), ".");
+        c->addItem(gui::toQt(commonText("SEPARADOR_COMA")), ",");
+        c->addItem(gui::toQt(commonText("SEPARADOR_PUNTO")), ".");
     }
 }
 
@@ -413,20 +338,12 @@ void VPARGENOTRAS::LEER() {
         table_.FIELDPUT(rt::Value(2), row.comando);
     }
     const rt::Value columns = rt::Value::array({
-        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, common("C_NOMBRE_APLICACION"), 2, 1,
+        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, commonText("C_NOMBRE_APLICACION"), 2, 1,
                           windows::fieldSpecValue(std::make_shared<controls::C30>())}),
         rt::Value::array(
-            {rt::Symbol{"COMANDO"}, 2, 64, common("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
+            {rt::Symbol{"COMANDO"}, 2, 64, commonText("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
     });
-    table_.GOTOP();
-    grid_->SETUP(&table_, columns, rt::Value());
-    grid_->TAMCABECERA = 18;
-    grid_->TAMFILA = 18;
-    grid_->SIEDITABLE = true;
-    grid_->SITAMCOLUMNAS = false;
-    grid_->SIMOVCOLUMNAS = false;
-    grid_->SILINEACOMPLETA = false;
-    grid_->SETUPSIZE();
+    setUpGrid(grid_, table_, columns, false);
 }
 
 void VPARGENOTRAS::GRABAR() {
@@ -442,12 +359,12 @@ void VPARGENOTRAS::GRABAR() {
 
 rt::Value VPARGENOTRAS::GRIDCOMANDO() {
     const std::string chosen =
-        ::CPIDEFICHERODIR(window(), common("ELIJA_APLICACION"), "DIRPARGENOTRAS",
-                          {gui::FileFilter{common("TODOS_FICHEROS"), "*.*"}});
+        ::CPIDEFICHERODIR(window(), commonText("ELIJA_APLICACION"), "DIRPARGENOTRAS",
+                          {gui::FileFilter{commonText("TODOS_FICHEROS"), "*.*"}});
     if (chosen.empty()) return rt::Value();
     // The stored form separates name and command by this very character.
     if (!storableCommand(chosen)) {
-        MUESTRAERROR(this, common("COMANDO_NO_VALIDO") + ": " + chosen);
+        MUESTRAERROR(this, commonText("COMANDO_NO_VALIDO") + ": " + chosen);
         return rt::Value();
     }
     return chosen;
@@ -472,6 +389,7 @@ void VPARGENOTRAS::BUTTONCLICK(const std::string& name) {
 }
 
 VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
+    if (startup::GPARGEN) snapshot_ = std::make_unique<PargenSnapshot>(*startup::GPARGEN);
     QWidget* placeholder = control("TC");
     tc_ = new QTabWidget(this);
     tc_->setObjectName("TC");
@@ -480,7 +398,37 @@ VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
         tc_->setGeometry(placeholder->geometry());
         placeholder->hide();
     }
+    QObject::connect(this, &QDialog::finished, this, [this] { abandon(); });
     POSTINIT();
+}
+
+VPARGEN::~VPARGEN() {
+    abandon();
+}
+
+void VPARGEN::abandon() {
+    if (saved_ || !snapshot_ || !startup::GPARGEN) return;
+    snapshot_->restore(*startup::GPARGEN);
+    snapshot_.reset();
+}
+
+void VPARGEN::fitTabs() {
+    QTabBar* bar = tc_->tabBar();
+    bar->setExpanding(false);
+    tc_->setUsesScrollButtons(false);
+    tc_->setElideMode(Qt::ElideNone);
+    const int wanted = bar->sizeHint().width() + 8;
+    const int extra = wanted - tc_->width();
+    if (extra <= 0) return;
+    tc_->resize(tc_->width() + extra, tc_->height());
+    setFixedSize(width() + extra, height());
+    // The pages' brush fills the wider tabs, inside the pane's frame; their controls keep
+    // their places.
+    const int frame = 2 * tc_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tc_);
+    for (int i = 0; i < tc_->count(); ++i) {
+        QWidget* page = tc_->widget(i);
+        page->setFixedSize(std::max(page->width() + extra, tc_->width() - frame), page->height());
+    }
 }
 
 void VPARGEN::POSTINIT() {
@@ -488,7 +436,7 @@ void VPARGEN::POSTINIT() {
     auto add = [this](auto* page, const char* key) {
         page->POSTINIT();
         // An installation whose texts lack the key still shows a readable tab.
-        const std::string caption = common(key);
+        const std::string caption = commonText(key);
         tc_->addTab(page, gui::toQt(caption.empty() ? std::string(key) : caption));
         return page;
     };
@@ -496,33 +444,45 @@ void VPARGEN::POSTINIT() {
     mas_ = add(new VPARGENMAS(tc_),
                "A\xD1"
                "ADIDOS");
+    facturas_ = add(new VPARGENFACTURAS(tc_), "EMITIDAS_RECIBIDAS");
     moneda_ = add(new VPARGENMONEDA(tc_), "MONEDA");
     advierte_ = add(new VPARGENADVIERTE(tc_), "ADVERTENCIAS");
+    video_ = add(new VPARGENVIDEO(tc_), "PANTALLA");
+    etimar_ = add(new VPARGENETIMAR(tc_), "ETIQUETAS_MARCAS");
     cs_ = add(new VPARGENCS(tc_), "COPIAS_SEGURIDAD");
     otras_ = add(new VPARGENOTRAS(tc_), "OTRAS_APLICACIONES");
+    red_ = add(new VPARGENRED(tc_), "MULTIUSUARIO");
+    fitTabs();
     tc_->setCurrentIndex(0);
     if (startup::GPARGEN) {
         const startup::RPARGEN& store = *startup::GPARGEN;
         base_->fill(store);
         mas_->fill(store);
+        facturas_->show({{{"FACTNUEPAGOS", store.FACTNUEPAGOS},
+                          {"RECNUEFECHA", store.RECNUEFECHA},
+                          {"ERVENCIMIENTOS", store.ERVENCIMIENTOS}},
+                         {}});
+        facturas_->LEER();
         moneda_->show(fillCurrency(store));
         advierte_->fill(store);
         cs_->show(fillBackup(store));
     }
+    video_->LEER();
     otras_->LEER();
+    red_->LEER();
 }
 
 std::optional<bool> VPARGEN::CONTROLERRORES() {
     if (const auto fault = checkCurrency(moneda_->values())) {
         tc_->setCurrentWidget(moneda_);
-        startup::MUESTRAERRORF(this, common(fault->key),
+        startup::MUESTRAERRORF(this, commonText(fault->key),
                                moneda_->control(std::string(fault->control)));
         return false;
     }
     const auto* red = startup::GRED.get();
     if (red && red->USUARIO && red->USUARIO->LSOLOLECTURA) {
-        MUESTRAERROR(this, common("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
-                               common("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
+        MUESTRAERROR(this, commonText("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
+                               commonText("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
         return false;
     }
     return true;
@@ -533,10 +493,21 @@ void VPARGEN::_GRABADATOS() {
     startup::RPARGEN& store = *startup::GPARGEN;
     base_->copyBack(store);
     mas_->copyBack(store);
+    const PageValues invoices = facturas_->values();
+    store.FACTNUEPAGOS = invoices.checks.at("FACTNUEPAGOS");
+    store.RECNUEFECHA = invoices.checks.at("RECNUEFECHA");
+    store.ERVENCIMIENTOS = invoices.checks.at("ERVENCIMIENTOS");
+    store.DIASIVA = facturas_->DIASIVA();
+    store.DECLTERCEROS = facturas_->DECLTERCEROS();
+    store.FONDOPTECOBRAR = facturas_->COLORFONDOPTECOBRAR;
+    store.FONDOPTEPAGAR = facturas_->COLORFONDOPTEPAGAR;
     copyCurrency(moneda_->values(), store);
     advierte_->copyBack(store);
     copyBackup(cs_->values(), store);
+    video_->GRABAR();
     otras_->GRABAR();
+    red_->GRABAR();
+    saved_ = true;
     store.GRABAR();  // also refreshes the separators and the process-wide currencies
     rt::settings().century = store.SIGLO;
 }

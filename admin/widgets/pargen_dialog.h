@@ -4,6 +4,7 @@
 // the general parameters; the pages only show values and offer "Valores por defecto".
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ class JGRIDE;
 }
 
 namespace admin {
+
+class VPARGENFACTURAS;
+class VPARGENVIDEO;
+class VPARGENETIMAR;
+class VPARGENRED;
+class PargenSnapshot;
 
 // A page laid out from its resource on the pages' brush; a push button runs the page's
 // method of the button's name.
@@ -98,6 +105,7 @@ class VPARGENOTRAS : public VPARGENPAGE, public windows::GridOwner {
 class VPARGEN : public windows::JDDWSINRED {
   public:
     explicit VPARGEN(QWidget* owner);
+    ~VPARGEN() override;
 
     void POSTINIT();
     std::optional<bool> CONTROLERRORES() override;
@@ -110,8 +118,18 @@ class VPARGEN : public windows::JDDWSINRED {
     VPARGENMONEDA* moneda() const { return moneda_; }
     VPARGENCS* cs() const { return cs_; }
     VPARGENOTRAS* otras() const { return otras_; }
+    VPARGENFACTURAS* facturas() const { return facturas_; }
+    VPARGENVIDEO* video() const { return video_; }
+    VPARGENETIMAR* etimar() const { return etimar_; }
+    VPARGENRED* red() const { return red_; }
 
   private:
+    // Cancelled (closed without saving): the users, labels and marks the pages changed in the
+    // store go back to what they were when the dialog opened.
+    void abandon();
+    // Wide enough for every tab's caption.
+    void fitTabs();
+
     QTabWidget* tc_ = nullptr;
     VPARGENBASE* base_ = nullptr;
     VPARGENMAS* mas_ = nullptr;
@@ -119,6 +137,12 @@ class VPARGEN : public windows::JDDWSINRED {
     VPARGENMONEDA* moneda_ = nullptr;
     VPARGENCS* cs_ = nullptr;
     VPARGENOTRAS* otras_ = nullptr;
+    VPARGENFACTURAS* facturas_ = nullptr;
+    VPARGENVIDEO* video_ = nullptr;
+    VPARGENETIMAR* etimar_ = nullptr;
+    VPARGENRED* red_ = nullptr;
+    std::unique_ptr<PargenSnapshot> snapshot_;
+    bool saved_ = false;
 };
 
 }  // namespace admin

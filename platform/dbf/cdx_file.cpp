@@ -22,7 +22,8 @@ namespace {
 // Memory a decoded node takes.
 uint32_t footprint(const Node& n) {
     return uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
-                    4 * n.children.capacity());
+                    4 * n.children.capacity() +
+                    (n.hints ? sizeof(Node*) * (interiorCapacity(n.keyLength) + 1) : 0));
 }
 
 std::string cString(const uint8_t* p, size_t max) {
@@ -148,16 +149,19 @@ Node& File::slot(uint32_t offset) {
         chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
     if (p) return *p;
-    if (spare_.empty()) {
-        p = std::make_unique<Node>();
-    } else {
+    if (!spare_.empty()) {
         p = std::move(spare_.back());
         spare_.pop_back();
         spareBytes_ -= std::min<size_t>(spareBytes_, footprint(*p));
-        p->keyLength = 0;
-        p->charge = 0;
-        p->used = false;
+    } else if (!husks_.empty()) {
+        p = std::move(husks_.back());
+        husks_.pop_back();
+    } else {
+        p = std::make_unique<Node>();
     }
+    p->keyLength = 0;
+    p->charge = 0;
+    p->used = false;
     return *p;
 }
 
@@ -169,13 +173,20 @@ void File::drop(uint32_t offset) {
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
     // Its vectors keep their room for the next page read: a walk through more pages than the
     // cache holds would otherwise spend its time allocating and freeing them. The spares fill
-    // the quarter of the limit a trim leaves free.
+    // the quarter of the limit a trim leaves free; past it a node keeps only itself, and is
+    // used again after the spares. Nodes live as long as the file, so that a hint to one never
+    // dangles; a node out of the cache has key length 0, which no hint accepts.
+    p->hints.reset();
+    p->keyLength = 0;
     const size_t bytes = footprint(*p);
     if (spareBytes_ + bytes <= cacheLimit_ / 4) {
         spareBytes_ += bytes;
         spare_.push_back(std::move(p));
     } else {
-        p.reset();
+        std::vector<uint8_t>().swap(p->keys);
+        std::vector<uint32_t>().swap(p->recs);
+        std::vector<uint32_t>().swap(p->children);
+        husks_.push_back(std::move(p));
     }
     ++epoch_;
 }
@@ -222,6 +233,10 @@ void File::trimCache() {
                                     return !n || !n->dirty;
                                 }),
                  dirty_.end());
+}
+
+void File::release(uint32_t offset) {
+    if (const Node* n = cached(offset); n && n->leaf && !n->dirty) drop(offset);
 }
 
 void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {

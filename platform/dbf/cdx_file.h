@@ -55,6 +55,8 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset);
     Node& leftmostLeaf();
+    // The node of the parent's child `i`.
+    Node& child(const Node& parent, size_t i);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
@@ -139,6 +141,10 @@ class File final : public IndexFile {
     Node& node(uint32_t offset, const Tag& tag);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
+    // A leaf a walk has stepped off: unchanged, it leaves the cache at once, so that a walk
+    // through the whole tag reuses one node rather than filling the cache and emptying it
+    // again. REQUIRES: no caller holds it.
+    void release(uint32_t offset);
     void freePage(uint32_t offset);
     uint32_t allocPage();
     // Writes whole pages that no cached node holds (a tag being built).
@@ -180,6 +186,7 @@ class File final : public IndexFile {
     std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
     std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
     size_t spareBytes_ = 0;
+    std::vector<std::unique_ptr<Node>> husks_;  // dropped nodes past the spares, emptied
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;

@@ -39,15 +39,19 @@ uint32_t highestRec(const uint32_t* recs, size_t n) {
 
 // A leaf's size follows from its size before: the entry itself, its successor's shared
 // prefix, and every entry's width when the highest record number needs more or fewer bits.
+int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
+    const size_t n = count();
+    const int before = leafLayout(keyLength, top).entryBytes;
+    const int after = leafLayout(keyLength, std::max(top, rec)).entryBytes;
+    const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
+    const uint8_t* b = i < n ? key(i) : nullptr;
+    return bytes + (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+}
+
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     if (leaf && bytes >= 0) {
-        const size_t n = count();
-        const uint32_t oldMax = highestRec(recs.data(), n);
-        const int before = leafLayout(keyLength, oldMax).entryBytes;
-        const int after = leafLayout(keyLength, std::max(oldMax, rec)).entryBytes;
-        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
-        const uint8_t* b = i < n ? key(i) : nullptr;
-        bytes += (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+        bytes = bytesWith(i, k, rec);
+        top = std::max(top, rec);
     } else {
         bytes = -1;
     }
@@ -68,10 +72,10 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
 void Node::eraseAt(size_t i) {
     if (leaf && bytes >= 0) {
         const size_t n = count();
-        const int before = leafLayout(keyLength, highestRec(recs.data(), n)).entryBytes;
-        const uint32_t rest =
-            std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
-        const int after = leafLayout(keyLength, rest).entryBytes;
+        const int before = leafLayout(keyLength, top).entryBytes;
+        if (recs[i] == top)
+            top = std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
+        const int after = leafLayout(keyLength, top).entryBytes;
         const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
         const uint8_t* b = i + 1 < n ? key(i + 1) : nullptr;
         bytes = n == 1 ? 0
@@ -85,6 +89,11 @@ void Node::eraseAt(size_t i) {
     keys.erase(at, at + keyLength);
     recs.erase(recs.begin() + std::ptrdiff_t(i));
     if (!leaf) children.erase(children.begin() + std::ptrdiff_t(i));
+}
+
+void Node::measure() {
+    bytes = leafBytes(*this, 0, count());
+    top = highestRec(recs.data(), count());
 }
 
 void Node::moveTail(size_t from, Node& to) {
@@ -122,7 +131,12 @@ int trailingCount(const uint8_t* key, int keyLength, uint8_t filler) {
     while (keyLength - t >= 8) {
         uint64_t w;
         std::memcpy(&w, key + keyLength - t - 8, 8);
-        if (w != pattern) break;
+        if (w != pattern) {
+            // The word's last bytes sit in its high end (little-endian): the filler bytes
+            // there are the zero bytes leading the difference.
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+            return t + __builtin_clzll(w ^ pattern) / 8;
+        }
         t += 8;
     }
     while (t < keyLength && key[keyLength - 1 - t] == filler)

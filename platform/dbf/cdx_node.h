@@ -3,6 +3,7 @@
 // ends) or an interior node (full keys with record numbers and child offsets). Nodes are kept
 // decoded in the file's page cache and encoded again only when written back.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,21 +26,30 @@ struct Node {
     // changed is written back by patching its page, never re-encoded in our layout.
     bool edited = false;
     DupRule dupRule = DupRule::BeforeFiller;
-    uint32_t charge = 0;  // bytes counted against the page cache's limit
-    bool used = false;    // since the cache was last trimmed
+    bool used = false;     // since the cache was last trimmed
+    uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
+    uint32_t charge = 0;   // bytes counted against the page cache's limit
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
     int keyLength = 0;
-    uint8_t filler = ' ';        // trailing byte compressed in leaves: blank, or zero for numbers
-    int bytes = -1;              // leaves: leafBytes() of the whole node when known
-    std::vector<uint8_t> keys;   // count() keys of keyLength bytes each
-    std::vector<uint32_t> recs;  // record number of each key
+    int bytes = -1;                  // leaves: leafBytes() of the whole node when known
+    uint32_t top = 0;                // leaves: the highest record number, when `bytes` is known
+    std::vector<uint8_t> keys;       // count() keys of keyLength bytes each
+    std::vector<uint32_t> recs;      // record number of each key
     std::vector<uint32_t> children;  // interior nodes: child offset of each key
+    // Interior nodes: where each child was last found in the page cache, tried before the
+    // cache's own look-up (a hint holds only while that node still has the child's page);
+    // interiorCapacity() + 1 of them once the node has been descended through.
+    mutable std::unique_ptr<Node*[]> hints;
 
     size_t count() const { return recs.size(); }
     const uint8_t* key(size_t i) const { return keys.data() + i * size_t(keyLength); }
     void insertAt(size_t i, const uint8_t* key, uint32_t rec, uint32_t child = 0);
     void eraseAt(size_t i);
+    // Sets `bytes` (and `top`) of a leaf.
+    void measure();
+    // The leaf's `bytes` with the entry inserted at `i`. REQUIRES: a measured leaf.
+    int bytesWith(size_t i, const uint8_t* key, uint32_t rec) const;
     // Moves entries [from, count()) to the end of `to`.
     void moveTail(size_t from, Node& to);
 };

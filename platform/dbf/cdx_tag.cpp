@@ -65,7 +65,20 @@ struct Tag::Target {
         for (size_t at = 0; at < node.keys.size(); at += 64)
             __builtin_prefetch(keys + at);
         __builtin_prefetch(node.recs.data());
-        if (!node.leaf) __builtin_prefetch(node.children.data());
+        if (!node.leaf) {
+            __builtin_prefetch(node.children.data());
+            // And the children found in the cache before: whichever the search picks is then
+            // at hand for the next step down, which would otherwise wait for it.
+            if (node.hints) {
+                const size_t room = std::min(count, interiorCapacity(node.keyLength) + 1);
+                for (size_t i = 0; i < room; ++i) {
+                    const Node* c = node.hints[i];
+                    if (!c) continue;
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Node) - 1);
+                }
+            }
+        }
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -112,18 +125,39 @@ Node& Tag::leftmostLeaf() {
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
     uint32_t off = root_;
+    Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-        Node& n = node(off);
-        size_t i = t.firstNotBelow(n);
-        if (n.leaf) return {off, i};
-        if (i == n.count()) {
+        size_t i = t.firstNotBelow(*n);
+        if (n->leaf) return {off, i};
+        if (i == n->count()) {
             if (!clampLast) return {kNoPage, 0};
-            i = n.count() - 1;
+            i = n->count() - 1;
         }
         if (path) path->push_back({off, i});
-        off = n.children[i];
+        off = n->children[i];
+        n = &child(*n, i);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+// Each step down the tree would otherwise look its page up in the cache: one more read of
+// memory that is seldom at hand, on the longest chain of reads an insert makes.
+Node& Tag::child(const Node& parent, size_t i) {
+    const uint32_t off = parent.children[i];
+    const size_t room = interiorCapacity(info_.keyLength) + 1;
+    if (parent.hints && i < room) {
+        Node* h = parent.hints[i];
+        if (h && h->offset == off && h->keyLength == info_.keyLength) {
+            h->used = true;
+            return *h;
+        }
+    }
+    Node& c = node(off);
+    if (i < room) {
+        if (!parent.hints) parent.hints = std::make_unique<Node*[]>(room);
+        parent.hints[i] = &c;
+    }
+    return c;
 }
 
 void Tag::remember() {
@@ -164,8 +198,10 @@ bool Tag::skipEmptyForward() {
             at_ = At::AfterLast;
             return false;
         }
+        const uint32_t passed = leaf_;
         leaf_ = n.right;
         index_ = 0;
+        file_.release(passed);
         if (!node(leaf_).leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
@@ -197,7 +233,9 @@ bool Tag::skipEmptyBackward() {
             at_ = At::BeforeFirst;
             return false;
         }
+        const uint32_t passed = leaf_;
         leaf_ = n.left;
+        file_.release(passed);
         Node& l = node(leaf_);
         if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
         index_ = l.count();
@@ -477,7 +515,7 @@ void Tag::checkKeySize(std::string_view key) const {
 
 bool Tag::fits(Node& n) const {
     if (n.leaf) {
-        if (n.bytes < 0) n.bytes = leafBytes(n, 0, n.count());
+        if (n.bytes < 0) n.measure();
         return n.bytes <= kLeafSpace;
     }
     return n.count() <= interiorCapacity(info_.keyLength);
@@ -546,6 +584,9 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         const bool sEdited = s.edited;
         size_t moved = 0;
         while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
+            // An entry the neighbour has no room for is not moved there to be taken back.
+            const size_t from = left ? 0 : me.count() - 1;
+            if (s.bytesWith(left ? s.count() : 0, me.key(from), me.recs[from]) > kLeafSpace) break;
             if (left) {
                 s.insertAt(s.count(), me.key(0), me.recs.front());
                 me.eraseAt(0);

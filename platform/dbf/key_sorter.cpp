@@ -151,9 +151,19 @@ void KeySorter::spill() {
     auto run = std::make_unique<Run>();
     run->offset = uint64_t(std::ftell(spillFile_));
     run->left = order_.size();
-    for (uint32_t i : order_)
-        if (std::fwrite(buffer_.data() + size_t(i) * stride_, stride_, 1, spillFile_) != 1)
-            spillError();
+    // Gathered in large pieces: a write per entry costs more than the entry.
+    std::vector<uint8_t> out;
+    out.reserve(std::max(kRunBuffer, stride_));
+    auto put = [&] {
+        if (!out.empty() && std::fwrite(out.data(), out.size(), 1, spillFile_) != 1) spillError();
+        out.clear();
+    };
+    for (uint32_t i : order_) {
+        if (out.size() + stride_ > out.capacity()) put();
+        const uint8_t* e = buffer_.data() + size_t(i) * stride_;
+        out.insert(out.end(), e, e + stride_);
+    }
+    put();
     runs_.push_back(std::move(run));
     buffer_.clear();
     order_.clear();

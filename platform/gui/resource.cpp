@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include "platform/gui/dialog_units.h"
@@ -76,6 +77,8 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
         }
         case ControlKind::CheckBox:
             return new QCheckBox(caption, parent);
+        case ControlKind::RadioButton:
+            return new QRadioButton(caption, parent);
         case ControlKind::GroupBox: {
             // A box too low for any content is the window system's separator line.
             if (c.caption.empty() && c.height < 10) {

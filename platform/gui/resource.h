@@ -30,7 +30,8 @@ enum class ControlKind {
     ComboBox,
     Custom,
     PictureButton,
-    ListView
+    ListView,
+    RadioButton
 };
 
 // Style bits a resource can ask for.

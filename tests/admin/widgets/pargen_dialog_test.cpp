@@ -2,19 +2,35 @@
 // button, a round trip through accept, the read-only user's refusal and the screenshots.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
+#include "admin/widgets/invoices_page.h"
+#include "admin/widgets/labels_marks.h"
 #include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/screen_page.h"
+#include "admin/widgets/users_page.h"
+#include "common/cipher.h"
+#include "common/dates.h"
+#include "common/dialog_result.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/text.h"
+#include "startup/list_look.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 #include "windows/commands.h"
 #include "windows/jgride.h"
+#include "windows/passwords.h"
 
 namespace admin {
 namespace {
@@ -31,6 +47,7 @@ class PargenDialog : public startup::CleanGlobalsTest {
         source->set("ADVBANCOSENEXTRAS", "N");
         startup::GPARGEN = std::make_unique<startup::RPARGEN>(source);
         startup::GPARGEN->LEER();
+        std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
     }
     void TearDown() override {
         startup::GPARGEN.reset();
@@ -48,7 +65,7 @@ class PargenDialog : public startup::CleanGlobalsTest {
 
 TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     VPARGEN d(nullptr);
-    ASSERT_EQ(d.TC()->count(), 6);
+    ASSERT_EQ(d.TC()->count(), 10);
     EXPECT_EQ(d.TC()->currentWidget(), d.base());
     EXPECT_TRUE(box(d.base(), "SIAUTOASIENTO")->isChecked());
     EXPECT_EQ(edit(d.base(), "AJIMPANCHO")->text(), "120");
@@ -59,12 +76,21 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
 
     EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"), "166.386");
     EXPECT_EQ(qobject_cast<QLineEdit*>(d.cs()->control("DIARIAS"))->text(), "3");
-    const char* names[] = {"pargen-general.png",  "pargen-mas.png", "pargen-moneda.png",
-                           "pargen-advierte.png", "pargen-cs.png",  "pargen-otras.png"};
-    std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
-    for (int i = 0; i < 5; ++i) {
+    const std::vector<QWidget*> pages = {d.base(),     d.mas(),   d.facturas(), d.moneda(),
+                                         d.advierte(), d.video(), d.etimar(),   d.cs(),
+                                         d.otras(),    d.red()};
+    const char* names[] = {"general", "mas",    "facturas", "moneda", "advierte",
+                           "video",   "etimar", "cs",       "otras",  "red"};
+    d.show();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(d.TC()->widget(i), pages[static_cast<size_t>(i)]) << names[i];
+        // Every caption whole: no tab beyond the bar, no scroll buttons.
+        EXPECT_LE(d.TC()->tabBar()->tabRect(i).right(), d.TC()->width()) << names[i];
+        EXPECT_GE(d.TC()->tabBar()->tabRect(i).width(),
+                  d.TC()->tabBar()->fontMetrics().horizontalAdvance(d.TC()->tabText(i)))
+            << names[i];
         d.TC()->setCurrentIndex(i);
-        controls::testing::keepScreenshot(&d, std::string("admin/") + names[i]);
+        controls::testing::keepScreenshot(&d, std::string("admin/pargen-") + names[i] + ".png");
     }
 }
 
@@ -93,7 +119,7 @@ TEST_F(PargenDialog, AcceptSavesAndAReopenedDialogShowsTheChanges) {
     }
     EXPECT_EQ(source->saves, 1);
     EXPECT_TRUE(rt::settings().century);
-    EXPECT_EQ(startup::GAJUSTEIMPRESIONALTO, 35);
+    EXPECT_EQ(startup::GAJIMPALTO, 35);
     startup::GPARGEN->LEER();
     VPARGEN again(nullptr);
     EXPECT_TRUE(box(again.base(), "SIGLO")->isChecked());
@@ -145,7 +171,7 @@ TEST_F(PargenDialog, OtherApplicationsKeepFiftyRowsThroughAccept) {
         page->grid()->REFRESH();
         d.TC()->setCurrentWidget(page);
         d.show();
-        controls::testing::keepScreenshot(&d, "admin/pargen-otras.png");
+        controls::testing::keepScreenshot(&d, "admin/pargen-otras-edited.png");
         d.MENUCOMMAND(windows::CMD_ELEGIR);
     }
     const auto& apps = startup::GPARGEN->OTRASAPLICACIONES;
@@ -170,6 +196,363 @@ TEST_F(PargenDialog, ReadOnlyUserCannotAccept) {
     EXPECT_NE(dialogs.calls().back().text.find("SIN_PERMISO_PARA_GRABAR\r\n"
                                                "PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"),
               std::string::npos);
+}
+
+// Runs `act` on the modal window of type W as soon as it shows.
+template <typename W, typename F>
+void whenModal(F act, int tries = 50) {
+    QTimer::singleShot(10, [act, tries] {
+        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+            act(w);
+        } else if (tries > 0) {
+            whenModal<W>(act, tries - 1);
+        } else {
+            ADD_FAILURE() << "no modal window";
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        }
+    });
+}
+
+TEST_F(PargenDialog, UsersAreEditedInPlaceAndSavedWithTheirPasswordDigested) {
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENRED* page = d.red();
+        EXPECT_EQ(page->table().RECCOUNT(), 0);
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CNOMBRE"}).asString(), "");
+        page->MAS();
+        page->MAS();
+        ASSERT_EQ(startup::GPARGEN->AUSUARIOS.size(), 2u);
+        EXPECT_EQ(startup::GPARGEN->AUSUARIOS[1]->CNOMBRE, "USUARIO2");
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"CNOMBRE"}, "ANA");
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"LADMINISTRADOR"}, true);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"LMENUCOMPLETO"}, true);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"LMENUCOMPLETO"}, true);  // refused
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_NE(dialogs.calls()[0].text.find(
+                      "PARA_ACTIVAR_ESTA_OPCION_NECESITA_PERMISO_COMO_ADMINISTRADOR"),
+                  std::string::npos);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"NEMPRESA"}, 42.0);
+
+        page->table().GOTO(1);
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CNOMBRE"}).asString(), "ANA");
+        EXPECT_TRUE(page->COLUMNA(rt::Symbol{"LMENUCOMPLETO"}).asLogical());
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CCLAVE"}).asString(), "?");
+        whenModal<windows::VPASSWORDUSUARIO>([](windows::VPASSWORDUSUARIO* p) {
+            p->PASSWORD->setText("secreto");
+            p->MENUCOMMAND(windows::CMD_ELEGIR);
+        });
+        const rt::Value digest = page->ELIGECLAVE();
+        EXPECT_TRUE(digest.asString().starts_with("PBKDF2$"));
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CCLAVE"}).asString(), "?");
+        page->COPIAR();
+        ASSERT_EQ(startup::GPARGEN->AUSUARIOS.size(), 3u);
+        EXPECT_EQ(startup::GPARGEN->AUSUARIOS[2]->CNOMBRE, "ANA");
+
+        page->table().GOTO(2);
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"NEMPRESA"}).asString(), "A_ELEGIR");
+        page->MENOS();  // not confirmed
+        EXPECT_EQ(startup::GPARGEN->AUSUARIOS.size(), 3u);
+        dialogs.answerBox(gui::Button::Yes);
+        page->MENOS();
+        ASSERT_EQ(startup::GPARGEN->AUSUARIOS.size(), 2u);
+        EXPECT_NE(dialogs.calls().back().text.find("BORRAMOS_AL_USUARIO"), std::string::npos);
+        page->MAS();  // named by the count after the addition
+        EXPECT_EQ(startup::GPARGEN->AUSUARIOS[2]->CNOMBRE, "USUARIO3");
+
+        box(page, "SILOGRED")->setChecked(true);
+        edit(page, "REFRESCO")->setText("12");
+        page->table().GOTOP();
+        page->grid()->REFRESH();
+        d.TC()->setCurrentWidget(page);
+        d.show();
+        controls::testing::keepScreenshot(&d, "admin/pargen-red-users.png");
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    const std::string deciphered = DESENCRIPTA(source->get("SEGCOPDATOS"), ROTULODLL());
+    EXPECT_EQ(deciphered.find("SECRETO"), std::string::npos);
+    startup::GPARGEN->LEER();
+    const auto& users = startup::GPARGEN->AUSUARIOS;
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[0]->CNOMBRE, "ANA");
+    EXPECT_TRUE(users[0]->LMENUCOMPLETO);
+    EXPECT_TRUE(users[0]->CLAVEVALIDA("SECRETO"));
+    EXPECT_TRUE(users[1]->CLAVEVALIDA("SECRETO"));  // the copy
+    EXPECT_TRUE(startup::GPARGEN->SILOGRED);
+    EXPECT_EQ(startup::GPARGEN->NREFRESCORED, 12);
+    VPARGEN again(nullptr);
+    EXPECT_EQ(again.red()->table().RECCOUNT(), 3);
+    EXPECT_TRUE(box(again.red(), "SILOGRED")->isChecked());
+}
+
+TEST_F(PargenDialog, ScreenPageChangesTheLookForWindowsBuiltAfterwards) {
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENVIDEO* page = d.video();
+        auto* normal = qobject_cast<QLabel*>(page->control("EJEMPLOLINEANORMAL"));
+        EXPECT_EQ(gui::fromQt(qobject_cast<QLabel*>(page->control("TIPODELETRA"))->text()),
+                  "MS Sans Serif, 8, ");
+        dialogs.answerColor(gui::rgb(0, 128, 0));
+        page->BUTTONCLICK("CFONDO");
+        EXPECT_EQ(normal->palette().color(QPalette::Window), QColor(0, 128, 0));
+        dialogs.answerColor(gui::rgb(255, 255, 0));
+        page->BUTTONCLICK("CTEXTO");
+        dialogs.answerColor(std::nullopt);  // cancelled: the colour stays
+        page->BUTTONCLICK("CFONDOELEGIDO");
+        EXPECT_EQ(page->working().look.COLORFONDOCA, startup::RGB(0, 75, 150));
+        dialogs.answerColor(gui::rgb(200, 10, 10));
+        page->BUTTONCLICK("CFONDOGENERAL");
+        dialogs.answerFont(gui::ChosenFont{"Courier New", 10, true, false, false});
+        page->BUTTONCLICK("CTIPOLETRA");
+        EXPECT_EQ(gui::fromQt(qobject_cast<QLabel*>(page->control("TIPODELETRA"))->text()),
+                  "Courier New, 10, n");
+        box(page, "CABECERABOTON")->click();
+        EXPECT_EQ(page->working().look.COLORFONDOH, startup::RGB(191, 191, 191));
+        edit(page, "ALTURA")->setText("25");
+        qobject_cast<QRadioButton*>(page->control("PBARRIBA"))->setChecked(true);
+        d.TC()->setCurrentWidget(page);
+        d.show();
+        controls::testing::keepScreenshot(&d, "admin/pargen-video-changed.png");
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    const startup::DLVCONFDEFECTO& look = startup::listLook();
+    EXPECT_EQ(look.COLORFONDO, startup::RGB(0, 128, 0));
+    EXPECT_EQ(look.COLORTEXTO, startup::RGB(255, 255, 0));
+    EXPECT_EQ(look.TIPOLETRA, "Courier New");
+    EXPECT_TRUE(look.SINEGRITA);
+    EXPECT_EQ(look.COLORTEXTOH, 0u);
+    EXPECT_EQ(look.COLORFONDOH, 0u);
+    EXPECT_EQ(look.ALTURALINEA, 18);
+    EXPECT_TRUE(look.SIBUSCAARRIBA);
+    EXPECT_EQ(source->get("DLVCOLORFONDO"), std::to_string(startup::RGB(0, 128, 0)));
+    EXPECT_EQ(source->get("FONDO_RED"), "200");
+    startup::GPARGEN->LEER();
+    VPARGEN again(nullptr);
+    EXPECT_TRUE(box(again.video(), "CABECERABOTON")->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(again.video()->control("PBARRIBA"))->isChecked());
+    EXPECT_EQ(again.video()->working().general, startup::RGB(200, 10, 10));
+
+    // Defaults keep the dotted background and the themes box.
+    dialogs.answerColor(gui::rgb(1, 2, 3));
+    again.video()->BUTTONCLICK("CFONDOPUNTEADOS");
+    box(again.video(), "XPVISUALES")->setChecked(true);
+    again.video()->BUTTONCLICK("PORDEFECTO");
+    EXPECT_EQ(again.video()->working().dotted, startup::RGB(1, 2, 3));
+    EXPECT_TRUE(box(again.video(), "XPVISUALES")->isChecked());
+    EXPECT_FALSE(box(again.video(), "CABECERABOTON")->isChecked());
+    EXPECT_EQ(again.video()->working().look.COLORFONDO, startup::RGB(255, 255, 255));
+}
+
+TEST_F(PargenDialog, InvoicesPageKeepsTypedDaysAndSavesItsLists) {
+    _TFECHAS();                          // month names label the monthly periods
+    source->set("DIASIVA", "20211545");  // day 45 reads as 25
+    source->set("DECLTERC_4", "Arrendamiento");
+    source->set("FONDO_PTEPAGAR", "255");
+    startup::GPARGEN->LEER();
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENFACTURAS* page = d.facturas();
+        data::JTABLA& days = page->daysTable();
+        ASSERT_EQ(days.RECCOUNT(), 4);
+        days.GOTO(4);
+        EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 25);
+        EXPECT_EQ(days.FIELDGET(rt::Value(1)).asString(), "TRIMESTRE4");
+        EXPECT_TRUE(page->control("COLORFONDOPAGAR")->isVisibleTo(page));
+        EXPECT_FALSE(page->control("COLORFONDOCOBRAR")->isVisibleTo(page));
+
+        // A day typed, then any button of the page: the typed day stays.
+        page->GRIDPONVALOR(rt::Symbol{"DLVIVA"}, 2, rt::Symbol{"DIA"}, 10.0);
+        box(page, "RECNUEFECHA")->click();
+        days.GOTO(2);
+        EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 10);
+        qobject_cast<QRadioButton*>(page->control("MENSUAL"))->click();
+        ASSERT_EQ(days.RECCOUNT(), 12);
+        days.GOTO(2);
+        EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 10);
+        days.GOTO(12);
+        EXPECT_EQ(days.FIELDGET(rt::Value(2)).asInt(), 25);
+        EXPECT_EQ(days.FIELDGET(rt::Value(1)).asString(), "MES12");
+        page->GRIDPONVALOR(rt::Symbol{"DLVIVA"}, 12, rt::Symbol{"DIA"}, 0.0);
+
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"TEXTO"}, "");
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 3, rt::Symbol{"TEXTO"}, "Otra");
+        page->BUTTONCLICK("CFONDOPAGARQUITAR");
+        EXPECT_FALSE(page->control("COLORFONDOPAGAR")->isVisibleTo(page));
+        dialogs.answerColor(gui::rgb(0, 200, 0));
+        page->BUTTONCLICK("CFONDOCOBRAR");
+        EXPECT_TRUE(page->control("COLORFONDOCOBRAR")->isVisibleTo(page));
+        days.GOTOP();
+        d.TC()->setCurrentWidget(page);
+        d.show();
+        page->daysGrid()->REFRESH();
+        page->declarationGrid()->REFRESH();
+        controls::testing::keepScreenshot(&d, "admin/pargen-facturas-edited.png");
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    EXPECT_EQ(source->get("DIASIVA"), "201015252525252525252500");
+    EXPECT_EQ(source->get("RECNUEFECHA"), "S");
+    EXPECT_EQ(source->get("DECLTERC_1"), "NO_DECLARABLE");
+    EXPECT_EQ(source->get("DECLTERC_3"), "Otra");
+    EXPECT_EQ(source->get("FONDO_PTEPAGAR"), "0");
+    EXPECT_EQ(source->get("FONDO_PTECOBRAR"), std::to_string(startup::RGB(0, 200, 0)));
+    startup::GPARGEN->LEER();
+    VPARGEN again(nullptr);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(again.facturas()->control("MENSUAL"))->isChecked());
+    EXPECT_EQ(again.facturas()->daysTable().RECCOUNT(), 12);
+
+    // "Valores por defecto" clears the three switches only.
+    box(again.facturas(), "FACTNUEPAGOS")->setChecked(true);
+    qobject_cast<QPushButton*>(again.facturas()->control("DEFECTO"))->click();
+    EXPECT_FALSE(box(again.facturas(), "FACTNUEPAGOS")->isChecked());
+    EXPECT_FALSE(box(again.facturas(), "RECNUEFECHA")->isChecked());
+    EXPECT_EQ(again.facturas()->COLORFONDOPTECOBRAR, startup::RGB(0, 200, 0));
+}
+
+TEST_F(PargenDialog, DeclarationComboOffersTheSetCaptions) {
+    source->set("DECLTERC_4", "Arrendamiento");
+    startup::GPARGEN->LEER();
+    QComboBox combo;
+    DECLTERCEROS key(2, &combo);
+    EXPECT_EQ(combo.count(), 3);  // A, B (defaults) and D
+    EXPECT_EQ(key.CBLEEVALOR(), "B");
+    key.CBPONVALOR("d");
+    EXPECT_EQ(key.CBLEEVALOR(), "D");
+    key.CBPONVALOR("C");
+    EXPECT_EQ(key.CBLEEVALOR(), "B");
+    key.CBPONVALOR(" ");
+    EXPECT_EQ(combo.currentData().toString(), "B");
+    key.CBPONVALOR("K");
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(key.CBLEEVALOR(), "K");
+}
+
+TEST_F(PargenDialog, MarksEditorPaintsRowsInTheirColours) {
+    source->set("MARCA_CLI_A", "Moroso\xB7" + std::to_string(startup::RGB(255, 180, 180)));
+    source->set("MARCA_CLI_C", "Preferente\xB7" + std::to_string(startup::RGB(180, 230, 180)));
+    source->set("MARCA_CLI_D",
+                "Sin color\xB7"
+                "0");
+    startup::GPARGEN->LEER();
+    gui::ScriptedDialogs dialogs;
+    std::vector<LabelRow> rows = markRows(*startup::GPARGEN, "CLI");
+    auto table = labelsTable(rows);
+    VETIQUETAS editor(nullptr, *table, true, false, "MARCAS_DE Clientes");
+    editor.SHOW();
+    editor.show();
+    table->GOTO(1);
+    EXPECT_EQ(editor.COLUMNA(rt::Symbol{"COLOR"}).asString(), "X");
+    table->GOTO(4);
+    EXPECT_EQ(editor.COLUMNA(rt::Symbol{"COLOR"}).asString(), "");
+    windows::RowColours colours;
+    editor.GRIDPREGUNTACOLOR(rt::Symbol{"DLV"}, false, colours);
+    EXPECT_EQ(colours.TMPCOLORFONDO, 0u);
+    table->GOTO(1);
+    editor.GRIDPREGUNTACOLOR(rt::Symbol{"DLV"}, false, colours);
+    EXPECT_EQ(colours.TMPCOLORFONDO, startup::RGB(255, 180, 180));
+    dialogs.answerColor(gui::rgb(10, 20, 30));
+    EXPECT_EQ(editor.CAMBIACOLOR().asNumber(), startup::RGB(10, 20, 30));
+    table->GOTOP();
+    editor.REFRESH(2);
+    controls::testing::keepScreenshot(&editor, "admin/pargen-marks-editor.png");
+    // A double click does not close it.
+    editor.GRIDDOBLECLICK(rt::Symbol{"DLV"});
+    EXPECT_TRUE(editor.isVisible());
+}
+
+TEST_F(PargenDialog, MarksAndLabelsChangeTheStoreAtOnceAndCancelGivesThemBack) {
+    source->set("MARCA_EMI_A",
+                "Urgente\xB7"
+                "255");
+    source->set("_G01",
+                "Banco\xB7"
+                "ES12");
+    startup::GPARGEN->LEER();
+    // The file chooser saves the general parameters at once, as start-up installs it.
+    struct Forward : common::GeneralParameters {
+        std::string VALORCOMANDO(std::string_view k) const override {
+            return startup::GPARGEN->VALORCOMANDO(k);
+        }
+        void ESCRIBIRCOMANDO(std::string_view k, std::string_view v) override {
+            startup::GPARGEN->ESCRIBIRCOMANDO(k, v);
+        }
+        bool GRABAR() override {
+            startup::GPARGEN->GRABAR();
+            return true;
+        }
+    } forward;
+    common::installGeneralParameters(&forward);
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        whenModal<VETIQUETAS>([](VETIQUETAS* e) {
+            e->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"ETIQUETA"}, "");
+            e->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"ETIQUETA"}, "Revisar\xB7ya");
+            e->OTROS(400);
+        });
+        qobject_cast<QPushButton*>(d.etimar()->control("MEMITIDAS"))->click();
+        ASSERT_EQ(startup::GPARGEN->MARCAS.size(), 2u);  // the treasury's X and EMI B
+        EXPECT_EQ(startup::GPARGEN->MARCAS[1], (startup::Marca{"EMI", "B", "Revisar.ya", 0}));
+        whenModal<VETIQUETAS>([](VETIQUETAS* e) {
+            e->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"CONCEPTO"}, "ES99");
+            e->OTROS(400);
+        });
+        qobject_cast<QPushButton*>(d.etimar()->control("ECFORMATOS"))->click();
+        EXPECT_EQ(startup::GPARGEN->VALORCOMANDO("_G01"),
+                  "Banco\xB7"
+                  "ES99");
+        whenModal<VETIQUETAS>([](VETIQUETAS* e) {
+            e->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"ETIQUETA"}, "Sector");
+            e->OTROS(401);  // cancelled: nothing changes
+        });
+        qobject_cast<QPushButton*>(d.etimar()->control("ECCLIENTES"))->click();
+        EXPECT_EQ(startup::GPARGEN->VALORCOMANDO("EXTRA_CLI_0"), "");
+        d.red()->MAS();
+        dialogs.answerFile("C:\\Programas\\editor.exe");
+        d.otras()->GRIDCOMANDO();  // saves the store with the edits above
+        EXPECT_EQ(source->saves, 1);
+        d.MENUCOMMAND(windows::CMD_CANCELAR);
+    }
+    EXPECT_EQ(source->saves, 2);
+    EXPECT_EQ(source->get("MARCA_EMI_A"),
+              "Urgente\xB7"
+              "255");
+    EXPECT_FALSE(source->has("MARCA_EMI_B"));
+    EXPECT_EQ(source->get("_G01"),
+              "Banco\xB7"
+              "ES12");
+    EXPECT_TRUE(source->get("SEGCOPDATOS").empty());
+    EXPECT_EQ(source->get("DIRPARGENOTRAS"), "C:\\Programas\\");
+    EXPECT_TRUE(startup::GPARGEN->AUSUARIOS.empty());
+    common::installGeneralParameters(nullptr);
+}
+
+TEST_F(PargenDialog, AUserThisProgramCannotReadIsShownAndKeptAsStored) {
+    const std::string foreign =
+        "PEPE\xB7"
+        "formato de otra versi\xF3n";
+    source->set("SEGCOPDATOS", ENCRIPTA(foreign, ROTULODLL()));
+    startup::GPARGEN->LEER();
+    gui::ScriptedDialogs dialogs;
+    {
+        VPARGEN d(nullptr);
+        d.SETUP(0, rt::Value(), rt::Value(), "");
+        VPARGENRED* page = d.red();
+        page->table().GOTO(1);
+        EXPECT_EQ(page->COLUMNA(rt::Symbol{"CNOMBRE"}).asString(), "PEPE");
+        EXPECT_EQ(page->GRIDSIEDITAMOS(rt::Symbol{"DLV"}, 1, rt::Symbol{"CNOMBRE"}), false);
+        page->GRIDPONVALOR(rt::Symbol{"DLV"}, 1, rt::Symbol{"CNOMBRE"}, "OTRO");
+        EXPECT_TRUE(page->ELIGECLAVE().isNil());
+        page->MAS();
+        d.MENUCOMMAND(windows::CMD_ELEGIR);
+    }
+    const std::string stored = DESENCRIPTA(source->get("SEGCOPDATOS"), ROTULODLL());
+    EXPECT_TRUE(stored.starts_with(foreign + "|USUARIO2\xB7")) << stored;
 }
 
 }  // namespace

@@ -55,6 +55,52 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+// A walk lets go of each leaf it steps off, so that walking a large tag does not fill the cache,
+// and still gives every key in order both ways.
+TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
+    const auto table = file("cuentas.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}});
+    std::mt19937 rng(11);
+    std::set<std::string> accounts;
+    {
+        WorkArea w;
+        w.open(table, false);
+        w.createOrder("CUENTA", "CUENTA");
+        while (accounts.size() < 5000) {
+            std::string account = "430" + std::to_string(rng() % 10000000);
+            if (!accounts.insert(account).second) continue;
+            w.append();
+            w.fieldPut("CUENTA", account);
+        }
+        w.commit();
+    }
+    WorkArea w;
+    w.open(table, false, true);
+    w.setOrder("CUENTA");
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    auto at = [&] {
+        std::string s = w.fieldGet("CUENTA").asString();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    size_t most = 0;
+    auto it = accounts.begin();
+    for (w.goTop(); !w.eof(); w.skip()) {
+        ASSERT_NE(it, accounts.end());
+        ASSERT_EQ(at(), *it++);
+        most = std::max(most, cdx->cachedBytes());
+    }
+    EXPECT_EQ(it, accounts.end());
+    // The root, the nodes down to the first leaf and one leaf: far from the whole tag.
+    EXPECT_LT(most, size_t(16 * 1024));
+    auto back = accounts.rbegin();
+    for (w.goBottom(); !w.bof(); w.skip(-1)) {
+        ASSERT_NE(back, accounts.rend());
+        ASSERT_EQ(at(), *back++);
+    }
+    EXPECT_EQ(back, accounts.rend());
+}
+
 TEST_F(CdxCacheTest, ReindexWritesACompactFileAndKeepsTheOrder) {
     const auto table = file("clientes.dbf");
     WorkArea::create(table, {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 8, 0}});

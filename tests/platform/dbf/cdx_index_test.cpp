@@ -67,6 +67,52 @@ class CdxTest : public ::testing::Test {
   protected:
     ScratchDir dir;
     std::filesystem::path table = dir / "clientes.dbf";
+
+    void singleInsertsAndRemovalsMatchAModel() {
+        std::mt19937 rng(11);
+        std::set<Entry> model;
+        std::vector<Entry> live;
+        auto file = createStructuralIndex(table);
+        file->createTag(charTag("NOMBRE", 20), {});
+        const uint64_t emptySize = std::filesystem::file_size(file->path());
+        for (int round = 0; round < 3; ++round) {
+            IndexTag* tag = file->tags()[0];
+            for (int op = 0; op < 15000; ++op) {
+                if (live.empty() || rng() % 3 != 0) {
+                    Entry e{encodeCharKey(randomWord(rng, 12), 20), uint32_t(rng() % 5000 + 1)};
+                    tag->insert(e.first, e.second);
+                    if (model.insert(e).second) live.push_back(e);
+                } else {
+                    size_t i = rng() % live.size();
+                    tag->remove(live[i].first, live[i].second);
+                    model.erase(live[i]);
+                    live[i] = live.back();
+                    live.pop_back();
+                }
+            }
+            const std::vector<Entry> expected(model.begin(), model.end());
+            ASSERT_EQ(walk(*tag), expected) << "round " << round;
+            ASSERT_EQ(tag->keyCount(), expected.size());
+            file->flush();
+            file = openStructuralIndex(table, false, false);
+            ASSERT_EQ(walk(*file->tags()[0]), expected) << "reopened, round " << round;
+        }
+        // Emptying the tag frees its pages; filling it again reuses them.
+        IndexTag* tag = file->tags()[0];
+        for (const Entry& e : live)
+            tag->remove(e.first, e.second);
+        EXPECT_EQ(tag->first(), 0u);
+        EXPECT_EQ(tag->keyCount(), 0u);
+        file->flush();
+        const uint64_t fullSize = std::filesystem::file_size(file->path());
+        for (const Entry& e : live)
+            tag->insert(e.first, e.second);
+        file->flush();
+        // The shape of the new tree follows the order of the keys, so a page or two more may be
+        // needed; without reuse the file would grow by the whole tree.
+        EXPECT_LE(std::filesystem::file_size(file->path()), fullSize + fullSize / 20);
+        EXPECT_GT(fullSize, emptySize);
+    }
 };
 
 TEST_F(CdxTest, BulkBuildWalksInKeyThenRecordOrderAfterReopen) {
@@ -122,50 +168,17 @@ TEST_F(CdxTest, SeekFindsFirstKeyBeginningWithThePartialKey) {
     EXPECT_FALSE(tag.locate(encodeCharKey("4300003", 12), 6));
 }
 
+// With the cache's default limit, and with one so small that nodes leave it at every change
+// (the nodes kept at hand for each step down then point at pages that left or came back).
 TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
-    std::mt19937 rng(11);
-    std::set<Entry> model;
-    std::vector<Entry> live;
-    auto file = createStructuralIndex(table);
-    file->createTag(charTag("NOMBRE", 20), {});
-    const uint64_t emptySize = std::filesystem::file_size(file->path());
-    for (int round = 0; round < 3; ++round) {
-        IndexTag* tag = file->tags()[0];
-        for (int op = 0; op < 15000; ++op) {
-            if (live.empty() || rng() % 3 != 0) {
-                Entry e{encodeCharKey(randomWord(rng, 12), 20), uint32_t(rng() % 5000 + 1)};
-                tag->insert(e.first, e.second);
-                if (model.insert(e).second) live.push_back(e);
-            } else {
-                size_t i = rng() % live.size();
-                tag->remove(live[i].first, live[i].second);
-                model.erase(live[i]);
-                live[i] = live.back();
-                live.pop_back();
-            }
-        }
-        const std::vector<Entry> expected(model.begin(), model.end());
-        ASSERT_EQ(walk(*tag), expected) << "round " << round;
-        ASSERT_EQ(tag->keyCount(), expected.size());
-        file->flush();
-        file = openStructuralIndex(table, false, false);
-        ASSERT_EQ(walk(*file->tags()[0]), expected) << "reopened, round " << round;
+    for (const size_t limit : {indexCacheLimit(), size_t(16 * 1024)}) {
+        SCOPED_TRACE(limit);
+        const size_t before = indexCacheLimit();
+        setIndexCacheLimit(limit);
+        singleInsertsAndRemovalsMatchAModel();
+        setIndexCacheLimit(before);
+        if (HasFatalFailure()) return;
     }
-    // Emptying the tag frees its pages; filling it again reuses them.
-    IndexTag* tag = file->tags()[0];
-    for (const Entry& e : live)
-        tag->remove(e.first, e.second);
-    EXPECT_EQ(tag->first(), 0u);
-    EXPECT_EQ(tag->keyCount(), 0u);
-    file->flush();
-    const uint64_t fullSize = std::filesystem::file_size(file->path());
-    for (const Entry& e : live)
-        tag->insert(e.first, e.second);
-    file->flush();
-    // The shape of the new tree follows the order of the keys, so a page or two more may be
-    // needed; without reuse the file would grow by the whole tree.
-    EXPECT_LE(std::filesystem::file_size(file->path()), fullSize + fullSize / 20);
-    EXPECT_GT(fullSize, emptySize);
 }
 
 // A reopened index's nodes are decoded from their pages; every change to one, a separator of
