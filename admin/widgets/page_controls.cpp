@@ -14,16 +14,7 @@ const gui::FontSpec kGroupFont{.face = "Microsoft Sans Serif", .points = 8, .bol
 
 ControlResource control(ControlKind kind, int id, const char* name, const char* caption, int x,
                         int y, int w, int h, uint32_t style, std::optional<gui::FontSpec> font) {
-    return {.id = id,
-            .kind = kind,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .style = style,
-            .font = font};
+    return gui::control(kind, id, name, caption, x, y, w, h, style, std::move(font));
 }
 
 ControlResource check(int id, const char* name, const char* caption, int x, int y, int w) {

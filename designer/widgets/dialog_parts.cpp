@@ -6,15 +6,7 @@ namespace designer {
 
 gui::ControlResource tabStop(int id, gui::ControlKind kind, const char* name, const char* caption,
                              int x, int y, int w, int h) {
-    return {.id = id,
-            .kind = kind,
-            .name = name,
-            .caption = caption,
-            .x = x,
-            .y = y,
-            .width = w,
-            .height = h,
-            .style = gui::kTabStop};
+    return gui::control(kind, id, name, caption, x, y, w, h, gui::kTabStop);
 }
 
 gui::ControlResource groupBox(int id, const char* name, const char* caption, int x, int y, int w,

@@ -33,16 +33,7 @@ const gui::ColorRef kPathBack = gui::rgb(216, 216, 191);
 
 ControlResource make(int id, ControlKind kind, const char* name, const char* caption, int x, int y,
                      int w, int h, uint32_t style = 0, std::optional<gui::FontSpec> font = {}) {
-    return ControlResource{.id = id,
-                           .kind = kind,
-                           .name = name,
-                           .caption = caption,
-                           .x = x,
-                           .y = y,
-                           .width = w,
-                           .height = h,
-                           .style = style,
-                           .font = font};
+    return gui::control(kind, id, name, caption, x, y, w, h, style, std::move(font));
 }
 
 ControlResource edit(int id, const char* name, int x, int y, int w) {

@@ -10,6 +10,7 @@ class QLineEdit;
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/colors.h"
@@ -61,6 +62,22 @@ struct ControlResource {
     std::optional<ColorRef> textColor{};
     std::optional<ColorRef> backColor{};
 };
+
+// A control from its place and size in the order resource scripts list them.
+inline ControlResource control(ControlKind kind, int id, std::string name, std::string caption,
+                               int x, int y, int w, int h, uint32_t style = 0,
+                               std::optional<FontSpec> font = std::nullopt) {
+    return {.id = id,
+            .kind = kind,
+            .name = std::move(name),
+            .caption = std::move(caption),
+            .x = x,
+            .y = y,
+            .width = w,
+            .height = h,
+            .style = style,
+            .font = std::move(font)};
+}
 
 struct DialogResource {
     std::string name{};     // the window's name (its translation section), e.g. "VMENSESPERA"
