@@ -148,6 +148,40 @@ TEST_F(OrderTest, ChangesKeepEveryTagRight) {
     EXPECT_EQ(index->tags()[1]->keyCount(), 4u);  // alfa, gamma, nuevo and the blank one
 }
 
+// A key that is a field, alone or upper-cased, is made without the evaluator: its entries must be
+// those of the same key made through it, when the tag is built and as records change.
+TEST_F(OrderTest, PlainFieldKeysAreTheEvaluatorsKeys) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"CUENTA", "CUENTA+''"}, {" upper( texto ) ", "UPPER(TEXTO)+''"}, {"SALDO", "SALDO+0"}};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        w.createOrder("P" + std::to_string(i), keys[i].first);
+        w.createOrder("E" + std::to_string(i), keys[i].second);
+    }
+    w.goTop();
+    w.fieldPut("TEXTO",
+               "pe\xF1"
+               "a \xFC\xFF");
+    w.append();
+    w.fieldPut("CUENTA", "9");
+    w.fieldPut("TEXTO", "\xE9l");
+    w.fieldPut("SALDO", -4.5);
+    w.commit();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].first);
+        const auto entries = [&](const std::string& tag) {
+            return static_cast<MemoryTag*>(index->tags()[size_t(w.orderPos(tag) - 1)])->entries();
+        };
+        const auto plain = entries("P" + std::to_string(i));
+        const auto evaluated = entries("E" + std::to_string(i));
+        ASSERT_EQ(plain.size(), 6u);
+        ASSERT_EQ(plain.size(), evaluated.size());
+        for (size_t e = 0; e < plain.size(); ++e) {
+            EXPECT_EQ(plain[e].key, evaluated[e].key);
+            EXPECT_EQ(plain[e].recNo, evaluated[e].recNo);
+        }
+    }
+}
+
 TEST_F(OrderTest, ScopesLimitTheWalkAndTheCount) {
     w.setScopeTop(rt::Value("430"));
     w.setScopeBottom(rt::Value("430"));
