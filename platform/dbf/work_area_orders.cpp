@@ -89,7 +89,7 @@ void WorkArea::rebuildTag(const TagInfo& info) {
 }
 
 // The tags are sorted in passes over the records: a pass takes the next tags, in their order,
-// while their entries fit the sort memory together, so a table of a million records sorts
+// while their entries fit the sort memory together, so that a table of a million records sorts
 // without a file; a tag too large for it alone spills. Each tag is built and written before the
 // next, so the next can reuse the pages it freed.
 void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
@@ -118,7 +118,7 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
     try {
         for (size_t first = 0; first < infos.size();) {
             std::vector<std::unique_ptr<KeySorter>> sorters;
-            size_t left = KeySorter::kDefaultMemory;
+            size_t left = indexSortLimit();
             size_t end = first;
             while (end < infos.size()) {
                 const size_t whole = KeySorter::memoryFor(infos[end].keyLength, n);

@@ -3,6 +3,7 @@
 // every tag through appends, changes, deletions and pack.
 #include <gtest/gtest.h>
 
+#include "platform/dbf/key_sorter.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -180,6 +181,40 @@ TEST_F(OrderTest, PlainFieldKeysAreTheEvaluatorsKeys) {
             EXPECT_EQ(plain[e].recNo, evaluated[e].recNo);
         }
     }
+}
+
+// With little sort memory each tag takes a pass of its own over the records and sorts through a
+// temporary file; the tags come out as they were kept, in their order.
+TEST_F(OrderTest, ReindexInLittleSortMemoryGivesTheSameTags) {
+    w.createOrder("TEXTO", "UPPER(TEXTO)");
+    w.createOrder("SALDO", "SALDO", "SALDO > 3");
+    for (int i = 0; i < 9000; ++i) {
+        w.append();
+        w.fieldPut("CUENTA", std::to_string(i * 7919 % 10007));
+        w.fieldPut("TEXTO", i % 3 ? "Caja" : "banco");
+        w.fieldPut("SALDO", i % 13);
+    }
+    w.commit();
+    std::vector<std::vector<IndexEntry>> before;
+    for (IndexTag* t : index->tags())
+        before.push_back(static_cast<MemoryTag*>(t)->entries());
+    struct Restore {
+        ~Restore() { setIndexSortLimit(KeySorter::kDefaultMemory); }
+    } restore;
+    setIndexSortLimit(1);
+    w.reindex();
+    ASSERT_EQ(index->tags().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(index->tags()[i]->info().name, w.orderName(int(i) + 1));
+        const auto& after = static_cast<MemoryTag*>(index->tags()[i])->entries();
+        ASSERT_EQ(after.size(), before[i].size());
+        for (size_t e = 0; e < after.size(); ++e) {
+            ASSERT_EQ(after[e].key, before[i][e].key);
+            ASSERT_EQ(after[e].recNo, before[i][e].recNo);
+        }
+    }
+    EXPECT_EQ(w.orderName(1), "CUENTA");
+    EXPECT_EQ(w.orderName(3), "SALDO");
 }
 
 TEST_F(OrderTest, ScopesLimitTheWalkAndTheCount) {
