@@ -24,8 +24,8 @@ const SwitchBinding kGeneralSwitches[] = {
     {"SIMENSCANCELAR", &RPARGEN::SIMENSCANCELAR, true},
 };
 const NumberBinding kGeneralNumbers[] = {
-    {"AJIMPANCHO", &RPARGEN::NAJUSTEIMPRESIONANCHO, "0", &startup::GAJUSTEIMPRESIONANCHO},
-    {"AJIMPALTO", &RPARGEN::NAJUSTEIMPRESIONALTO, "0", &startup::GAJUSTEIMPRESIONALTO},
+    {"AJIMPANCHO", &RPARGEN::NAJUSTEIMPRESIONANCHO, "0", &startup::GAJIMPANCHO},
+    {"AJIMPALTO", &RPARGEN::NAJUSTEIMPRESIONALTO, "0", &startup::GAJIMPALTO},
 };
 
 const SwitchBinding kAdditionsSwitches[] = {

@@ -261,8 +261,8 @@ std::string PdfExport::PDFCREAFICHEROORDENES(const std::vector<int64_t>& aPages,
     if (lReleer) held.forget();
     const std::string file = FICHEROTEMPORALBASE(GTMP, "txt");
     MDTEXTFILE out(file, true);
-    out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJUSTEIMPRESIONANCHO,
-                                startup::GAJUSTEIMPRESIONALTO, GETSPECIALFOLDER(CSIDL_FONTS)));
+    out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJIMPANCHO,
+                                startup::GAJIMPALTO, GETSPECIALFOLDER(CSIDL_FONTS)));
     MENSESPERA(window_, zc("TOMANDO_DATOS"), false, static_cast<int32_t>(aPages.size()));
     for (size_t i = 0; i < aPages.size(); ++i) {
         MENSESPERAPOSICION(static_cast<int64_t>(i + 1));

@@ -112,8 +112,8 @@ PageSize JPRINT::ATAMDM0() const {
 
 PageSize JPRINT::ATAMDM() const {
     PageSize size = ATAMDM0();
-    const int32_t width = startup::GAJUSTEIMPRESIONANCHO;
-    const int32_t height = startup::GAJUSTEIMPRESIONALTO;
+    const int32_t width = startup::GAJIMPANCHO;
+    const int32_t height = startup::GAJIMPALTO;
     if (width != 0 && width < size[0]) size[0] -= width;
     if (height != 0 && height < size[1]) size[1] -= height;
     return size;

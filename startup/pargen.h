@@ -150,8 +150,13 @@ extern std::unique_ptr<RPARGEN> GPARGEN;
 // Process-wide values taken from the general parameters.
 extern std::string GIMPEXPOR;  // folder last used for exports
 // Width and height reductions of the printable page, tenths of a millimetre.
-extern int32_t GAJUSTEIMPRESIONANCHO;
-extern int32_t GAJUSTEIMPRESIONALTO;
+extern int32_t GAJIMPANCHO;
+extern int32_t GAJIMPALTO;
+// The other names the suite's programs know them by: the same two variables.
+inline int32_t& GAJUSTEIMPRESIONANCHO = GAJIMPANCHO;
+inline int32_t& GAJUSTEIMPRESIONALTO = GAJIMPALTO;
+inline int32_t& GAJUSTEIMPANCHO = GAJIMPANCHO;
+inline int32_t& GAJUSTEIMPALTO = GAJIMPALTO;
 extern int32_t GREFRESCORED;  // refresh period of list windows, seconds
 
 }  // namespace startup

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include "common/popup_menu.h"
@@ -34,8 +35,25 @@ JTOOLBAR::JTOOLBAR(QWidget* oOwner, const QPixmap& strip)
     setFloatable(false);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // Flat: the buttons show their face only under the pointer.
-    setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
+    shadeFromBackground();
+}
+
+void JTOOLBAR::showEvent(QShowEvent* event) {
+    shadeFromBackground();
+    QToolBar::showEvent(event);
+}
+
+// Flat: the buttons show their face only under the pointer. A style sheet cuts the toolbar off
+// its window's palette and draws the separators in the application's shades, a white bar on a
+// window with a dark brush of its own, so the sheet names the shades of the window's background.
+void JTOOLBAR::shadeFromBackground() {
+    const QColor back = (parentWidget() ? parentWidget() : this)->palette().color(QPalette::Window);
+    const QString sheet = QStringLiteral(
+                              "QToolBar { border: none; } QToolBar::separator { width: 0px; "
+                              "margin: 6px 2px; border-left: 1px solid %1; border-right: 1px "
+                              "solid %2; }")
+                              .arg(back.darker(110).name(), back.lighter(110).name());
+    if (styleSheet() != sheet) setStyleSheet(sheet);
 }
 
 QAction* JTOOLBAR::makeButton(int nPicture, int nCommand, const std::string& cCaption,

@@ -60,9 +60,13 @@ class JTOOLBAR : public QToolBar {
     // The command of each item in order, 0 for separators.
     std::vector<int> itemCommands() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QAction* makeButton(int nPicture, int nCommand, const std::string& cCaption,
                         const std::string& cTip);
+    void shadeFromBackground();
     void removeCommand(int nCommand);
     void removeSeparator();
     QPixmap strip_;

@@ -286,21 +286,19 @@ bool MaskedText::PROCESSCHAR(char c) {
     if (isNumber() && d != dp) {
         if (d < dp && textAt(d) == ' ') {
             const int t = FIRSTNUMBERPOSITION(CTEXTOEDICION, CPLANTILLA);
-            if (textAt(t) == '-' && textAt(t + 1) == '0') {
-                setText(t, ' ');
-                setText(t + 1, '-');
-                d = t + 2;
-            } else if (textAt(t) == '0') {
-                setText(t, ' ');
-                d = t + 1;
-            } else {
-                d = t;
-            }
+            const int afterZero = dropLeadingZero(t);
+            d = afterZero > 0 ? afterZero : t;
             if (overwrite) caret = d;
         } else if (d > dp && d <= static_cast<int>(CTEXTOEDICION.size()) && textAt(d) == ' ') {
             d = static_cast<int>(rt::rTrim(CTEXTOEDICION).size()) + 1;
             caret = d;
         }
+    } else if (isNumber()) {
+        // A digit typed at the point pushes the integer part left; the zero of an empty one
+        // must give way as it does in the leading blanks, or "1" would show as "01".
+        const int t = FIRSTNUMBERPOSITION(CTEXTOEDICION, CPLANTILLA);
+        const int units = PREVEDITPOS(dp - 1);
+        if (units > 0 && (t == units || (t + 1 == units && textAt(t) == '-'))) dropLeadingZero(t);
     }
     char h = templAt(d);
     if (h == '.' || (isNumber() && LSINDECIMALES && d > ITEMPLLEN() &&
@@ -347,6 +345,19 @@ bool MaskedText::PROCESSCHAR(char c) {
         caret = caret + 1;
     selStart = selEnd = caret - 1;
     return true;
+}
+
+int MaskedText::dropLeadingZero(int t) {
+    if (textAt(t) == '-' && textAt(t + 1) == '0') {
+        setText(t, ' ');
+        setText(t + 1, '-');
+        return t + 2;
+    }
+    if (textAt(t) == '0') {
+        setText(t, ' ');
+        return t + 1;
+    }
+    return 0;
 }
 
 bool MaskedText::INSERTCHAR(char c, std::optional<int> pos) {
@@ -653,6 +664,9 @@ void MaskedText::USUALVALUE(const rt::Value& v) {
         shown = rt::padR(shown.asString(), static_cast<size_t>(ITEMPLLEN()));
     CTEXTOEDICION = v.isNil() ? EMPTYVALUE() : rt::transform(shown, picture_);
     windowText = CTEXTOEDICION;
+    // What the edit shows is its value: a program that shows a number and then reads VALUE
+    // must not get the one shown before.
+    value_ = v;
 }
 
 void MaskedText::__VALUE(const rt::Value& v) {
@@ -664,8 +678,13 @@ void MaskedText::__VALUE(const rt::Value& v) {
 void MaskedText::TEXTVALUE(std::string_view text) {
     const std::string before = rt::asText(value_);
     std::string t(text);
-    if (isNumber() && CONBROWSER) {
-        if (!GSIGNOMILES.empty()) t = rt::strTran(t, GSIGNOMILES, "");
+    // A grid's text is always in the user's form; any other text is when it holds the
+    // installation's decimal separator (" 9,50"), and reading it with "." alone would drop
+    // the decimals. A plain text ("9.5") reads as it stands.
+    if (isNumber() &&
+        (CONBROWSER || (NSEPDECIMAL != '.' && t.find(NSEPDECIMAL) != std::string::npos))) {
+        if (!GSIGNOMILES.empty() && GSIGNOMILES[0] != NSEPDECIMAL)
+            t = rt::strTran(t, GSIGNOMILES, "");
         std::replace(t.begin(), t.end(), NSEPDECIMAL, '.');
     }
     windowText = t;

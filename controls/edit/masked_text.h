@@ -126,6 +126,9 @@ class MaskedText {
     void caretOntoEditPos();
     bool isNumber() const { return type_ == "N"; }
     bool isDate() const { return type_ == "D"; }
+    // Blanks the zero of an empty integer part starting at t ("-0" keeps its sign, moved onto
+    // the zero); the position after it, 0 when t holds no such zero.
+    int dropLeadingZero(int t);
     // Puts the sign back in front of the digits; false when no room is left for it.
     bool placeSign();
 

@@ -14,7 +14,6 @@
 #include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
-#include "common/numbers.h"
 #include "common/shell.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
@@ -402,9 +401,8 @@ void ElementEditor::setValue(const std::string& name, const std::string& v) {
 }
 
 double ElementEditor::number(const std::string& name) const {
-    // Read as typed, with the user's separators.
-    const controls::RUNDELSLE* e = edit(name);
-    return e ? VALCOMA(gui::fromQt(e->text())) : 0.0;
+    controls::RUNDELSLE* e = edit(name);
+    return e ? e->VALUE().asNumber() : 0.0;
 }
 
 void ElementEditor::showNumber(const std::string& name, double v) {

@@ -9,7 +9,6 @@
 #include "common/arrays.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/numbers.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "controls/images/pictures.h"
@@ -530,7 +529,7 @@ std::optional<bool> VEFORMATODOC::CONTROLERRORES() {
         return false;
     }
     if (auto* copies = dynamic_cast<controls::RUNDELSLE*>(control("COPIAS"));
-        copies && VALCOMA(gui::fromQt(copies->text())) < 1)
+        copies && copies->VALUE().asNumber() < 1)
         copies->USUALVALUE(rt::Value(int64_t{1}));
     return true;
 }
@@ -556,9 +555,9 @@ void VEFORMATODOC::_GRABADATOS() {
     const std::string type = formats_ ? formats_->CTIPO() : std::string();
     auto* copies = dynamic_cast<controls::RUNDELSLE*>(control("COPIAS"));
     const int32_t number = DAMENUMERO(type);
-    GR_DATOS = formatResult(type, number, text("NOMBRE"), ticked("ENBLANCO"),
-                            copiesToStore(copies ? VALCOMA(gui::fromQt(copies->text())) : 1.0),
-                            DAMEMEMOLISTA());
+    GR_DATOS =
+        formatResult(type, number, text("NOMBRE"), ticked("ENBLANCO"),
+                     copiesToStore(copies ? copies->VALUE().asNumber() : 1.0), DAMEMEMOLISTA());
 }
 
 void FormatEditorDialog::VEFORMATODOC(QWidget* oOwner, int32_t p, formats::CLFORMATOS& oFormats) {

@@ -8,7 +8,6 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
-#include "common/numbers.h"
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "designer/editor_rules.h"
@@ -261,8 +260,8 @@ void VGENCUADRO::_GRABADATOS() {
     }
     table_.reset();
     grid_->PONDB(nullptr);
-    const auto* row = dynamic_cast<controls::RUNDELSLE*>(control("FILA"));
-    formats::CLGENCUADRO gen(*sheet_, row ? VALCOMA(gui::fromQt(row->text())) : 0.0);
+    auto* row = dynamic_cast<controls::RUNDELSLE*>(control("FILA"));
+    formats::CLGENCUADRO gen(*sheet_, row ? row->VALUE().asNumber() : 0.0);
     gen.NCABALINEACION = item("ALINEACION");
     gen.NCABFUENTE = item("FUENTE");
     gen.NCABNEGRITA = item("NEGRITA");

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "common/arrays.h"
+#include "common/dates.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/popup_menu.h"
@@ -111,7 +112,8 @@ VFORMREPORT::VFORMREPORT(QWidget* oOwner) : JDDWSINRED(oOwner, formReportResourc
     setWindowTitle(gui::toQt(rt::cp::utf8ToAnsi("Impresión")));
     general_ = as<QLineEdit>(control("TITULOGENERAL"));
     job_ = as<QLineEdit>(control("TITULOTRABAJO"));
-    date_ = as<QLineEdit>(control("FECHA"));
+    date_ = maskedEditOver(control("FECHA"), std::make_shared<D8>());
+    controls_["FECHA"] = date_;
     firstPage_ = maskedEditOver(control("PAGINAINICIAL"), std::make_shared<controls::FE4N>());
     controls_["PAGINAINICIAL"] = firstPage_;
     totalPages_ = as<QLineEdit>(control("TOTALPAGINAS"));
@@ -172,7 +174,7 @@ void VFORMREPORT::open(ReportRequest request) {
 
 void VFORMREPORT::SETUP2(int32_t nOrientation) {
     engine.SIRELEER = true;
-    date_->setText(gui::toQt(rt::dtoc(rt::Date::today())));
+    date_->__VALUE(rt::Value(rt::Date::today()));
     ASINO = {formats::formText("POR_DEFECTO"), formats::formText("SI"), formats::formText("NO")};
     engine.SIMULTINIVEL = !engine.ACOLUMNAS.empty() && engine.ACOLUMNAS.back().NNIVEL > 1;
     engine.NPREFORMATO = defaultPreformat(engine.SIMULTINIVEL);

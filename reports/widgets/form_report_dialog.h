@@ -119,7 +119,7 @@ class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
     QTreeWidget* offered_ = nullptr;
     QLineEdit* general_ = nullptr;
     QLineEdit* job_ = nullptr;
-    QLineEdit* date_ = nullptr;
+    controls::RUNDELSLE* date_ = nullptr;
     controls::RUNDELSLE* firstPage_ = nullptr;
     QLineEdit* totalPages_ = nullptr;
     QLabel* printerName_ = nullptr;

@@ -72,8 +72,8 @@ TEST_F(PargenPages, ReductionsReadTheirWholeNumber) {
         v.texts["AJIMPALTO"] = c.text;
         copyPage(generalPage(), v, store);
         EXPECT_EQ(store.NAJUSTEIMPRESIONANCHO, c.value) << c.text;
-        EXPECT_EQ(startup::GAJUSTEIMPRESIONANCHO, c.value) << c.text;
-        EXPECT_EQ(startup::GAJUSTEIMPRESIONALTO, c.value) << c.text;
+        EXPECT_EQ(startup::GAJIMPANCHO, c.value) << c.text;
+        EXPECT_EQ(startup::GAJIMPALTO, c.value) << c.text;
     }
 }
 

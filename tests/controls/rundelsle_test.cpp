@@ -82,6 +82,80 @@ TEST_F(RundelsleTest, AmountsShowThousandsMarksOnceADigitStandsBeforeThem) {
     EXPECT_EQ(amount->VALUE().asNumber(), -1234.0);
 }
 
+// A number put in as a user or a program does, read back once focus leaves. `cursor` is the
+// window's 0-based cursor; -1 types over the whole text, selected as Tab leaves it.
+TEST_F(RundelsleTest, NumbersReadBackWhatWasTypedOrPutIn) {
+    enum class By { Typing, TextValue, Shown };
+    struct Case {
+        char sep;
+        std::shared_ptr<const gui::FIELDSPEC> spec;
+        double start;
+        By by;
+        int cursor;
+        const char* input;
+        const char* text;
+        double value;
+    };
+    const auto fe5_2 = std::make_shared<FE5_2>();
+    const auto fe6_2 = std::make_shared<FE6_2>();
+    const Case cases[] = {
+        {',', fe5_2, 0, By::Typing, 0, "1,5", " 1,50", 1.5},
+        {',', fe5_2, 0, By::Typing, 1, "1,5", " 1,50", 1.5},
+        {',', fe5_2, 0, By::Typing, 2, "1,5", " 1,50", 1.5},  // at the point
+        {',', fe5_2, 0, By::Typing, 2, "12", "12,00", 12},
+        {',', fe5_2, 0, By::Typing, -1, "1,5", " 1,50", 1.5},
+        {',', fe5_2, 0, By::Typing, 0, "12,5", "12,50", 12.5},
+        {',', fe5_2, 0, By::Typing, 3, "5", " 0,50", 0.5},  // in the decimals
+        {',', fe5_2, -0.5, By::Typing, 2, "1", "-1,50", -1.5},
+        {',', fe5_2, 0, By::TextValue, 0, " 9,50", " 9,50", 9.5},
+        {',', fe5_2, 0, By::TextValue, 0, "9,5", " 9,50", 9.5},
+        {',', fe5_2, 0, By::TextValue, 0, " 9.50", " 9,50", 9.5},
+        {',', fe5_2, 0, By::TextValue, 0, "-9,5", "-9,50", -9.5},
+        {',', fe5_2, 0, By::Shown, 0, "9.5", " 9,50", 9.5},
+        {',', fe6_2, 0, By::Typing, 0, "12,5", "  12,50", 12.5},
+        {',', fe6_2, 0, By::Typing, 4, "12,5", "  12,50", 12.5},
+        {',', fe6_2, 0, By::TextValue, 0, "  12,50", "  12,50", 12.5},
+        {',', std::make_shared<FE10_2>(), 0, By::TextValue, 0, "1.234,5", "   1234,50", 1234.5},
+        {',', std::make_shared<FE4N>(), 0, By::Typing, 4, "4", "   4", 4},
+        {',', std::make_shared<FE4N>(), 0, By::Typing, 4, "45", "  45", 45},
+        {'.', fe5_2, 0, By::Typing, 0, "1.5", " 1.50", 1.5},
+        {'.', fe5_2, 0, By::Typing, 2, "1,5", " 1.50", 1.5},
+        {'.', fe5_2, 0, By::TextValue, 0, " 9.50", " 9.50", 9.5},
+        {'.', fe6_2, 0, By::Typing, 4, "12", "  12.00", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.sep) + " " + c.spec->NAME() + " [" + c.input + "] at " +
+                     std::to_string(c.cursor));
+        rt::settings().decimalSep = c.sep;
+        rt::settings().thousandSep = c.sep == ',' ? '.' : ',';
+        GSIGNODECIMAL = std::string(1, rt::settings().decimalSep);
+        GSIGNOMILES = std::string(1, rt::settings().thousandSep);
+        RUNDELSLE* e = makeEdit(c.spec);
+        if (c.start != 0) e->__VALUE(c.start);
+        switch (c.by) {
+            case By::Typing:
+                if (c.cursor < 0)
+                    e->selectAll();
+                else
+                    e->setCursorPosition(c.cursor);
+                QTest::keyClicks(e, c.input);
+                break;
+            case By::TextValue:
+                e->TEXTVALUE(c.input);
+                break;
+            case By::Shown:
+                e->USUALVALUE(rt::val(c.input));
+                break;
+        }
+        EXPECT_EQ(shown(e), c.text);
+        dialog.setFocus();  // focus leaves: the text becomes the value
+        QApplication::processEvents();
+        EXPECT_EQ(shown(e), c.text);
+        EXPECT_DOUBLE_EQ(e->VALUE().asNumber(), c.value);
+        delete e;
+    }
+}
+
 TEST_F(RundelsleTest, ClipboardGoesThroughThePicture) {
     RUNDELSLE* e = makeEdit(std::make_shared<FE4N>());
     e->setCursorPosition(0);

@@ -94,7 +94,7 @@ class PdfExportTest : public MergeTest {
 
 TEST_F(PdfExportTest, OrdersFileOfOnePageHasTheHeaderThePageAndOneH) {
     MASHOJA(*pages, pageText("Hola"));
-    startup::GAJUSTEIMPRESIONANCHO = 100;
+    startup::GAJIMPANCHO = 100;
     auto e = exporter();
     const std::string file = e->PDFCREAFICHEROORDENES(e->LISTAELEGIDOS(false));
     EXPECT_EQ(file.rfind(GTMP + "T_", 0), 0u) << file;

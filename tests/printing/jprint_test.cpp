@@ -37,12 +37,12 @@ TEST_F(Jprint, ReductionsApplyOnlyWhenNonZeroAndSmallerThanTheSide) {
         {5000, 0, {2100, 2970}},    {-50, 30, {2150, 2940}},  // a negative reduction enlarges
     };
     for (const Case& c : cases) {
-        startup::GAJUSTEIMPRESIONANCHO = c.width;
-        startup::GAJUSTEIMPRESIONALTO = c.height;
+        startup::GAJIMPANCHO = c.width;
+        startup::GAJIMPALTO = c.height;
         EXPECT_EQ(printer.ATAMDM(), c.expected) << c.width << " " << c.height;
     }
-    startup::GAJUSTEIMPRESIONANCHO = 100;
-    startup::GAJUSTEIMPRESIONALTO = 0;
+    startup::GAJIMPANCHO = 100;
+    startup::GAJIMPALTO = 0;
     EXPECT_EQ(printer.ANCHODM(), 2000);
     EXPECT_EQ(printer.ALTODM(), 2970);
 }
@@ -70,7 +70,7 @@ TEST_F(Jprint, MissingPrinterAndNoPrinterGiveA4) {
     EXPECT_EQ(tamanoPagina(nullptr), (PageSize{2100, 2970}));
     office();
     fake.defaultName = "Oficina";
-    startup::GAJUSTEIMPRESIONANCHO = 100;
+    startup::GAJIMPANCHO = 100;
     EXPECT_EQ(tamanoPagina(nullptr), (PageSize{2000, 2970}));
 }
 

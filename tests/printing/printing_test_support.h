@@ -16,13 +16,13 @@ class PrintingTest : public ::testing::Test {
     void SetUp() override {
         common::resetCommonGlobals();
         GTMP = scratch.windows();
-        startup::GAJUSTEIMPRESIONANCHO = 0;
-        startup::GAJUSTEIMPRESIONALTO = 0;
+        startup::GAJIMPANCHO = 0;
+        startup::GAJIMPALTO = 0;
     }
     void TearDown() override {
         common::resetCommonGlobals();
-        startup::GAJUSTEIMPRESIONANCHO = 0;
-        startup::GAJUSTEIMPRESIONALTO = 0;
+        startup::GAJIMPANCHO = 0;
+        startup::GAJIMPALTO = 0;
     }
 
     // "Oficina": A4 (9) at the third position of its paper list.

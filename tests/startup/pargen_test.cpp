@@ -47,6 +47,9 @@ TEST_F(PargenTest, EmptyTableGivesTheDefaults) {
     EXPECT_EQ(pargen.CSDIARIAS + pargen.CSSEMANALES + pargen.CSMENSUALES + pargen.CSANUALES, 12);
     EXPECT_EQ(pargen.RESRAPIDOS, 5);
     EXPECT_EQ(pargen.NAJUSTEIMPRESIONANCHO, 100);
+    EXPECT_EQ(GAJIMPANCHO, 100);
+    // Every name of the reductions reads the one value.
+    EXPECT_EQ(GAJUSTEIMPANCHO, 100);
     EXPECT_EQ(GAJUSTEIMPRESIONANCHO, 100);
     EXPECT_EQ(pargen.NAJUSTEIMPRESIONALTO, 0);
     EXPECT_EQ(GREFRESCORED, 5);

@@ -49,6 +49,35 @@ TEST(Toolbar, SeparatorsGoWithTheRowsAsTheSuiteRemovesThem) {
     EXPECT_EQ(bar.itemCommands(), (std::vector<int>{3, 0}));
 }
 
+// The etched separators take their shades from a window's own brush, set here after the
+// toolbar exists.
+TEST(Toolbar, SeparatorsAreShadedFromTheWindowsBrush) {
+    QWidget owner;
+    JTOOLBAR bar(&owner);
+    bar.NUEVO(9, 2, "Aceptar", "", true);
+    bar.NUEVO(10, 3, "Cancelar", "", false);
+    owner.resize(300, 40);
+    bar.resize(300, 30);
+    QPalette dark = owner.palette();
+    dark.setColor(QPalette::Window, QColor(103, 103, 103));
+    owner.setPalette(dark);
+    owner.setAutoFillBackground(true);
+    owner.show();
+    QApplication::processEvents();
+    QWidget* separator = nullptr;
+    for (QAction* a : bar.actions())
+        if (a->isSeparator()) separator = bar.widgetForAction(a);
+    ASSERT_NE(separator, nullptr);
+    const QImage picture =
+        owner.grab(QRect(separator->mapTo(&owner, QPoint(0, 0)), separator->size())).toImage();
+    int brightest = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            brightest = std::max(brightest, picture.pixelColor(x, y).lightness());
+    EXPECT_GT(brightest, 103);  // still etched
+    EXPECT_LT(brightest, 180);  // not a white bar
+}
+
 TEST(Toolbar, RebuildingKeepsForeignButtons) {
     QWidget owner;
     JTOOLBAR bar(&owner);

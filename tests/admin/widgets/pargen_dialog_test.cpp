@@ -119,7 +119,7 @@ TEST_F(PargenDialog, AcceptSavesAndAReopenedDialogShowsTheChanges) {
     }
     EXPECT_EQ(source->saves, 1);
     EXPECT_TRUE(rt::settings().century);
-    EXPECT_EQ(startup::GAJUSTEIMPRESIONALTO, 35);
+    EXPECT_EQ(startup::GAJIMPALTO, 35);
     startup::GPARGEN->LEER();
     VPARGEN again(nullptr);
     EXPECT_TRUE(box(again.base(), "SIGLO")->isChecked());

@@ -15,6 +15,7 @@
 #include "common/popup_menu.h"
 #include "common/shell.h"
 #include "designer/widgets/vmodelo.h"
+#include "platform/runtime/strings.h"
 #include "printing/widgets/qt_printing.h"
 #include "tests/designer/designer_test_support.h"
 #include "windows/jddw_core.h"
@@ -148,7 +149,7 @@ class VmodeloTest : public DesignerTest {
             std::string words = key;
             std::replace(words.begin(), words.end(), '_', ' ');
             for (size_t i = 1; i < words.size(); ++i)
-                if (words[i - 1] != ' ') words[i] = static_cast<char>(std::tolower(words[i]));
+                if (words[i - 1] != ' ') words[i] = rt::lowerChar(words[i]);  // keys hold CP1252
             texts_.set("FORM", key, words);
         }
     }

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
 #include "common/popup_menu.h"
+#include "controls/edit/rundelsle.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -18,6 +20,7 @@
 #include "designer/report_services.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/date.h"
 #include "reports/report_preformats.h"
 #include "tests/reports/reports_test_support.h"
 
@@ -179,6 +182,22 @@ TEST_F(FormReportDialogTest, PreviewReadsTheCallerThroughTheDialogEdits) {
         << preview_.title;
     ASSERT_EQ(preview_.pages, 1);
     EXPECT_NE(preview_.texts[0].find("fila 3"), std::string::npos);
+}
+
+TEST_F(FormReportDialogTest, TheDateIsAMaskedDateEditThatTheReportPrints) {
+    VFORMREPORT d(nullptr);
+    ReportRequest r;
+    r.symNextRecord = [](bool lFirst) { return rt::Value(lFirst ? 1 : 0); };
+    r.aColumns = {col("NOMBRE", "C", 60, true)};
+    d.open(std::move(r));
+    auto* date = d.findChild<controls::RUNDELSLE*>("FECHA");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->VALUE().asDate(), rt::Date::today());
+    date->TEXTVALUE(rt::dtoc(rt::Date::fromYmd(2025, 1, 31)));
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, "m");  // the date keys move to the month's end
+    d.TOOLS(105);
+    EXPECT_EQ(d.engine.CFECHA, rt::dtoc(rt::Date::fromYmd(2025, 2, 28)));
 }
 
 TEST_F(FormReportDialogTest, ALayoutSavedAsDefaultOpensTheNextDialog) {
