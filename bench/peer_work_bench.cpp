@@ -6,8 +6,9 @@
 // high-water mark, reset before the phase).
 //
 // PEER_WORK_RECORDS (default 1000000) sets the records, PEER_WORK_SEEKS (default 100000) the
-// seeks, PEER_WORK_CACHE_MB the index page cache's limit; PEER_WORK_TABLE names a table to keep
-// between runs (made when missing, so that a single phase can be run and profiled on its own).
+// seeks, PEER_WORK_CACHE_MB the index page cache's limit, PEER_WORK_SORT_MB the memory a
+// rebuild's sorts may take; PEER_WORK_TABLE names a table to keep between runs (made when
+// missing, so that a single phase can be run and profiled on its own).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -123,11 +124,13 @@ bool built = false;
 
 // The peers were run with their defaults, deleted records shown: a walk that reads no field
 // then reads no record. (Hiding them, the work area's default, reads each record's flag.)
-// PEER_WORK_CACHE_MB sets the index page cache's limit.
+// PEER_WORK_CACHE_MB sets the index page cache's limit, PEER_WORK_SORT_MB the sort memory.
 const bool kSettings = [] {
     rt::settings().deleted = false;
     if (const uint32_t mb = envCount("PEER_WORK_CACHE_MB", 0))
         dbf::setIndexCacheLimit(size_t(mb) << 20);
+    if (const uint32_t mb = envCount("PEER_WORK_SORT_MB", 0))
+        dbf::setIndexSortLimit(size_t(mb) << 20);
     return true;
 }();
 

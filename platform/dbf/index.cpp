@@ -167,7 +167,8 @@ IndexTag* IndexFile::createTag(const TagInfo& info, const std::vector<IndexEntry
 
 namespace {
 size_t gIndexCacheLimit = size_t(64) << 20;
-}
+size_t gIndexSortLimit = KeySorter::kDefaultMemory;
+}  // namespace
 
 void setIndexCacheLimit(size_t bytes) {
     gIndexCacheLimit = bytes;
@@ -175,6 +176,14 @@ void setIndexCacheLimit(size_t bytes) {
 
 size_t indexCacheLimit() {
     return gIndexCacheLimit;
+}
+
+void setIndexSortLimit(size_t bytes) {
+    gIndexSortLimit = bytes;
+}
+
+size_t indexSortLimit() {
+    return gIndexSortLimit;
 }
 
 }  // namespace dbf

@@ -119,6 +119,11 @@ class IndexFile {
 // Memory an index file's page cache may take (default 64 MB); files opened later keep to it.
 void setIndexCacheLimit(size_t bytes);
 size_t indexCacheLimit();
+// Memory a rebuild of tags gives their sorts together (default 80 MB): tags that do not fit it
+// together are sorted in further passes over the records, and a tag too large for it alone
+// sorts through a temporary file.
+void setIndexSortLimit(size_t bytes);
+size_t indexSortLimit();
 
 // Key encodings, order-preserving under memcmp.
 // Character keys: blank-padded or cut to the key length.

@@ -16,23 +16,16 @@ using namespace bytes;
 
 namespace {
 
-// A key being sorted: its first 16 bytes as two big-endian numbers, its record number and
-// where the whole entry is kept.
-struct SortItem {
-    uint64_t head[2];
-    uint32_t rec;
-    uint32_t index;
-};
-
-inline unsigned headByte(const SortItem& it, int depth) {
+template <class Item>
+inline unsigned headByte(const Item& it, int depth) {
     return unsigned(it.head[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFF;
 }
 
 // Most-significant-byte radix sort of the items at `a`, which share their first `depth` bytes,
 // over the bytes before `bytes`; small groups and ties beyond them are left to `less`, the full
 // order. The items end in `a`, or in `spare` with `toSpare`: each level moves them across once.
-template <class Less>
-void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, const Less& less,
+template <class Item, class Less>
+void radixSort(Item* a, Item* spare, size_t n, int depth, int bytes, const Less& less,
                bool toSpare = false) {
     constexpr size_t kSmall = 96;
     while (n > kSmall && depth < bytes) {
@@ -60,10 +53,12 @@ void radixSort(SortItem* a, SortItem* spare, size_t n, int depth, int bytes, con
         return;
     }
     std::sort(a, a + n, less);
-    if (toSpare) std::memcpy(static_cast<void*>(spare), a, n * sizeof(SortItem));
+    if (toSpare) std::memcpy(static_cast<void*>(spare), a, n * sizeof(Item));
 }
 
 constexpr size_t kRunBuffer = 64 * 1024;
+// Entries fetched ahead of their use where the order jumps about the buffer.
+constexpr size_t kAhead = 8;
 
 [[noreturn]] void spillError() {
     throw IndexError(std::string("cannot write the index sort's temporary file: ") +
@@ -71,6 +66,14 @@ constexpr size_t kRunBuffer = 64 * 1024;
 }
 
 }  // namespace
+
+// A key being sorted: the 16 bytes after those its group shares, as two big-endian numbers,
+// its record number and where the whole entry is kept.
+struct KeySorter::SortItem {
+    uint64_t head[2];
+    uint32_t rec;
+    uint32_t index;
+};
 
 // A sorted run in the spill file, read back through a small buffer.
 struct KeySorter::Run {
@@ -86,8 +89,14 @@ KeySorter::KeySorter(int keyLength, size_t memoryLimit)
     if (keyLength < 1 || keyLength > cdx::kMaxKeyLength)
         throw IndexError("index key length " + std::to_string(keyLength) + " out of 1.." +
                          std::to_string(cdx::kMaxKeyLength));
-    // The buffer, its sort items and their spare copy share the memory.
-    capacity_ = std::max<size_t>(4096, memoryLimit / (stride_ + 2 * sizeof(SortItem)));
+    // The buffer and its order take most of the memory, a group's sort items, their spare copy
+    // and its entries the rest.
+    itemsLimit_ = std::max<size_t>(65536, memoryLimit / 16 / (2 * sizeof(SortItem) + stride_));
+    capacity_ = std::max<size_t>(4096, (memoryLimit - memoryLimit / 16) / (stride_ + 4));
+}
+
+size_t KeySorter::memoryFor(int keyLength, uint64_t entries) {
+    return size_t((entries * (uint64_t(keyLength) + 8) * 16 + 14) / 15);
 }
 
 KeySorter::~KeySorter() {
@@ -100,6 +109,9 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
         throw IndexError("key of " + std::to_string(key.size()) + " bytes, the tag's are " +
                          std::to_string(len_));
     if (buffer_.size() / stride_ >= capacity_) spill();
+    // Taken whole at once: a growing buffer would hold its old and new copies together. Pages
+    // never written are not resident.
+    if (buffer_.capacity() == 0) buffer_.reserve(capacity_ * stride_);
     const size_t at = buffer_.size();
     buffer_.resize(at + stride_);
     std::memcpy(buffer_.data() + at, key.data(), key.size());
@@ -107,47 +119,109 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
     ++added_;
 }
 
-void KeySorter::sortBuffer() {
+// The entries are first dealt by the two bytes after the prefix every key shares into the
+// order itself, which costs a record number per entry; only one group at a time then takes the
+// wider sort items, so the buffer can take nearly all the memory.
+void KeySorter::groupBuffer() {
     const size_t n = buffer_.size() / stride_;
     const size_t len = size_t(len_);
     const uint8_t* base = buffer_.data();
-    std::vector<SortItem> items(n);
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* k = base + i * stride_;
+    order_.resize(n);
+    groupStart_.assign(1, 0);
+    group_ = sortedTo_ = groupCount_ = groupPos_ = 0;
+    if (n == 0) return;
+    size_t depth = 0;  // the first byte where the keys differ
+    for (; depth < len; ++depth) {
+        const uint8_t b = base[depth];
+        size_t i = 1;
+        while (i < n && base[i * stride_ + depth] == b)
+            ++i;
+        if (i < n) break;
+    }
+    const size_t wide = depth + 1 < len ? 2 : 1;  // bytes that pick the group
+    const auto group = [&](size_t i) {
+        const uint8_t* k = base + i * stride_ + depth;
+        return wide == 2 ? (size_t(k[0]) << 8) | k[1] : size_t(depth < len ? k[0] : 0);
+    };
+    groupStart_.assign((size_t(1) << (8 * wide)) + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++groupStart_[group(i) + 1];
+    for (size_t g = 1; g < groupStart_.size(); ++g)
+        groupStart_[g] += groupStart_[g - 1];
+    std::vector<uint32_t> at(groupStart_.begin(), groupStart_.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        order_[at[group(i)]++] = uint32_t(i);
+    from_ = std::min(len, depth + wide);
+}
+
+// Sorts the next group that has entries. Its entries are copied together as they are read, so
+// that neither the sort nor the reading of its order goes back to the buffer, where every
+// entry lies on a page of its own.
+void KeySorter::sortGroup() {
+    while (groupStart_[group_ + 1] <= sortedTo_)
+        ++group_;
+    const size_t len = size_t(len_);
+    const size_t from = from_;
+    const uint8_t* base = buffer_.data();
+    groupFirst_ = groupStart_[group_];
+    groupCount_ = groupStart_[group_ + 1] - groupFirst_;
+    groupPos_ = 0;
+    sortedTo_ = groupStart_[++group_];
+    uint32_t* slice = order_.data() + groupFirst_;
+    inPlace_ = groupCount_ > itemsLimit_;
+    if (inPlace_) {
+        // A group too large for the items' memory is sorted where it lies, slowly.
+        std::sort(slice, slice + groupCount_, [&](uint32_t a, uint32_t b) {
+            const uint8_t* ka = base + size_t(a) * stride_;
+            const uint8_t* kb = base + size_t(b) * stride_;
+            int c = std::memcmp(ka + from, kb + from, len - from);
+            return c != 0 ? c < 0 : le32(ka + len) < le32(kb + len);
+        });
+        return;
+    }
+    const size_t count = groupCount_;
+    const size_t headLen = std::min<size_t>(len - from, 16);
+    groupKeys_.resize(count * stride_);
+    uint8_t* keys = groupKeys_.data();
+    const auto rest = [&](uint32_t index) { return keys + size_t(index) * stride_ + from + 16; };
+    const auto less = [&](const SortItem& a, const SortItem& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (len > from + 16) {
+            int c = std::memcmp(rest(a.index), rest(b.index), len - from - 16);
+            if (c != 0) return c < 0;
+        }
+        return a.rec < b.rec;
+    };
+    items_.resize(count);
+    spare_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(base + size_t(slice[i + kAhead]) * stride_);
+        uint8_t* k = keys + i * stride_;
+        std::memcpy(k, base + size_t(slice[i]) * stride_, stride_);
         uint8_t head[16] = {};
-        std::memcpy(head, k, std::min<size_t>(len, 16));
-        SortItem& it = items[i];
+        std::memcpy(head, k + from, headLen);
+        SortItem& it = items_[i];
         std::memcpy(it.head, head, 16);
         it.head[0] = __builtin_bswap64(it.head[0]);
         it.head[1] = __builtin_bswap64(it.head[1]);
         it.rec = le32(k + len);
         it.index = uint32_t(i);
     }
-    const auto less = [&](const SortItem& a, const SortItem& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        if (len > 16) {
-            int c =
-                std::memcmp(base + a.index * stride_ + 16, base + b.index * stride_ + 16, len - 16);
-            if (c != 0) return c < 0;
-        }
-        return a.rec < b.rec;
-    };
-    // Spread by leading bytes first, so that comparison sorts only ever see small groups that
-    // fit the cache.
-    {
-        std::vector<SortItem> spare(n);
-        radixSort(items.data(), spare.data(), n, 0, std::min(len_, 16), less);
-    }
-    order_.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order_[i] = items[i].index;
+    // Leading bytes spread the group first, so that comparison sorts only ever see small
+    // groups that fit the cache.
+    radixSort(items_.data(), spare_.data(), count, 0, int(headLen), less);
+}
+
+const uint8_t* KeySorter::groupEntry(size_t i) const {
+    return inPlace_ ? buffer_.data() + size_t(order_[groupFirst_ + i]) * stride_
+                    : groupKeys_.data() + size_t(items_[i].index) * stride_;
 }
 
 void KeySorter::spill() {
     if (buffer_.empty()) return;
     if (!spillFile_ && !(spillFile_ = std::tmpfile())) spillError();
-    sortBuffer();
+    groupBuffer();
     auto run = std::make_unique<Run>();
     run->offset = uint64_t(std::ftell(spillFile_));
     run->left = order_.size();
@@ -158,10 +232,13 @@ void KeySorter::spill() {
         if (!out.empty() && std::fwrite(out.data(), out.size(), 1, spillFile_) != 1) spillError();
         out.clear();
     };
-    for (uint32_t i : order_) {
-        if (out.size() + stride_ > out.capacity()) put();
-        const uint8_t* e = buffer_.data() + size_t(i) * stride_;
-        out.insert(out.end(), e, e + stride_);
+    while (sortedTo_ < order_.size()) {
+        sortGroup();
+        for (size_t i = 0; i < groupCount_; ++i) {
+            if (out.size() + stride_ > out.capacity()) put();
+            const uint8_t* e = groupEntry(i);
+            out.insert(out.end(), e, e + stride_);
+        }
     }
     put();
     runs_.push_back(std::move(run));
@@ -198,7 +275,8 @@ void KeySorter::finish() {
     if (finished_) return;
     finished_ = true;
     if (runs_.empty()) {
-        sortBuffer();
+        // Each group is sorted as the reading reaches it.
+        groupBuffer();
         return;
     }
     spill();
@@ -212,8 +290,11 @@ void KeySorter::finish() {
 bool KeySorter::next(const uint8_t*& key, uint32_t& recNo) {
     if (!finished_) finish();
     if (!spillFile_) {
-        if (at_ >= order_.size()) return false;
-        key = buffer_.data() + size_t(order_[at_++]) * stride_;
+        if (groupPos_ == groupCount_) {
+            if (sortedTo_ >= order_.size()) return false;
+            sortGroup();
+        }
+        key = groupEntry(groupPos_++);
         recNo = le32(key + len_);
         return true;
     }

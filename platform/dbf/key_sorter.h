@@ -13,8 +13,11 @@ namespace dbf {
 
 class KeySorter {
   public:
-    // Memory the buffer may take by default.
-    static constexpr size_t kDefaultMemory = size_t(24) << 20;
+    // Memory the buffer may take by default: a million entries of 64-byte keys sort without a
+    // file.
+    static constexpr size_t kDefaultMemory = size_t(80) << 20;
+    // The memory that holds `entries` entries without a file.
+    static size_t memoryFor(int keyLength, uint64_t entries);
 
     explicit KeySorter(int keyLength, size_t memoryLimit = kDefaultMemory);
     ~KeySorter();
@@ -32,17 +35,33 @@ class KeySorter {
 
   private:
     struct Run;
-    void sortBuffer();
+    struct SortItem;
+    void groupBuffer();
+    void sortGroup();
+    const uint8_t* groupEntry(size_t i) const;
     void spill();
 
     int len_;
     size_t stride_;
-    size_t capacity_;  // entries the buffer holds at most
+    size_t capacity_;    // entries the buffer holds at most
+    size_t itemsLimit_;  // entries of one group sorted through sort items at most
     uint64_t added_ = 0;
     bool finished_ = false;
     std::vector<uint8_t> buffer_;  // entries: key bytes, then the record number
-    std::vector<uint32_t> order_;  // the buffer's entries in sorted order
-    size_t at_ = 0;                // next of order_ to give
+    // The buffer's entries dealt into groups by leading key bytes; the groups are in order, and
+    // each is sorted when it is reached.
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> groupStart_;  // where each group of order_ starts, and its end
+    size_t group_ = 0;                  // the next group to look at
+    size_t sortedTo_ = 0;               // order_ up to here has been reached
+    size_t from_ = 0;                   // key bytes before it are the same throughout a group
+    // The group being read: its place in order_, its size, the next of its entries to give, and
+    // its entries with their sorted items, unless it was sorted in place.
+    size_t groupFirst_ = 0, groupCount_ = 0, groupPos_ = 0;
+    bool inPlace_ = false;
+    std::vector<uint8_t> groupKeys_;
+    std::vector<SortItem> items_, spare_;
+    size_t at_ = 0;  // the merge has begun
     std::FILE* spillFile_ = nullptr;
     std::vector<std::unique_ptr<Run>> runs_;
     std::vector<Run*> heap_;

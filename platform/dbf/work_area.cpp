@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/dbf/journal.h"
@@ -10,6 +11,7 @@
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 
 namespace dbf {
 
@@ -647,6 +649,22 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
         raise(kGenCorruption, "index tag " + o.info.name + ": " + o.error, "INDEX", path_);
     }
     if (!ignoreFor && o.cond && !evalLogical(*o.cond)) return std::nullopt;
+    if (!o.plainField) o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
+    if (*o.plainField >= 0) {
+        // What the evaluator would do for this key, without walking its tree.
+        const FieldLayout& f = field(*o.plainField + 1, "INDEX");
+        if (f.def.type == 'C' && o.info.keyType != 'N' && o.info.keyType != 'D') {
+            std::string k = encodeCharKey(fieldBytes(f), o.info.keyLength);
+            if (o.plainUpper) {
+                for (char& c : k)
+                    c = rt::upperChar(c);  // the filler is a blank either way
+            }
+            return k;
+        }
+        rt::Value v = decodeField(f, fieldBytes(f));
+        if (o.plainUpper) v = rt::Value(rt::upper(v.asString()));
+        return encodeKey(o, v, false);
+    }
     rt::Value v;
     try {
         v = o.key->eval(*this);
@@ -654,6 +672,31 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
         raise(kGenArgument, "index tag " + o.info.name + ": " + err.what(), "INDEX", path_);
     }
     return encodeKey(o, v, false);
+}
+
+int WorkArea::plainKeyField(std::string_view text, bool& upper) const {
+    const auto trim = [](std::string_view t) {
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
+        return t;
+    };
+    std::string_view name = trim(text);
+    upper = name.size() > 5 && strncasecmp(name.data(), "UPPER", 5) == 0;
+    if (upper) {
+        name = trim(name.substr(5));
+        if (name.size() < 2 || name.front() != '(' || name.back() != ')') return -1;
+        name = trim(name.substr(1, name.size() - 2));
+    }
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return -1;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return -1;
+    const std::optional<int> index = fieldIndex(rt::upper(name));
+    if (!index) return -1;
+    const FieldLayout& f = table_->header().fields[static_cast<size_t>(*index)];
+    if (isMemoType(f) || (upper && f.def.type != 'C')) return -1;
+    return *index;
 }
 
 std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial) const {

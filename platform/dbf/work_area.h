@@ -221,6 +221,9 @@ class WorkArea : public rt::expr::Scope {
     void flushRecord();
     void updateIndexes();
     std::optional<std::string> keyOf(Order& o, bool ignoreFor);
+    // The field (0-based) a key expression is, alone or under UPPER() (`upper`); -1 for any
+    // other expression.
+    int plainKeyField(std::string_view text, bool& upper) const;
     std::string encodeKey(const Order& o, const rt::Value& v, bool partial) const;
     bool evalLogical(const rt::expr::Expression& e) const;
     // Where a key stands against the scopes in walking order: -1 before, 0 inside, 1 after.

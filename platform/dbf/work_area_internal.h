@@ -1,6 +1,7 @@
 #pragma once
 // What the parts of the work area share: its private structs and small helpers.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct WorkArea::Order {
     std::unique_ptr<rt::expr::Expression> key;
     std::unique_ptr<rt::expr::Expression> cond;
     std::string error;  // why the key or condition does not compile
+    // The field (0-based) the key is, alone or upper-cased, once looked at; -1 for any other key.
+    std::optional<int> plainField;
+    bool plainUpper = false;
 };
 
 struct WorkArea::Position {

@@ -88,12 +88,13 @@ void WorkArea::rebuildTag(const TagInfo& info) {
     rebuildTags({info});
 }
 
-// One pass over the records feeds every tag's sorter, which keeps its memory bounded; each tag
-// is then built and written before the next, so the next can reuse the pages it freed.
+// The tags are sorted in passes over the records: a pass takes the next tags, in their order,
+// while their entries fit the sort memory together, so that a table of a million records sorts
+// without a file; a tag too large for it alone spills. Each tag is built and written before the
+// next, so the next can reuse the pages it freed.
 void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
     if (infos.empty()) return;
     std::vector<Order> orders(infos.size());
-    std::vector<std::unique_ptr<KeySorter>> sorters;
     for (size_t i = 0; i < infos.size(); ++i) {
         const TagInfo& info = infos[i];
         Order& o = orders[i];
@@ -105,36 +106,51 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
                 o.cond = std::make_unique<rt::expr::Expression>(
                     rt::expr::Expression::compile(info.forExpr, *this));
             }
+            KeySorter(info.keyLength, 0);  // refuses a key length no tag can have
         } catch (const rt::expr::ExprError& e) {
             raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
-        }
-        try {
-            sorters.push_back(std::make_unique<KeySorter>(
-                info.keyLength, KeySorter::kDefaultMemory / infos.size()));
         } catch (const IndexError& e) {
             raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
         }
     }
     const Position saved = savePosition();
     const uint32_t n = table_->recordCount();
-    for (uint32_t r = 1; r <= n; ++r) {
-        load(r);
-        for (size_t i = 0; i < orders.size(); ++i) {
-            std::optional<std::string> key = keyOf(orders[i], false);
-            if (key) sorters[i]->add(*key, r);
-        }
-    }
-    restorePosition(saved);
     try {
-        for (size_t i = 0; i < infos.size(); ++i) {
-            index_->buildTag(infos[i], *sorters[i]);
-            sorters[i].reset();
-            index_->flush();
+        for (size_t first = 0; first < infos.size();) {
+            std::vector<std::unique_ptr<KeySorter>> sorters;
+            size_t left = indexSortLimit();
+            size_t end = first;
+            while (end < infos.size()) {
+                const size_t whole = KeySorter::memoryFor(infos[end].keyLength, n);
+                if (end > first && whole > left) break;
+                const size_t given = std::min(whole, left);
+                sorters.push_back(std::make_unique<KeySorter>(infos[end].keyLength, given));
+                left -= given;
+                ++end;
+            }
+            for (uint32_t r = 1; r <= n; ++r) {
+                load(r);
+                for (size_t i = first; i < end; ++i) {
+                    std::optional<std::string> key = keyOf(orders[i], false);
+                    if (key) sorters[i - first]->add(*key, r);
+                }
+            }
+            for (size_t i = first; i < end; ++i) {
+                index_->buildTag(infos[i], *sorters[i - first]);
+                sorters[i - first].reset();
+                index_->flush();
+            }
+            first = end;
         }
     } catch (const IndexError& e) {
+        restorePosition(saved);
         loadOrders();  // the orders must not hold tags that were replaced
         raise(kGenWrite, e.what(), "CREATEORDER", path_);
+    } catch (...) {
+        restorePosition(saved);
+        throw;
     }
+    restorePosition(saved);
 }
 
 void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,

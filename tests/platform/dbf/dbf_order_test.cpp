@@ -3,6 +3,7 @@
 // every tag through appends, changes, deletions and pack.
 #include <gtest/gtest.h>
 
+#include "platform/dbf/key_sorter.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -146,6 +147,74 @@ TEST_F(OrderTest, ChangesKeepEveryTagRight) {
                                                 "5720001"}));  // 4000001 was deleted
     w.setOrder("texto");
     EXPECT_EQ(index->tags()[1]->keyCount(), 4u);  // alfa, gamma, nuevo and the blank one
+}
+
+// A key that is a field, alone or upper-cased, is made without the evaluator: its entries must be
+// those of the same key made through it, when the tag is built and as records change.
+TEST_F(OrderTest, PlainFieldKeysAreTheEvaluatorsKeys) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"CUENTA", "CUENTA+''"}, {" upper( texto ) ", "UPPER(TEXTO)+''"}, {"SALDO", "SALDO+0"}};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        w.createOrder("P" + std::to_string(i), keys[i].first);
+        w.createOrder("E" + std::to_string(i), keys[i].second);
+    }
+    w.goTop();
+    w.fieldPut("TEXTO",
+               "pe\xF1"
+               "a \xFC\xFF");
+    w.append();
+    w.fieldPut("CUENTA", "9");
+    w.fieldPut("TEXTO", "\xE9l");
+    w.fieldPut("SALDO", -4.5);
+    w.commit();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].first);
+        const auto entries = [&](const std::string& tag) {
+            return static_cast<MemoryTag*>(index->tags()[size_t(w.orderPos(tag) - 1)])->entries();
+        };
+        const auto plain = entries("P" + std::to_string(i));
+        const auto evaluated = entries("E" + std::to_string(i));
+        ASSERT_EQ(plain.size(), 6u);
+        ASSERT_EQ(plain.size(), evaluated.size());
+        for (size_t e = 0; e < plain.size(); ++e) {
+            EXPECT_EQ(plain[e].key, evaluated[e].key);
+            EXPECT_EQ(plain[e].recNo, evaluated[e].recNo);
+        }
+    }
+}
+
+// With little sort memory each tag takes a pass of its own over the records and sorts through a
+// temporary file; the tags come out as they were kept, in their order.
+TEST_F(OrderTest, ReindexInLittleSortMemoryGivesTheSameTags) {
+    w.createOrder("TEXTO", "UPPER(TEXTO)");
+    w.createOrder("SALDO", "SALDO", "SALDO > 3");
+    for (int i = 0; i < 9000; ++i) {
+        w.append();
+        w.fieldPut("CUENTA", std::to_string(i * 7919 % 10007));
+        w.fieldPut("TEXTO", i % 3 ? "Caja" : "banco");
+        w.fieldPut("SALDO", i % 13);
+    }
+    w.commit();
+    std::vector<std::vector<IndexEntry>> before;
+    for (IndexTag* t : index->tags())
+        before.push_back(static_cast<MemoryTag*>(t)->entries());
+    struct Restore {
+        ~Restore() { setIndexSortLimit(KeySorter::kDefaultMemory); }
+    } restore;
+    setIndexSortLimit(1);
+    w.reindex();
+    ASSERT_EQ(index->tags().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(index->tags()[i]->info().name, w.orderName(int(i) + 1));
+        const auto& after = static_cast<MemoryTag*>(index->tags()[i])->entries();
+        ASSERT_EQ(after.size(), before[i].size());
+        for (size_t e = 0; e < after.size(); ++e) {
+            ASSERT_EQ(after[e].key, before[i][e].key);
+            ASSERT_EQ(after[e].recNo, before[i][e].recNo);
+        }
+    }
+    EXPECT_EQ(w.orderName(1), "CUENTA");
+    EXPECT_EQ(w.orderName(3), "SALDO");
 }
 
 TEST_F(OrderTest, ScopesLimitTheWalkAndTheCount) {

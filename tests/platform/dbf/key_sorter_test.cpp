@@ -20,6 +20,8 @@ struct SorterCase {
     int keyLength;
     size_t memory;  // small enough for several runs, or the default for one
     size_t entries;
+    int shared = 0;   // leading bytes every key has alike
+    int letters = 4;  // choices for each of the three bytes after them
 };
 
 class KeySorterTest : public ::testing::TestWithParam<SorterCase> {};
@@ -32,8 +34,9 @@ TEST_P(KeySorterTest, GivesEveryEntryInOrder) {
     for (size_t i = 0; i < c.entries; ++i) {
         // Few distinct keys beyond their first bytes, so that ties go to the record numbers.
         std::string key(size_t(c.keyLength), ' ');
-        for (int b = 0; b < std::min(c.keyLength, 3); ++b)
-            key[size_t(b)] = char('A' + rng() % 4);
+        std::fill_n(key.begin(), c.shared, 'K');
+        for (int b = c.shared; b < std::min(c.keyLength, c.shared + 3); ++b)
+            key[size_t(b)] = char('A' + rng() % unsigned(c.letters));
         key.back() = char('0' + rng() % 2);
         const uint32_t rec = rng() % 100000;
         sorter.add(key, rec);
@@ -53,13 +56,16 @@ TEST_P(KeySorterTest, GivesEveryEntryInOrder) {
     EXPECT_FALSE(sorter.next(key, rec));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeySorterTest,
-                         ::testing::Values(SorterCase{"InMemory", 20, KeySorter::kDefaultMemory,
-                                                      30000},
-                                           SorterCase{"SeveralRunsLongKeys", 40, 1, 30000},
-                                           SorterCase{"SeveralRunsShortKeys", 6, 1, 20000},
-                                           SorterCase{"Empty", 8, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeySorterTest,
+    ::testing::Values(SorterCase{"InMemory", 20, KeySorter::kDefaultMemory, 30000},
+                      SorterCase{"SeveralRunsLongKeys", 40, 1, 30000},
+                      SorterCase{"SeveralRunsShortKeys", 6, 1, 20000}, SorterCase{"Empty", 8, 1, 0},
+                      // Ties beyond the bytes compared as numbers.
+                      SorterCase{"LongKeysSharedPrefix", 60, KeySorter::kDefaultMemory, 30000, 10},
+                      // Groups too large for the sort items.
+                      SorterCase{"AlmostOneKey", 12, KeySorter::kDefaultMemory, 200000, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeySorter, RefusesAKeyOfAnotherLength) {
     KeySorter sorter(10);
