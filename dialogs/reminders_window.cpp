@@ -228,11 +228,11 @@ void VAVISOS::runEditor(const std::string& cMessage, rt::Date dDate, double nDay
 
 VEAVISOS::VEAVISOS(QWidget* oOwner) : JDDW(oOwner, editorResource()) {
     const gui::BaseUnits u = gui::baseUnits(font());
-    auto edit = [&](const char* name, std::shared_ptr<const gui::FIELDSPEC> spec, int x, int y,
+    auto edit = [&](const char* name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec, int x, int y,
                     int w) {
         auto* e = new controls::RUNDELSLE(this);
         e->setObjectName(name);
-        e->FIELDSPEC(std::move(spec));
+        e->FIELDSPEC(std::move(fieldSpec));
         e->setGeometry(gui::dialogUnitsToPixels(x, y, w, 12, u));
         controls_[name] = e;
         return e;

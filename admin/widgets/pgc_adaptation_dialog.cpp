@@ -119,9 +119,9 @@ const gui::DialogResource& resource() {
 }
 
 rt::Value column(const char* field, int width, const std::string& header, int align,
-                 std::shared_ptr<const gui::FIELDSPEC> spec) {
-    return rt::Value::array(
-        {rt::Symbol{field}, 2, width, header, align, 1, windows::fieldSpecValue(std::move(spec))});
+                 std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    return rt::Value::array({rt::Symbol{field}, 2, width, header, align, 1,
+                             windows::fieldSpecValue(std::move(fieldSpec))});
 }
 
 void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& columns) {

@@ -21,10 +21,10 @@ gui::ControlResource tabStop(int id, gui::ControlKind kind, const char* name, co
                              int x, int y, int w, int h);
 gui::ControlResource rightLabel(int id, const char* name, const char* caption, int x, int y, int w);
 
-// A masked edit with the field specification in the place (and under the name) of the edit
+// A masked edit with the field description in the place (and under the name) of the edit
 // `name` of controls, which it replaces there; nullptr when there is no such control.
 controls::RUNDELSLE* maskedInPlace(std::map<std::string, QWidget*>& controls,
                                    const std::string& name,
-                                   std::shared_ptr<const gui::FIELDSPEC> spec);
+                                   std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
 }  // namespace designer

@@ -340,8 +340,8 @@ void ElementEditor::connectButton(const std::string& name, std::function<void()>
 }
 
 void ElementEditor::maskedEdit(const std::string& name,
-                               std::shared_ptr<const gui::FIELDSPEC> spec) {
-    maskedInPlace(controls_, name, std::move(spec));
+                               std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    maskedInPlace(controls_, name, std::move(fieldSpec));
 }
 
 QComboBox* ElementEditor::combo(const std::string& name) const {

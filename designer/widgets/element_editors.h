@@ -71,8 +71,8 @@ class ElementEditor : public windows::JDDWSINRED {
     controls::RUNDELSLE* edit(const std::string& name) const;
 
   protected:
-    // A masked edit with the field specification in the place of the resource's edit.
-    void maskedEdit(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> spec);
+    // A masked edit with the field description in the place of the resource's edit.
+    void maskedEdit(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
     void fillTexts(const std::string& name, const std::vector<std::string>& items);
     void fillPairs(const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& items);

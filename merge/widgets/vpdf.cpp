@@ -49,14 +49,15 @@ ControlResource remember(int id, const char* name, int y) {
     return make(id, ControlKind::PushButton, name, "Recordar", 262, y, 48, 13, gui::kTabStop);
 }
 
-// An edit of the resource replaced by a masked edit of that specification.
+// An edit of the resource replaced by a masked edit of that field description.
 controls::RUNDELSLE* masked(QWidget* page, std::map<std::string, QWidget*>& controls,
-                            const std::string& name, std::shared_ptr<const gui::FIELDSPEC> spec) {
+                            const std::string& name,
+                            std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
     QWidget* plain = controls[name];
     auto* e = new controls::RUNDELSLE(page);
     e->setObjectName(QString::fromStdString(name));
     e->setGeometry(plain->geometry());
-    e->FIELDSPEC(std::move(spec));
+    e->FIELDSPEC(std::move(fieldSpec));
     delete plain;
     controls[name] = e;
     return e;

@@ -24,8 +24,9 @@ inline gui::ControlResource resourceControl(int id, gui::ControlKind kind, const
                                 {}, {},   {}};
 }
 
-// A masked edit with the field spec in the place, name and font of a resource's plain edit,
+// A masked edit with the field description in the place, name and font of a resource's plain edit,
 // which it deletes.
-controls::RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> spec);
+controls::RUNDELSLE* maskedEditOver(QWidget* plain,
+                                    std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
 }  // namespace reports

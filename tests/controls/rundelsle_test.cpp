@@ -88,7 +88,7 @@ TEST_F(RundelsleTest, NumbersReadBackWhatWasTypedOrPutIn) {
     enum class By { Typing, TextValue, Shown };
     struct Case {
         char sep;
-        std::shared_ptr<const gui::FIELDSPEC> spec;
+        std::shared_ptr<const gui::FIELDSPEC> fieldSpec;
         double start;
         By by;
         int cursor;
@@ -124,13 +124,13 @@ TEST_F(RundelsleTest, NumbersReadBackWhatWasTypedOrPutIn) {
         {'.', fe6_2, 0, By::Typing, 4, "12", "  12.00", 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(1, c.sep) + " " + c.spec->NAME() + " [" + c.input + "] at " +
+        SCOPED_TRACE(std::string(1, c.sep) + " " + c.fieldSpec->NAME() + " [" + c.input + "] at " +
                      std::to_string(c.cursor));
         rt::settings().decimalSep = c.sep;
         rt::settings().thousandSep = c.sep == ',' ? '.' : ',';
         GSIGNODECIMAL = std::string(1, rt::settings().decimalSep);
         GSIGNOMILES = std::string(1, rt::settings().thousandSep);
-        RUNDELSLE* e = makeEdit(c.spec);
+        RUNDELSLE* e = makeEdit(c.fieldSpec);
         if (c.start != 0) e->__VALUE(c.start);
         switch (c.by) {
             case By::Typing:
@@ -345,7 +345,7 @@ TEST_F(RundelsleTest, Screenshot) {
     auto* form = new QFormLayout(&window);
     startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
     startup::GPARAMETROS->DECIMALES = 2;
-    const std::vector<std::shared_ptr<gui::FIELDSPEC>> specs = {
+    const std::vector<std::shared_ptr<gui::FIELDSPEC>> fieldSpecs = {
         std::make_shared<C1M>(),           std::make_shared<C3M>(),
         std::make_shared<C4M>(),           std::make_shared<C5N>(),
         std::make_shared<C15M>(),          std::make_shared<C20>(),
@@ -364,7 +364,7 @@ TEST_F(RundelsleTest, Screenshot) {
         std::make_shared<FSCUENTAX>(),     std::make_shared<D8>(),
     };
     startup::GPARAMETROS.reset();
-    for (const auto& fieldSpec : specs) {
+    for (const auto& fieldSpec : fieldSpecs) {
         auto* e = new RUNDELSLE(&window);
         e->FIELDSPEC(fieldSpec);
         if (fieldSpec->NAME() == "FEIMPORTES") e->__VALUE(-1234567.5);

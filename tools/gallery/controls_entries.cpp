@@ -40,7 +40,7 @@ class EditsWindow : public QWidget, public EditOwner {
         outer->addWidget(help);
         auto* form = new QFormLayout;
         outer->addLayout(form);
-        const std::vector<std::shared_ptr<gui::FIELDSPEC>> specs = {
+        const std::vector<std::shared_ptr<gui::FIELDSPEC>> fieldSpecs = {
             std::make_shared<C20>(),      std::make_shared<C20M>(),
             std::make_shared<C5N>(),      std::make_shared<FE2N>(),
             std::make_shared<FE4N>(),     std::make_shared<FE6_2>(),
@@ -48,7 +48,7 @@ class EditsWindow : public QWidget, public EditOwner {
             std::make_shared<FSCUENTA>(), std::make_shared<FECADENAVAR>(40),
             std::make_shared<D8>(),
         };
-        for (const auto& fieldSpec : specs) {
+        for (const auto& fieldSpec : fieldSpecs) {
             auto* e = new RUNDELSLE(this);
             e->FIELDSPEC(fieldSpec);
             if (fieldSpec->NAME() == "FEIMPORTES") e->__VALUE(-1234.5);
