@@ -109,15 +109,9 @@ std::optional<ChosenCompany> ELIGEEMPRESA(QWidget* oOwner, bool lBaseModels, boo
     }
     if (names.empty()) return std::nullopt;
 
-    gui::PickRequest request;
-    request.caption = empresasText("ELIJA_EMPRESA");
-    for (const std::string& name : names)
-        request.rows.push_back({name});
-    request.widths = {60};
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
-    if (chosen.empty() || chosen.front() < 1 || chosen.front() > static_cast<int64_t>(names.size()))
-        return std::nullopt;
-    const size_t i = static_cast<size_t>(chosen.front() - 1);
+    const int chosen = gui::pickLine(oOwner, empresasText("ELIJA_EMPRESA"), names, 60);
+    if (chosen < 1) return std::nullopt;
+    const size_t i = static_cast<size_t>(chosen - 1);
     switch (numbers[i]) {
         case -2:
             return std::nullopt;

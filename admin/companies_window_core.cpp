@@ -370,16 +370,13 @@ void CompaniesCore::RECUPERAR() {
     if (candidates.empty()) {
         MENSAJE(owner, empresasText("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
     } else {
-        gui::PickRequest request;
-        request.caption = empresasText("ELIJA_EMPRESA_A_RECUPERAR");
+        std::vector<std::string> lines;
         for (int32_t n : candidates)
-            request.rows.push_back(
-                {rt::strTran(empresasText("EMPRESA_NUMERO"), "%1", std::to_string(n))});
-        request.widths = {30};
-        const std::vector<int64_t> chosen = gui::dialogs().pickRows(owner, request);
-        if (!chosen.empty() && chosen.front() >= 1 &&
-            chosen.front() <= static_cast<int64_t>(candidates.size())) {
-            const int32_t number = candidates[static_cast<size_t>(chosen.front() - 1)];
+            lines.push_back(rt::strTran(empresasText("EMPRESA_NUMERO"), "%1", std::to_string(n)));
+        const int chosen =
+            gui::pickLine(owner, empresasText("ELIJA_EMPRESA_A_RECUPERAR"), lines, 30);
+        if (chosen >= 1) {
+            const int32_t number = candidates[static_cast<size_t>(chosen - 1)];
             std::string name;
             if (!rt::allTrim(LEENOMBRE(name)).empty()) {
                 if (!recoverCompany(list_, number, name)) {

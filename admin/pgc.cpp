@@ -148,17 +148,15 @@ std::string CLPGC::TITULO(std::string_view cPlan) {
 std::optional<PlanRow> CLPGC::ELIGEUNO(QWidget* oOwner) {
     const std::vector<PlanRow> plans = ALEELISTA();
     if (plans.empty()) return std::nullopt;
-    gui::PickRequest request;
-    request.caption = comunText("ELIGE_PLAN_CONTABLE");
-    request.widths = {50};
+    std::vector<std::string> titles;
     for (const PlanRow& p : plans) {
         _LEEFICHERO(p.name, p.path, true);
-        request.rows.push_back({GENERAL("TITULO")});
+        titles.push_back(GENERAL("TITULO"));
     }
-    request.rows.push_back({ROTULOSINPLAN()});
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
-    if (chosen.empty() || chosen.front() < 1) return std::nullopt;
-    const auto n = static_cast<size_t>(chosen.front());
+    titles.push_back(ROTULOSINPLAN());
+    const int chosen = gui::pickLine(oOwner, comunText("ELIGE_PLAN_CONTABLE"), titles, 50);
+    if (chosen < 1) return std::nullopt;
+    const auto n = static_cast<size_t>(chosen);
     if (n > plans.size()) return PlanRow{std::string(kSinPlan), ""};
     return plans[n - 1];
 }
@@ -190,16 +188,9 @@ std::optional<PlanChoice> CLPGC::ELIGEUNOCONVERSION(QWidget* oOwner) {
     if (kept.empty()) return std::nullopt;
     size_t n = 1;
     if (kept.size() > 1) {
-        gui::PickRequest request;
-        request.caption = comunText("ELIGE_PLAN_CONTABLE");
-        request.widths = {50};
-        for (const std::string& t : titles)
-            request.rows.push_back({t});
-        const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
-        if (chosen.empty() || chosen.front() < 1 ||
-            static_cast<size_t>(chosen.front()) > kept.size())
-            return std::nullopt;
-        n = static_cast<size_t>(chosen.front());
+        const int chosen = gui::pickLine(oOwner, comunText("ELIGE_PLAN_CONTABLE"), titles, 50);
+        if (chosen < 1 || static_cast<size_t>(chosen) > kept.size()) return std::nullopt;
+        n = static_cast<size_t>(chosen);
     }
     const PlanChoice& choice = kept[n - 1];
     _LEEFICHERO(choice.plan, choice.path, false);

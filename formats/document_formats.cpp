@@ -188,16 +188,13 @@ void CLFORMATOS::PONGSITUACION(int32_t s) const {
 }
 
 int32_t CLFORMATOS::ELIGETIPO(bool lAll) const {
-    gui::PickRequest request;
-    request.caption = formText("ELIJA_TIPO");
+    std::vector<std::string> sources;
     for (const char* key :
          {"ESTANDAR_NO_MODIFICABLES", "COMUNES_A_TODAS_LAS_EMPRESAS", "PARTICULARES_ESTA_EMPRESA"})
-        request.rows.push_back({formText(key)});
-    if (!lAll) request.rows.erase(request.rows.begin());
-    request.widths = {32};
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(owner_, request);
-    if (chosen.empty()) return 0;
-    const auto choice = static_cast<int32_t>(chosen.front());
+        sources.push_back(formText(key));
+    if (!lAll) sources.erase(sources.begin());
+    const int32_t choice = gui::pickLine(owner_, formText("ELIJA_TIPO"), sources, 32);
+    if (choice < 1) return 0;
     PONGSITUACION(lAll ? choice : choice + 1);
     return choice;
 }

@@ -803,15 +803,9 @@ void VFGRAFICOS::BUSCAR() {
 
 void VFGRAFICOS::BORRAR() {
     const std::vector<std::string> names = pictureFiles();
-    gui::PickRequest request;
-    request.caption = formText("ELIJA_GRAFICO_BORRAR");
-    for (const std::string& n : names)
-        request.rows.push_back({n});
-    request.widths = {30};
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(this, request);
-    if (chosen.empty() || chosen.front() < 1 || static_cast<size_t>(chosen.front()) > names.size())
-        return;
-    const std::string name = names[static_cast<size_t>(chosen.front() - 1)];
+    const int chosen = gui::pickLine(this, formText("ELIJA_GRAFICO_BORRAR"), names, 30);
+    if (chosen < 1) return;
+    const std::string name = names[static_cast<size_t>(chosen - 1)];
     // Other sheets may still print the picture.
     if (!PREGUNTA(this, formText("BORRAMOS_GRAFICO", name))) return;
     if (!BORRAFICHERO(folder_ + name)) MUESTRAERROR(this, formText("NO_SE_BORRA_GRAFICO", name));

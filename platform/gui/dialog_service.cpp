@@ -56,7 +56,8 @@ PickRequest linesRequest(std::string_view caption, const std::vector<std::string
 int64_t firstChosen(QWidget* owner, const PickRequest& request) {
     if (request.rows.empty()) return 0;
     const std::vector<int64_t> chosen = dialogs().pickRows(owner, request);
-    return chosen.empty() ? 0 : chosen.front();
+    const auto count = static_cast<int64_t>(request.rows.size());
+    return chosen.empty() || chosen.front() < 1 || chosen.front() > count ? 0 : chosen.front();
 }
 
 }  // namespace
@@ -69,8 +70,9 @@ int64_t pickRow(QWidget* owner, std::string_view caption,
     return firstChosen(owner, request);
 }
 
-int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines) {
-    return static_cast<int>(firstChosen(owner, linesRequest(caption, lines, 1)));
+int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines,
+             int width) {
+    return static_cast<int>(firstChosen(owner, linesRequest(caption, lines, width)));
 }
 
 std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,

@@ -188,13 +188,15 @@ class DialogService {
 };
 
 // Pick lists through the installed service's pickRows. pickRow: one of the rows, the chosen row
-// (from 1), 0 when nothing is chosen or there are no rows (then nothing shows). pickLine and
+// (from 1), 0 when nothing (or no row of the list) is chosen or there are no rows (then nothing
+// shows). pickLine and
 // pickLines: over lines of text, one column as wide as the longest line (at least `width`
 // characters); pickLines answers the lines ticked (from 1, ascending), those of `ticked` ticked
 // at the start, and nothing when cancelled.
 int64_t pickRow(QWidget* owner, std::string_view caption,
                 std::vector<std::vector<std::string>> rows);
-int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines);
+int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines,
+             int width = 1);
 std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
                                const std::vector<std::string>& lines, int width,
                                const std::vector<int64_t>& ticked);
