@@ -29,6 +29,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "tests/fixtures/plans.h"
+#include "tests/support/test_output.h"
 
 namespace admin::testing {
 
@@ -54,10 +55,7 @@ class MemoryGeneral : public common::GeneralParameters {
 
 // build/test-output/admin/, where a person looks at what the tests wrote.
 inline fs::path testOutput() {
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    const fs::path out = fs::path(dir ? dir : ".") / "test-output" / "admin";
-    fs::create_directories(out);
-    return out;
+    return testsupport::testOutputFolder("admin");
 }
 
 class PlanTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "common/services.h"
 #include "controls/edit/masked_text.h"
 #include "platform/runtime/settings.h"
+#include "tests/support/test_output.h"
 
 namespace controls::testing {
 
@@ -36,10 +37,7 @@ class ControlsTest : public ::testing::Test {
 
 // Screenshots kept for a person to look at, under the build's test-output folder.
 inline std::filesystem::path screenshotPath(const std::string& name) {
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    const std::filesystem::path out = std::filesystem::path(dir ? dir : ".") / "test-output";
-    std::filesystem::create_directories(out);
-    return out / name;
+    return testsupport::testOutputFolder() / name;
 }
 
 inline void keepScreenshot(QWidget* w, const std::string& name) {

@@ -23,6 +23,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "tests/common/fake_translator.h"
+#include "tests/support/test_output.h"
 
 namespace formats::testing {
 
@@ -99,12 +100,7 @@ class FormatsTest : public ::testing::Test {
         out << bytes;
     }
     // build/test-output/, created when missing.
-    static std::filesystem::path outputFolder() {
-        const char* binary = std::getenv("SUITE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(binary ? binary : ".") / "test-output";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputFolder() { return testsupport::testOutputFolder(); }
 
     std::filesystem::path root_;
     FakeTranslator texts_;

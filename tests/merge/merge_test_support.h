@@ -22,6 +22,7 @@
 #include "startup/pargen.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/startup/parameter_test_support.h"
+#include "tests/support/test_output.h"
 
 namespace merge::testing {
 
@@ -123,20 +124,12 @@ class MergeTest : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // Where the tests leave what a person may look at.
-    static fs::path outputFolder() {
-        const char* build = std::getenv("SUITE_BINARY_DIR");
-        fs::path p = fs::path(build ? build : ".") / "test-output" / "merge";
-        fs::create_directories(p);
-        return p;
-    }
+    static fs::path outputFolder() { return testsupport::testOutputFolder("merge"); }
     static fs::path sourceFolder() {
         const char* source = std::getenv("SUITE_SOURCE_DIR");
         return source ? fs::path(source) : fs::path(".");
     }
-    static fs::path binaryFolder() {
-        const char* build = std::getenv("SUITE_BINARY_DIR");
-        return build ? fs::path(build) : fs::path(".");
-    }
+    static fs::path binaryFolder() { return testsupport::buildFolder(); }
 
     ostest::ScratchFolder scratch;
     KeyTranslator translator;

@@ -25,6 +25,7 @@
 #include "printing/preview_launcher.h"
 #include "reports/report_engine.h"
 #include "tests/common/fake_translator.h"
+#include "tests/support/test_output.h"
 
 namespace reports::testing {
 
@@ -180,13 +181,7 @@ class ReportsTest : public ::testing::Test {
         return out;
     }
 
-    static std::filesystem::path outputFolder() {
-        const char* binary = std::getenv("SUITE_BINARY_DIR");
-        std::filesystem::path dir =
-            std::filesystem::path(binary ? binary : ".") / "test-output" / "reports";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputFolder() { return testsupport::testOutputFolder("reports"); }
     static std::string readBytes(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -12,6 +12,7 @@
 #include "platform/os/paths.h"
 #include "startup/parametros.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ TEST_F(ImportDialog, ALongPathKeepsTheFileNameInSight) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.fileButton()->setFocus();
     ASSERT_TRUE(dialog.fileButton()->hasFocus());
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    fs::path out = fs::path(dir ? dir : ".") / "test-output";
-    fs::create_directories(out);
+    const fs::path out = testsupport::testOutputFolder();
     EXPECT_TRUE(
         dialog.grab().save(QString::fromStdString((out / "import_dialog_long_path.png").string())));
 }
@@ -102,9 +101,7 @@ TEST_F(ImportDialog, RememberedFileIsTakenAtOnce) {
     EXPECT_EQ(dialog.CFICHERO, os::toWindows(contact1_));
 
     dialog.show();
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    fs::path out = fs::path(dir ? dir : ".") / "test-output";
-    fs::create_directories(out);
+    const fs::path out = testsupport::testOutputFolder();
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString((out / "import_dialog.png").string())));
 }
 

@@ -19,6 +19,7 @@
 #include "startup/services.h"
 #include "startup/wait_window.h"
 #include "startup/window_translation.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ using namespace startup;
 
 // Screenshots kept for a person to review, beside the other test output.
 void keepScreenshot(QWidget* w, const char* name) {
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    std::filesystem::path out = std::filesystem::path(dir ? dir : ".") / "test-output";
-    std::filesystem::create_directories(out);
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((out / name).string())));
+    const std::filesystem::path out = testsupport::testOutputFolder() / name;
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(out.string())));
 }
 
 // Boxes scripted, the wait requests shown in the program's real wait window.

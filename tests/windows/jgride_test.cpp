@@ -13,6 +13,7 @@
 #include "controls/field_specs.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/codepage.h"
+#include "tests/support/test_output.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/grid_editors.h"
 #include "windows/jgride.h"
@@ -23,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path outputDir() {
-    const char* dir = std::getenv("SUITE_BINARY_DIR");
-    fs::path out = fs::path(dir ? dir : ".") / "test-output";
-    fs::create_directories(out);
-    return out;
+    return testsupport::testOutputFolder();
 }
 
 // Stores committed values in the table, as a list window does.

@@ -23,6 +23,7 @@
 #include "platform/runtime/date.h"
 #include "reports/report_preformats.h"
 #include "tests/reports/reports_test_support.h"
+#include "tests/support/test_output.h"
 
 namespace reports {
 namespace {
@@ -31,12 +32,7 @@ namespace fs = std::filesystem;
 
 class FormReportDialogTest : public testing::ReportsTest {
   protected:
-    static fs::path output() {
-        const char* build = std::getenv("SUITE_BINARY_DIR");
-        fs::path p = fs::path(build ? build : ".") / "test-output" / "reports";
-        fs::create_directories(p);
-        return p;
-    }
+    static fs::path output() { return testsupport::testOutputFolder("reports"); }
     static CLCOLREPORT col(const std::string& key, const std::string& type, double mm, bool dflt,
                            int level = 1) {
         CLCOLREPORT c = testing::column(key, type, key, mm, type == "N" ? 2 : 0);
