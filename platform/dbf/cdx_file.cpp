@@ -195,7 +195,7 @@ void File::drop(uint32_t offset) {
 // leave the cache until it is three quarters full: first leaves not used since the last trim,
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
-    if (cachedBytes_ <= cacheLimit_) return;
+    if (cachedBytes_ + pendingBytes_ <= cacheLimit_) return;
     // Counted again: nodes grow as entries go in after they were counted.
     size_t left = 0;
     for (auto& chunk : chunks_) {
@@ -203,7 +203,7 @@ void File::trimCache() {
         for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
             if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
     }
-    const size_t target = cacheLimit_ / 4 * 3;
+    const size_t target = cacheLimit_ / 4 * 3 - std::min(pendingBytes_, cacheLimit_ / 2);
     std::vector<Node*> victims, changed;
     for (int pass = 0; pass < 3 && left > target; ++pass) {
         for (auto& chunk : chunks_) {
@@ -226,13 +226,44 @@ void File::trimCache() {
     for (Node* n : victims)
         drop(n->offset);
     cachedBytes_ = left;
-    // The list of changed pages keeps only those still waiting.
+    pruneDirtyList();
+}
+
+// The list of changed pages keeps only those still waiting.
+void File::pruneDirtyList() {
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
                                 [this](uint32_t off) {
                                     const Node* n = cached(off);
                                     return !n || !n->dirty;
                                 }),
                  dirty_.end());
+}
+
+void File::applyPendingPastLimit() {
+    if (pendingBytes_ < pendingLimit()) return;
+    Tag* most = directory_.get();
+    for (auto& t : tags_)
+        if (t->pendingCharge() > most->pendingCharge()) most = t.get();
+    most->applyPending();
+}
+
+void File::passed(uint32_t offset) {
+    if (cachedBytes_ + pendingBytes_ <= cacheLimit_ / 8 * 7) return;
+    passed_.push_back(offset);
+    if (passed_.size() >= 64) retirePassed();
+}
+
+void File::retirePassed() {
+    if (passed_.empty()) return;
+    std::vector<Node*> changed;
+    for (uint32_t off : passed_)
+        if (Node* n = cached(off); n && n->leaf && n->dirty) changed.push_back(n);
+    if (!readOnly_) writeNodes(changed);
+    for (uint32_t off : passed_)
+        if (Node* n = cached(off); n && n->leaf && !n->dirty) drop(off);
+    passed_.clear();
+    // Leaves that go and come back are listed again each time they change.
+    if (dirty_.size() > kMaxDirtyList) pruneDirtyList();
 }
 
 void File::release(uint32_t offset) {
@@ -486,9 +517,15 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
     std::vector<uint8_t> run;
     run.reserve(kMaxRun);
     uint32_t runStart = 0;
+    std::vector<Node*> inRun;
+    // A node counts as written only once its page is: after a failed write (a full disk) it
+    // is still there to write again.
     auto writeRun = [&] {
         if (!run.empty()) writeAt(runStart, run.data(), run.size());
         run.clear();
+        for (Node* n : inRun)
+            n->dirty = false;
+        inRun.clear();
     };
     for (Node* n : nodes) {
         const uint32_t off = n->offset;
@@ -503,13 +540,17 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
             encodeNode(*n, page);
         else
             std::memcpy(page, patched[off].data(), kPageSize);
-        n->dirty = false;
+        inRun.push_back(n);
     }
     writeRun();
 }
 
 void File::flush() {
-    if (readOnly_ || !io_.isOpen() || !changed_) return;
+    if (readOnly_ || !io_.isOpen()) return;
+    directory_->applyPending();
+    for (auto& t : tags_)
+        t->applyPending();
+    if (!changed_) return;
     std::vector<Node*> nodes;
     nodes.reserve(dirty_.size());
     for (uint32_t off : dirty_)

@@ -43,6 +43,8 @@ class Tag final : public IndexTag {
     uint8_t filler() const { return filler_; }
     // Every entry in storage order (the tag directory is read this way).
     std::vector<IndexEntry> entries();
+    // Puts the keys inserted since into the tree.
+    void applyPending();
 
   private:
     friend class File;
@@ -77,6 +79,14 @@ class Tag final : public IndexTag {
     uint64_t keptCount(const KeepRecord& keep);
     uint64_t keptStorageRank(const KeepRecord& keep);
 
+    // Applies pending inserts and trims the cache: the first step of every operation.
+    void settle();
+    void holdPending(const uint8_t* key, uint32_t recNo);
+    // Returns the leaf the key went to.
+    uint32_t insertNow(const uint8_t* key, uint32_t recNo);
+    // A pending entry's key and record number, and its item in the sort.
+    size_t pendingEntryBytes() const { return size_t(info_.keyLength) + 4 + 16; }
+    size_t pendingCharge() const { return pendingRecs_.size() * pendingEntryBytes(); }
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
@@ -110,6 +120,12 @@ class Tag final : public IndexTag {
     uint32_t lastOffset_ = kNoPage;
     Node* lastNode_ = nullptr;
     uint64_t lastEpoch_ = 0;
+    // Keys inserted and not yet in the tree. Random keys put in one at a time would each go
+    // down to a leaf that has long left the cache; put in together in key order, they follow
+    // one another down the same path and through the leaves in turn. Applied before anything
+    // else is done with the tag, and before the file is written.
+    std::vector<uint8_t> pendingKeys_;
+    std::vector<uint32_t> pendingRecs_;
 };
 
 class File final : public IndexFile {
@@ -135,6 +151,14 @@ class File final : public IndexFile {
     // (indexCacheLimit() when opened).
     void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
     size_t cachedBytes() const { return cachedBytes_; }
+    // Inserts waiting in the tags take their share of the cache's limit; past pendingLimit()
+    // the tag holding most of them puts its own in.
+    void chargePending(ptrdiff_t bytes) {
+        pendingBytes_ = size_t(ptrdiff_t(pendingBytes_) + bytes);
+    }
+    size_t pendingBytes() const { return pendingBytes_; }
+    size_t pendingLimit() const { return cacheLimit_ / 4; }
+    void applyPendingPastLimit();
     dbf::File* file() override { return &io_; }
 
     // For the tags.
@@ -145,6 +169,12 @@ class File final : public IndexFile {
     // through the whole tag reuses one node rather than filling the cache and emptying it
     // again. REQUIRES: no caller holds it.
     void release(uint32_t offset);
+    // A leaf that keys going in in order have gone past. Once the cache is nearly full such
+    // leaves leave it (written first when changed) rather than those the cache held before:
+    // the next pass through the tag then finds those still there, where leaving the least
+    // recently used would have it find none. REQUIRES: no caller holds a node.
+    void passed(uint32_t offset);
+    void retirePassed();
     void freePage(uint32_t offset);
     uint32_t allocPage();
     // Writes whole pages that no cached node holds (a tag being built).
@@ -194,11 +224,15 @@ class File final : public IndexFile {
         return n && n->keyLength ? n : nullptr;
     }
     size_t cachedBytes_ = 0;
+    size_t pendingBytes_ = 0;
     uint64_t epoch_ = 1;
     size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);
     std::vector<uint32_t> dirty_;
+    static constexpr size_t kMaxDirtyList = 65536;
+    void pruneDirtyList();
+    std::vector<uint32_t> passed_;  // leaves gone past, to leave the cache together
     std::unique_ptr<Tag> directory_;
     std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order
     uint32_t version_ = 0;

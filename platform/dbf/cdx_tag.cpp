@@ -328,28 +328,28 @@ uint32_t Tag::walkPrev() {
 }
 
 uint32_t Tag::first() {
-    file_.trimCache();
+    settle();
     at_ = info_.descending ? At::AfterLast : At::BeforeFirst;
     return walkNext();
 }
 
 uint32_t Tag::last() {
-    file_.trimCache();
+    settle();
     at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
     return walkPrev();
 }
 
 uint32_t Tag::next() {
-    file_.trimCache();
+    settle();
     return walkNext();
 }
 uint32_t Tag::prev() {
-    file_.trimCache();
+    settle();
     return walkPrev();
 }
 
 uint32_t Tag::seek(std::string_view key) {
-    file_.trimCache();
+    settle();
     const size_t n = std::min(key.size(), size_t(info_.keyLength));
     if (n == 0) return first();
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -364,7 +364,7 @@ uint32_t Tag::seek(std::string_view key) {
 }
 
 bool Tag::locate(std::string_view key, uint32_t recNo) {
-    file_.trimCache();
+    settle();
     checkKeySize(key);
     lowerBound({reinterpret_cast<const uint8_t*>(key.data()), key.size(), recNo, Target::Exact});
     return at_ == At::Entry && curRec_ == recNo && curKey_ == key;
@@ -388,7 +388,7 @@ uint64_t Tag::storageRank() {
 }
 
 uint64_t Tag::keyNo() {
-    file_.trimCache();
+    settle();
     revalidate();
     if (at_ != At::Entry) return 0;
     uint64_t rank = storageRank();
@@ -396,7 +396,7 @@ uint64_t Tag::keyNo() {
 }
 
 uint64_t Tag::keyCount() {
-    file_.trimCache();
+    settle();
     if (count_ >= 0) return uint64_t(count_);
     uint64_t total = 0;
     const Node* n = &leftmostLeaf();
@@ -429,7 +429,7 @@ bool Tag::storageGoto(uint64_t rank) {
 }
 
 uint32_t Tag::gotoKeyNo(uint64_t n) {
-    file_.trimCache();
+    settle();
     const uint64_t count = keyCount();
     if (n < 1 || n > count) {
         at_ = info_.descending ? At::BeforeFirst : At::AfterLast;
@@ -467,7 +467,7 @@ uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
 }
 
 uint64_t Tag::keyNoAmong(const KeepRecord& keep) {
-    file_.trimCache();
+    settle();
     revalidate();
     if (at_ != At::Entry || !keep(curRec_)) return 0;
     const uint64_t rank = keptStorageRank(keep);
@@ -475,7 +475,7 @@ uint64_t Tag::keyNoAmong(const KeepRecord& keep) {
 }
 
 uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
-    file_.trimCache();
+    settle();
     const At outside = info_.descending ? At::BeforeFirst : At::AfterLast;
     uint64_t rank = n;
     if (info_.descending) {
@@ -665,22 +665,100 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
 }
 
 void Tag::insert(std::string_view key, uint32_t recNo) {
-    file_.trimCache();
     file_.requireWritable();
     checkKeySize(key);
-    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    holdPending(reinterpret_cast<const uint8_t*>(key.data()), recNo);
+    file_.applyPendingPastLimit();
+}
+
+void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
+    if (pendingRecs_.size() == pendingRecs_.capacity()) {
+        // Grown in steps, never much past what the file lets wait.
+        const size_t most = std::max<size_t>(1, file_.pendingLimit() / pendingEntryBytes());
+        const size_t room = std::min(most, std::max<size_t>(64, 2 * pendingRecs_.size()));
+        pendingRecs_.reserve(std::max(room, pendingRecs_.size() + 1));
+        pendingKeys_.reserve(pendingRecs_.capacity() * size_t(info_.keyLength));
+    }
+    pendingKeys_.insert(pendingKeys_.end(), key, key + info_.keyLength);
+    pendingRecs_.push_back(recNo);
+    file_.chargePending(ptrdiff_t(pendingEntryBytes()));
+}
+
+void Tag::settle() {
+    applyPending();
+    file_.trimCache();
+}
+
+void Tag::applyPending() {
+    if (pendingRecs_.empty()) return;
+    // Taken out first, so that no entry goes in twice; they count against the cache until
+    // they are in.
+    struct Uncharge {
+        File& file;
+        size_t bytes;
+        ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
+    } uncharge{file_, pendingCharge()};
+    const std::vector<uint8_t> keys = std::move(pendingKeys_);
+    const std::vector<uint32_t> recs = std::move(pendingRecs_);
+    pendingKeys_.clear();
+    pendingRecs_.clear();
+    // Sorted by each key's first eight bytes, which settle most comparisons without reading
+    // the keys themselves.
+    const size_t len = size_t(info_.keyLength);
+    struct Item {
+        uint64_t head;
+        uint32_t rec;
+        uint32_t at;
+    };
+    std::vector<Item> order(recs.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        uint8_t head[8] = {};
+        std::memcpy(head, &keys[i * len], std::min<size_t>(len, 8));
+        order[i] = {be64(head), recs[i], i};
+    }
+    std::sort(order.begin(), order.end(), [&](const Item& a, const Item& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (len > 8) {
+            if (int c = std::memcmp(&keys[a.at * len + 8], &keys[b.at * len + 8], len - 8))
+                return c < 0;
+        }
+        return a.rec < b.rec;
+    });
+    size_t done = 0;
+    try {
+        uint32_t passed = kNoPage;
+        for (; done < order.size(); ++done) {
+            const Item& e = order[done];
+            const uint32_t leaf = insertNow(&keys[e.at * len], e.rec);
+            if (leaf != passed && passed != kNoPage) file_.passed(passed);
+            passed = leaf;
+        }
+        file_.retirePassed();
+    } catch (...) {
+        // What has not surely gone in waits for the next try (a full disk may have room by
+        // then): none is lost, and one that did go in is not put in twice.
+        for (size_t i = done; i < order.size(); ++i)
+            holdPending(&keys[order[i].at * len], order[i].rec);
+        throw;
+    }
+}
+
+uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
+    file_.trimCache();
+    const size_t len = size_t(info_.keyLength);
     std::vector<Step>& path = path_;
     path.clear();
-    auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact, appending_}, &path, true);
+    auto [leafOff, i] = descend({k, len, recNo, Target::Exact, appending_}, &path, true);
     Node& leaf = node(leafOff);
-    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, key.size()) == 0)
-        return;
+    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, len) == 0)
+        return leafOff;
     leaf.insertAt(i, k, recNo);
     file_.markDirty(leaf);
     ++changes_;
     if (count_ >= 0) ++count_;
     appending_ = i + 1 == leaf.count() && leaf.right == kNoPage;
     fixAfterInsert(path, leafOff, appending_);
+    return leafOff;
 }
 
 void Tag::unlink(Node& n) {
@@ -736,7 +814,7 @@ void Tag::fixAfterRemove(std::vector<Step>& path, uint32_t changed) {
 }
 
 void Tag::remove(std::string_view key, uint32_t recNo) {
-    file_.trimCache();
+    settle();
     file_.requireWritable();
     checkKeySize(key);
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
@@ -763,6 +841,7 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
 }
 
 std::vector<IndexEntry> Tag::entries() {
+    settle();
     std::vector<IndexEntry> out;
     at_ = At::BeforeFirst;
     for (stepForward(); at_ == At::Entry; stepForward())
@@ -771,6 +850,9 @@ std::vector<IndexEntry> Tag::entries() {
 }
 
 void Tag::freeTree() {
+    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    pendingKeys_.clear();
+    pendingRecs_.clear();
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");

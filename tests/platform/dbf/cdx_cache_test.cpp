@@ -2,6 +2,7 @@
 // let go between operations, and a reindex writes a file as compact as a first build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -42,9 +43,10 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
         w.fieldPut("CUENTA", account);
         w.fieldPut("SALDO", double(rng() % 100000) / 100);
         if (i % 500 == 0) w.commit();
-        most = std::max(most, cdx->cachedBytes());
+        most = std::max(most, cdx->cachedBytes() + cdx->pendingBytes());
     }
-    // A few pages over the limit between two trims; interior nodes stay.
+    // A few pages over the limit between two trims; interior nodes stay. Keys waiting to go
+    // in count too.
     EXPECT_LT(most, kLimit + 64 * 1024);
     for (const std::string& a : accounts) {
         ASSERT_TRUE(w.seek(rt::Value(a))) << a;
@@ -101,6 +103,51 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     EXPECT_EQ(back, accounts.rend());
 }
 
+// Appended keys wait to go into the tree together; every read finds them, and a record changed
+// while its key waits leaves no trace of the old key.
+TEST_F(CdxCacheTest, KeysWaitingToGoInAreReadAndChangedLikeTheOthers) {
+    setIndexCacheLimit(64 * 1024);
+    const auto table = file("clientes.dbf");
+    WorkArea::create(table, {{"NOMBRE", 'C', 24, 0}});
+    std::mt19937 rng(13);
+    std::vector<std::string> names{""};  // by record number: the key the tag must hold
+    auto randomName = [&](bool blank) {
+        std::string n = blank ? "" : "CLIENTE " + std::to_string(rng() % 100000);
+        n.resize(24, ' ');
+        return n;
+    };
+    WorkArea w;
+    w.open(table, false);
+    w.createOrder("NOMBRE", "UPPER(NOMBRE)");
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        w.append();
+        names.push_back(randomName(false));
+        w.fieldPut("NOMBRE", names[r]);
+        if (r % 7 == 0) {  // another record changes
+            const uint32_t other = 1 + rng() % r;
+            ASSERT_TRUE(w.goTo(other));
+            names[other] = randomName(rng() % 4 == 0);
+            w.fieldPut("NOMBRE", names[other]);
+        }
+        if (r % 11 == 0) {  // and a name is sought
+            const std::string& name = names[1 + rng() % r];
+            ASSERT_TRUE(w.seek(rt::Value(name))) << name;
+            EXPECT_EQ(w.fieldGet("NOMBRE").asString(), name);
+        }
+    }
+    std::vector<std::pair<std::string, uint32_t>> expected, walked;
+    for (uint32_t r = 1; r < names.size(); ++r)
+        expected.emplace_back(names[r], r);
+    std::sort(expected.begin(), expected.end());
+    for (w.goTop(); !w.eof(); w.skip())
+        walked.emplace_back(w.fieldGet("NOMBRE").asString(), w.recNo());
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(w.keyCount(), expected.size());
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(CdxCacheTest, ReindexWritesACompactFileAndKeepsTheOrder) {
     const auto table = file("clientes.dbf");
     WorkArea::create(table, {{"NOMBRE", 'C', 40, 0}, {"NUMERO", 'N', 8, 0}});
@@ -118,7 +165,11 @@ TEST_F(CdxCacheTest, ReindexWritesACompactFileAndKeepsTheOrder) {
     const auto grown = std::filesystem::file_size(file("clientes.cdx"));
     w.reindex();
     EXPECT_EQ(w.orderName(w.indexOrd()), "NOMBRE");
-    EXPECT_LT(std::filesystem::file_size(file("clientes.cdx")), grown * 9 / 10);
+    // Keys appended in random order go into the tree in key order, filling its leaves about
+    // as a rebuild does.
+    const auto rebuilt = std::filesystem::file_size(file("clientes.cdx"));
+    EXPECT_LE(rebuilt, grown);
+    EXPECT_LT(grown, rebuilt * 11 / 10);
     EXPECT_FALSE(std::filesystem::exists(file("clientes.cdx.new")));
     std::string prev;
     int n = 0;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dbf/index.h"
+#include "platform/runtime/error.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/dbf/mdx_fixture.h"
 
 namespace dbf {
@@ -179,6 +181,38 @@ TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
         setIndexCacheLimit(before);
         if (HasFatalFailure()) return;
     }
+}
+
+// Keys go into the tree together, some while the disk is full: the write that fails is
+// reported, and once there is room again no key is missing and none is there twice.
+TEST_F(CdxTest, KeysThatMeetAFullDiskGoInOnceThereIsRoom) {
+    const size_t before = indexCacheLimit();
+    setIndexCacheLimit(32 * 1024);  // pages are written as the keys go in
+    std::mt19937 rng(5);
+    std::set<Entry> model;
+    auto file = createStructuralIndex(table);
+    IndexTag* tag = file->createTag(charTag("NOMBRE", 20), {});
+    int failures = 0;
+    {
+        testing::FaultyDisk full(0, 20 * 1024);
+        for (uint32_t r = 1; r <= 4000; ++r) {
+            Entry e{encodeCharKey(randomWord(rng, 16), 20), r};
+            model.insert(e);
+            try {
+                tag->insert(e.first, e.second);
+            } catch (const rt::RuntimeError&) {
+                ++failures;
+            }
+        }
+        EXPECT_ANY_THROW(file->flush());
+    }
+    setIndexCacheLimit(before);
+    EXPECT_GT(failures, 0);
+    file->flush();
+    const std::vector<Entry> expected(model.begin(), model.end());
+    EXPECT_EQ(walk(*tag), expected);
+    file = openStructuralIndex(table, false, false);
+    EXPECT_EQ(walk(*file->tags()[0]), expected);
 }
 
 // A reopened index's nodes are decoded from their pages; every change to one, a separator of
