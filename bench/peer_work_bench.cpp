@@ -1,7 +1,8 @@
 // The work other xBase engines were measured on, done through the work area so that runs compare
 // like with like: append records with three tags kept (an increasing number, the upper-cased
 // name, a code) and a memo on every tenth; random exact seeks on the name tag; a walk of the
-// name order without and with reading a field; a rebuild of the three tags. The phases run in
+// name order without and with reading a field; a rebuild of the three tags; and, to compare with
+// the walk reading a field, the same record reads through the system alone. The phases run in
 // that order on one table; each reports the peak memory it reached (peak_MB, the resident set's
 // high-water mark, reset before the phase).
 //
@@ -10,6 +11,7 @@
 // rebuild's sorts may take; PEER_WORK_TABLE names a table to keep between runs (made when
 // missing, so that a single phase can be run and profiled on its own).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -199,6 +201,42 @@ void BM_WalkNameOrderReadingAField(benchmark::State& state) {
     walk(state, true);
 }
 
+// The records the walk reading a field reads, in the same order, through pread alone: the
+// floor that walk stands on while it reads each record from the file (the system's page cache
+// holds the table) rather than holding the table in its own memory.
+void BM_RecordReadsAloneInNameOrder(benchmark::State& state) {
+    requireTable();
+    std::vector<uint32_t> order;
+    order.reserve(kRecords);
+    {
+        dbf::WorkArea w;
+        w.open(table(), false, true);
+        w.setOrder("NOMBRE");
+        for (w.goTop(); !w.eof(); w.skip())
+            order.push_back(w.recNo());
+    }
+    const int fd = ::open(table().c_str(), O_RDONLY | O_CLOEXEC);
+    uint8_t header[12] = {};
+    if (fd < 0 || ::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) {
+        state.SkipWithError("cannot read the table");
+        return;
+    }
+    const size_t headerLength = header[8] | (header[9] << 8);
+    const size_t recordLength = header[10] | (header[11] << 8);
+    std::vector<char> record(recordLength);
+    resetPeak();
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (uint32_t r : order)
+            bytes += size_t(::pread(fd, record.data(), recordLength,
+                                    off_t(headerLength + (r - 1) * recordLength)));
+        benchmark::DoNotOptimize(bytes);
+    }
+    ::close(fd);
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(order.size()));
+}
+
 void BM_Reindex(benchmark::State& state) {
     requireTable();
     resetPeak();
@@ -217,5 +255,6 @@ BENCHMARK(BM_RandomSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkNameOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkNameOrderReadingAField)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RecordReadsAloneInNameOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

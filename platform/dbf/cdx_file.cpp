@@ -191,11 +191,12 @@ void File::drop(uint32_t offset) {
     ++epoch_;
 }
 
-// Between operations on the tags, so that no node a caller holds goes: past the limit nodes
-// leave the cache until it is three quarters full: first leaves not used since the last trim,
+// Between operations on the tags, so that no node a caller holds goes: past the limit (which
+// keys waiting to go in and spare nodes count against) nodes leave the cache until what is held
+// is three quarters of it: first leaves not used since the last trim,
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
-    if (cachedBytes_ + pendingBytes_ <= cacheLimit_) return;
+    if (heldBytes() <= cacheLimit_) return;
     // Counted again: nodes grow as entries go in after they were counted.
     size_t left = 0;
     for (auto& chunk : chunks_) {
@@ -203,7 +204,9 @@ void File::trimCache() {
         for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
             if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
     }
-    const size_t target = cacheLimit_ / 4 * 3 - std::min(pendingBytes_, cacheLimit_ / 2);
+    // Waiting keys and spare nodes are held too.
+    const size_t target =
+        cacheLimit_ / 4 * 3 - std::min(pendingBytes_ + spareBytes_, cacheLimit_ / 2);
     std::vector<Node*> victims, changed;
     for (int pass = 0; pass < 3 && left > target; ++pass) {
         for (auto& chunk : chunks_) {
@@ -248,7 +251,7 @@ void File::applyPendingPastLimit() {
 }
 
 void File::passed(uint32_t offset) {
-    if (cachedBytes_ + pendingBytes_ <= cacheLimit_ / 8 * 7) return;
+    if (heldBytes() <= cacheLimit_ / 8 * 7) return;
     passed_.push_back(offset);
     if (passed_.size() >= 64) retirePassed();
 }

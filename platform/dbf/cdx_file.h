@@ -14,6 +14,7 @@
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
+#include "platform/dbf/system_pages.h"
 
 namespace dbf::cdx {
 
@@ -124,8 +125,8 @@ class Tag final : public IndexTag {
     // down to a leaf that has long left the cache; put in together in key order, they follow
     // one another down the same path and through the leaves in turn. Applied before anything
     // else is done with the tag, and before the file is written.
-    std::vector<uint8_t> pendingKeys_;
-    std::vector<uint32_t> pendingRecs_;
+    SystemVector<uint8_t> pendingKeys_;
+    SystemVector<uint32_t> pendingRecs_;
 };
 
 class File final : public IndexFile {
@@ -225,6 +226,8 @@ class File final : public IndexFile {
     }
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
+    // Memory the limit covers: cached nodes, keys waiting to go in, spare nodes.
+    size_t heldBytes() const { return cachedBytes_ + pendingBytes_ + spareBytes_; }
     uint64_t epoch_ = 1;
     size_t cacheLimit_;
     Node& slot(uint32_t offset);

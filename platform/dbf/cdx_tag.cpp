@@ -698,8 +698,8 @@ void Tag::applyPending() {
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
     } uncharge{file_, pendingCharge()};
-    const std::vector<uint8_t> keys = std::move(pendingKeys_);
-    const std::vector<uint32_t> recs = std::move(pendingRecs_);
+    const SystemVector<uint8_t> keys = std::move(pendingKeys_);
+    const SystemVector<uint32_t> recs = std::move(pendingRecs_);
     pendingKeys_.clear();
     pendingRecs_.clear();
     // Sorted by each key's first eight bytes, which settle most comparisons without reading
@@ -710,7 +710,7 @@ void Tag::applyPending() {
         uint32_t rec;
         uint32_t at;
     };
-    std::vector<Item> order(recs.size());
+    SystemVector<Item> order(recs.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
         uint8_t head[8] = {};
         std::memcpy(head, &keys[i * len], std::min<size_t>(len, 8));

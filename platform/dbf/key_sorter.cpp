@@ -280,7 +280,7 @@ void KeySorter::finish() {
         return;
     }
     spill();
-    std::vector<uint8_t>().swap(buffer_);
+    SystemVector<uint8_t>().swap(buffer_);
     if (std::fflush(spillFile_) != 0) spillError();
     for (auto& r : runs_)
         if (refill(spillFile_, stride_, r->offset, r->left, r->buf, r->pos, r->filled))

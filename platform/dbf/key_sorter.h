@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/system_pages.h"
+
 namespace dbf {
 
 class KeySorter {
@@ -47,10 +49,10 @@ class KeySorter {
     size_t itemsLimit_;  // entries of one group sorted through sort items at most
     uint64_t added_ = 0;
     bool finished_ = false;
-    std::vector<uint8_t> buffer_;  // entries: key bytes, then the record number
+    SystemVector<uint8_t> buffer_;  // entries: key bytes, then the record number
     // The buffer's entries dealt into groups by leading key bytes; the groups are in order, and
     // each is sorted when it is reached.
-    std::vector<uint32_t> order_;
+    SystemVector<uint32_t> order_;
     std::vector<uint32_t> groupStart_;  // where each group of order_ starts, and its end
     size_t group_ = 0;                  // the next group to look at
     size_t sortedTo_ = 0;               // order_ up to here has been reached

@@ -1,0 +1,53 @@
+#pragma once
+// An allocator for the engine's large passing buffers (keys waiting to go into an index, a
+// sort's entries): past a size they come straight from the system and go back to it when
+// freed. Taken from the heap, a freed buffer of megabytes leaves a hole that the many small
+// allocations of the page cache then fill in part and keep resident, and the process grows
+// with every pass although it holds no more.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace dbf {
+
+template <class T>
+struct SystemPages {
+    using value_type = T;
+    static constexpr size_t kFromSystem = size_t(256) << 10;
+
+    SystemPages() = default;
+    template <class U>
+    SystemPages(const SystemPages<U>&) {}
+
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        void* p = nullptr;
+        if (bytes < kFromSystem) {
+            p = std::malloc(bytes);
+            if (!p) throw std::bad_alloc();
+        } else {
+            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+        }
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kFromSystem)
+            std::free(p);
+        else
+            ::munmap(p, bytes);
+    }
+    template <class U>
+    bool operator==(const SystemPages<U>&) const {
+        return true;
+    }
+};
+
+template <class T>
+using SystemVector = std::vector<T, SystemPages<T>>;
+
+}  // namespace dbf
