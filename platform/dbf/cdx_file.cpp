@@ -549,7 +549,8 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
 }
 
 void File::flush() {
-    if (readOnly_ || !io_.isOpen()) return;
+    // A file whose opening failed has no directory.
+    if (readOnly_ || !io_.isOpen() || !directory_) return;
     directory_->applyPending();
     for (auto& t : tags_)
         t->applyPending();

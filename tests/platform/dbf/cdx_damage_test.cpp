@@ -85,9 +85,13 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
         data.resize(at);
     else
         data.replace(at, bytes.size(), bytes);
-    const std::string error = testing::indexErrorAfterWriting(cdx, data, table, false, "4305");
-    EXPECT_NE(error.find("cuentas.cdx"), std::string::npos) << d.what << ": " << error;
-    EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
+    // Opened to write too: a file that fails to open is let go without writing anything.
+    for (const bool readOnly : {true, false}) {
+        const std::string error =
+            testing::indexErrorAfterWriting(cdx, data, table, false, "4305", readOnly);
+        EXPECT_NE(error.find("cuentas.cdx"), std::string::npos) << d.what << ": " << error;
+        EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

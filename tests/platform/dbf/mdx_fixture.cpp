@@ -215,10 +215,10 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
 
 std::string indexErrorAfterWriting(const std::filesystem::path& file, const std::string& data,
                                    const std::filesystem::path& table, bool productionMdx,
-                                   const std::string& probe) {
+                                   const std::string& probe, bool readOnly) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
     try {
-        auto index = openStructuralIndex(table, productionMdx, true);
+        auto index = openStructuralIndex(table, productionMdx, readOnly);
         for (IndexTag* t : index->tags()) {
             for (uint32_t r = t->first(), n = 0; r && n < 100000; r = t->next(), ++n) {
             }

@@ -25,11 +25,12 @@ struct MdxTagSpec {
 void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& tags,
               const std::filesystem::path& dbfPath = {});
 
-// Writes `data` over `file`, then opens the table's structural index and works every tag (walks
-// both ways, counts, seeks `probe`). Returns the IndexError's message, "" when all worked.
+// Writes `data` over `file`, then opens the table's structural index (read-only unless told)
+// and works every tag (walks both ways, counts, seeks `probe`). Returns the IndexError's
+// message, "" when all worked.
 std::string indexErrorAfterWriting(const std::filesystem::path& file, const std::string& data,
                                    const std::filesystem::path& table, bool productionMdx,
-                                   const std::string& probe);
+                                   const std::string& probe, bool readOnly = true);
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 class ScratchDir {
