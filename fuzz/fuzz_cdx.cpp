@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a compound index and works every tag: walks both ways, counts,
-// seeks, inserts and removes a key, writes back. Anything but a clear IndexError is a fault.
+// seeks, inserts keys and removes one, writes back. Anything but a clear IndexError is a fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tag->keyNo();
             const std::string key(size_t(tag->info().keyLength), 'M');
             tag->seek(key.substr(0, 1));
+            // Keys go into the tree together, out of order, across leaves.
+            for (uint32_t r = 1; r <= 60; ++r)
+                tag->insert(std::string(key.size(), char('A' + r * 7 % 26)), r);
             tag->insert(key, 7);
             tag->locate(key, 7);
             tag->remove(key, 7);

@@ -28,6 +28,15 @@ int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const ui
     return gained;
 }
 
+// Walks cross from leaf to leaf only upwards in key order, which ends a chain of leaves that
+// loops; that holds only while each page's own keys go up too.
+std::string inKeyOrder(const Node& n) {
+    for (size_t i = 1; i < n.count(); ++i)
+        if (std::memcmp(n.key(i - 1), n.key(i), size_t(n.keyLength)) > 0)
+            return "keys out of order";
+    return "";
+}
+
 uint32_t highestRec(const uint32_t* recs, size_t n) {
     uint32_t m = 0;
     for (size_t i = 0; i < n; ++i)
@@ -236,7 +245,10 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.recs.clear();
     out.children.clear();
     const size_t count = le16(page + kNodeCount);
-    if (out.leaf) return decodeLeaf(page, keyLength, filler, count, out);
+    if (out.leaf) {
+        std::string err = decodeLeaf(page, keyLength, filler, count, out);
+        return err.empty() ? inKeyOrder(out) : err;
+    }
     if (count == 0 || count > interiorCapacity(keyLength)) return "key count over the page";
     const size_t step = size_t(keyLength) + 8;
     out.keys.resize(count * size_t(keyLength));
@@ -248,7 +260,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
         out.recs[i] = be32(e + keyLength);
         out.children[i] = be32(e + keyLength + 4);
     }
-    return "";
+    return inKeyOrder(out);
 }
 
 void patchLinks(const Node& node, uint8_t* page) {

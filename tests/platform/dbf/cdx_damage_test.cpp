@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         CdxDamage{"tag root in the header", Base::TagHeader, 0, std::string("\0\0\0\0", 4),
                   "bad page pointer"},
         CdxDamage{"child is its parent", Base::Root, 28, kRootOffset, "tree too deep"},
+        CdxDamage{"keys out of order", Base::Root, 12, "9", "keys out of order"},
         CdxDamage{"leaf count over the page", Base::FirstLeaf, 2, "\xFF\x7F",
                   "key count over the page"},
         CdxDamage{"leaf entry layout", Base::FirstLeaf, 23, "\x09", "bad leaf entry layout"},
