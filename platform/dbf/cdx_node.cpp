@@ -28,12 +28,13 @@ int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const ui
     return gained;
 }
 
-// Walks cross from leaf to leaf only upwards in key order, which ends a chain of leaves that
-// loops; that holds only while each page's own keys go up too.
+// Walks cross from leaf to leaf only upwards in key order (equal keys by record number), which
+// ends a chain of leaves that loops; that holds only while each page's own entries go up too.
 std::string inKeyOrder(const Node& n) {
-    for (size_t i = 1; i < n.count(); ++i)
-        if (std::memcmp(n.key(i - 1), n.key(i), size_t(n.keyLength)) > 0)
-            return "keys out of order";
+    for (size_t i = 1; i < n.count(); ++i) {
+        const int c = std::memcmp(n.key(i - 1), n.key(i), size_t(n.keyLength));
+        if (c > 0 || (c == 0 && n.recs[i - 1] > n.recs[i])) return "keys out of order";
+    }
     return "";
 }
 

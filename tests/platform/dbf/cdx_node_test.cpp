@@ -1,9 +1,12 @@
 // A leaf keeps its encoded size up to date as entries go in and out, so that whether it fits
-// its page is known without encoding it: the kept size must always equal a recount.
+// its page is known without encoding it: the kept size must always equal a recount. A page whose
+// entries are out of order is refused when it is read.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dbf/cdx_node.h"
 
@@ -56,6 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"NumbersThroughFiller", 8, 0, DupRule::ThroughFiller},
                     SizeCase{"LongTextBeforeFiller", 64, ' ', DupRule::BeforeFiller}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+struct OrderCase {
+    const char* name;
+    bool leaf;
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    bool refused;
+};
+
+class PageOrderTest : public testing::TestWithParam<OrderCase> {};
+
+// A walk crosses from leaf to leaf only upwards, which stops a chain of leaves that loops; a
+// page with entries out of order would let such a chain loop forever.
+TEST_P(PageOrderTest, EntriesOutOfOrderAreRefused) {
+    const OrderCase& c = GetParam();
+    Node n;
+    n.leaf = c.leaf;
+    n.keyLength = 4;
+    n.offset = 1024;
+    for (const auto& [key, rec] : c.entries)
+        n.insertAt(n.count(), reinterpret_cast<const uint8_t*>(key.data()), rec, 2048);
+    uint8_t page[kPageSize];
+    encodeNode(n, page);
+    Node back;
+    EXPECT_EQ(decodeNode(page, 1024, 4, ' ', back), c.refused ? "keys out of order" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageOrderTest,
+    testing::Values(OrderCase{"LeafInOrder", true, {{"AB  ", 1}, {"AB  ", 2}, {"B   ", 1}}, false},
+                    OrderCase{"LeafKeysDown", true, {{"B   ", 1}, {"AB  ", 2}}, true},
+                    OrderCase{"LeafEqualKeysRecordsDown", true, {{"AB  ", 5}, {"AB  ", 1}}, true},
+                    OrderCase{"LeafSameEntryTwice", true, {{"AB  ", 5}, {"AB  ", 5}}, false},
+                    OrderCase{"NodeInOrder", false, {{"AB  ", 3}, {"C   ", 1}}, false},
+                    OrderCase{"NodeKeysDown", false, {{"C   ", 1}, {"AB  ", 3}}, true},
+                    OrderCase{"NodeEqualKeysRecordsDown", false, {{"C   ", 9}, {"C   ", 2}}, true}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dbf::cdx
