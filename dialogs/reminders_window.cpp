@@ -82,14 +82,6 @@ gui::DialogResource viewerResource() {
     return r;
 }
 
-void paint(QWidget* w, gui::ColorRef text, gui::ColorRef back) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, gui::toQColor(text));
-    p.setColor(QPalette::Window, gui::toQColor(back));
-    w->setAutoFillBackground(true);
-    w->setPalette(p);
-}
-
 gui::DialogResource editorResource() {
     using gui::ControlKind;
     auto label = [](int id, const char* name, const char* caption, int x, int y, int w) {
@@ -150,9 +142,9 @@ void VAVISOS::showState() {
     mensaje()->setText(gui::toQt(shown.mensaje));
     quedan()->setText(gui::toQt(shown.quedan));
     if (shown.alarma)
-        paint(mensaje(), kAlarmText, kAlarmBack);
+        gui::applyColours(mensaje(), kAlarmText, kAlarmBack);
     else
-        paint(mensaje(), kNormalText, kNormalBack);
+        gui::applyColours(mensaje(), kNormalText, kNormalBack);
     button("ANTERIOR")->setEnabled(shown.anterior);
     button("SIGUIENTE")->setEnabled(shown.siguiente);
     button("EDITAR")->setEnabled(shown.editar);
