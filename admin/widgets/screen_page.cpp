@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "admin/widgets/page_controls.h"
@@ -18,7 +17,6 @@
 
 namespace admin {
 
-using gui::ControlKind;
 using gui::ControlResource;
 using gui::DialogResource;
 using namespace layout;
@@ -94,10 +92,7 @@ uint32_t* workingColour(ScreenValues& v, const std::string& name) {
 
 VPARGENVIDEO::VPARGENVIDEO(QWidget* owner) : VPARGENPAGE(owner, videoResource()) {
     for (const char* name : {"CFONDOGENERAL", "CFONDOPUNTEADOS"})
-        if (auto* b = qobject_cast<QPushButton*>(control(name))) {
-            b->setIcon(QIcon(controls::BMPBUSCAR()));
-            b->setText(QString());
-        }
+        setPicture(name, controls::BMPBUSCAR());
     if (auto* e = qobject_cast<QLineEdit*>(control("ALTURA"))) e->setMaxLength(2);
     zeroBlank_.insert("ALTURA");
     // The frame sample lies behind the header sample and shows as its border.
