@@ -104,20 +104,11 @@ VPARGENVIDEO::VPARGENVIDEO(QWidget* owner) : VPARGENPAGE(owner, videoResource())
 }
 
 void VPARGENVIDEO::PONERCOLORTEXTO(const std::string& name, uint32_t rgb) {
-    QWidget* w = control(name);
-    if (!w) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, gui::toQColor(rgb));
-    w->setPalette(p);
+    if (QWidget* w = control(name)) gui::applyColours(w, rgb, std::nullopt);
 }
 
 void VPARGENVIDEO::PONERCOLORBACKGROUND(const std::string& name, uint32_t rgb) {
-    QWidget* w = control(name);
-    if (!w) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, gui::toQColor(rgb));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    if (QWidget* w = control(name)) gui::applyColours(w, std::nullopt, rgb);
 }
 
 void VPARGENVIDEO::PONERCOLOR(const std::string& name, uint32_t back, uint32_t text) {
