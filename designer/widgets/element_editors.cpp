@@ -230,7 +230,12 @@ gui::DialogResource lineasResource() {
         groupBox(119, "GROUPBOX4", "Forma", 5, 4, 122, 30),
         combo(100, "FORMA", 10, 16, 112),
         groupBox(110, "GROUPBOX2", "Tipo", 130, 4, 125, 30),
-        control(101, ControlKind::ComboBox, "TIPO", "", 135, 16, 115, 12),
+        [&] {
+            gui::ControlResource tipo =
+                control(101, ControlKind::ComboBox, "TIPO", "", 135, 16, 115, 12);
+            tipo.font = gui::FontSpec{"Times New Roman", 8};
+            return tipo;
+        }(),
         groupBox(112, "GROUPBOX5", "Desde", 5, 37, 122, 46),
         place(113, "FIXEDTEXT1", "Fila :", 8, 50, 50),
         edit(102, "DFILA", 62, 50),
@@ -244,7 +249,6 @@ gui::DialogResource lineasResource() {
         groupBox(111, "GROUPBOX3", "Grosor", 5, 86, 60, 30),
         edit(104, "GROSOR", 10, 98, 50),
     };
-    r.controls[3].font = gui::FontSpec{"Times New Roman", 8};
     // The colour and the order beside the thickness.
     colourBox(r, 68, 86, 118, 107, 117, 108);
     orderBox(r, 163, 86, 92, 120, 121);
@@ -533,7 +537,10 @@ std::optional<bool> VFAPUNTES::CONTROLERRORES() {
 
 void VFAPUNTES::_GRABADATOS() {
     formats::CLFMAPUNTE& e = *element_;
-    e.SCAMPO = sheet_->ACAPUNTES[static_cast<size_t>(item("CAMPO") - 1)].SCAMPO;
+    // CONTROLERRORES has refused a column with no field.
+    const int32_t field = item("CAMPO");
+    if (field < 1 || static_cast<size_t>(field) > sheet_->ACAPUNTES.size()) return;
+    e.SCAMPO = sheet_->ACAPUNTES[static_cast<size_t>(field - 1)].SCAMPO;
     e.DMASFILAS = number("MASFILAS");
     const auto* box = qobject_cast<QCheckBox*>(control("CAMBIOREGISTRO"));
     e.CCAMBIOREGISTRO = box && box->isChecked() ? "S" : "N";
