@@ -9,24 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/work_area.h"
 
 namespace {
 
 constexpr int kRecords = 1000000;
-
-// A scratch folder for the run, removed at exit.
-struct BenchDir {
-    std::filesystem::path path;
-    BenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "appendbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 // Random mixed-case names, so that UPPER() has work to do, and random account codes; made
 // once, outside the timing.
@@ -53,8 +41,8 @@ const Data& data() {
 
 void BM_AppendThreeTags(benchmark::State& state) {
     const Data& d = data();
-    const BenchDir dir;
-    const auto table = dir.path / "CLIENTES.DBF";
+    const benchsupport::ScratchFolder dir("appendbench");
+    const auto table = dir.path() / "CLIENTES.DBF";
     const rt::Value memo("Observaciones del cliente\r\nsegunda linea de la nota");
     for (auto _ : state) {
         dbf::WorkArea::create(table, {{"NUMERO", 'N', 8, 0},

@@ -11,6 +11,7 @@
 
 #include "admin/companies.h"
 #include "admin/companies_window_core.h"
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "data/globals.h"
 #include "data/jtable.h"
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 
 // One installation for the whole run: root, common folder, models and the company list.
 const fs::path& root() {
+    static const benchsupport::ScratchFolder folder("companies_bench");
     static const fs::path dir = [] {
-        std::string tmpl = (fs::temp_directory_path() / "companies_benchXXXXXX").string();
-        fs::path d = ::mkdtemp(tmpl.data());
+        const fs::path d = folder.path();
         for (const char* sub : {"Comun", "bin", "tmp", "Modelos"})
             fs::create_directories(d / sub);
         GRAIZ = os::toWindows(d) + "\\";

@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -43,21 +44,9 @@ namespace fs = std::filesystem;
 
 constexpr int kDigits = 9;  // "430" and six digits: room for a few hundred thousand customers
 
-struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "importbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& scratch() {
-    static const BenchDir dir;
-    return dir.path;
+    static const benchsupport::ScratchFolder dir("importbench");
+    return dir.path();
 }
 
 std::string accountCode(int64_t n) {

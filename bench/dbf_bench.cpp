@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/settings.h"
 
@@ -13,22 +14,9 @@ namespace {
 
 constexpr int kRecords = 1000000;
 
-// A scratch folder for the run, removed at exit.
-struct BenchDir {
-    std::filesystem::path path;
-    BenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dbfbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 std::filesystem::path benchTable() {
-    static const BenchDir dir;
-    return dir.path / "BENCH.DBF";
+    static const benchsupport::ScratchFolder dir("dbfbench");
+    return dir.path() / "BENCH.DBF";
 }
 
 void appendRecords(const std::filesystem::path& p) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/files.h"
 #include "common/services.h"
@@ -30,11 +31,11 @@ namespace fs = std::filesystem;
 // A scratch installation: the three format sources with empty format and sheet tables, the
 // label and data tables of additional information in the company folder.
 struct Installation {
+    benchsupport::ScratchFolder scratch_{"docbench"};  // removed after the rest
     fs::path root;
     Installation() {
         common::resetCommonGlobals();
-        std::string tmpl = (fs::temp_directory_path() / "docbenchXXXXXX").string();
-        root = mkdtemp(tmpl.data());
+        root = scratch_.path();
         GRAIZ = root.string() + "/";
         GTMP = GRAIZ;
         GCOMUN = GRAIZ + "Comun/";
@@ -55,8 +56,6 @@ struct Installation {
         data::GSERVIDORES.reset();
         data::JSERVER::closeAll();
         common::resetCommonGlobals();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     // The table of a registry number at source s, for appending.
     static data::JTABLE& at(int32_t s, int n) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/painter_canvas.h"
@@ -28,6 +29,7 @@ constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kRows = 40;
 
 struct GridBench {
+    benchsupport::ScratchFolder scratch_{"gridbench"};  // removed after the rest
     std::filesystem::path dir;
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<data::JSERVER> table;
@@ -42,8 +44,7 @@ struct GridBench {
         static char* argv[] = {name, nullptr};
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gridbenchXXXXXX").string();
-        dir = mkdtemp(tmpl.data());
+        dir = scratch_.path();
         const auto file = dir / "CLIENTES.DBF";
         dbf::WorkArea::create(file, {{"NUMERO", 'N', 8, 0},
                                      {"NOMBRE", 'C', 40, 0},
@@ -108,8 +109,6 @@ struct GridBench {
     ~GridBench() {
         grid.reset();
         table.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // What the window system repaints after a move: the bands invalidated, or all.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/painter_canvas.h"
@@ -35,6 +36,7 @@ class BenchList : public windows::ListCore {
 };
 
 struct ListBench {
+    benchsupport::ScratchFolder scratch_{"listbench"};  // removed after the rest
     std::filesystem::path dir;
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<data::JSERVER> table;
@@ -45,8 +47,7 @@ struct ListBench {
         static char* argv[] = {name, nullptr};
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
-        std::string pattern = (std::filesystem::temp_directory_path() / "listbenchXXXXXX").string();
-        dir = mkdtemp(pattern.data());
+        dir = scratch_.path();
         const auto file = dir / "CLIENTES.DBF";
         dbf::WorkArea::create(file, {{"NUMERO", 'N', 7, 0},
                                      {"NOMBRE", 'C', 40, 0},
@@ -75,11 +76,7 @@ struct ListBench {
         table = std::make_unique<data::JSERVER>(os::toWindows(file), false);
         table->SETORDER(1);
     }
-    ~ListBench() {
-        table.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~ListBench() { table.reset(); }
 
     static rt::Value columns() {
         return rt::Value::array(

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "common/files.h"
 #include "data/globals.h"
 #include "merge/pdf_export.h"
@@ -22,10 +23,10 @@ namespace fs = std::filesystem;
 constexpr int64_t kRecords = 300 * 52;  // 300 pages of 52 rows
 
 struct BenchDir {
+    benchsupport::ScratchFolder scratch_{"pdfbench"};  // removed after the rest
     fs::path path;
     BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "pdfbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
+        path = scratch_.path();
         GRAIZ = path.string() + "/";
         GTMP = GRAIZ;
         data::setCompanyPath(GRAIZ);
@@ -34,10 +35,6 @@ struct BenchDir {
         fs::copy_file(
             fs::read_symlink("/proc/self/exe").parent_path() / "../exten/bin/ZadadiRudivu",
             path / "exten/bin/ZadadiRudivu");
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
     }
 };
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/settings.h"
@@ -36,23 +37,11 @@ uint32_t envCount(const char* name, uint32_t fallback) {
 const uint32_t kRecords = envCount("PEER_WORK_RECORDS", 1000000);
 const uint32_t kSeeks = envCount("PEER_WORK_SEEKS", 100000);
 
-// A scratch folder for the run, removed at exit.
-struct BenchDir {
-    std::filesystem::path path;
-    BenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "peerworkXXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::filesystem::path& table() {
-    static const BenchDir dir;
-    static const std::filesystem::path t =
-        std::getenv("PEER_WORK_TABLE") ? std::getenv("PEER_WORK_TABLE") : dir.path / "CLIENTES.DBF";
+    static const benchsupport::ScratchFolder dir("peerwork");
+    static const std::filesystem::path t = std::getenv("PEER_WORK_TABLE")
+                                               ? std::getenv("PEER_WORK_TABLE")
+                                               : dir.path() / "CLIENTES.DBF";
     return t;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "admin/pgc.h"
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/files.h"
 #include "common/services.h"
@@ -26,9 +27,9 @@ namespace fs = std::filesystem;
 
 // A scratch installation; removed when the benchmark ends.
 struct Installation {
+    benchsupport::ScratchFolder scratch_{"pgcbench"};  // removed after the rest
     Installation() {
-        std::string tmpl = (fs::temp_directory_path() / "pgcbenchXXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
+        root = scratch_.path();
         for (const char* sub : {"Comun", "tmp", "Modelos", "QUB001"})
             fs::create_directories(root / sub);
         GRAIZ = os::toWindows(root) + "\\";
@@ -40,8 +41,6 @@ struct Installation {
         data::GSERVIDORES.reset();
         startup::GPARAMETROS.reset();
         data::JSERVER::closeAll();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     fs::path root;
 };

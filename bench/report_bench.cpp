@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "common/files.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
@@ -22,17 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BenchDir {
+    benchsupport::ScratchFolder scratch_{"reportbench"};  // removed after the rest
     fs::path path;
     BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "reportbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
+        path = scratch_.path();
         GRAIZ = path.string() + "/";
         GTMP = GRAIZ;
         data::setCompanyPath(GRAIZ);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "common/files.h"
 #include "data/globals.h"
 #include "data/jtable.h"
@@ -36,11 +37,11 @@ QApplication& app() {
 // An installation with RepForm.dbf holding `jobs` jobs of `perJob` layouts of eight columns
 // each (job numbers 1 to jobs), and the sheet tables the dialog opens.
 struct Installation {
+    benchsupport::ScratchFolder scratch_{"repdialogbench"};  // removed after the rest
     fs::path root;
     gui::ScriptedDialogs dialogs;  // nobody answers a box while measuring
     Installation(int jobs, int perJob) {
-        std::string tmpl = (fs::temp_directory_path() / "repdialogbenchXXXXXX").string();
-        root = mkdtemp(tmpl.data());
+        root = scratch_.path();
         fs::create_directories(root / "comun");
         GRAIZ = root.string() + "/";
         GTMP = GRAIZ;
@@ -73,11 +74,7 @@ struct Installation {
         t->COMMIT();
         t->CLOSE();
     }
-    ~Installation() {
-        data::GSERVIDORES.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    ~Installation() { data::GSERVIDORES.reset(); }
 };
 
 void BM_LeeFormatos(benchmark::State& state) {

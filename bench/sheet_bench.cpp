@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -27,16 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BenchDir {
+    benchsupport::ScratchFolder scratch_{"sheetbench"};  // removed after the rest
     fs::path path;
     BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "sheetbenchXXXXXX").string();
-        path = mkdtemp(tmpl.data());
+        path = scratch_.path();
         GRAIZ = path.string() + "/";
         GTMP = GRAIZ;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -27,10 +28,10 @@ namespace fs = std::filesystem;
 
 // A scratch installation: company 1 plus `companies` others with `sheets` sheets each.
 class Installation {
+    benchsupport::ScratchFolder scratch_{"sheetbench"};  // removed after the rest
   public:
     Installation(int companies, int sheets) {
-        std::string tmpl = (fs::temp_directory_path() / "sheetbenchXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
+        root_ = scratch_.path();
         GRAIZ = root_.string() + "/";
         GCOMUN = GRAIZ + "Comun/";
         // Formats are read from the standard models and the common folder too.
@@ -74,8 +75,6 @@ class Installation {
     ~Installation() {
         data::GSERVIDORES.reset();
         data::JSERVER::closeAll();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
   private:

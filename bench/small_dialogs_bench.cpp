@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "bench/bench_support.h"
 #include "dialogs/calculator.h"
 #include "dialogs/reminders.h"
 
@@ -12,12 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        std::string tmpl = (fs::temp_directory_path() / "smallbenchXXXXXX").string();
-        return fs::path(mkdtemp(tmpl.data()));
-    }();
-    return dir;
+const fs::path& scratch() {
+    static const benchsupport::ScratchFolder folder("smallbench");
+    return folder.path();
 }
 
 void BM_CalculatorStateFile(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "controls/edit/rundelsle.h"
 #include "controls/images/pictures.h"
 #include "data/globals.h"
+#include "dialogs/dialog_buttons.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/resource.h"
@@ -47,27 +48,12 @@ gui::DialogResource calculatorResource() {
     const uint32_t shown = gui::kStaticEdge;
     auto button = [&](int id, const char* name, const char* caption, int x, int y, int w, int h,
                       bool isBold) {
-        return gui::ControlResource{.id = id,
-                                    .kind = ControlKind::PushButton,
-                                    .name = name,
-                                    .caption = caption,
-                                    .x = x,
-                                    .y = y,
-                                    .width = w,
-                                    .height = h,
-                                    .style = flat,
-                                    .font = isBold ? std::optional(bold) : std::nullopt};
+        return gui::control(ControlKind::PushButton, id, name, caption, x, y, w, h, flat,
+                            isBold ? std::optional(bold) : std::nullopt);
     };
     auto edit = [&](int id, const char* name, int y, int h) {
-        return gui::ControlResource{.id = id,
-                                    .kind = ControlKind::Edit,
-                                    .name = name,
-                                    .x = 2,
-                                    .y = y,
-                                    .width = 302,
-                                    .height = h,
-                                    .style = gui::kBorder | gui::kUpperCase,
-                                    .font = big};
+        return gui::control(ControlKind::Edit, id, name, "", 2, y, 302, h,
+                            gui::kBorder | gui::kUpperCase, big);
     };
     gui::DialogResource r;
     r.name = "VCALCUDW";
@@ -314,13 +300,7 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
     for (const char* ef : {"EF2", "EF3", "EF4", "EF5", "EF6"})
         controls_.at(ef)->hide();
 
-    for (auto& [name, widget] : controls_) {
-        if (auto* b = qobject_cast<QPushButton*>(widget)) {
-            b->setAutoDefault(false);
-            const std::string n = name;
-            connect(b, &QPushButton::clicked, this, [this, n] { PULSADO(n); });
-        }
-    }
+    routeButtons(this, controls_, [this](const std::string& name) { PULSADO(name); });
 
     // POSTINIT.
     startup::W(this);

@@ -10,8 +10,10 @@
 #include "common/shell.h"
 #include "controls/field_specs.h"
 #include "data/globals.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/small_dialogs.h"
 #include "platform/gui/dialog_units.h"
+#include "platform/gui/resource.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/video.h"
@@ -36,16 +38,8 @@ gui::DialogResource viewerResource() {
     const gui::FontSpec bold8{"Microsoft Sans Serif", 8, true};
     const uint32_t flat = gui::kFlat | gui::kTabStop;
     auto button = [&](int id, const char* name, const char* caption, int x, int w, bool bold) {
-        return gui::ControlResource{.id = id,
-                                    .kind = ControlKind::PushButton,
-                                    .name = name,
-                                    .caption = caption,
-                                    .x = x,
-                                    .y = 44,
-                                    .width = w,
-                                    .height = 12,
-                                    .style = flat,
-                                    .font = bold ? std::optional(bold8) : std::nullopt};
+        return gui::control(ControlKind::PushButton, id, name, caption, x, 44, w, 12, flat,
+                            bold ? std::optional(bold8) : std::nullopt);
     };
     gui::DialogResource r;
     r.name = "VAVISOS";
@@ -88,26 +82,10 @@ gui::DialogResource viewerResource() {
     return r;
 }
 
-void paint(QWidget* w, gui::ColorRef text, gui::ColorRef back) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, gui::toQColor(text));
-    p.setColor(QPalette::Window, gui::toQColor(back));
-    w->setAutoFillBackground(true);
-    w->setPalette(p);
-}
-
 gui::DialogResource editorResource() {
     using gui::ControlKind;
     auto label = [](int id, const char* name, const char* caption, int x, int y, int w) {
-        return gui::ControlResource{.id = id,
-                                    .kind = ControlKind::FixedText,
-                                    .name = name,
-                                    .caption = caption,
-                                    .x = x,
-                                    .y = y,
-                                    .width = w,
-                                    .height = 12,
-                                    .style = gui::kRight};
+        return gui::control(ControlKind::FixedText, id, name, caption, x, y, w, 12, gui::kRight);
     };
     gui::DialogResource r;
     r.name = "VEAVISOS";
@@ -135,13 +113,7 @@ VAVISOS::VAVISOS(QWidget* oOwner) : QDialog(oOwner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     controls_ = gui::buildDialog(this, viewerResource());
-    for (auto& [name, widget] : controls_) {
-        if (auto* b = qobject_cast<QPushButton*>(widget)) {
-            b->setAutoDefault(false);
-            const std::string n = name;
-            connect(b, &QPushButton::clicked, this, [this, n] { PULSADO(n); });
-        }
-    }
+    routeButtons(this, controls_, [this](const std::string& name) { PULSADO(name); });
     setWindowTitle(QString());
     startup::W(this);
 }
@@ -170,9 +142,9 @@ void VAVISOS::showState() {
     mensaje()->setText(gui::toQt(shown.mensaje));
     quedan()->setText(gui::toQt(shown.quedan));
     if (shown.alarma)
-        paint(mensaje(), kAlarmText, kAlarmBack);
+        gui::applyColours(mensaje(), kAlarmText, kAlarmBack);
     else
-        paint(mensaje(), kNormalText, kNormalBack);
+        gui::applyColours(mensaje(), kNormalText, kNormalBack);
     button("ANTERIOR")->setEnabled(shown.anterior);
     button("SIGUIENTE")->setEnabled(shown.siguiente);
     button("EDITAR")->setEnabled(shown.editar);

@@ -156,21 +156,12 @@ gui::DialogResource companyNumberResource() {
     r.width = 260;
     r.height = 56;
     r.font = {"MS Sans Serif", 8};
-    auto text = [](int id, const char* name, const char* caption, int x, int y, int w,
-                   uint32_t style) {
-        return gui::ControlResource{.id = id,
-                                    .kind = gui::ControlKind::FixedText,
-                                    .name = name,
-                                    .caption = caption,
-                                    .x = x,
-                                    .y = y,
-                                    .width = w,
-                                    .height = 10,
-                                    .style = style};
+    auto text = [](int id, const char* name, const char* caption, int x, int y, int w) {
+        return gui::control(gui::ControlKind::FixedText, id, name, caption, x, y, w, 10);
     };
-    r.controls = {text(102, "TEXTONUMERO", "", 84, 32, 170, 0),
-                  text(103, "FIXEDTEXT2", "Nombre :", 6, 10, 40, 0),
-                  text(104, "FIXEDTEXT1", "N\xFAmero  :", 6, 32, 40, 0)};
+    r.controls = {text(102, "TEXTONUMERO", "", 84, 32, 170),
+                  text(103, "FIXEDTEXT2", "Nombre :", 6, 10, 40),
+                  text(104, "FIXEDTEXT1", "N\xFAmero  :", 6, 32, 40)};
     return r;
 }
 

@@ -21,7 +21,6 @@
 namespace admin {
 
 using gui::ControlKind;
-using gui::ControlResource;
 using gui::DialogResource;
 using namespace layout;
 
@@ -76,24 +75,13 @@ const DialogResource& facturasResource() {
 }  // namespace
 
 VPARGENFACTURAS::VPARGENFACTURAS(QWidget* owner) : VPARGENPAGE(owner, facturasResource()) {
-    dlv_ = windows::JGRIDE::overPlaceholder(control("DLV"));
-    controls_["DLV"] = dlv_;
-    dlvIva_ = windows::JGRIDE::overPlaceholder(control("DLVIVA"));
-    controls_["DLVIVA"] = dlvIva_;
+    dlv_ = gridOver("DLV", this);
+    dlvIva_ = gridOver("DLVIVA", this);
     dlvIva_->NOMBREGRID = rt::Symbol{"DLVIVA"};
-    dlv_->setOwner(this);
-    dlvIva_->setOwner(this);
     for (const char* name : {"CFONDOPAGAR", "CFONDOCOBRAR"})
-        if (auto* b = qobject_cast<QPushButton*>(control(name))) {
-            b->setIcon(QIcon(controls::BMPBUSCAR()));
-            b->setText(QString());
-        }
+        setPicture(name, controls::BMPBUSCAR());
     for (const char* name : {"CFONDOPAGARQUITAR", "CFONDOCOBRARMENOS"})
-        if (auto* b = qobject_cast<QPushButton*>(control(name))) {
-            b->setIcon(QIcon(controls::BMPMENOS()));
-            b->setText(QString());
-            b->setToolTip("Quitamos el fondo");
-        }
+        setPicture(name, controls::BMPMENOS(), "Quitamos el fondo");
     // Every button of the page rebuilds the days grid, check boxes and radio buttons included.
     for (auto& [name, w] : controls_)
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !qobject_cast<QPushButton*>(w))

@@ -33,7 +33,6 @@
 namespace admin {
 
 using gui::ControlKind;
-using gui::ControlResource;
 using gui::DialogResource;
 
 using namespace layout;
@@ -235,6 +234,21 @@ QWidget* VPARGENPAGE::control(const std::string& name) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+windows::JGRIDE* VPARGENPAGE::gridOver(const std::string& name, windows::GridOwner* owner) {
+    auto* grid = windows::JGRIDE::overPlaceholder(control(name));
+    controls_[name] = grid;
+    grid->setOwner(owner);
+    return grid;
+}
+
+void VPARGENPAGE::setPicture(const std::string& name, const QPixmap& picture, const char* tip) {
+    auto* b = qobject_cast<QPushButton*>(control(name));
+    if (!b) return;
+    b->setIcon(QIcon(picture));
+    b->setText(QString());
+    if (tip) b->setToolTip(tip);
+}
+
 PageValues VPARGENPAGE::values() const {
     PageValues v;
     for (const auto& [name, w] : controls_) {
@@ -315,13 +329,8 @@ VPARGENADVIERTE::VPARGENADVIERTE(QWidget* owner)
     : BoundPage(owner, adviertaResource(), warningsPage()) {}
 
 VPARGENOTRAS::VPARGENOTRAS(QWidget* owner) : VPARGENPAGE(owner, otrasResource()) {
-    grid_ = windows::JGRIDE::overPlaceholder(control("DLV"));
-    controls_["DLV"] = grid_;
-    grid_->setOwner(this);
-    if (auto* minus = qobject_cast<QPushButton*>(control("MENOS"))) {
-        minus->setIcon(QIcon(controls::BMPMENOS()));
-        minus->setToolTip("Elimina el seleccionado");
-    }
+    grid_ = gridOver("DLV", this);
+    setPicture("MENOS", controls::BMPMENOS(), "Elimina el seleccionado");
     registerMethod("GRIDCOMANDO", [this](const rt::Symbol&, int) { return GRIDCOMANDO(); });
 }
 

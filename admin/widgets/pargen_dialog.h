@@ -15,6 +15,7 @@
 #include "windows/grid_core.h"
 #include "windows/jddw.h"
 
+class QPixmap;
 class QTabWidget;
 namespace windows {
 class JGRIDE;
@@ -42,6 +43,11 @@ class VPARGENPAGE : public QWidget {
     void show(const PageValues& values);
 
   protected:
+    // The grid that takes the place of the named placeholder; the page's owner side answers it.
+    windows::JGRIDE* gridOver(const std::string& name, windows::GridOwner* owner);
+    // The named button shows the picture in place of its caption.
+    void setPicture(const std::string& name, const QPixmap& picture, const char* tip = nullptr);
+
     std::map<std::string, QWidget*> controls_;
     std::set<std::string> zeroBlank_;  // number edits that show 0 as blank
 };

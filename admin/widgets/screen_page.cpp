@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "admin/widgets/page_controls.h"
@@ -18,7 +17,6 @@
 
 namespace admin {
 
-using gui::ControlKind;
 using gui::ControlResource;
 using gui::DialogResource;
 using namespace layout;
@@ -94,10 +92,7 @@ uint32_t* workingColour(ScreenValues& v, const std::string& name) {
 
 VPARGENVIDEO::VPARGENVIDEO(QWidget* owner) : VPARGENPAGE(owner, videoResource()) {
     for (const char* name : {"CFONDOGENERAL", "CFONDOPUNTEADOS"})
-        if (auto* b = qobject_cast<QPushButton*>(control(name))) {
-            b->setIcon(QIcon(controls::BMPBUSCAR()));
-            b->setText(QString());
-        }
+        setPicture(name, controls::BMPBUSCAR());
     if (auto* e = qobject_cast<QLineEdit*>(control("ALTURA"))) e->setMaxLength(2);
     zeroBlank_.insert("ALTURA");
     // The frame sample lies behind the header sample and shows as its border.
@@ -109,20 +104,11 @@ VPARGENVIDEO::VPARGENVIDEO(QWidget* owner) : VPARGENPAGE(owner, videoResource())
 }
 
 void VPARGENVIDEO::PONERCOLORTEXTO(const std::string& name, uint32_t rgb) {
-    QWidget* w = control(name);
-    if (!w) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, gui::toQColor(rgb));
-    w->setPalette(p);
+    if (QWidget* w = control(name)) gui::applyColours(w, rgb, std::nullopt);
 }
 
 void VPARGENVIDEO::PONERCOLORBACKGROUND(const std::string& name, uint32_t rgb) {
-    QWidget* w = control(name);
-    if (!w) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, gui::toQColor(rgb));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    if (QWidget* w = control(name)) gui::applyColours(w, std::nullopt, rgb);
 }
 
 void VPARGENVIDEO::PONERCOLOR(const std::string& name, uint32_t back, uint32_t text) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "admin/widgets/page_controls.h"
 #include "common/cipher.h"
@@ -22,8 +21,6 @@
 
 namespace admin {
 
-using gui::ControlKind;
-using gui::ControlResource;
 using gui::DialogResource;
 using namespace layout;
 
@@ -45,6 +42,13 @@ std::vector<std::shared_ptr<startup::CLUSUARIO>>* storeUsers() {
     return startup::GPARGEN ? &startup::GPARGEN->AUSUARIOS : nullptr;
 }
 
+// The stored user a grid row stands for, if there is one.
+std::shared_ptr<startup::CLUSUARIO> userAt(int64_t row) {
+    auto* list = storeUsers();
+    if (!list || row < 1 || row > static_cast<int64_t>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(row - 1)];
+}
+
 // The name an unreadable record shows: its text up to the first middle dot.
 std::string unreadableName(const startup::CLUSUARIO& user) {
     const std::string text = user.TEXTO();
@@ -54,20 +58,10 @@ std::string unreadableName(const startup::CLUSUARIO& user) {
 }  // namespace
 
 VPARGENRED::VPARGENRED(QWidget* owner) : VPARGENPAGE(owner, redResource()) {
-    grid_ = windows::JGRIDE::overPlaceholder(control("DLV"));
-    controls_["DLV"] = grid_;
-    grid_->setOwner(this);
-    const std::pair<const char*, QPixmap> pictures[] = {{"MAS", controls::BMPNUEVO()},
-                                                        {"MENOS", controls::BMPMENOS()},
-                                                        {"COPIAR", controls::BMPINSERTAR()}};
-    const char* tips[] = {"Crea un usuario nuevo", "Elimina el usuario seleccionado",
-                          "Crea un usuario nuevo copia del actual"};
-    for (size_t i = 0; i < std::size(pictures); ++i)
-        if (auto* b = qobject_cast<QPushButton*>(control(pictures[i].first))) {
-            b->setIcon(QIcon(pictures[i].second));
-            b->setText(QString());
-            b->setToolTip(tips[i]);
-        }
+    grid_ = gridOver("DLV", this);
+    setPicture("MAS", controls::BMPNUEVO(), "Crea un usuario nuevo");
+    setPicture("MENOS", controls::BMPMENOS(), "Elimina el usuario seleccionado");
+    setPicture("COPIAR", controls::BMPINSERTAR(), "Crea un usuario nuevo copia del actual");
     zeroBlank_.insert("REFRESCO");
     if (auto* e = qobject_cast<QLineEdit*>(control("REFRESCO"))) e->setMaxLength(3);
     registerMethod("ELIGEBANDAS", [this](const rt::Symbol&, int) { return ELIGEBANDAS(); });
@@ -147,12 +141,8 @@ void VPARGENRED::GRABAR() {
 }
 
 std::shared_ptr<startup::CLUSUARIO> VPARGENRED::current() {
-    auto* list = storeUsers();
-    const int64_t row = table_.RECNO();
-    if (!list || table_.RECCOUNT() == 0 || table_.EOF_() || row < 1 ||
-        row > static_cast<int64_t>(list->size()))
-        return nullptr;
-    return (*list)[static_cast<size_t>(row - 1)];
+    if (table_.RECCOUNT() == 0 || table_.EOF_()) return nullptr;
+    return userAt(table_.RECNO());
 }
 
 rt::Value VPARGENRED::COLUMNA(const rt::Value& symField) {
@@ -175,19 +165,17 @@ rt::Value VPARGENRED::COLUMNA(const rt::Value& symField) {
 
 void VPARGENRED::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Value& symField,
                               const rt::Value& xValue) {
-    auto* list = storeUsers();
-    if (!list || nRecno < 1 || nRecno > static_cast<int64_t>(list->size())) return;
-    startup::CLUSUARIO& user = *(*list)[static_cast<size_t>(nRecno - 1)];
-    if (const auto refused = setUserField(user, symField.asString(), xValue))
+    const std::shared_ptr<startup::CLUSUARIO> user = userAt(nRecno);
+    if (!user) return;
+    if (const auto refused = setUserField(*user, symField.asString(), xValue))
         MUESTRAERROR(this, commonText(*refused));
     grid_->REFRESH();
 }
 
 std::optional<bool> VPARGENRED::GRIDSIEDITAMOS(const rt::Symbol&, int64_t nRecno,
                                                const rt::Value&) {
-    auto* list = storeUsers();
-    if (!list || nRecno < 1 || nRecno > static_cast<int64_t>(list->size())) return false;
-    return (*list)[static_cast<size_t>(nRecno - 1)]->SILEGIBLE();
+    const std::shared_ptr<startup::CLUSUARIO> user = userAt(nRecno);
+    return user && user->SILEGIBLE();
 }
 
 rt::Value VPARGENRED::ELIGEBANDAS() {

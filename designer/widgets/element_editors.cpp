@@ -77,24 +77,34 @@ gui::DialogResource base(const char* name, const char* caption, int w, int h) {
     return r;
 }
 
-// The colour, order and modifier row the text-like editors share, at height y.
-void colourRow(gui::DialogResource& r, int y, int idGroupColour, int idChange, int idSwatch,
-               int idBlack, int idGroupOrder, int idOrder, std::optional<int> idGroupModifier,
-               std::optional<int> idModifier) {
-    r.controls.push_back(groupBox(idGroupColour, "GROUPBOX11", "Color", 5, y, 92, 30));
-    r.controls.push_back(picture(idChange, "CAMBIACOLOR", "", 10, y + 12));
+// The colour swatch between its change and black buttons, in its group at (x, y).
+void colourBox(gui::DialogResource& r, int x, int y, int idGroup, int idChange, int idSwatch,
+               int idBlack) {
+    r.controls.push_back(groupBox(idGroup, "GROUPBOX11", "Color", x, y, 92, 30));
+    r.controls.push_back(picture(idChange, "CAMBIACOLOR", "", x + 5, y + 12));
     r.controls.push_back({.id = idSwatch,
                           .kind = ControlKind::FixedText,
                           .name = "COLOR",
-                          .x = 27,
+                          .x = x + 22,
                           .y = y + 12,
                           .width = 46,
                           .height = 12,
                           .style = gui::kStaticEdge});
-    r.controls.push_back(picture(idBlack, "BORRACOLOR", "", 77, y + 12));
-    r.controls.push_back(
-        groupBox(idGroupOrder, "GROUPBOX12", "Orden de impresi\xF3n", 100, y, 96, 30));
-    r.controls.push_back(combo(idOrder, "ORDEN", 105, y + 12, 86));
+    r.controls.push_back(picture(idBlack, "BORRACOLOR", "", x + 72, y + 12));
+}
+
+// The print order list in its group of width w at (x, y).
+void orderBox(gui::DialogResource& r, int x, int y, int w, int idGroup, int idOrder) {
+    r.controls.push_back(groupBox(idGroup, "GROUPBOX12", "Orden de impresi\xF3n", x, y, w, 30));
+    r.controls.push_back(combo(idOrder, "ORDEN", x + 5, y + 12, w - 10));
+}
+
+// The colour, order and modifier row the text-like editors share, at height y.
+void colourRow(gui::DialogResource& r, int y, int idGroupColour, int idChange, int idSwatch,
+               int idBlack, int idGroupOrder, int idOrder, std::optional<int> idGroupModifier,
+               std::optional<int> idModifier) {
+    colourBox(r, 5, y, idGroupColour, idChange, idSwatch, idBlack);
+    orderBox(r, 100, y, 96, idGroupOrder, idOrder);
     if (idGroupModifier) {
         r.controls.push_back(
             groupBox(*idGroupModifier, "GROUPBOX13", "Modificador", 199, y, 116, 30));
@@ -236,19 +246,8 @@ gui::DialogResource lineasResource() {
     };
     r.controls[3].font = gui::FontSpec{"Times New Roman", 8};
     // The colour and the order beside the thickness.
-    r.controls.push_back(groupBox(118, "GROUPBOX11", "Color", 68, 86, 92, 30));
-    r.controls.push_back(picture(107, "CAMBIACOLOR", "", 73, 98));
-    r.controls.push_back({.id = 117,
-                          .kind = ControlKind::FixedText,
-                          .name = "COLOR",
-                          .x = 90,
-                          .y = 98,
-                          .width = 46,
-                          .height = 12,
-                          .style = gui::kStaticEdge});
-    r.controls.push_back(picture(108, "BORRACOLOR", "", 140, 98));
-    r.controls.push_back(groupBox(120, "GROUPBOX12", "Orden de impresi\xF3n", 163, 86, 92, 30));
-    r.controls.push_back(combo(121, "ORDEN", 168, 98, 82));
+    colourBox(r, 68, 86, 118, 107, 117, 108);
+    orderBox(r, 163, 86, 92, 120, 121);
     return r;
 }
 
@@ -420,8 +419,8 @@ void ElementEditor::fillStyleLists(const std::vector<std::string>& aAlignments,
     fillModifiers();
 }
 
-void ElementEditor::showTextFields(const formats::TextElementFields& e) {
-    showNumber("FILA", e.DFILA);
+template <class E>
+void ElementEditor::showStyleFields(const E& e) {
     showNumber("COLUMNA", e.DCOLUMNA);
     showNumber("ANCHO", e.DANCHO);
     setItem("ALINEACION", e.NALINEACION);
@@ -434,8 +433,8 @@ void ElementEditor::showTextFields(const formats::TextElementFields& e) {
     setValue("MODIFICADOR", e.CMODIFICADOR);
 }
 
-void ElementEditor::writeTextFields(formats::TextElementFields& e) {
-    e.DFILA = number("FILA");
+template <class E>
+void ElementEditor::writeStyleFields(E& e) {
     e.DCOLUMNA = number("COLUMNA");
     e.DANCHO = number("ANCHO");
     e.NALINEACION = item("ALINEACION");
@@ -447,6 +446,16 @@ void ElementEditor::writeTextFields(formats::TextElementFields& e) {
     e.NORDEN = static_cast<int32_t>(rt::val(value("ORDEN")));
     e.CMODIFICADOR = value("MODIFICADOR");
     GR_DATOS = rt::Value::array({true});
+}
+
+void ElementEditor::showTextFields(const formats::TextElementFields& e) {
+    showNumber("FILA", e.DFILA);
+    showStyleFields(e);
+}
+
+void ElementEditor::writeTextFields(formats::TextElementFields& e) {
+    e.DFILA = number("FILA");
+    writeStyleFields(e);
 }
 
 void ElementEditor::textEdits() {
@@ -511,19 +520,10 @@ void VFAPUNTES::SETUP2(formats::CLFMAPUNTE& oElement, const std::vector<std::str
     // silently printing another field.
     setItem("CAMPO", chosen);
     fillStyleLists(aAlignments, aFontNames, aYesNo);
-    setItem("ALINEACION", oElement.NALINEACION);
-    showNumber("COLUMNA", oElement.DCOLUMNA);
-    showNumber("ANCHO", oElement.DANCHO);
-    setItem("FUENTE", oElement.NFONT);
-    setItem("NEGRITA", oElement.NNEGRITA);
-    setItem("CURSIVA", oElement.NCURSIVA);
+    showStyleFields(oElement);
     showNumber("MASFILAS", oElement.DMASFILAS);
     if (auto* box = qobject_cast<QCheckBox*>(control("CAMBIOREGISTRO")))
         box->setChecked(oElement.CCAMBIOREGISTRO == "S");
-    showNumber("NUMFILAS", oElement.NFILASOCUPADAS);
-    setValue("ORDEN", std::to_string(oElement.NORDEN));
-    setValue("MODIFICADOR", oElement.CMODIFICADOR);
-    makeSwatch(oElement.NCOLOR);
 }
 
 std::optional<bool> VFAPUNTES::CONTROLERRORES() {
@@ -534,20 +534,10 @@ std::optional<bool> VFAPUNTES::CONTROLERRORES() {
 void VFAPUNTES::_GRABADATOS() {
     formats::CLFMAPUNTE& e = *element_;
     e.SCAMPO = sheet_->ACAPUNTES[static_cast<size_t>(item("CAMPO") - 1)].SCAMPO;
-    e.NALINEACION = item("ALINEACION");
-    e.DCOLUMNA = number("COLUMNA");
-    e.DANCHO = number("ANCHO");
-    e.NFONT = item("FUENTE");
-    e.NNEGRITA = item("NEGRITA");
-    e.NCURSIVA = item("CURSIVA");
     e.DMASFILAS = number("MASFILAS");
     const auto* box = qobject_cast<QCheckBox*>(control("CAMBIOREGISTRO"));
     e.CCAMBIOREGISTRO = box && box->isChecked() ? "S" : "N";
-    e.NFILASOCUPADAS = static_cast<int32_t>(number("NUMFILAS"));
-    e.NCOLOR = swatch()->NCOLOR;
-    e.NORDEN = static_cast<int32_t>(rt::val(value("ORDEN")));
-    e.CMODIFICADOR = value("MODIFICADOR");
-    GR_DATOS = rt::Value::array({true});
+    writeStyleFields(e);
 }
 
 // ---- VFTEXTOS -----------------------------------------------------------------------------
@@ -600,6 +590,18 @@ void VFTEXTOS::_GRABADATOS() {
 
 // ---- VFVARIABLES --------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kVariableLists[] = {"VARIABLE", "GENERAL", "EMPRESA"};
+
+// The list offering the variables of a mode: "V" the document's, "G" general, "E" company;
+// nullptr for another mode.
+const char* listOf(std::string_view mode) {
+    return mode == "V" ? "VARIABLE" : mode == "G" ? "GENERAL" : mode == "E" ? "EMPRESA" : nullptr;
+}
+
+}  // namespace
+
 VFVARIABLES::VFVARIABLES(QWidget* oOwner) : ElementEditor(oOwner, variablesResource()) {
     textEdits();
     onButtonOf<VFVARIABLES>("PBVARIABLES", &VFVARIABLES::PBVARIABLES);
@@ -629,31 +631,25 @@ void VFVARIABLES::SETUP2(formats::CLFMVARIABLE& oElement, formats::FORMATOHOJA& 
     fillPairs("GENERAL", general);
     fillPairs("EMPRESA", company);
     fillStyleLists(oSheet.AALINEACION, oSheet.ACADFUENTES, oSheet.ANC);
-    for (const char* list : {"VARIABLE", "GENERAL", "EMPRESA"})
+    for (const char* list : kVariableLists)
         setItem(list, 0);
-    const char source = variableSource(oElement.CVARIABLE);
-    const char* list = source == 'E' ? "EMPRESA" : source == 'G' ? "GENERAL" : "VARIABLE";
-    setValue(list, oElement.CVARIABLE);
-    HABILITA(std::string(1, source));
+    const std::string source(1, variableSource(oElement.CVARIABLE));
+    setValue(listOf(source), oElement.CVARIABLE);
+    HABILITA(source);
     showTextFields(oElement);
 }
 
 void VFVARIABLES::HABILITA(const std::string& cMode) {
     mode_ = cMode;
-    for (const char* list : {"VARIABLE", "GENERAL", "EMPRESA"})
+    for (const char* list : kVariableLists)
         if (QWidget* w = control(list)) w->hide();
-    const char* shown = cMode == "V"   ? "VARIABLE"
-                        : cMode == "E" ? "EMPRESA"
-                        : cMode == "G" ? "GENERAL"
-                                       : nullptr;
-    if (shown)
+    if (const char* shown = listOf(cMode))
         if (QWidget* w = control(shown)) w->show();
 }
 
 std::optional<bool> VFVARIABLES::CONTROLERRORES() {
-    const std::string current = value(mode_ == "E"   ? "EMPRESA"
-                                      : mode_ == "G" ? "GENERAL"
-                                                     : "VARIABLE");
+    const char* list = listOf(mode_);
+    const std::string current = value(list ? list : "VARIABLE");
     if (!passes(checkVariable(number("FILA"), number("COLUMNA"), number("ANCHO"), current)))
         return false;
     chosen_ = current;
@@ -843,40 +839,41 @@ void VFGRAFICOS::_GRABADATOS() {
 
 // ---- the installed dialogs ----------------------------------------------------------------
 
-void DesignerEditors::VFLINEAS(formats::FORMATOHOJA& sheet, formats::CLFMLINEA& element) {
-    designer::VFLINEAS dialog(ownerOf(sheet));
-    dialog.SETUP(110, rt::Value(), rt::Value(), "FormatosHojaELineas");
-    dialog.SETUP2(element);
+namespace {
+
+// Editor D over the sheet's window, set up with its screen code and help topic and then with
+// the arguments its SETUP2 takes.
+template <class D, class... Args>
+void runEditor(formats::FORMATOHOJA& sheet, int screen, const char* helpTopic, Args&&... args) {
+    D dialog(ownerOf(sheet));
+    dialog.SETUP(screen, rt::Value(), rt::Value(), helpTopic);
+    dialog.SETUP2(std::forward<Args>(args)...);
     dialog.exec();
+}
+
+}  // namespace
+
+void DesignerEditors::VFLINEAS(formats::FORMATOHOJA& sheet, formats::CLFMLINEA& element) {
+    runEditor<designer::VFLINEAS>(sheet, 110, "FormatosHojaELineas", element);
 }
 
 void DesignerEditors::VFTEXTOS(formats::FORMATOHOJA& sheet, formats::CLFMTEXTO& element) {
-    designer::VFTEXTOS dialog(ownerOf(sheet));
-    dialog.SETUP(114, rt::Value(), rt::Value(), "FormatosHojaETextos");
-    dialog.SETUP2(element, sheet.AALINEACION, sheet.ACADFUENTES, sheet.ANC, sheet);
-    dialog.exec();
+    runEditor<designer::VFTEXTOS>(sheet, 114, "FormatosHojaETextos", element, sheet.AALINEACION,
+                                  sheet.ACADFUENTES, sheet.ANC, sheet);
 }
 
 void DesignerEditors::VFAPUNTES(formats::FORMATOHOJA& sheet, formats::CLFMAPUNTE& element) {
-    designer::VFAPUNTES dialog(ownerOf(sheet));
-    dialog.SETUP(109, rt::Value(), rt::Value(), "FormatosHojaEApuntes");
-    dialog.SETUP2(element, sheet.AALINEACION, sheet.ACADFUENTES, sheet.ANC, sheet);
-    dialog.exec();
+    runEditor<designer::VFAPUNTES>(sheet, 109, "FormatosHojaEApuntes", element, sheet.AALINEACION,
+                                   sheet.ACADFUENTES, sheet.ANC, sheet);
 }
 
 void DesignerEditors::VFVARIABLES(formats::FORMATOHOJA& sheet, formats::CLFMVARIABLE& element) {
-    designer::VFVARIABLES dialog(ownerOf(sheet));
-    dialog.SETUP(111, rt::Value(), rt::Value(), "FormatosHojaEVariables");
-    dialog.SETUP2(element, sheet);
-    dialog.exec();
+    runEditor<designer::VFVARIABLES>(sheet, 111, "FormatosHojaEVariables", element, sheet);
 }
 
 void DesignerEditors::VFGRAFICOS(formats::FORMATOHOJA& sheet, formats::CLFMGRAFICO& element,
                                  double k) {
-    designer::VFGRAFICOS dialog(ownerOf(sheet));
-    dialog.SETUP(113, rt::Value(), rt::Value(), "FormatosHojaEGraficos");
-    dialog.SETUP2(element, k);
-    dialog.exec();
+    runEditor<designer::VFGRAFICOS>(sheet, 113, "FormatosHojaEGraficos", element, k);
 }
 
 std::optional<formats::CLGENCUADRO> DesignerEditors::VGENCUADRO(QWidget* oOwner,

@@ -87,6 +87,12 @@ class ElementEditor : public windows::JDDWSINRED {
                         const std::vector<std::string>& aYesNo);
     void showTextFields(const formats::TextElementFields& e);
     void writeTextFields(formats::TextElementFields& e);
+    // The fields of a text, variable or detail column but the row: column, width, style,
+    // rows occupied, colour, order and modifier (written back with {true} left in GR_DATOS).
+    template <class E>
+    void showStyleFields(const E& e);
+    template <class E>
+    void writeStyleFields(E& e);
     // The row, column, width and rows-occupied edits of texts and variables.
     void textEdits();
     // Runs the editor's method when the push button of that name is pressed.

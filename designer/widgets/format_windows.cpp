@@ -420,29 +420,30 @@ void VEFORMATODOC::MAS() {
     ESCRIBELV(static_cast<int32_t>(rows_.size()));
 }
 
-void VEFORMATODOC::MENOS() {
+void VEFORMATODOC::changeRows(std::optional<int32_t> (*change)(std::vector<formats::FormatRow>&,
+                                                               int32_t)) {
     if (!editable_) return;
-    if (const auto s = removeRow(rows_, selected())) ESCRIBELV(*s);
+    if (const auto s = change(rows_, selected())) ESCRIBELV(*s);
+}
+
+void VEFORMATODOC::MENOS() {
+    changeRows(removeRow);
 }
 
 void VEFORMATODOC::ARRIBA() {
-    if (!editable_) return;
-    if (const auto s = rowUp(rows_, selected())) ESCRIBELV(*s);
+    changeRows(rowUp);
 }
 
 void VEFORMATODOC::ABAJO() {
-    if (!editable_) return;
-    if (const auto s = rowDown(rows_, selected())) ESCRIBELV(*s);
+    changeRows(rowDown);
 }
 
 void VEFORMATODOC::CAMBIACUANTASVECES() {
-    if (!editable_) return;
-    if (const auto s = toggleTimes(rows_, selected())) ESCRIBELV(*s);
+    changeRows(toggleTimes);
 }
 
 void VEFORMATODOC::CAMBIACONDICION() {
-    if (!editable_) return;
-    if (const auto s = toggleCondition(rows_, selected())) ESCRIBELV(*s);
+    changeRows(toggleCondition);
 }
 
 void VEFORMATODOC::EDITAHOJAACTUAL() {

@@ -118,6 +118,9 @@ class VEFORMATODOC : public windows::JDDWSINRED, public windows::ListViewOwner {
     std::string text(const std::string& name) const;
     bool ticked(const std::string& name) const;
     PrinterEntries printerEntries() const;
+    // A change of the selected row, made only where the format may be changed; the list then
+    // shows the row the change leaves selected.
+    void changeRows(std::optional<int32_t> (*change)(std::vector<formats::FormatRow>&, int32_t));
 
     formats::CLFORMATOS* formats_ = nullptr;
     std::vector<formats::FormatRow> rows_;

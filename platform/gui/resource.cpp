@@ -116,6 +116,8 @@ QWidget* createControl(const ControlResource& c, QWidget* parent) {
     return new QWidget(parent);
 }
 
+}  // namespace
+
 void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<ColorRef> back) {
     if (!text && !back) return;
     QPalette palette = widget->palette();
@@ -134,8 +136,6 @@ void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<C
     }
     widget->setPalette(palette);
 }
-
-}  // namespace
 
 void makeUpperCase(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {

@@ -92,6 +92,8 @@ struct DialogResource {
 
 // Makes an edit type upper case, the caret staying where it was.
 void makeUpperCase(QLineEdit* edit);
+// Paints a control's text and background in the colours given (nullopt: as it is).
+void applyColours(QWidget* widget, std::optional<ColorRef> text, std::optional<ColorRef> back);
 
 // Creates the resource's controls as children of `window`, sizes and titles the window, and
 // returns the controls by their upper-case names (also their objectName).

@@ -25,9 +25,8 @@ namespace dialogs {
 namespace {
 
 namespace fs = std::filesystem;
-using controls::testing::ControlsTest;
-using controls::testing::keepScreenshot;
-using controls::testing::screenshotPath;
+using testing::keepScreenshot;
+using testing::screenshotPath;
 using testing::whenShown;
 
 class CalculatorWindowTest : public testing::FolderTest {

@@ -18,6 +18,7 @@
 namespace dialogs::testing {
 
 using controls::testing::keepScreenshot;
+using controls::testing::screenshotPath;
 
 // Runs `act` on the modal dialog as soon as the event loop shows it.
 inline void whenShown(std::function<void(QWidget*)> act) {

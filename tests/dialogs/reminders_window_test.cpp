@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using controls::testing::ControlsTest;
-using controls::testing::keepScreenshot;
-using controls::testing::screenshotPath;
+using testing::keepScreenshot;
+using testing::screenshotPath;
 using testing::whenShown;
 
 class ReminderWindowsTest : public testing::FolderTest {
