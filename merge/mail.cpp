@@ -12,21 +12,7 @@ namespace {
 // RFC 3986 unreserved characters stay; every other byte of the UTF-8 text is escaped. An
 // address keeps its "@".
 std::string percentEncode(std::string_view cText, bool lAddress) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : rt::cp::ansiToUtf8(cText)) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           (lAddress && c == '@');
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
+    return rt::percentEncode(rt::cp::ansiToUtf8(cText), lAddress ? "@" : "");
 }
 
 }  // namespace

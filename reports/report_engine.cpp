@@ -57,6 +57,16 @@ void JFORMREPORT(ReportRequest request) {
     if (dialogOpener()) dialogOpener()(std::move(request));
 }
 
+std::function<rt::Value(bool lFirst)> everyRecord(data::JSERVER& table) {
+    return [&table](bool lFirst) {
+        if (lFirst)
+            table.GOTOP();
+        else
+            table.SKIP(1);
+        return rt::Value(table.EOF_() ? 0 : 1);
+    };
+}
+
 void applyRequest(ReportEngine& e, ReportRequest r) {
     e.OWINDOW = r.oOwner;
     e.OSERVER = r.oServer;

@@ -241,6 +241,8 @@ void JFORMREPORT(ReportRequest request);
 bool reportDialogInstalled();
 // Stores the entry's arguments in an engine (titles trimmed), as the dialog's set-up does first.
 void applyRequest(ReportEngine& engine, ReportRequest request);
+// A record call-back that walks every record of the table from the top, in its current order.
+std::function<rt::Value(bool lFirst)> everyRecord(data::JSERVER& table);
 
 // The automatic pre-format text for a printer set-up (null: the default page) and a type.
 std::string PREFORMATOAUTO(const JPRINT* oJPrint, int32_t nType);

@@ -150,13 +150,7 @@ int main(int argc, char** argv) {
         engine.OSERVER = &table;
         engine.LSERVER = true;
         engine.CTITULOTRABAJO = title;
-        engine.SNUEVOREGISTRO = [&table](bool first) {
-            if (first)
-                table.GOTOP();
-            else
-                table.SKIP(1);
-            return rt::Value(table.EOF_() ? 0 : 1);
-        };
+        engine.SNUEVOREGISTRO = reports::everyRecord(table);
         // Questions the engine would ask a person get the answers the command line gave.
         gui::ScriptedDialogs answers;
         auto exportTo = [&](const std::string& out, int item) {

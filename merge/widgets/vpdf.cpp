@@ -212,12 +212,16 @@ QWidget* VPDFPAGE::control(const std::string& cName) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+void VPDFPAGE::searchButton(const char* cName, void (VPDF::*action)()) {
+    auto* search = qobject_cast<QPushButton*>(control(cName));
+    search->setIcon(QIcon(controls::BMPBUSCAR()));
+    connect(search, &QPushButton::clicked, this, [this, action] { (dialog_->*action)(); });
+}
+
 VPDFBASE::VPDFBASE(VPDF* oDialog) : VPDFPAGE(oDialog, pdfBaseResource()) {
     for (const char* name : {"AUTOR", "TITULO", "ASUNTO", "PALCLAVE"})
         masked(this, controls_, name, std::make_shared<controls::C64>());
-    auto* search = qobject_cast<QPushButton*>(control("BUSCARPDF"));
-    search->setIcon(QIcon(controls::BMPBUSCAR()));
-    connect(search, &QPushButton::clicked, this, [this] { dialog_->BUSCARPDF(); });
+    searchButton("BUSCARPDF", &VPDF::BUSCARPDF);
     const std::pair<const char*, void (PdfOptionsCore::*)()> saves[] = {
         {"GUARDARAUTOR", &PdfOptionsCore::GUARDARAUTOR},
         {"GUARDARSIFIRMA", &PdfOptionsCore::GUARDARSIFIRMA},
@@ -241,9 +245,7 @@ VPDFFIRMA::VPDFFIRMA(VPDF* oDialog) : VPDFPAGE(oDialog, pdfFirmaResource()) {
     text->setGeometry(plain->geometry());
     delete plain;
     controls_["RECTEXTO"] = text;
-    auto* search = qobject_cast<QPushButton*>(control("BUSCARPFX"));
-    search->setIcon(QIcon(controls::BMPBUSCAR()));
-    connect(search, &QPushButton::clicked, this, [this] { dialog_->BUSCARPFX(); });
+    searchButton("BUSCARPFX", &VPDF::BUSCARPFX);
     // The list of variables takes two lines when the font is wider than the resource's.
     for (QLabel* l : findChildren<QLabel*>())
         if (l->text().startsWith(QStringLiteral("Variables"))) {

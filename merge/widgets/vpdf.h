@@ -26,6 +26,9 @@ class VPDFPAGE : public QWidget {
     QWidget* control(const std::string& cName) const;
 
   protected:
+    // The magnifier button of that name runs the dialog's action that looks for a file.
+    void searchButton(const char* cName, void (VPDF::*action)());
+
     VPDF* dialog_;
     std::map<std::string, QWidget*> controls_;
 };

@@ -43,21 +43,6 @@ bool matchFrom(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-std::string percentEncode(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
@@ -175,8 +160,9 @@ bool moveToTrash(const fs::path& file) {
         std::tm local{};
         localtime_r(&now, &local);
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-        bool written = writeAll(fd, "[Trash Info]\nPath=" + percentEncode(source.string()) +
-                                        "\nDeletionDate=" + stamp + "\n");
+        bool written =
+            writeAll(fd, "[Trash Info]\nPath=" + rt::percentEncode(source.string(), "/") +
+                             "\nDeletionDate=" + stamp + "\n");
         written = ::close(fd) == 0 && written;
         if (written) {
             fs::rename(source, target, ec);

@@ -56,6 +56,9 @@ std::string strTran(std::string_view s, std::string_view from, std::string_view 
                     int count = -1);
 std::string replicate(std::string_view s, size_t n);
 std::string space(size_t n);
+// Added: the bytes with every one outside the URI unreserved set (letters, digits, "-._~") and
+// outside `keep` written as %XX, upper-case hex.
+std::string percentEncode(std::string_view bytes, std::string_view keep = {});
 bool isDigit(char c);
 bool isAlpha(char c);  // CP1252 letters, accented ones included
 // EMPTY(): nil, .F., 0, empty date, empty array, or a string of blanks, CR, LF and tabs only.

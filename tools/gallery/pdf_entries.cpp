@@ -69,13 +69,7 @@ QWidget* makeReportPreview(const gallery::Context&) {
     engine.OSERVER = &customers;
     engine.LSERVER = true;
     engine.CTITULOTRABAJO = "Listado de clientes";
-    engine.SNUEVOREGISTRO = [&customers](bool first) {
-        if (first)
-            customers.GOTOP();
-        else
-            customers.SKIP(1);
-        return rt::Value(customers.EOF_() ? 0 : 1);
-    };
+    engine.SNUEVOREGISTRO = reports::everyRecord(customers);
     // The report's page table lives only while its preview runs: the gallery keeps a copy of
     // its pages, all built.
     static std::unique_ptr<data::JSERVER> pages;

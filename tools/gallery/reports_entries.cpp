@@ -3,6 +3,7 @@
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "platform/runtime/codepage.h"
+#include "reports/report_engine.h"
 #include "reports/widgets/form_report_dialog.h"
 #include "reports/widgets/preformat_editor.h"
 #include "tools/gallery/gallery.h"
@@ -31,13 +32,7 @@ QWidget* customerReport(bool levels) {
     auto* dialog = new reports::VFORMREPORT(nullptr);
     reports::ReportRequest r;
     r.oServer = &customers;
-    r.symNextRecord = [&customers](bool lFirst) {
-        if (lFirst)
-            customers.GOTOP();
-        else
-            customers.SKIP(1);
-        return rt::Value(customers.EOF_() ? 0 : 1);
-    };
+    r.symNextRecord = reports::everyRecord(customers);
     r.cGeneralTitle = rt::cp::utf8ToAnsi("Empresa de demostración");
     r.cJobTitle = levels ? "Clientes por provincia" : "Listado de clientes";
     r.nJob = levels ? 902 : 901;
