@@ -64,8 +64,12 @@ function(suite_test target)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}")
     # Parameterised cases are named by their generators; CTest must not print their values.
+    # Listing a test binary can take far longer than CMake's default 5 s on a loaded 2-core
+    # machine (a Qt binary starting beside a full parallel run); a time-out there loses the
+    # whole folder's tests.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
