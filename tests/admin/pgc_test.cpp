@@ -5,6 +5,7 @@
 
 #include "admin/pgc.h"
 #include "tests/admin/pgc_test_support.h"
+#include "tests/support/file_permissions.h"
 
 namespace admin::testing {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(PlanTest, EquivalencesAreNotMergedUnlessConversionHasOnePair) {
 }
 
 TEST_F(PlanTest, ReadOnlyDefinitionStillReads) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+    testsupport::PermissionsBindEveryone asAnyUser;
     writeDemoPlans();
     const fs::path ini = root_ / "modelos" / "estandar" / "pgcs" / "pgc2007" / "pgc.ini";
     ::chmod(ini.c_str(), 0444);

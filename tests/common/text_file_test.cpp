@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "platform/runtime/strings.h"
 #include "tests/platform/os/os_test_support.h"
+#include "tests/support/file_permissions.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +85,7 @@ TEST_F(TextFile, MissingAndEmptyFilesAreAtTheirEnd) {
 }
 
 TEST_F(TextFile, AReadOnlyFileOpensOnlyForReading) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    testsupport::PermissionsBindEveryone asAnyUser;
     std::string name = file("ro.txt", "x\r\n");
     fs::permissions(scratch.native() / "ro.txt", fs::perms::owner_write, fs::perm_options::remove);
     MDTEXTFILE f(name);
