@@ -145,11 +145,13 @@ std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
 }
 
 bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
-    std::ofstream out(os::resolve(cDat), std::ios::binary | std::ios::trunc);
-    // The dump is the whole company in plain text: nothing of it stays behind a failure.
+    // The dump is the whole company in plain text: nothing of it stays behind a failure. The
+    // stream is closed before it is removed, and before its buffer goes.
     RemovedAtEnd dump({std::string(cDat)});
     std::vector<char> buffer(1 << 20);
+    std::ofstream out;
     out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(os::resolve(cDat), std::ios::binary | std::ios::trunc);
     data::SERVIDORES& registry = *data::GSERVIDORES;
     const int tables = registry.NUMDBFS();
     MENSESPERA(oOwner, zc("ACCESS_PREPARANDO"), true, tables);
