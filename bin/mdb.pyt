@@ -3,7 +3,8 @@
 # gets "N" when the database was made, else "E" and the reason.
 #
 # Here the database is SQLite (Python's sqlite3). The data file's CREATE TABLE statements run
-# as they stand; the rows go in through parameterised inserts.
+# as they stand (text columns are declared TEXT, so SQLite keeps their values as text); the
+# rows go in through parameterised inserts.
 #
 # Data file form (lines end at CR LF only, so a lone LF stays inside its value): per table
 # TB=name, CT= + three double quotes + the statement over several lines up to a line of three
@@ -14,8 +15,10 @@
 # with "\" has one "\" taken away (the writer adds one to lines that begin with "\" or are
 # three double quotes).
 import os
+import shutil
 import sqlite3
 import sys
+import tempfile
 
 TABLES = {NUMDBFS}
 DATABASE = "{FICHMDB}"
@@ -88,16 +91,49 @@ def build(db):
         raise ValueError("%d tables of %d in the data file" % (tables, TABLES))
 
 
-def main():
+def sync(path):
+    handle = os.open(path, os.O_RDONLY)
     try:
+        os.fsync(handle)
+    finally:
+        os.close(handle)
+
+
+def main():
+    # The database is built under a name of its own beside the target and put in its place
+    # only when complete: a kill or a full disk leaves the old database as it was.
+    folder = os.path.dirname(os.path.abspath(DATABASE))
+    temporary = None
+    try:
+        handle, temporary = tempfile.mkstemp(
+            prefix=os.path.basename(DATABASE) + ".", suffix=".tmp", dir=folder)
+        os.close(handle)
         if os.path.exists(DATABASE):
-            os.remove(DATABASE)
-        with sqlite3.connect(DATABASE) as db:
-            build(db)
-        db.close()
+            shutil.copymode(DATABASE, temporary)
+        else:
+            mask = os.umask(0)
+            os.umask(mask)
+            os.chmod(temporary, 0o666 & ~mask)
+        db = sqlite3.connect(temporary)
+        try:
+            with db:
+                build(db)
+        finally:
+            db.close()
+        sync(temporary)
+        os.replace(temporary, DATABASE)
+        temporary = None
+        sync(folder)
         outcome = "N"
     except Exception as error:  # the reason goes to the result file
         outcome = "E %s" % error
+    finally:
+        if temporary:
+            for leftover in (temporary, temporary + "-journal"):
+                try:
+                    os.remove(leftover)
+                except OSError:
+                    pass
     with open(RESULT, "w", encoding="cp1252", errors="replace") as f:
         f.write(outcome)
     return 0 if outcome == "N" else 1

@@ -13,6 +13,7 @@
 #include "data/servidores.h"
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -441,20 +442,12 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Written beside the old file and renamed over it, so a failed write leaves the old one.
+// A failed write leaves the old file as it was.
 void replaceFile(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path target = os::resolve(path);
-    std::filesystem::path temp = target;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) {
-            throw rt::RuntimeError(
-                {.description = "Cannot write " + path, .operation = "GRABA", .fileName = {}});
-        }
+    if (!os::replaceFileContents(os::resolve(path), bytes)) {
+        throw rt::RuntimeError(
+            {.description = "Cannot write " + path, .operation = "GRABA", .fileName = {}});
     }
-    std::filesystem::rename(temp, target);
 }
 
 }  // namespace

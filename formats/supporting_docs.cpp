@@ -15,6 +15,7 @@
 #include "formats/additional_info.h"
 #include "formats/document_formats.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
@@ -198,13 +199,9 @@ void CLJUSTIFICANTES::NUEVO() {
             owner_, comun("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA"));
         return;
     }
-    {
-        const std::filesystem::path counter = native(counterFile);
-        std::filesystem::path temp = counter;
-        temp += ".new";
-        std::ofstream(temp, std::ios::binary | std::ios::trunc) << u;
-        std::filesystem::rename(temp, counter, ec);
-    }
+    // A counter that cannot be written keeps its old number: the search for a free one
+    // starts from there next time instead of from 1.
+    os::replaceFileContents(native(counterFile), std::to_string(u));
     files_.push_back(stored);
     EJECUTA(os::toWindows(target));
 }

@@ -35,6 +35,23 @@ std::string readFile(std::string_view windowsPath) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Files of the installation's tmp folder removed when the export is over, whatever its outcome.
+class RemovedAtEnd {
+  public:
+    explicit RemovedAtEnd(std::vector<std::string> files) : files_(std::move(files)) {}
+    ~RemovedAtEnd() {
+        for (const std::string& f : files_)
+            BORRAFICHERO(f);
+    }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    void add(std::string file) { files_.push_back(std::move(file)); }
+    void keep() { files_.clear(); }
+
+  private:
+    std::vector<std::string> files_;
+};
+
 }  // namespace
 
 std::string textValueLine(std::string_view text) {
@@ -70,7 +87,8 @@ std::string dumpColumnType(const dbf::FieldDef& f, bool first) {
         case 'C':
             return "TEXT(" + std::to_string(f.length) + ")";
         case 'M':
-            return "MEMO";
+            // SQLite reads a declared "MEMO" as numeric: "00123" would come back as 123.
+            return "TEXT";
         default:
             return std::string(1, f.type);
     }
@@ -127,9 +145,13 @@ std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
 }
 
 bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
-    std::ofstream out(os::resolve(cDat), std::ios::binary | std::ios::trunc);
+    // The dump is the whole company in plain text: nothing of it stays behind a failure. The
+    // stream is closed before it is removed, and before its buffer goes.
+    RemovedAtEnd dump({std::string(cDat)});
     std::vector<char> buffer(1 << 20);
+    std::ofstream out;
     out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(os::resolve(cDat), std::ios::binary | std::ios::trunc);
     data::SERVIDORES& registry = *data::GSERVIDORES;
     const int tables = registry.NUMDBFS();
     MENSESPERA(oOwner, zc("ACCESS_PREPARANDO"), true, tables);
@@ -155,6 +177,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
         MUESTRAERROR(oOwner, zc("NO_SE_HA_PODIDO_CREAR", cDat));
         return false;
     }
+    dump.keep();
     return true;
 }
 
@@ -186,6 +209,8 @@ void CLACCESS::GENERAUNO(std::ostream& out, int nTabla) {
 bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view cDat) {
     const std::string templ = GRAIZ + "bin\\mdb.pyt";
     const std::string result = FICHTEMPORAL("err");
+    const std::string scriptFile = FICHTEMPORAL("py");
+    RemovedAtEnd temporaries({std::string(cDat), result, scriptFile});
     auto fail = [&] {
         MUESTRAERROR(oOwner, zc("ERROR_GENERANDO_EL_FICHERO", cMdb) + "\r\n" + readFile(result));
         return false;
@@ -206,11 +231,11 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
         if (value.find_first_of("\"\r\n") != std::string::npos) return fail();
         script = rt::strTran(script, placeholder, value);
     }
-    const std::string scriptFile = FICHTEMPORAL("py");
     std::ofstream(os::resolve(scriptFile), std::ios::binary | std::ios::trunc) << script;
 
     XFUSION job(oOwner, waiting_);
     job.CREAFICHERO();
+    temporaries.add(job.fichero()->CNOMBRE);
     job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
     job.CIERRA();
     if (job.LANZAW(zc("ACCESS_GENERANDO", cMdb)) && readFile(result).starts_with('N')) return true;

@@ -42,14 +42,16 @@ class CLACCESS {
     std::string FICHEROMDB(QWidget* oOwner);
     // Dumps every registered table into cDat under the wait window; false when cancelled or
     // when a table cannot be reopened exclusively or the file cannot be written (after an
-    // error box).
+    // error box). A dump that did not complete is removed.
     bool GENERADAT(QWidget* oOwner, std::string_view cDat);
     // The block of table nTabla. Throws the table layer's rt::RuntimeError when it cannot be
     // reopened exclusively.
     void GENERAUNO(std::ostream& oFichero, int nTabla);
     // Fills the template, runs it with the generator and reads the result; true when the
     // database was made. A template that fails its check, a failed run or a result that does
-    // not begin with "N" shows "ERROR_GENERANDO_EL_FICHERO" with the result's text.
+    // not begin with "N" shows "ERROR_GENERANDO_EL_FICHERO" with the result's text. The
+    // template builds beside cMdb and replaces it only when complete, so a failure leaves the
+    // old database. Whatever the outcome, cDat and every temporary file of the run are removed.
     bool CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view cDat);
 
     // "QUB" + the company number in three digits + ".mdb".

@@ -267,6 +267,26 @@ std::string ReportEngine::chooseExportFile(const std::string& defaultName) const
     return file;
 }
 
+namespace {
+
+// An export is written beside the chosen file and put in its place once complete: a failure
+// leaves the user's file as it was. The failure's text, "" when the file was replaced.
+std::string replaceExport(const std::string& file,
+                          const std::function<void(const std::filesystem::path&)>& build) {
+    try {
+        if (os::replaceFile(os::resolve(file), [&](const std::filesystem::path& partial) {
+                build(partial);
+                return true;
+            }))
+            return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return rt::strTran(common::translator().text("COMUN", "NO_SE_HA_PODIDO_CREAR"), "%1", file);
+}
+
+}  // namespace
+
 void ReportEngine::EXPORTARDBF() {
     const std::string file = chooseExportFile(defaultExportName());
     if (file.empty()) return;
@@ -278,11 +298,9 @@ void ReportEngine::EXPORTARDBF() {
             if (c.CTIPO == "N") return numericField(std::move(name), width, c.MIRADECIMALES());
             return dbf::FieldDef{std::move(name), 'C', std::clamp(width, 1, 254), 0};
         });
-    // Written beside the chosen file and put in its place once complete: a failure leaves the
-    // user's file as it was.
-    const std::filesystem::path target = os::resolve(file);
-    const std::filesystem::path partial = target.string() + ".part.dbf";
-    try {
+    MENSESPERA(OWINDOW, formats::formText("CONVIRTIENDO_FORMATO_DBF"), false,
+               static_cast<int32_t>(source.LASTREC()));
+    const std::string error = replaceExport(file, [&](const std::filesystem::path& partial) {
         dbf::WorkArea::create(partial, structure);
         {
             std::fstream header(partial, std::ios::in | std::ios::out | std::ios::binary);
@@ -291,18 +309,11 @@ void ReportEngine::EXPORTARDBF() {
         }
         dbf::WorkArea out;
         out.open(partial, false);
-        MENSESPERA(OWINDOW, formats::formText("CONVIRTIENDO_FORMATO_DBF"), false,
-                   static_cast<int32_t>(source.LASTREC()));
         copyDataRecords(source, out, columns, false, true);
         out.close();
-        FINMENSESPERA();
-        std::filesystem::rename(partial, target);
-    } catch (const std::exception& e) {
-        FINMENSESPERA();
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        MUESTRAERROR(OWINDOW, e.what());
-    }
+    });
+    FINMENSESPERA();
+    if (!error.empty()) MUESTRAERROR(OWINDOW, error);
     source.CLOSE();
 }
 
@@ -311,9 +322,7 @@ void ReportEngine::EXPORTARDBFTOTALES() {
         BIENNOMFICHERO((startup::GPARAMETROS ? rt::allTrim(startup::GPARAMETROS->INICIALEXP) : "") +
                        formats::formText("TOTALES_DE", CTITULOFICHERO())));
     if (file.empty()) return;
-    const std::filesystem::path target = os::resolve(file);
-    const std::filesystem::path partial = target.string() + ".part.dbf";
-    try {
+    const std::string error = replaceExport(file, [&](const std::filesystem::path& partial) {
         dbf::WorkArea::create(partial, {{"CONCEPTO", 'C', 30, 0}, {"TOTAL", 'N', 14, 2}});
         dbf::WorkArea out;
         out.open(partial, false);
@@ -327,12 +336,8 @@ void ReportEngine::EXPORTARDBFTOTALES() {
             totals.CLOSE();
         }
         out.close();
-        std::filesystem::rename(partial, target);
-    } catch (const std::exception& e) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        MUESTRAERROR(OWINDOW, e.what());
-    }
+    });
+    if (!error.empty()) MUESTRAERROR(OWINDOW, error);
 }
 
 void ReportEngine::EXPORTAREXT(int32_t n) {

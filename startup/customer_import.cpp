@@ -144,6 +144,18 @@ struct LongCode {
     throw ImportError(message);
 }
 
+// Closing a table also removes its control file ("2.g"), which would otherwise stay in the
+// company folder as the mark of a table left open.
+void closeTables(data::BASESERVIDORES& servers) {
+    for (int table : {kAccounts, kCustomers}) {
+        try {
+            servers.DBFCIERRA(table);
+        } catch (const std::exception&) {
+            // The first error is the one to report; this table closes as far as it can.
+        }
+    }
+}
+
 }  // namespace
 
 ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
@@ -320,13 +332,7 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
                        (committed ? "\r\nLos " + std::to_string(result.imported) +
                                         " clientes importados quedaron grabados."
                                   : std::string("\r\nNo se ha importado ning\xFAn cliente."));
-        for (int table : {kAccounts, kCustomers}) {
-            try {
-                servers.DBFCIERRA(table);
-            } catch (const std::exception&) {
-                // The first error is the one to report; this table closes as far as it can.
-            }
-        }
+        closeTables(servers);
     }
     FINMENSESPERA();
     return result;
@@ -386,6 +392,7 @@ ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES&
     try {
         plan = planImport(contactFile, servers, accountDigits);
     } catch (const std::exception& e) {
+        closeTables(servers);
         FINMENSESPERA();
         ImportResult refused;
         refused.error = e.what();

@@ -79,9 +79,23 @@ void MemoFile::readHeader() {
         }
     }
     blockSize_ = size;
-    // Never hand out a block that already holds data, whatever the header says.
+    // A file cut short (a copy that stopped, a full disk elsewhere) has lost memos its records
+    // point to; writing into it would hand out their blocks again.
     uint64_t used = (fileSize() + blockSize_ - 1) / blockSize_;
     uint64_t first = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
+    if (fileSize() < kMemoHeaderSize || next > used) {
+        raise(kGenCorruption,
+              std::string("El fichero de memos es m\xE1s corto de lo que indica su cabecera (") +
+                  std::to_string(fileSize()) +
+                  " bytes; deber\xED"
+                  "a tener al menos " +
+                  std::to_string(
+                      std::max<uint64_t>(kMemoHeaderSize, (uint64_t{next} - 1) * blockSize_ + 1)) +
+                  "): est\xE1 da\xF1"
+                  "ado.",
+              "OPEN", file_.path());
+    }
+    // Never hand out a block that already holds data, whatever the header says.
     nextFree_ = static_cast<uint32_t>(std::max<uint64_t>({next, used, first}));
 }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/os/paths.h"
@@ -189,21 +190,48 @@ bool moveToTrash(const fs::path& file) {
     return false;
 }
 
-bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::path fresh = file;
-    fresh += ".new";
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool written = writeAll(fd, bytes);
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
+bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build) {
+    std::string name = file.string() + ".XXXXXX";
+    const int created = ::mkstemp(name.data());
+    if (created < 0) return false;
+    // mkstemp gives 0600: the new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    ::fchmod(created, ::stat(file.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
+    ::close(created);
+    const fs::path temporary = name;
     std::error_code ec;
-    if (written) std::filesystem::rename(fresh, file, ec);
-    if (!written || ec) {
-        std::filesystem::remove(fresh, ec);
+    bool built = false;
+    try {
+        built = build(temporary);
+    } catch (...) {
+        fs::remove(temporary, ec);
+        throw;
+    }
+    if (built) {
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        built = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) built = ::close(fd) == 0 && built;
+    }
+    if (!built || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        fs::remove(temporary, ec);
         return false;
     }
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
+}
+
+bool replaceFileContents(const fs::path& file, std::string_view bytes) {
+    return replaceFile(file, [&](const fs::path& temporary) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = writeAll(fd, bytes);
+        return ::close(fd) == 0 && written;
+    });
 }
 
 }  // namespace os

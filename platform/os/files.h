@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,16 @@ int createExclusive(const std::filesystem::path& file);
 // interruptions; true when all were written.
 bool writeAll(int fd, std::string_view bytes);
 
-// Replaces a file's content: the bytes are written beside it and renamed over it, so a failed
-// or interrupted write leaves the old file whole. False (old file kept) on failure.
+// Replaces `file` whole with what `build` writes at the path it is handed: a name of its own
+// beside the file (two processes replacing one file never share it). What was built reaches
+// the disk, is renamed over the file, and the folder's entry is flushed too, so a kill or a
+// power cut leaves the old file or the new one, never a part. When `build` returns false or
+// throws, or the data cannot be flushed, nothing is renamed: the old file stays byte for byte
+// and the temporary is removed (an exception goes on to the caller). False on failure.
+bool replaceFile(const std::filesystem::path& file,
+                 const std::function<bool(const std::filesystem::path& temporary)>& build);
+
+// replaceFile with `bytes` as the new content.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 // Read-only here means the owner may not write. A missing file counts as read-only.

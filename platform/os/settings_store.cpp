@@ -1,11 +1,18 @@
 #include "platform/os/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -149,22 +156,34 @@ int SettingsStore::save() {
             out << (name.empty() ? std::string("@") : quote(name)) << '=' << formatValue(value)
                 << "\r\n";
     }
+    if (!replaceFileContents(file_, out.str())) return kRegAccessDenied;
     std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    const fs::path fresh = file_.string() + ".new";
-    {
-        std::ofstream f(fresh, std::ios::binary | std::ios::trunc);
-        f << out.str();
-        if (!f.flush()) return kRegAccessDenied;
-    }
-    fs::rename(fresh, file_, ec);
-    if (ec) {
-        fs::remove(fresh, ec);
-        return kRegAccessDenied;
-    }
     loadedTime_ = fs::last_write_time(file_, ec);
     loadedSize_ = fs::file_size(file_, ec);
     return kRegOk;
+}
+
+int SettingsStore::change(const std::function<int()>& step) {
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    // The store file itself is replaced by each save, so the lock lives on a file of its own.
+    const fs::path lockFile = fs::path(file_).concat(".lock");
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return kRegAccessDenied;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // Another process may have saved within the same clock tick and size: read it again.
+    loaded_ = false;
+    int result = kRegAccessDenied;
+    try {
+        refresh();
+        result = step();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return result;
 }
 
 SettingsStore::Key* SettingsStore::find(std::string_view key) {
@@ -186,19 +205,20 @@ int SettingsStore::openKey(std::string_view key) {
 }
 
 int SettingsStore::createKey(std::string_view key) {
-    refresh();
-    const std::string path = normalizeKey(key);
-    if (path.empty()) return kRegNotFound;
-    bool added = false;
-    for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (prefix.find('\\') != std::string::npos && !find(prefix)) {
-            keys_.push_back(Key{prefix, {}});
-            added = true;
+    return change([&] {
+        const std::string path = normalizeKey(key);
+        if (path.empty()) return kRegNotFound;
+        bool added = false;
+        for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
+            const std::string prefix = path.substr(0, slash);
+            if (prefix.find('\\') != std::string::npos && !find(prefix)) {
+                keys_.push_back(Key{prefix, {}});
+                added = true;
+            }
+            if (slash == std::string::npos) break;
         }
-        if (slash == std::string::npos) break;
-    }
-    return added ? save() : kRegOk;
+        return added ? save() : kRegOk;
+    });
 }
 
 int SettingsStore::queryValue(std::string_view key, std::string_view name, StoredValue* value) {
@@ -214,44 +234,49 @@ int SettingsStore::queryValue(std::string_view key, std::string_view name, Store
 }
 
 int SettingsStore::setValue(std::string_view key, std::string_view name, const StoredValue& value) {
-    refresh();
-    const std::string path = normalizeKey(key);
-    if (!exists(path)) return kRegNotFound;
-    Key* k = find(path);
-    if (!k) {
-        if (path.find('\\') == std::string::npos) return kRegAccessDenied;  // no values on a root
-        k = &keys_.emplace_back(Key{path, {}});
-    }
-    auto it = std::find_if(k->values.begin(), k->values.end(),
-                           [&](const auto& nv) { return sameName(nv.first, name); });
-    if (it != k->values.end())
-        it->second = value;
-    else
-        k->values.emplace_back(std::string(name), value);
-    return save();
+    return change([&] {
+        const std::string path = normalizeKey(key);
+        if (!exists(path)) return kRegNotFound;
+        Key* k = find(path);
+        if (!k) {
+            if (path.find('\\') == std::string::npos)
+                return kRegAccessDenied;  // no values on a root
+            k = &keys_.emplace_back(Key{path, {}});
+        }
+        auto it = std::find_if(k->values.begin(), k->values.end(),
+                               [&](const auto& nv) { return sameName(nv.first, name); });
+        if (it != k->values.end())
+            it->second = value;
+        else
+            k->values.emplace_back(std::string(name), value);
+        return save();
+    });
 }
 
 int SettingsStore::deleteValue(std::string_view key, std::string_view name) {
-    refresh();
-    Key* k = find(normalizeKey(key));
-    if (!k) return kRegNotFound;
-    auto it = std::find_if(k->values.begin(), k->values.end(),
-                           [&](const auto& nv) { return sameName(nv.first, name); });
-    if (it == k->values.end()) return kRegNotFound;
-    k->values.erase(it);
-    return save();
+    return change([&] {
+        Key* k = find(normalizeKey(key));
+        if (!k) return kRegNotFound;
+        auto it = std::find_if(k->values.begin(), k->values.end(),
+                               [&](const auto& nv) { return sameName(nv.first, name); });
+        if (it == k->values.end()) return kRegNotFound;
+        k->values.erase(it);
+        return save();
+    });
 }
 
 int SettingsStore::deleteKey(std::string_view key) {
-    refresh();
-    const std::string path = normalizeKey(key);
-    if (path.find('\\') == std::string::npos) return path.empty() ? kRegNotFound : kRegAccessDenied;
-    if (!exists(path)) return kRegNotFound;
-    if (std::any_of(keys_.begin(), keys_.end(),
-                    [&](const Key& k) { return startsWithKey(k.path, path); }))
-        return kRegAccessDenied;
-    std::erase_if(keys_, [&](const Key& k) { return sameName(k.path, path); });
-    return save();
+    return change([&] {
+        const std::string path = normalizeKey(key);
+        if (path.find('\\') == std::string::npos)
+            return path.empty() ? kRegNotFound : kRegAccessDenied;
+        if (!exists(path)) return kRegNotFound;
+        if (std::any_of(keys_.begin(), keys_.end(),
+                        [&](const Key& k) { return startsWithKey(k.path, path); }))
+            return kRegAccessDenied;
+        std::erase_if(keys_, [&](const Key& k) { return sameName(k.path, path); });
+        return save();
+    });
 }
 
 int SettingsStore::subkeys(std::string_view key, std::vector<std::string>* names) {
@@ -274,8 +299,7 @@ int SettingsStore::subkeys(std::string_view key, std::vector<std::string>* names
 }
 
 int SettingsStore::flush() {
-    refresh();
-    return save();
+    return change([&] { return save(); });
 }
 
 SettingsStore& settingsStore() {

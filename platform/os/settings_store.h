@@ -14,6 +14,7 @@
 // operation. Operations answer the registry's result codes.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ class SettingsStore {
     };
     void refresh();
     int save();
+    // Runs one read-change-save under the store's lock, so a value another process saves at
+    // the same time is not lost; the file is read afresh first.
+    int change(const std::function<int()>& step);
     Key* find(std::string_view key);
     bool exists(std::string_view key);
 

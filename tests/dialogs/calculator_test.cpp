@@ -1,6 +1,9 @@
 // The tape calculator's core: the arithmetic of the tape, the number texts, the entry field,
 // memory, decimals, currencies, formulas and the state file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -387,9 +390,16 @@ TEST_F(CalcuDatTest, KeepsTheLastRowsAndReadsDamagedFiles) {
 TEST_F(CalcuDatTest, AFailedWriteKeepsTheOldFile) {
     write("old");
     CalculatorCore core;
-    // A folder in the way of the new file beside it: nothing can be written.
-    fs::create_directories(file_ + ".new/x");
-    EXPECT_FALSE(core.GRABADB(file_));
+    // Files may not grow past 4 bytes (as a full disk would refuse), whoever runs the test.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{4, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = core.GRABADB(file_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(bytes(), "old");
 }
 

@@ -3,11 +3,13 @@
 #include "formats/supporting_docs.h"
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include "startup/parameter_store.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
 #include "tests/formats/formats_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 
 namespace formats {
 namespace {
@@ -85,6 +87,27 @@ TEST_F(SupportingDocsTest, CounterLimitsAndNamesHoldingSemicolons) {
         j.NUEVO();
         EXPECT_EQ(j.files(), (std::vector<std::string>{c.expected}));
     }
+}
+
+TEST_F(SupportingDocsTest, ACounterThatCannotBeWrittenKeepsItsRunningNumber) {
+    writeBytes(docs() / "007_F_Control.num", "40");
+    writeBytes(docs() / "007_F_00040_x.pdf", "x");
+    const std::filesystem::path after = root_ / "after";
+    const std::filesystem::path document = mine("factura.pdf");
+    // The disk fills up with the copy of the document, just before the counter is written.
+    writeBytes(document, std::string(8192, 'x'));
+    if (!dbf::testing::runOnSmallDisk(docs(), 64 * 1024, after, [&] {
+            struct statvfs disk {};
+            ::statvfs(docs().c_str(), &disk);
+            const uint64_t free = uint64_t{disk.f_bavail} * disk.f_frsize;
+            writeBytes(docs() / "relleno", std::string(free - 8192, 'r'));
+            CLJUSTIFICANTES j(nullptr, "F", 4);
+            dialogs_.answerFile(document.string());
+            j.NUEVO();
+        }))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    EXPECT_EQ(readBytes(after / "007_F_00041_factura.pdf"), std::string(8192, 'x'));
+    EXPECT_EQ(readBytes(after / "007_F_Control.num"), "40");
 }
 
 TEST_F(SupportingDocsTest, TheListInPiecesOfSixtyFourAndBack) {

@@ -36,7 +36,7 @@ TEST(DumpLines, ValueLinesAndColumnTypes) {
     EXPECT_EQ(dumpColumnType({"NUMERO", 'N', 6, 0}, false), "INTEGER");
     EXPECT_EQ(dumpColumnType({"PRECIO", 'N', 6, 2}, true), "FLOAT");
     EXPECT_EQ(dumpColumnType({"NOMBRE", 'C', 40, 0}, false), "TEXT(40)");
-    EXPECT_EQ(dumpColumnType({"NOTAS", 'M', 10, 0}, false), "MEMO");
+    EXPECT_EQ(dumpColumnType({"NOTAS", 'M', 10, 0}, false), "TEXT");
     EXPECT_EQ(dumpColumnType({"F", 'D', 8, 0}, false), "INTEGER");
     rt::resetSettings();
 }

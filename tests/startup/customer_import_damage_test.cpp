@@ -148,6 +148,18 @@ TEST_F(CustomerImportDamage, AnotherEnginesUpperCaseOfNamesIsNotDamage) {
     EXPECT_EQ(result.imported, 16);
 }
 
+TEST_F(CustomerImportDamage, AMemoFileCutShortIsRefusedAndNotWrittenInto) {
+    std::string fpt = dbf::testing::readBytes(company_ / "Clientes.fpt");
+    fpt.resize(100);
+    dbf::testing::writeBytes(company_ / "Clientes.fpt", fpt);
+    const std::string before = companyBytes();
+    const startup::ImportResult result = runImport();
+    EXPECT_FALSE(result.done);
+    EXPECT_NE(result.error.find("Clientes.dbf"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("m\xE1s corto"), std::string::npos) << result.error;
+    EXPECT_EQ(companyBytes(), before);
+}
+
 TEST_F(CustomerImportDamage, ACompanyIndexNamingRecordsBeyondTheTableIsRefused) {
     {
         auto index = dbf::openIndexFile(

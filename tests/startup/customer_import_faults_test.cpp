@@ -148,6 +148,27 @@ TEST_F(CustomerImportFaults, DiskFullAtAnyPointTheTablesStayWholeAndARerunImport
     }
 }
 
+TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
+    auto controlFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(company_))
+            if (e.path().extension() == ".g") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(dbf::testing::runKilledBefore(10, [&] { runImport(); }));
+    ASSERT_EQ(controlFiles(), (std::vector<std::string>{"2.g", "3.g"}));
+    // The next run, refused for a contact file that is not there, clears them all the same.
+    const startup::ImportResult refused = startup::importCustomers(
+        os::toWindows(dir_ / "ninguno.dbf"), *data::GSERVIDORES, GDIGITOSCUENTA);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+    ASSERT_TRUE(
+        startup::importCustomers(os::toWindows(contact1_), *data::GSERVIDORES, GDIGITOSCUENTA)
+            .done);
+    EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+}
+
 TEST_F(CustomerImportFaults, ARealFileSystemRunningOutOfSpace) {
     // A tmpfs just larger than the company's files: the import cannot finish on it.
     uint64_t used = 0;

@@ -2,12 +2,15 @@
 // table with its rows, texts unchanged. The installation opens as the program opens it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/integrity.h"
 #include "data/servidores.h"
 #include "merge/access_export.h"
 #include "platform/os/paths.h"
 #include "startup/start.h"
 #include "tests/merge/merge_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/command_output.h"
 
 namespace merge::testing {
@@ -46,8 +49,58 @@ class DemoExportTest : public MergeTest {
             "sqlite3.connect(sys.argv[1]); " +
             program + "\" '" + database + "'");
     }
+    // The whole export into `database` as the program runs it; true when it was made.
+    bool exportTo(const fs::path& database) {
+        CLACCESS exporter(realProcesses());
+        const std::string dat = FICHTEMPORAL("dat");
+        return exporter.GENERADAT(nullptr, dat) &&
+               exporter.CREAMDB(nullptr, os::toWindows(database), dat);
+    }
+    void addCustomer(int number, const std::string& name, const std::string& notes) {
+        data::JTABLE& customers = data::GSERVIDORES->N(2);
+        customers.APPEND();
+        customers.FIELDPUT("NUMERO", rt::Value(number));
+        customers.FIELDPUT("NOMBRE", rt::Value(name));
+        customers.FIELDPUT("NOTAS", rt::Value(notes));
+        customers.COMMIT();
+        data::GSERVIDORES->DBFCIERRA(2);
+    }
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string sqlite3(const fs::path& database, const std::string& sql) {
+        return testsupport::commandOutput("sqlite3 -batch -separator '|' '" + database.string() +
+                                          "' \"" + sql + "\" 2>&1");
+    }
     fs::path root;
 };
+
+// Python stopped just before the nth line of the template it runs (counted as they run), as a
+// kill -9 there would stop it; with no n, the count of lines a whole run takes is written out.
+constexpr std::string_view kKillHook = R"(import atexit, os, sys
+_at = int(os.environ.get("SUITE_KILL_AT_LINE", "0"))
+_count = [0]
+def _line(frame, event, arg):
+    if event == "line":
+        _count[0] += 1
+        if _count[0] == _at:
+            os._exit(77)
+    return _line
+def _call(frame, event, arg):
+    if sys.argv and os.path.abspath(frame.f_code.co_filename) == os.path.abspath(sys.argv[0]):
+        return _line(frame, event, arg)
+    return None
+def _report():
+    with open(os.environ["SUITE_KILL_COUNT_FILE"], "w") as f:
+        f.write(str(_count[0]))
+if "SUITE_KILL_COUNT_FILE" in os.environ:
+    sys.settrace(_call)
+    atexit.register(_report)
+)";
 
 TEST_F(DemoExportTest, EveryTableReachesTheDatabaseWithItsRowsAndTextsUnchanged) {
     const std::string notes = "uno\r\n\"\"\"\r\n\\dos\nsolo LF\r\nfin";
@@ -123,6 +176,97 @@ TEST_F(DemoExportTest, CancelStopsTheDump) {
     EXPECT_EQ(dialogs->numbers("wait-position"), (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(dialogs->calls("wait-close").size(), 1u);
     EXPECT_EQ(CLACCESS::defaultName(), "QUB001.mdb");
+}
+
+TEST_F(DemoExportTest, TextsComeBackAsTextByteForByteThroughSqlite3) {
+    const char* const texts[] = {"00123", "1.50", "1e3", " 7"};
+    int number = 9100;
+    for (const char* t : texts)
+        addCustomer(++number, t, t);
+    const fs::path database = scratch.path() / "QUB001.mdb";
+    ASSERT_TRUE(exportTo(database));
+    EXPECT_EQ(sqlite3(database,
+                      "SELECT typeof(NOMBRE), NOMBRE, typeof(NOTAS), NOTAS FROM Clientes WHERE "
+                      "NUMERO > 9100 ORDER BY NUMERO"),
+              "text|00123|text|00123\n"
+              "text|1.50|text|1.50\n"
+              "text|1e3|text|1e3\n"
+              "text| 7|text| 7\n");
+}
+
+TEST_F(DemoExportTest, TheTmpFolderKeepsNothingOfAnExportWhateverItsOutcome) {
+    const fs::path tmp = os::resolve(GTMP);
+    fs::create_directories(tmp);
+    const std::vector<std::string> before = namesIn(tmp);
+    EXPECT_TRUE(exportTo(scratch.path() / "QUB001.mdb"));
+    EXPECT_EQ(namesIn(tmp), before) << "after an export";
+    std::ofstream(root / "bin/mdb.pyt", std::ios::app) << "# changed\n";
+    EXPECT_FALSE(exportTo(scratch.path() / "QUB001.mdb"));
+    EXPECT_EQ(namesIn(tmp), before) << "after a refused template";
+    dialogs->answerWaitCancelled(true);
+    EXPECT_FALSE(CLACCESS(realProcesses()).GENERADAT(nullptr, FICHTEMPORAL("dat")));
+    EXPECT_EQ(namesIn(tmp), before) << "after a cancelled dump";
+}
+
+TEST_F(DemoExportTest, AKillAnywhereInTheBuildLeavesTheOldDatabaseOrTheNewOne) {
+    const fs::path database = scratch.path() / "salida" / "QUB001.mdb";
+    fs::create_directories(database.parent_path());
+    ASSERT_TRUE(exportTo(database));
+    const std::string old = read(database);
+    addCustomer(9001, "Nuevo", "nuevo");
+    const fs::path hook = scratch.path() / "hook";
+    fs::create_directories(hook);
+    std::ofstream(hook / "sitecustomize.py") << kKillHook;
+    const fs::path countFile = scratch.path() / "lines";
+    ostest::EnvGuard path("PYTHONPATH", hook.c_str());
+    ostest::EnvGuard count("SUITE_KILL_COUNT_FILE", countFile.c_str());
+    ASSERT_TRUE(exportTo(database));
+    const int lines = std::stoi(read(countFile));
+    ASSERT_GT(lines, 50);
+    // An even spread over the run, and every one of its last lines: the replacement.
+    std::set<int> points;
+    for (int i = 0; i <= 20; ++i)
+        points.insert(1 + (lines - 1) * i / 20);
+    for (int n = lines - 12; n <= lines; ++n)
+        points.insert(n);
+    for (int n : points) {
+        const std::string what = "killed before line " + std::to_string(n);
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << old;
+        ostest::EnvGuard at("SUITE_KILL_AT_LINE", std::to_string(n).c_str());
+        exportTo(database);
+        const std::string now = read(database);
+        const bool asBefore = now == old;
+        const bool complete =
+            sqlite3(database,
+                    "PRAGMA integrity_check; SELECT NOMBRE FROM Clientes WHERE NUMERO "
+                    "= 9001") == "ok\nNuevo\n";
+        EXPECT_TRUE(asBefore || complete) << what << ": " << now.size() << " bytes";
+        EXPECT_FALSE(fs::exists(database.string() + "-journal")) << what;
+        if (HasFailure()) break;
+    }
+    ostest::EnvGuard whole("SUITE_KILL_AT_LINE", nullptr);
+    EXPECT_TRUE(exportTo(database));
+    EXPECT_EQ(sqlite3(database, "SELECT NOMBRE FROM Clientes WHERE NUMERO = 9001"), "Nuevo\n");
+}
+
+TEST_F(DemoExportTest, AFullDiskLeavesTheOldDatabaseAndNoJournal) {
+    const fs::path folder = scratch.path() / "salida";
+    fs::create_directories(folder);
+    const fs::path database = folder / "QUB001.mdb";
+    sqlite3(database, "CREATE TABLE antes (x TEXT); INSERT INTO antes VALUES ('viejo');");
+    const std::string old = read(database);
+    ASSERT_FALSE(old.empty());
+    CLACCESS exporter(realProcesses());
+    const std::string dat = FICHTEMPORAL("dat");
+    ASSERT_TRUE(exporter.GENERADAT(nullptr, dat));
+    const fs::path after = scratch.path() / "after";
+    // Room for one more page beside the old database: far from the whole company.
+    if (!dbf::testing::runOnSmallDisk(folder, (old.size() + 4095) / 4096 * 4096 + 4096, after, [&] {
+            exporter.CREAMDB(nullptr, os::toWindows(database), dat);
+        }))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    EXPECT_EQ(read(after / "QUB001.mdb"), old);
+    EXPECT_EQ(namesIn(after), std::vector<std::string>{"QUB001.mdb"});
 }
 
 }  // namespace

@@ -312,6 +312,44 @@ TEST_F(WorkAreaTest, PackDropsDeletedRecordsAndTheirMemos) {
     EXPECT_FALSE(std::filesystem::exists(file("CLIENTES.DBF.new~")));
 }
 
+TEST_F(WorkAreaTest, AMemoFileShorterThanItsHeaderSaysIsRefused) {
+    auto p = makeTable();
+    {
+        WorkArea w;
+        w.open(p);
+        for (int i = 1; i <= 3; ++i) {
+            w.append();
+            w.fieldPut("NOTAS", std::string(300, static_cast<char>('a' + i)));
+        }
+        w.close();
+    }
+    const std::string whole = readBytes(file("CLIENTES.FPT"));
+    struct Case {
+        size_t keep;
+        bool refused;
+    };
+    // 100 bytes: not even the header; one block short: the last memo is gone. The last block
+    // is not padded by every writer, so a file ending inside it is whole.
+    const Case cases[] = {{100, true}, {whole.size() - 320, true}, {whole.size() - 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        writeBytes(file("CLIENTES.FPT"), whole.substr(0, c.keep));
+        WorkArea w;
+        if (!c.refused) {
+            EXPECT_NO_THROW(w.open(p));
+            continue;
+        }
+        try {
+            w.open(p);
+            ADD_FAILURE() << "opened";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().genCode, kGenCorruption);
+            EXPECT_NE(e.info().description.find("m\xE1s corto"), std::string::npos);
+        }
+        EXPECT_EQ(readBytes(file("CLIENTES.FPT")), whole.substr(0, c.keep));
+    }
+}
+
 TEST_F(WorkAreaTest, ZapEmptiesTableAndMemo) {
     auto p = makeTable();
     WorkArea w;

@@ -49,8 +49,14 @@ class ScratchFolder {
         return p;
     }
     std::string read(const std::filesystem::path& relative) const {
-        std::ifstream in(path_ / relative, std::ios::binary);
+        return readFrom(path_ / relative);
+    }
+    static std::string readFrom(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeTo(const std::filesystem::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
 
   private:

@@ -89,3 +89,32 @@ TEST_F(SettingsStoreTest, SubkeysOfHandWrittenFilesAndOtherProcessesChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, TwoProcessesChangingDifferentValuesAtOnceKeepBoth) {
+    ASSERT_EQ(SettingsStore(file).createKey("HKEY_CURRENT_USER\\Software\\Suite"), os::kRegOk);
+    constexpr int kProcesses = 2, kValues = 60;
+    ostest::linesFromChildren(scratch, kProcesses, [&](int p) {
+        SettingsStore store(file);
+        for (int v = 0; v < kValues; ++v)
+            store.setValue("HKEY_CURRENT_USER\\Software\\Suite",
+                           "P" + std::to_string(p) + "V" + std::to_string(v),
+                           text(std::to_string(v)));
+        return std::string();
+    });
+    SettingsStore store(file);
+    int kept = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int v = 0; v < kValues; ++v) {
+            StoredValue got;
+            if (store.queryValue("HKEY_CURRENT_USER\\Software\\Suite",
+                                 "P" + std::to_string(p) + "V" + std::to_string(v),
+                                 &got) == os::kRegOk &&
+                got.text == std::to_string(v))
+                ++kept;
+        }
+    EXPECT_EQ(kept, kProcesses * kValues);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Replacing a file whole: a failure leaves the old file byte for byte and nothing beside it;
+// processes replacing one file at once never leave or show a mixture of their versions.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "os_test_support.h"
+#include "platform/os/files.h"
+#include "tests/platform/dbf/faulty_disk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kOld = std::string("old\r\n\0\xFF", 7) + std::string(3000, 'o');
+
+TEST(ReplaceFile, AFailedBuildLeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> build;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"refused",
+         [](const fs::path& t) { return ostest::ScratchFolder::writeTo(t, "new"), false; }, false},
+        {"threw",
+         [](const fs::path& t) -> bool {
+             ostest::ScratchFolder::writeTo(t, "half");
+             throw std::runtime_error("disk error");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ostest::ScratchFolder scratch;
+        const fs::path file = scratch.write("Param.txt", kOld);
+        if (c.throws)
+            EXPECT_THROW(os::replaceFile(file, c.build), std::runtime_error);
+        else
+            EXPECT_FALSE(os::replaceFile(file, c.build));
+        EXPECT_EQ(scratch.read("Param.txt"), kOld);
+        EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"Param.txt"});
+    }
+}
+
+TEST(ReplaceFile, ARealDiskRunningOutOfSpaceLeavesTheOldFileByteForByte) {
+    ostest::ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "disk";
+    const fs::path after = scratch.path() / "after";
+    fs::create_directories(folder);
+    ostest::ScratchFolder::writeTo(folder / "Param.txt", kOld);
+    if (!dbf::testing::runOnSmallDisk(folder, 64 * 1024, after, [&] {
+            if (os::replaceFileContents(folder / "Param.txt", std::string(256 * 1024, 'n')))
+                throw std::runtime_error("replaced on a full disk");
+        }))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(after / "Param.txt"), kOld);
+    EXPECT_EQ(namesIn(after), std::vector<std::string>{"Param.txt"});
+}
+
+// Each child replaces the file again and again with its own version; whoever reads it meanwhile
+// sees one whole version, and every replacement succeeds.
+TEST(ReplaceFile, ProcessesReplacingOneFileAtOnceLeaveOneWholeVersion) {
+    ostest::ScratchFolder scratch;
+    const fs::path file = scratch.write("shared.txt", std::string(100'000, 'a'));
+    constexpr int kProcesses = 3, kRounds = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string mine(100'000, static_cast<char>('b' + p));
+            for (int r = 0; r < kRounds; ++r)
+                if (!os::replaceFileContents(file, mine)) ::_exit(1);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    auto whole = [](const std::string& s) {
+        return s.size() == 100'000 && s.find_first_not_of(s[0]) == std::string::npos;
+    };
+    int mixtures = 0;
+    for (int i = 0; i < 200; ++i)
+        if (!whole(ostest::ScratchFolder::readFrom(file))) ++mixtures;
+    int failures = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+    }
+    EXPECT_EQ(failures, 0) << "a replacement failed";
+    EXPECT_EQ(mixtures, 0) << "a reader saw a mixture of versions";
+    EXPECT_TRUE(whole(scratch.read("shared.txt")));
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"shared.txt"});
+}
+
+}  // namespace
