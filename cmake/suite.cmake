@@ -38,12 +38,12 @@ function(suite_headless_library target)
     add_dependencies(${target} ${target}_is_headless)
 endfunction()
 
-# suite_test(<target> LABEL <folder> SOURCES ... [DEPS ...])
+# suite_test(<target> LABEL <folder> [OUTSIDE] SOURCES ... [DEPS ...])
 # One GoogleTest binary per tested folder, labelled with the folder so `ctest -L data` runs it.
 # Widgets run on the offscreen platform; tests find their fixtures and the tools through the
 # environment.
 function(suite_test target)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OUTSIDE" "LABEL" "SOURCES;DEPS" ${ARGN})
     # A folder whose own test files are still being written has only the shared support files.
     set(own_sources ${ARG_SOURCES})
     list(FILTER own_sources EXCLUDE REGEX "tests/support/")
@@ -68,6 +68,16 @@ function(suite_test target)
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES LABELS ${ARG_LABEL})
+    # Tests that cross into the machine (a print queue, another reader) also carry the label
+    # "outside". The discovery script splits list values, so the second label is set by a script
+    # CTest reads after it, over the names discovery found.
+    if(ARG_OUTSIDE)
+        set(extra ${CMAKE_CURRENT_BINARY_DIR}/${target}_outside.cmake)
+        file(WRITE ${extra} "foreach(t IN LISTS ${target}_TESTS)\n"
+            "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABEL};outside\")\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
+    endif()
 endfunction()
 
 # Every library target of the suite that exists, lowest layer first; tools, benchmarks and
