@@ -2,8 +2,8 @@
 // A print queue of the test's own: a cupsd whose configuration, spool, socket and logs live in a
 // folder of the build (never the machine's), with one cups-pdf queue whose PPD makes the whole
 // A4 sheet printable. Programs started while it lives reach it through CUPS_SERVER. cups-pdf
-// only reads its settings from /etc/cups, so the queue's own settings file (named after the
-// queue, pointing the PDFs into the folder) is put there for the queue's life. cups-pdf runs
+// only reads its settings from /etc/cups, so a settings file of this run (pointing the PDFs
+// into the folder) is put there for the queue's life. cups-pdf runs
 // as root, so the queue can only start for root; where it cannot start, why() says so and the
 // test skips.
 #include <fcntl.h>
@@ -55,7 +55,7 @@ class CupsQueue {
     const std::string& name() const { return name_; }
 
     // Waits until every job sent to the queue has left it and returns the PDF that cups-pdf wrote
-    // since the last call; empty when none came within a minute.
+    // since the last call; empty when none came in about a minute.
     std::filesystem::path nextPdf() {
         for (int tries = 0; tries < 600; ++tries) {
             const bool idle = commandOutput("lpstat -o '" + name_ + "' 2>/dev/null").empty();
@@ -169,6 +169,8 @@ class CupsQueue {
         if (!running)
             return fail("cupsd did not answer on " + socket + ": " +
                         commandOutput("cat '" + out + "'"));
+        // Poppler's PostScript keeps the job's TrueType fonts as they are; Ghostscript's would
+        // redraw them as Type 3 fonts.
         const std::string added = commandOutput(
             "lpadmin -p '" + name_ + "' -E -o pdftops-renderer-default=pdftops -v 'cups-pdf:/" +
             device + "' -P '" + (folder_ / "whole-a4.ppd").string() + "' 2>&1 && lpstat -p '" +

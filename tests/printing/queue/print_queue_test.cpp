@@ -15,7 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::PdfWord;
 
 // A framed A4 page of 66 rows and 80 columns with a text in every corner (the right-hand ones end
 // at the sheet's right edge, the bottom ones at its bottom edge) and a red picture in the middle.
@@ -56,20 +55,6 @@ class PrintQueue : public ::testing::Test {
     // Runs a tool; false when it failed.
     static bool run(const std::string& command) {
         return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-
-    // The words of two pages: the same words at the same places, within half a point.
-    static void expectSameWords(const fs::path& seen, const fs::path& written) {
-        const std::vector<PdfWord> a = testsupport::byPlace(testsupport::pdfWords(seen));
-        const std::vector<PdfWord> b = testsupport::byPlace(testsupport::pdfWords(written));
-        ASSERT_FALSE(b.empty());
-        ASSERT_EQ(testsupport::pdfText(a), testsupport::pdfText(b));
-        for (size_t i = 0; i < b.size(); ++i) {
-            EXPECT_NEAR(a[i].xMin, b[i].xMin, 0.5) << b[i].text;
-            EXPECT_NEAR(a[i].yMin, b[i].yMin, 0.5) << b[i].text;
-            EXPECT_NEAR(a[i].xMax, b[i].xMax, 0.5) << b[i].text;
-            EXPECT_NEAR(a[i].yMax, b[i].yMax, 0.5) << b[i].text;
-        }
     }
 
     static QImage page(const fs::path& pdf, int dpi) {
@@ -131,7 +116,7 @@ TEST_F(PrintQueue, PagetoolPrintsThePageWhereItsPdfPutsIt) {
     const fs::path printed = queue->nextPdf();
     ASSERT_FALSE(printed.empty()) << queue->log();
     const fs::path written = out / "esquinas.pdf";
-    expectSameWords(queue->lastJobFile(), written);
+    EXPECT_EQ(testsupport::wordsApart(queue->lastJobFile(), written, 0.5), "");
     expectSameInk(printed, written);
     expectRedPicture(printed);
     expectRedPicture(written);
