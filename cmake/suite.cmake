@@ -38,12 +38,12 @@ function(suite_headless_library target)
     add_dependencies(${target} ${target}_is_headless)
 endfunction()
 
-# suite_test(<target> LABEL <folder> SOURCES ... [DEPS ...])
+# suite_test(<target> LABEL <folder> [OUTSIDE] SOURCES ... [DEPS ...])
 # One GoogleTest binary per tested folder, labelled with the folder so `ctest -L data` runs it.
 # Widgets run on the offscreen platform; tests find their fixtures and the tools through the
 # environment.
 function(suite_test target)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OUTSIDE" "LABEL" "SOURCES;DEPS" ${ARGN})
     # A folder whose own test files are still being written has only the shared support files.
     set(own_sources ${ARG_SOURCES})
     list(FILTER own_sources EXCLUDE REGEX "tests/support/")
@@ -72,6 +72,9 @@ function(suite_test target)
         DISCOVERY_TIMEOUT 120
         NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES LABELS ${ARG_LABEL})
+    if(ARG_OUTSIDE)
+        suite_outside_tests(${target} LABEL ${ARG_LABEL} ALL)
+    endif()
 endfunction()
 
 # Every library target of the suite that exists, lowest layer first; tools, benchmarks and
@@ -110,4 +113,26 @@ function(suite_program name)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# suite_outside_tests(<target> LABEL <folder> ALL | TESTS <Suite.Name>...)
+# Tests that cross a boundary for real (a print queue, a kill at chosen points, a full file
+# system, an outside reader) carry the label "outside" besides their folder's: every test of
+# the binary, or the named ones. The discovery script splits list values, so the second label is
+# set by a script CTest reads after the binary's tests are discovered.
+function(suite_outside_tests target)
+    cmake_parse_arguments(ARG "ALL" "LABEL" "TESTS" ${ARGN})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_outside.cmake")
+    if(ARG_ALL)
+        set(names "\${${target}_TESTS}")
+    else()
+        set(names "${ARG_TESTS}")
+    endif()
+    file(WRITE "${script}" "foreach(t IN ITEMS ${names})\n"
+        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABEL};outside\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -196,6 +196,10 @@ void RenderCore::drawSetup(const CLDEFSETUP& oSetup) {
 }
 
 void RenderCore::loadPictures(const CLDEFSETUP& oSetup) {
+    // A page draws only the pictures its own setup names: a row kept from an earlier page must
+    // not answer for a number this page gives to another file.
+    for (CachedImage& row : AIMAGES)
+        row.number = 0;
     for (size_t i = 0; i < oSetup.AGRAFICOS.size(); ++i) {
         const std::string& file = oSetup.AGRAFICOS[i];
         const auto number = static_cast<int32_t>(i + 1);

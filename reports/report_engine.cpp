@@ -301,15 +301,27 @@ void ReportEngine::CALCULAPAGINAS() {
 void ReportEngine::CALCULAPAGINAS1(size_t nFrom, size_t nTo) {
     if (nFrom > nTo) return;
     pages.push_back({});
+    // A record without a row that comes when the page is full (a header change) belongs to the
+    // next page: a page reads only as many records as it has rows, so on the full page it would
+    // never be read.
+    int64_t waiting = 0;
     for (size_t i = nFrom; i <= nTo; ++i) {
         const auto& [kind, count] = AREGISTROS[i - 1];
-        if (kind == "RG")
-            CALCULAPAGINAS2(count);
-        else if (kind == "LI")
-            CALCULAPAGINAS2(1);
-        else
-            ++pages.back().records;
+        if (kind != "RG" && kind != "LI") {
+            if (linesPerPage > 0 && pages.back().rows >= linesPerPage)
+                ++waiting;
+            else
+                ++pages.back().records;
+            continue;
+        }
+        const int64_t rows = kind == "RG" ? count : 1;
+        if (rows > 0 && waiting > 0) {
+            pages.push_back({waiting, 0, 0});
+            waiting = 0;
+        }
+        CALCULAPAGINAS2(rows);
     }
+    pages.back().records += waiting;
 }
 
 void ReportEngine::CALCULAPAGINAS2(int64_t n) {

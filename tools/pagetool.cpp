@@ -18,13 +18,14 @@
 #include "common/services.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
-#include "startup/clll.h"
+#include "tools/shipped_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -134,11 +135,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     printing::installQtPrinting();
     ConsoleDialogs console;
-    std::unique_ptr<startup::CLLL> translations;
-    if (fs::is_directory(PAGETOOL_RESOURCES)) {
-        translations = std::make_unique<startup::CLLL>(os::toWindows(PAGETOOL_RESOURCES) + "\\");
-        common::installTranslator(translations.get());
-    }
+    ShippedTexts texts;
     TempFolder temp;
     GTMP = os::toWindows(temp.path) + "\\";
 
@@ -149,9 +146,9 @@ int main(int argc, char** argv) {
             pdf = std::make_unique<printing::PdfPrinters>(fs::absolute(target), width, height);
             printing::setPrinters(pdf.get());
         }
-        JPRINT jprint(mode == "--pdf" ? std::string("PDF") : target);
+        JPRINT jprint(mode == "--pdf" ? std::string("PDF") : os::argumentText(target));
         auto table = tableOf(pages);
-        GINFO.MAS("DOCUMENTO", source.stem().string());
+        GINFO.MAS("DOCUMENTO", os::toWindows(source.stem()));
         IMPRIMEHOJAS(nullptr, jprint, *table);
         printing::setPrinters(nullptr);
         return console.failed ? 1 : 0;
@@ -178,7 +175,7 @@ int main(int argc, char** argv) {
         auto table = tableOf(pages);
         JPRINT jprint;
         VVISORDLG dialog(nullptr);
-        dialog.SETUP(source.stem().string(), table.get(), &jprint, false, false);
+        dialog.SETUP(os::toWindows(source.stem()), table.get(), &jprint, false, false);
         dialog.exec();
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -112,13 +113,13 @@ int main(int argc, char** argv) {
         if (arg == "--png")
             pngDir = value;
         else if (arg == "--print")
-            queue = value;
+            queue = os::argumentText(value);
         else if (arg == "--export-dbf")
             exportDbf = value;
         else if (arg == "--totals-dbf")
             totalsDbf = value;
         else if (arg == "--title")
-            title = value;
+            title = os::argumentText(value);
         else
             return usage();
     }

@@ -49,6 +49,7 @@
 #include "designer/sheet_list.h"
 #include "formats/document_formats.h"
 #include "formats/sheet.h"
+#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -60,6 +61,7 @@
 #include "startup/start.h"
 #include "tools/headless_dialogs.h"
 #include "tools/sample_sheet_owner.h"
+#include "tools/shipped_texts.h"
 
 namespace {
 
@@ -139,6 +141,7 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     std::string text;
     if (!readFile(file, text)) return 1;
     ScratchRoot root;
+    ShippedTexts translations;
     formats::SampleSheetOwner owner;
     formats::FORMATOHOJA sheet(&owner, text, formats::sampleFields(text));
     const long perPage = std::max<int32_t>(sheet.NUMREGISTROS(), 1);
@@ -281,7 +284,7 @@ int printDocument(const std::string& root, const std::string& type, long positio
         std::cerr << "sheettool: there is no printer " << printer << "\n";
         return 1;
     }
-    JPRINT device(pdf.empty() ? printer : "PDF");
+    JPRINT device(pdf.empty() ? os::argumentText(printer) : "PDF");
     int32_t count = 0, source = 0;
     std::vector<formats::CLAPUFORM> fields;
     {

@@ -171,6 +171,11 @@ std::unique_ptr<PrinterDevice> QtPrinters::createDevice(std::string_view device,
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (!printer->isValid()) return nullptr;
     applyMode(*printer, mode);
+    // Positions count from the corner of the printable area that the printer's own description
+    // gives, with no margin of ours: QPrinter's default margins would shift every page and cut
+    // its right and bottom edges.
+    const QPageLayout layout = printer->pageLayout();
+    printer->setPageMargins(layout.minimumMargins(), layout.units());
     return makeQPrinterDevice(std::move(printer));
 }
 

@@ -88,6 +88,16 @@ TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
     EXPECT_NE(tool("roundtrip " + (root_ / "missing.txt").string()).status, 0);
 }
 
+TEST_F(SheettoolTest, PageNumbersReadAsTheProgramsOwnWords) {
+    const std::string file = sheetFile("APUNTE=REF" + dot() + "2" + dot() +
+                                       "3\r\nVARIABLE=_XNDETHojas\r\nAPNUMERO=3\r\n");
+    const auto r = tool("page " + file + " --records 4");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Hoja 1 de 2"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Hoja 2 de 2"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("PAR_HOJA"), std::string::npos) << r.output;
+}
+
 TEST_F(SheettoolTest, TestpagePrintsOneLinePerDesignerOrder) {
     const std::string file = sheetFile("APUNTE=REF" + dot() + "2\r\nAPNUMERO=2\r\nTEXTO=Hola\r\n");
     const auto r = tool("testpage " + file + " --fields REF:Referencia");

@@ -166,6 +166,9 @@ TEST_F(ReportData, PagePlans) {
          33,
          {{3, 2, 1}, {1, 0, 4}, {1, 1, 5}}},
         {{{"RG", 2}, {"CA", 1}, {"RG", 2}}, 3, {{4, 3, 1}, {1, 1, 5}}},
+        // A header change after a full page opens the next page, so that page reads it.
+        {{{"RG", 3}, {"CA", 1}, {"RG", 2}}, 3, {{3, 3, 1}, {3, 2, 4}}},
+        {{{"RG", 3}, {"SP", 1}, {"RG", 1}}, 3, {{4, 3, 1}, {1, 1, 5}}},
         {{{"RG", 66}}, 33, {{33, 33, 1}, {33, 33, 34}}},
     };
     for (const Case& k : cases) {

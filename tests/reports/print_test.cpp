@@ -35,13 +35,17 @@ class ReportPrint : public testing::ReportsTest {
         e.CTITULOTRABAJO = "Listado";
         return e;
     }
+    // The lines per page of the report sheet, as a preview of one record finds them.
+    int64_t sheetLines() {
+        ReportEngine& probe = amounts(1);
+        probe.IMPRIMIRDIFERIDO(105);
+        return probe.linesPerPage;
+    }
     std::unique_ptr<JPRINT> printer_;
 };
 
 TEST_F(ReportPrint, PreviewRendersPageOneAndTheRestWhenShownWithNumbersAndCarriedSums) {
-    ReportEngine& probe = amounts(1);
-    probe.IMPRIMIRDIFERIDO(105);
-    const int64_t L = probe.linesPerPage;
+    const int64_t L = sheetLines();
     ASSERT_GT(L, 0);
 
     ReportEngine& e = amounts(static_cast<int>(2 * L + 4));
@@ -63,9 +67,7 @@ TEST_F(ReportPrint, PreviewRendersPageOneAndTheRestWhenShownWithNumbersAndCarrie
 }
 
 TEST_F(ReportPrint, CancelledUpFrontRenderingPreviewsThePagesMade) {
-    ReportEngine& probe = amounts(1);
-    probe.IMPRIMIRDIFERIDO(105);
-    const int64_t L = probe.linesPerPage;
+    const int64_t L = sheetLines();
     const int records = static_cast<int>(2 * L + 4);
     ReportEngine& e = amounts(records);
     e.SIDCONREGISTRO = true;
@@ -134,6 +136,30 @@ TEST_F(ReportPrint, ControlCodesShapeRows) {
     for (const printing::PageEntry& p : preview_.shown[0])
         if (printing::orderAs<CLDEFLINEA>(p)) ++rules;
     EXPECT_GT(rules, 0);
+}
+
+TEST_F(ReportPrint, HeaderChangeAfterAFullPageShowsOnTheNextPage) {
+    const int64_t L = sheetLines();
+    std::vector<Row> rows;
+    for (int64_t i = 1; i <= L; ++i)
+        rows.push_back(Row(1, {"a" + std::to_string(i), "b"}));
+    rows.push_back(Row(2, {}, "CA002Nuevo dos"));
+    rows.push_back(Row(1, {"siguiente", "b"}));
+    rows.push_back(Row(1, {"ultima", "b"}));
+    ReportEngine& e =
+        engine({column("A", "C", "Uno", 40), column("B", "C", "Dos", 40)}, std::move(rows));
+    e.OJPRINT = printer_.get();
+    e.IMPRIMIRDIFERIDO(105);
+    ASSERT_EQ(preview_.pages, 2);
+    const struct {
+        size_t page;
+        const char* text;
+        bool shown;
+    } expected[] = {{0, "Dos", true},  {0, "Nuevo dos", false}, {1, "Nuevo dos", true},
+                    {1, "Dos", false}, {1, "siguiente", true},  {1, "ultima", true}};
+    for (const auto& x : expected)
+        EXPECT_EQ(contains(textsOf(preview_.shown[x.page]), x.text), x.shown)
+            << "page " << x.page + 1 << ": " << x.text;
 }
 
 TEST_F(ReportPrint, PageBreakRecordsCloseThePage) {

@@ -11,6 +11,8 @@
 #include "printing/page_files.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
+#include "tests/printing/bmp_fixture.h"
+#include "tests/printing/page_text.h"
 #include "tests/printing/printing_test_support.h"
 #include "tests/support/command_output.h"
 
@@ -35,6 +37,17 @@ class Outputs : public PrintingTest {
         data::JSERVER::closeAll();
         PrintingTest::TearDown();
     }
+    // The pages printed by the printer renderer into an A4 PDF file.
+    void printPdf(const fs::path& pdf, const std::vector<std::string>& texts) {
+        fs::remove(pdf);
+        printing::PdfPrinters printers(pdf, 2100, 2970);
+        printing::setPrinters(&printers);
+        auto table = CREADBHOJA();
+        for (const std::string& page : texts)
+            MASHOJA(*table, page);
+        IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+        printing::setPrinters(&fake);
+    }
     fs::path folder, out;
     std::vector<std::string> pages;
 };
@@ -42,14 +55,8 @@ class Outputs : public PrintingTest {
 TEST_F(Outputs, SamplerPdfHasItsPagesSizeTitleAndTexts) {
     ASSERT_EQ(pages.size(), 3u);
     const fs::path pdf = out / "page_sampler.pdf";
-    fs::remove(pdf);
-    printing::PdfPrinters printers(pdf, 2100, 2970);
-    printing::setPrinters(&printers);
-    auto table = CREADBHOJA();
-    for (const std::string& page : pages)
-        MASHOJA(*table, page);
     GINFO.MAS("DOCUMENTO", "Muestrario 7");
-    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+    printPdf(pdf, pages);
     ASSERT_TRUE(fs::exists(pdf));
 
     const std::string info = testsupport::commandOutput("pdfinfo '" + pdf.string() + "'");
@@ -82,6 +89,35 @@ TEST_F(Outputs, SamplerAtZoom100AsThePreviewDrawsIt) {
     EXPECT_TRUE(images[0].save(QString::fromStdString((out / "page_sampler_100.png").string())));
     EXPECT_EQ(images[0].pixelColor(2, 2), QColor(0, 128, 192));  // the surround
     EXPECT_EQ(images[0].pixelColor(400, 1000), QColor(Qt::white));
+}
+
+// Page 1 names red and blue, page 2 names only green and draws its picture 1: page 2 must come
+// out green on paper and on screen, never in a colour of page 1.
+TEST_F(Outputs, ALaterPageDrawsOnlyThePicturesItsOwnSetupNames) {
+    using printing::testing::dots;
+    for (const auto& [name, colour] :
+         {std::pair{"red.bmp", 0x0000FFu}, std::pair{"blue.bmp", 0xFF0000u},
+          std::pair{"green.bmp", 0x00FF00u}})
+        scratch.write(name, printing::testing::bmp24(8, 8, colour));
+    const std::string at = scratch.windows();
+    const std::string setup = dots("0~10~10~N|9|0|N|N|N~");
+    const std::string picture = dots("\n2~1~9~1~8~8");
+    const std::vector<std::string> twoPages{setup + at + "red.bmp|" + at + "blue.bmp" + picture,
+                                            setup + at + "green.bmp" + picture};
+
+    const fs::path pdf = out / "page_later_picture.pdf";
+    printPdf(pdf, twoPages);
+    const fs::path raster = out / "page_later_picture";
+    testsupport::commandOutput("pdftoppm -r 20 -png -singlefile -f 2 -l 2 '" + pdf.string() +
+                               "' '" + raster.string() + "'");
+    const QImage printed(QString::fromStdString(raster.string() + ".png"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(printed.pixelColor(printed.width() / 2, printed.height() / 2), QColor(0, 255, 0));
+
+    const std::vector<QImage> shown = printing::previewImages(twoPages, 50, 2100, 2970);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].pixelColor(shown[0].width() / 2, shown[0].height() / 2), QColor(255, 0, 0));
+    EXPECT_EQ(shown[1].pixelColor(shown[1].width() / 2, shown[1].height() / 2), QColor(0, 255, 0));
 }
 
 }  // namespace

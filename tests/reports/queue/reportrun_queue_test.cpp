@@ -1,0 +1,46 @@
+// A list report printed through a real CUPS queue: its title as the person typed it and its page
+// number whole at the sheet's edge.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/value.h"
+#include "tests/support/cups_queue.h"
+#include "tests/support/pdf_words.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReportrunQueue, PrintsTheTypedTitleAndTheWholePageNumber) {
+    const fs::path build(std::getenv("SUITE_BINARY_DIR"));
+    const fs::path out = build / "test-output" / "reportrun_queue";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    testsupport::CupsQueue queue(build / "test-output" / "cups-reports", "Informes");
+    if (!queue.ready()) GTEST_SKIP() << queue.why();
+
+    const fs::path table = out / "CLIENTES.DBF";
+    dbf::WorkArea::create(table, {{"NOMBRE", 'C', 20, 0}, {"IMPORTE", 'N', 12, 2}});
+    dbf::WorkArea w;
+    w.open(table, false);
+    w.append();
+    w.fieldPut(1, rt::Value("Ana"));
+    w.fieldPut(2, rt::Value(12.5));
+    w.close();
+
+    const std::string title = "Listado Se\xC3\xB1or \xE2\x82\xAC";  // as a UTF-8 terminal types it
+    const std::string command = std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                                "' NOMBRE,IMPORTE:30:S --title '" + title + "' --print " +
+                                queue.name() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fs::path printed = queue.nextPdf();
+    ASSERT_FALSE(printed.empty()) << queue.log();
+    // The job as the report sent it: cups-pdf's own PDF keeps the glyphs, not their text.
+    const std::string text = testsupport::pdfText(testsupport::pdfWords(queue.lastJobFile()));
+    EXPECT_NE(text.find(title), std::string::npos) << text;
+    EXPECT_NE(text.find("Hoja 1 de 1"), std::string::npos) << text;
+}
+
+}  // namespace
