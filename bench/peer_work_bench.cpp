@@ -6,6 +6,11 @@
 // that order on one table; each reports the peak memory it reached (peak_MB, the resident set's
 // high-water mark, reset before the phase).
 //
+// A second set of phases (BM_Cuentas*) does the peers' own work as they wrote it, on a table of
+// its own kept open from phase to phase: appends with three tags and a memo on every tenth
+// record; a seek per record on the account code, striding through the codes; the name walk,
+// without and with reading the code; random seeks of names; a rebuild of the three tags.
+//
 // PEER_WORK_RECORDS (default 1000000) sets the records, PEER_WORK_SEEKS (default 100000) the
 // seeks, PEER_WORK_CACHE_MB the index page cache's limit, PEER_WORK_SORT_MB the memory a
 // rebuild's sorts may take; PEER_WORK_TABLE names a table to keep between runs (made when
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,11 +245,153 @@ void BM_Reindex(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(kRecords));
 }
 
+// The peers' work as written. Its values follow from the record's number as they did there:
+// Str(x, 10) is right-aligned in ten places, StrZero(x, 9) zero-filled in nine.
+const std::filesystem::path& cuentasTable() {
+    static const std::filesystem::path t = table().parent_path() / "CUENTAS.DBF";
+    return t;
+}
+
+std::string str10(uint64_t x) {
+    std::string s = std::to_string(x);
+    return std::string(s.size() < 10 ? 10 - s.size() : 0, ' ') + s;
+}
+
+std::string strZero9(uint64_t x) {
+    std::string s = std::to_string(x);
+    return std::string(s.size() < 9 ? 9 - s.size() : 0, '0') + s;
+}
+
+std::string cuentasName(uint64_t i) {
+    return "CLIENTE " + str10(i * 7919 % kRecords);
+}
+
+std::string cuentasCode(uint64_t i) {
+    return "430" + strZero9(i * 104729 % kRecords);
+}
+
+std::unique_ptr<dbf::WorkArea> cuentas;
+
+dbf::WorkArea& cuentasArea() {
+    if (!cuentas) {
+        if (!std::filesystem::exists(cuentasTable())) {
+            dbf::WorkArea::create(cuentasTable(), {{"NUMERO", 'N', 8, 0},
+                                                   {"NOMBRE", 'C', 64, 0},
+                                                   {"CUENTA", 'C', 12, 0},
+                                                   {"NOTAS", 'M', 10, 0}});
+            cuentas = std::make_unique<dbf::WorkArea>();
+            cuentas->open(cuentasTable(), false);
+            cuentas->createOrder("NUMERO", "NUMERO");
+            cuentas->createOrder("NOMBRE", "UPPER(NOMBRE)");
+            cuentas->createOrder("CUENTA", "CUENTA");
+            for (uint64_t i = 1; i <= kRecords; ++i) {
+                cuentas->append();
+                cuentas->fieldPut(1, rt::Value(double(i)));
+                cuentas->fieldPut(2, rt::Value(cuentasName(i)));
+                cuentas->fieldPut(3, rt::Value(cuentasCode(i)));
+                if (i % 10 == 0) cuentas->fieldPut(4, rt::Value("Nota del cliente " + str10(i)));
+            }
+            cuentas->commit();
+            return *cuentas;
+        }
+        cuentas = std::make_unique<dbf::WorkArea>();
+        cuentas->open(cuentasTable(), false);
+    }
+    return *cuentas;
+}
+
+void BM_CuentasAppend(benchmark::State& state) {
+    resetPeak();
+    for (auto _ : state) {
+        cuentas.reset();
+        std::filesystem::remove(cuentasTable());
+        std::filesystem::remove(std::filesystem::path(cuentasTable()).replace_extension(".CDX"));
+        std::filesystem::remove(std::filesystem::path(cuentasTable()).replace_extension(".FPT"));
+        cuentasArea();
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+void BM_CuentasSeekEachCode(benchmark::State& state) {
+    dbf::WorkArea& w = cuentasArea();
+    resetPeak();
+    for (auto _ : state) {
+        w.setOrder("CUENTA");
+        uint32_t found = 0;
+        for (uint64_t i = 1; i <= kRecords; ++i)
+            found += w.seek(rt::Value("430" + strZero9(i * 31 % kRecords))) ? 1 : 0;
+        if (found != kRecords) state.SkipWithError("a seek missed its key");
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+void cuentasWalk(benchmark::State& state, bool readField) {
+    dbf::WorkArea& w = cuentasArea();
+    resetPeak();
+    for (auto _ : state) {
+        w.setOrder("NOMBRE");
+        uint32_t n = 0;
+        size_t bytes = 0;
+        for (w.goTop(); !w.eof(); w.skip()) {
+            ++n;
+            if (readField) bytes += w.fieldGet(3).asString().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (n != kRecords) state.SkipWithError("the walk missed records");
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
+void BM_CuentasWalkName(benchmark::State& state) {
+    cuentasWalk(state, false);
+}
+
+void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
+    cuentasWalk(state, true);
+}
+
+void BM_CuentasRandomNameSeeks(benchmark::State& state) {
+    dbf::WorkArea& w = cuentasArea();
+    std::mt19937 rng(5);
+    std::vector<std::string> keys;
+    keys.reserve(kSeeks);
+    for (uint32_t i = 0; i < kSeeks; ++i)
+        keys.push_back(cuentasName(1 + rng() % kRecords));
+    resetPeak();
+    for (auto _ : state) {
+        w.setOrder("NOMBRE");
+        uint32_t found = 0;
+        for (const std::string& k : keys)
+            found += w.seek(rt::Value(k)) ? 1 : 0;
+        if (found != kSeeks) state.SkipWithError("a seek missed its key");
+    }
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kSeeks));
+}
+
+void BM_CuentasReindex(benchmark::State& state) {
+    dbf::WorkArea& w = cuentasArea();
+    resetPeak();
+    for (auto _ : state)
+        w.reindex();
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RandomSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkNameOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkNameOrderReadingAField)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecordReadsAloneInNameOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasSeekEachCode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasWalkName)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasWalkNameReadingCode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasRandomNameSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasReindex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

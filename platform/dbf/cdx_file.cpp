@@ -232,6 +232,30 @@ void File::trimCache() {
     pruneDirtyList();
 }
 
+void File::releaseCache() {
+    flush();
+    bool kept = false;
+    for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i) {
+            Node* n = chunk[i].get();
+            if (!n || !n->keyLength) continue;
+            if (n->dirty) {
+                n->hints.reset();
+                kept = true;
+            } else {
+                drop(n->offset);
+            }
+        }
+    }
+    // With no page left cached no hint points at a node, so the nodes themselves can go.
+    spare_.clear();
+    spareBytes_ = 0;
+    husks_.clear();
+    if (!kept) chunks_.clear();
+    pruneDirtyList();
+}
+
 // The list of changed pages keeps only those still waiting.
 void File::pruneDirtyList() {
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),

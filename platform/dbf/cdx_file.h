@@ -152,6 +152,8 @@ class File final : public IndexFile {
     // (indexCacheLimit() when opened).
     void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
     size_t cachedBytes() const { return cachedBytes_; }
+    // Writes what changed and frees every cached page and spare node.
+    void releaseCache();
     // Inserts waiting in the tags take their share of the cache's limit; past pendingLimit()
     // the tag holding most of them puts its own in.
     void chargePending(ptrdiff_t bytes) {

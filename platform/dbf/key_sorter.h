@@ -15,9 +15,11 @@ namespace dbf {
 
 class KeySorter {
   public:
-    // Memory the buffer may take by default: a million entries of 64-byte keys sort without a
-    // file.
-    static constexpr size_t kDefaultMemory = size_t(80) << 20;
+    // Memory the buffer may take by default. Kept small on purpose: a buffer that fits the
+    // processor's cache, sorted and written out as a run again and again, then merged, costs
+    // less than one buffer of the whole tag whose fresh pages must each be faulted in and
+    // zeroed, and the process stays small whatever the table's size.
+    static constexpr size_t kDefaultMemory = size_t(4) << 20;
     // The memory that holds `entries` entries without a file.
     static size_t memoryFor(int keyLength, uint64_t entries);
 

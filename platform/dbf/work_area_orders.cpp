@@ -88,10 +88,9 @@ void WorkArea::rebuildTag(const TagInfo& info) {
     rebuildTags({info});
 }
 
-// The tags are sorted in passes over the records: a pass takes the next tags, in their order,
-// while their entries fit the sort memory together, so that a table of a million records sorts
-// without a file; a tag too large for it alone spills. Each tag is built and written before the
-// next, so the next can reuse the pages it freed.
+// The tags are sorted in one pass over the records, each in its share of the sort memory: a
+// tag whose entries do not fit sorts them in runs that are merged as the tag is written. Each
+// tag is built and written before the next, so the next can reuse the pages it freed.
 void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
     if (infos.empty()) return;
     std::vector<Order> orders(infos.size());
@@ -116,31 +115,22 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
     const Position saved = savePosition();
     const uint32_t n = table_->recordCount();
     try {
-        for (size_t first = 0; first < infos.size();) {
-            std::vector<std::unique_ptr<KeySorter>> sorters;
-            size_t left = indexSortLimit();
-            size_t end = first;
-            while (end < infos.size()) {
-                const size_t whole = KeySorter::memoryFor(infos[end].keyLength, n);
-                if (end > first && whole > left) break;
-                const size_t given = std::min(whole, left);
-                sorters.push_back(std::make_unique<KeySorter>(infos[end].keyLength, given));
-                left -= given;
-                ++end;
+        const size_t share = std::max<size_t>(1, indexSortLimit() / infos.size());
+        std::vector<std::unique_ptr<KeySorter>> sorters;
+        for (const TagInfo& info : infos)
+            sorters.push_back(std::make_unique<KeySorter>(
+                info.keyLength, std::min(KeySorter::memoryFor(info.keyLength, n), share)));
+        for (uint32_t r = 1; r <= n; ++r) {
+            load(r);
+            for (size_t i = 0; i < infos.size(); ++i) {
+                std::optional<std::string> key = keyOf(orders[i], false);
+                if (key) sorters[i]->add(*key, r);
             }
-            for (uint32_t r = 1; r <= n; ++r) {
-                load(r);
-                for (size_t i = first; i < end; ++i) {
-                    std::optional<std::string> key = keyOf(orders[i], false);
-                    if (key) sorters[i - first]->add(*key, r);
-                }
-            }
-            for (size_t i = first; i < end; ++i) {
-                index_->buildTag(infos[i], *sorters[i - first]);
-                sorters[i - first].reset();
-                index_->flush();
-            }
-            first = end;
+        }
+        for (size_t i = 0; i < infos.size(); ++i) {
+            index_->buildTag(infos[i], *sorters[i]);
+            sorters[i].reset();
+            index_->flush();
         }
     } catch (const IndexError& e) {
         restorePosition(saved);
@@ -222,6 +212,9 @@ void WorkArea::reindex() {
         const std::filesystem::path fresh = target.string() + ".new";
         std::unique_ptr<IndexFile> old = std::move(index_);
         try {
+            // The old index stays open to fall back on, but its pages are of no use to the
+            // build: they go before the sort takes its memory.
+            compound->releaseCache();
             auto built = cdx::File::create(fresh);
             built->setDupRule(compound->dupRule());
             index_ = std::move(built);
