@@ -147,6 +147,14 @@ void BM_Append(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(kRecords));
 }
 
+void seekNames(benchmark::State& state, dbf::WorkArea& w, const std::vector<std::string>& keys) {
+    w.setOrder("NOMBRE");
+    uint32_t found = 0;
+    for (const std::string& k : keys)
+        found += w.seek(rt::Value(k)) ? 1 : 0;
+    if (found != keys.size()) state.SkipWithError("a seek missed its key");
+}
+
 void BM_RandomSeeks(benchmark::State& state) {
     requireTable();
     std::mt19937 rng(3);
@@ -158,31 +166,40 @@ void BM_RandomSeeks(benchmark::State& state) {
     for (auto _ : state) {
         dbf::WorkArea w;
         w.open(table(), false, true);
-        w.setOrder("NOMBRE");
-        uint32_t found = 0;
-        for (const std::string& k : keys)
-            found += w.seek(rt::Value(k)) ? 1 : 0;
-        if (found != kSeeks) state.SkipWithError("a seek missed its key");
+        seekNames(state, w, keys);
     }
     state.counters["peak_MB"] = peakMb();
     state.SetItemsProcessed(int64_t(kSeeks));
 }
 
-void walk(benchmark::State& state, bool readField) {
-    requireTable();
+// Walks the name order top to bottom, reading the third field of each record with
+// `readField`; the records walked.
+uint32_t walkNames(dbf::WorkArea& w, bool readField) {
+    w.setOrder("NOMBRE");
+    uint32_t n = 0;
+    size_t bytes = 0;
+    for (w.goTop(); !w.eof(); w.skip()) {
+        ++n;
+        if (readField) bytes += w.fieldGet(3).asString().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    return n;
+}
+
+dbf::WorkArea& cuentasArea();
+
+// On the first table, opened afresh; or on the peers' table as the phase before left it.
+void walk(benchmark::State& state, bool readField, bool peersTable = false) {
+    if (peersTable)
+        cuentasArea();
+    else
+        requireTable();
     resetPeak();
     for (auto _ : state) {
-        dbf::WorkArea w;
-        w.open(table(), false, true);
-        w.setOrder("NOMBRE");
-        uint32_t n = 0;
-        size_t bytes = 0;
-        for (w.goTop(); !w.eof(); w.skip()) {
-            ++n;
-            if (readField) bytes += w.fieldGet(3).asString().size();
-        }
-        benchmark::DoNotOptimize(bytes);
-        if (n != kRecords) state.SkipWithError("the walk missed records");
+        dbf::WorkArea fresh;
+        if (!peersTable) fresh.open(table(), false, true);
+        dbf::WorkArea& w = peersTable ? cuentasArea() : fresh;
+        if (walkNames(w, readField) != kRecords) state.SkipWithError("the walk missed records");
     }
     state.counters["peak_MB"] = peakMb();
     state.SetItemsProcessed(int64_t(kRecords));
@@ -327,30 +344,12 @@ void BM_CuentasSeekEachCode(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(kRecords));
 }
 
-void cuentasWalk(benchmark::State& state, bool readField) {
-    dbf::WorkArea& w = cuentasArea();
-    resetPeak();
-    for (auto _ : state) {
-        w.setOrder("NOMBRE");
-        uint32_t n = 0;
-        size_t bytes = 0;
-        for (w.goTop(); !w.eof(); w.skip()) {
-            ++n;
-            if (readField) bytes += w.fieldGet(3).asString().size();
-        }
-        benchmark::DoNotOptimize(bytes);
-        if (n != kRecords) state.SkipWithError("the walk missed records");
-    }
-    state.counters["peak_MB"] = peakMb();
-    state.SetItemsProcessed(int64_t(kRecords));
-}
-
 void BM_CuentasWalkName(benchmark::State& state) {
-    cuentasWalk(state, false);
+    walk(state, false, true);
 }
 
 void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
-    cuentasWalk(state, true);
+    walk(state, true, true);
 }
 
 void BM_CuentasRandomNameSeeks(benchmark::State& state) {
@@ -361,13 +360,8 @@ void BM_CuentasRandomNameSeeks(benchmark::State& state) {
     for (uint32_t i = 0; i < kSeeks; ++i)
         keys.push_back(cuentasName(1 + rng() % kRecords));
     resetPeak();
-    for (auto _ : state) {
-        w.setOrder("NOMBRE");
-        uint32_t found = 0;
-        for (const std::string& k : keys)
-            found += w.seek(rt::Value(k)) ? 1 : 0;
-        if (found != kSeeks) state.SkipWithError("a seek missed its key");
-    }
+    for (auto _ : state)
+        seekNames(state, w, keys);
     state.counters["peak_MB"] = peakMb();
     state.SetItemsProcessed(int64_t(kSeeks));
 }
