@@ -128,7 +128,7 @@ TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
             d.SETUP(0, rt::Value(), rt::Value(), "");
             d.show();
             QApplication::setActiveWindow(&d);
-            controls::RUNDELSLE* e = number(d.base(), "AJIMPANCHO");
+            QWidget* e = d.base()->control("AJIMPANCHO");
             QTest::mouseClick(e, Qt::LeftButton);
             QTest::mouseDClick(e, Qt::LeftButton);
             QTest::keyClicks(e, c.typed);
