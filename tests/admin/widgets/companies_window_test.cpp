@@ -246,6 +246,10 @@ TEST_F(CompaniesWindow, TypingANewCompanysNameStoresItAsTyped) {
             QTest::keyClick(name, Qt::Key_Return);
             QTest::keyClick(d->numero(), Qt::Key_Return);
             typed = true;
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog refused what was typed";
+                d->close();
+            }
         });
         w.EDITA(0);
         ASSERT_TRUE(typed);
