@@ -2,6 +2,7 @@
 // button, a round trip through accept, the read-only user's refusal and the screenshots.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,7 +112,9 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
 // The print reductions as a person types them, accepted and read back from the general table
 // on disk by an outside reader: letters never reach the number, and three digits at most.
 TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
-    const fs::path dir = controls::testing::screenshotPath("admin") / "pargen-typing";
+    // Its own folder: the same test may run at once under another label.
+    const fs::path dir = controls::testing::screenshotPath("admin") /
+                         ("pargen-typing-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     GCOMUN = os::toWindows(dir) + "\\";
@@ -144,6 +147,7 @@ TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
         EXPECT_EQ(result.output, std::string(c.stored) + "\n") << c.typed;
         startup::GPARGEN->LEER();
     }
+    fs::remove_all(dir);
 }
 
 TEST_F(PargenDialog, DefaultsButtonOnlyResetsTheControls) {
