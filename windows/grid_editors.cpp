@@ -1,6 +1,6 @@
 #include "windows/grid_editors.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -45,7 +45,14 @@ void EditorLock::postEnd(JGRIDE* grid, int wParam, int lParam) {
 void EditorLock::postFocusLoss(JGRIDE* grid) {
     if (locked_ || postedOnFocusLoss_) return;
     postedOnFocusLoss_ = true;
-    QCoreApplication::postEvent(grid, new GridEndEditEvent(0, 0));
+    // During the focus-out the application already names the widget that gains the focus. A
+    // click on another control of the window must not throw away what the person typed; a
+    // click on the grid itself commits through the grid's own mouse handling.
+    QWidget* next = QApplication::focusWidget();
+    const bool toOtherControl =
+        next && next != grid && !grid->isAncestorOf(next) && next->window() == grid->window();
+    QCoreApplication::postEvent(
+        grid, toOtherControl ? new GridEndEditEvent(1, 0, next) : new GridEndEditEvent(0, 0));
 }
 
 MDPROPSLE::MDPROPSLE(JGRIDE* grid, const QRect& r) : RUNDELSLE(grid->viewport()), grid_(grid) {

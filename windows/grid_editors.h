@@ -20,7 +20,8 @@ class EditorLock {
   protected:
     // Posts WM_GRIDFINEDICION to the grid and locks the editor.
     void postEnd(JGRIDE* grid, int wParam, int lParam);
-    // A focus loss posts a discarding end, once.
+    // A focus loss posts an end, once: it keeps the value when the person moved to another
+    // control of the same window, and discards it otherwise.
     void postFocusLoss(JGRIDE* grid);
 
   private:

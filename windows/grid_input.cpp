@@ -232,6 +232,8 @@ void GridCore::MOUSEBUTTONUP(MouseButton b, int /*x*/, int /*y*/) {
     if (b != MouseButton::Left) return;
     if (SIEDITANDO) STOPEDIT(true);
     bool changed = false;
+    const int64_t firstShown = FILASPAGINA > 0 ? rowRecno_[1] : 0;
+    const int64_t current = currentRecno();
     if (capture_ && columns_.isColumn(hit_.column) && dragX_ != 0) {
         if (hit_.action == HeaderAction::Resize) {
             DisplayedColumn& col = columns_.column(hit_.column);
@@ -248,6 +250,9 @@ void GridCore::MOUSEBUTTONUP(MouseButton b, int /*x*/, int /*y*/) {
     STOPCAPT();
     if (changed) {
         if (owner_) owner_->PANTALLAREHACERANCHO();
+        // A moved column empties the row cache. An owner that refits itself reads the page
+        // again; for any other the grid reads the rows it showed, or it would paint them blank.
+        if (FILASPAGINA == 0 && firstShown > 0) READPAGE(firstShown, current);
         BTBARSITUA();
         view_.invalidate();
     }

@@ -590,7 +590,8 @@ bool ListCore::GRIDBOTONDERECHO(const rt::Symbol&) {
 
 void ListCore::GRIDPONVALOR(const rt::Symbol&, int64_t nRecord, const rt::Value& symField,
                             const rt::Value& xValue) {
-    if (!server_) return;
+    // A look-up cell ends with nil after the look-up stored its own result: nil is no value.
+    if (!server_ || xValue.isNil()) return;
     server_->GOTO(nRecord);
     if (const int pos = server_->FIELDPOS(symField.asString())) server_->FIELDPUT(pos, xValue);
 }

@@ -202,6 +202,7 @@ bool JGRIDE::DISPATCH(QEvent* e) {
     if (e->type() == GridEndEditEvent::eventType()) {
         auto* end = static_cast<GridEndEditEvent*>(e);
         WM_GRIDFINEDICION(end->wParam, end->lParam);
+        if (end->focusTo && end->focusTo->isVisible()) end->focusTo->setFocus(Qt::OtherFocusReason);
         return true;
     }
     // The grid wants every key, Tab included.

@@ -20,14 +20,15 @@ class MDPROPSLE;
 class MDPROPCB;
 
 // WM_GRIDFINEDICION, posted by a cell editor to its grid: wParam 1 keeps the value, lParam
-// where the cursor goes next.
+// where the cursor goes next; focusTo, the control the person moved to, keeps the focus.
 class GridEndEditEvent : public QEvent {
   public:
     static QEvent::Type eventType();
-    GridEndEditEvent(int wParam, int lParam)
-        : QEvent(eventType()), wParam(wParam), lParam(lParam) {}
+    GridEndEditEvent(int wParam, int lParam, QWidget* focusTo = nullptr)
+        : QEvent(eventType()), wParam(wParam), lParam(lParam), focusTo(focusTo) {}
     int wParam;
     int lParam;
+    QPointer<QWidget> focusTo;
 };
 
 // The grid's vertical scroll bar: the arrows scroll under a cursor that keeps its screen row,

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +19,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "controls/images/pictures.h"
 #include "platform/gui/text.h"
@@ -249,11 +249,18 @@ void VPARGENPAGE::setPicture(const std::string& name, const QPixmap& picture, co
     if (tip) b->setToolTip(tip);
 }
 
+void VPARGENPAGE::mask(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    if (QWidget* plain = control(name))
+        controls_[name] = controls::maskedEditOver(plain, std::move(fieldSpec));
+}
+
 PageValues VPARGENPAGE::values() const {
     PageValues v;
     for (const auto& [name, w] : controls_) {
         if (auto* b = qobject_cast<QCheckBox*>(w))
             v.checks[name] = b->isChecked();
+        else if (auto* m = dynamic_cast<controls::RUNDELSLE*>(w))
+            v.texts[name] = m->TEXTVALUE();
         else if (auto* e = qobject_cast<QLineEdit*>(w))
             v.texts[name] = gui::fromQt(e->text());
         else if (auto* c = qobject_cast<QComboBox*>(w))
@@ -267,9 +274,10 @@ void VPARGENPAGE::show(const PageValues& values) {
         if (auto* b = qobject_cast<QCheckBox*>(control(name))) b->setChecked(on);
     for (const auto& [name, text] : values.texts) {
         QWidget* w = control(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            const bool blank = zeroBlank_.contains(name) && wholeNumber(text) == 0;
-            e->setText(blank ? QString() : gui::toQt(text));
+        if (auto* m = dynamic_cast<controls::RUNDELSLE*>(w)) {
+            m->TEXTVALUE(text);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(gui::toQt(text));
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             c->setCurrentIndex(std::max(0, c->findData(gui::toQt(text))));
         }
@@ -278,10 +286,8 @@ void VPARGENPAGE::show(const PageValues& values) {
 
 BoundPage::BoundPage(QWidget* owner, const DialogResource& resource, const PageBindings& bindings)
     : VPARGENPAGE(owner, resource), bindings_(bindings) {
-    for (const NumberBinding& n : bindings_.numbers) {
-        zeroBlank_.insert(std::string(n.control));
-        if (auto* e = qobject_cast<QLineEdit*>(control(std::string(n.control)))) e->setMaxLength(3);
-    }
+    for (const NumberBinding& n : bindings_.numbers)
+        mask(std::string(n.control), std::make_shared<controls::FE3N>());
 }
 
 void BoundPage::fill(const startup::RPARGEN& store) {
@@ -304,13 +310,8 @@ void VPARGENMONEDA::POSTINIT() {
 }
 
 VPARGENCS::VPARGENCS(QWidget* owner) : VPARGENPAGE(owner, csResource()) {
-    for (const char* name : {"DIARIAS", "SEMANALES", "MENSUALES", "ANUALES", "RESRAPIDOS"}) {
-        zeroBlank_.insert(name);
-        if (auto* e = qobject_cast<QLineEdit*>(control(name))) {
-            e->setMaxLength(2);
-            e->setValidator(new QIntValidator(0, 99, e));
-        }
-    }
+    for (const char* name : {"DIARIAS", "SEMANALES", "MENSUALES", "ANUALES", "RESRAPIDOS"})
+        mask(name, std::make_shared<controls::FE2N>());
 }
 
 void BoundPage::DEFECTO() {

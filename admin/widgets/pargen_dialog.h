@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,10 @@ class VPARGENPAGE : public QWidget {
     windows::JGRIDE* gridOver(const std::string& name, windows::GridOwner* owner);
     // The named button shows the picture in place of its caption.
     void setPicture(const std::string& name, const QPixmap& picture, const char* tip = nullptr);
+    // The named plain edit gives way to a masked edit of that field specification.
+    void mask(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
     std::map<std::string, QWidget*> controls_;
-    std::set<std::string> zeroBlank_;  // number edits that show 0 as blank
 };
 
 // A page whose controls are all bound to fields (switches and whole numbers).

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include "admin/widgets/page_controls.h"
@@ -10,6 +9,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/shell.h"
+#include "controls/field_specs.h"
 #include "controls/images/pictures.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/font_map.h"
@@ -93,8 +93,7 @@ uint32_t* workingColour(ScreenValues& v, const std::string& name) {
 VPARGENVIDEO::VPARGENVIDEO(QWidget* owner) : VPARGENPAGE(owner, videoResource()) {
     for (const char* name : {"CFONDOGENERAL", "CFONDOPUNTEADOS"})
         setPicture(name, controls::BMPBUSCAR());
-    if (auto* e = qobject_cast<QLineEdit*>(control("ALTURA"))) e->setMaxLength(2);
-    zeroBlank_.insert("ALTURA");
+    mask("ALTURA", std::make_shared<controls::FE2N>());
     // The frame sample lies behind the header sample and shows as its border.
     if (QWidget* header = control("EJEMPLOCABECERA")) header->raise();
     for (const char* name : {"CABECERABOTON", "PBABAJO", "PBARRIBA"})

@@ -1,7 +1,6 @@
 #include "admin/widgets/users_page.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 #include "admin/widgets/page_controls.h"
 #include "common/cipher.h"
@@ -62,8 +61,7 @@ VPARGENRED::VPARGENRED(QWidget* owner) : VPARGENPAGE(owner, redResource()) {
     setPicture("MAS", controls::BMPNUEVO(), "Crea un usuario nuevo");
     setPicture("MENOS", controls::BMPMENOS(), "Elimina el usuario seleccionado");
     setPicture("COPIAR", controls::BMPINSERTAR(), "Crea un usuario nuevo copia del actual");
-    zeroBlank_.insert("REFRESCO");
-    if (auto* e = qobject_cast<QLineEdit*>(control("REFRESCO"))) e->setMaxLength(3);
+    mask("REFRESCO", std::make_shared<controls::FE3N>());
     registerMethod("ELIGEBANDAS", [this](const rt::Symbol&, int) { return ELIGEBANDAS(); });
     registerMethod("ELIGECLAVE", [this](const rt::Symbol&, int) { return ELIGECLAVE(); });
 }

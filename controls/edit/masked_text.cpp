@@ -194,6 +194,13 @@ bool MaskedText::ISVALIDCHAR(char c, int n, bool ignoreBlank) const {
     return MATCHESTEMPLCHAR(c, templAt(n), ignoreBlank);
 }
 
+int MaskedText::writtenEnd() const {
+    int last = static_cast<int>(CTEXTOEDICION.size());
+    while (last > 0 && (textAt(last) == ' ' || !ISEDITPOS(last)))
+        --last;
+    return NEXTEDITPOS(last + 1);
+}
+
 void MaskedText::PUTCHAR(char c, int n) {
     setText(n, flag('!') ? rt::upperChar(c) : c);
 }

@@ -72,6 +72,9 @@ class MaskedText {
     // c '\0' stands for a position past the end of the edit text.
     bool MATCHESTEMPLCHAR(char c, char t, bool ignoreBlank = false) const;
     bool ISVALIDCHAR(char c, int n, bool ignoreBlank = false) const;
+    // The first edit position after the last character written at an edit position: where a
+    // text goes on. The blanks that fill a text field up to its length are not written text.
+    int writtenEnd() const;
     void PUTCHAR(char c, int n);
     void UPDATEEDITOWNER();
     virtual void INVALIDACTION();

@@ -123,7 +123,19 @@ QWidget* RUNDELSLE::toolOwner() const {
 
 bool RUNDELSLE::event(QEvent* e) {
     if (DISPATCH(e)) return true;
-    return QLineEdit::event(e);
+    const bool taken = QLineEdit::event(e);
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+        caretOntoWrittenText();
+    return taken;
+}
+
+void RUNDELSLE::caretOntoWrittenText() {
+    // A text field shows the blanks that fill it to its length. A click among them would put
+    // the caret where nothing is written, and what is typed there would be stored shifted
+    // right behind blanks the person never typed.
+    if (plainEdit() || engine_.TYPE() != "C" || hasSelectedText()) return;
+    const int end = engine_.writtenEnd() - 1;
+    if (cursorPosition() > end) setCursorPosition(end);
 }
 
 bool RUNDELSLE::DISPATCH(QEvent* e) {
@@ -339,6 +351,18 @@ void RUNDELSLE::PONLANZAMENU(const rt::Value& items, int firstId) {
 void RUNDELSLE::MENUCOMMAND(int nId) {
     if (menuFirstId_ <= 0) return;
     if (EditOwner* o = owner()) o->LANZAMENU(nId);
+}
+
+RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    auto* edit = new RUNDELSLE(plain->parentWidget());
+    edit->setGeometry(plain->geometry());
+    edit->setObjectName(plain->objectName());
+    edit->setFont(plain->font());
+    edit->FIELDSPEC(std::move(fieldSpec));
+    // Tab reaches the edit where it reached the plain one.
+    QWidget::setTabOrder(plain, edit);
+    delete plain;
+    return edit;
 }
 
 bool SLEMIRAENTER::DISPATCH(QEvent* e) {

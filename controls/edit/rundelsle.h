@@ -102,11 +102,17 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
   private:
     // The text in CP1252; each character it cannot hold beeps and is left out.
     std::string ansiOrBeep(const QString& text);
+    // A caret the mouse put past the written part of a text goes back to its end.
+    void caretOntoWrittenText();
 
     MaskedText engine_;
     rt::Value menuItems_;
     int menuFirstId_ = 0;
 };
+
+// A masked edit with the field specification in the place, name, font and tab order of a
+// dialog's plain edit, which it deletes.
+RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
 // An edit that hands Esc, Enter and Tab to its owner (PULSADOESCAPE, PULSADOENTER).
 class SLEMIRAENTER : public RUNDELSLE {

@@ -112,9 +112,10 @@ VFORMREPORT::VFORMREPORT(QWidget* oOwner) : JDDWSINRED(oOwner, formReportResourc
     setWindowTitle(gui::toQt(rt::cp::utf8ToAnsi("Impresión")));
     general_ = as<QLineEdit>(control("TITULOGENERAL"));
     job_ = as<QLineEdit>(control("TITULOTRABAJO"));
-    date_ = maskedEditOver(control("FECHA"), std::make_shared<D8>());
+    date_ = controls::maskedEditOver(control("FECHA"), std::make_shared<D8>());
     controls_["FECHA"] = date_;
-    firstPage_ = maskedEditOver(control("PAGINAINICIAL"), std::make_shared<controls::FE4N>());
+    firstPage_ =
+        controls::maskedEditOver(control("PAGINAINICIAL"), std::make_shared<controls::FE4N>());
     controls_["PAGINAINICIAL"] = firstPage_;
     totalPages_ = as<QLineEdit>(control("TOTALPAGINAS"));
     printerName_ = as<QLabel>(control("NOMBREIMPRESORA"));

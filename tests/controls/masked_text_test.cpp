@@ -85,6 +85,25 @@ TEST_F(MaskedTextTest, EditPositions) {
     EXPECT_FALSE(m.ISEDITPOS(3));
 }
 
+TEST_F(MaskedTextTest, WrittenTextEndsAtItsLastCharacterNotAtTheFieldsBlanks) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        int end;
+    };
+    const Case cases[] = {
+        {"XXXXXXXX", "        ", 1}, {"XXXXXXXX", "Ana     ", 4}, {"XXXXXXXX", "Ana Gil ", 8},
+        {"XXXXXXXX", "Ana Gil!", 9},  // full: just past the end
+        {"@R 99-999", "  -   ", 1},   // a literal is not written text
+        {"@R 99-999", "12-   ", 4},   // goes on after the literal, at an edit position
+        {"@R 99-999", "1 -   ", 2},
+    };
+    for (const Case& c : cases) {
+        MaskedText m = edit("C", c.picture, c.text, 1);
+        EXPECT_EQ(m.writtenEnd(), c.end) << c.picture << " '" << c.text << "'";
+    }
+}
+
 TEST_F(MaskedTextTest, CharacterFit) {
     MaskedText number = edit("N", "999", "   ", 1);
     MaskedText text = edit("C", "XXX", "   ", 1);

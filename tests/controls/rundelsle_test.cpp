@@ -20,6 +20,7 @@
 #include "controls/field_specs.h"
 #include "controls_test_support.h"
 #include "platform/gui/text.h"
+#include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 
 namespace controls {
@@ -176,6 +177,53 @@ TEST_F(RundelsleTest, ClipboardGoesThroughThePicture) {
     EXPECT_EQ(rt::rTrim(shown(t)), "b");
     t->setCursorPosition(0);
     EXPECT_FALSE(t->CUT());
+}
+
+// A text field is shown with the blanks that fill it. Wherever a person clicks among them, what
+// they type goes on where the text ends, and the value holds it left-aligned.
+TEST_F(RundelsleTest, TypingAfterAClickInTheBlanksGoesOnWhereTheTextEnds) {
+    struct Case {
+        const char* before;
+        double clickAt;  // fraction of the edit's width
+        const char* typed;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"", 0.3, "Prueba Cinco SL", "Prueba Cinco SL"},
+        {"", 0.6, "Prueba Cinco SL", "Prueba Cinco SL"},
+        {"", 0.97, "Prueba Cinco SL", "Prueba Cinco SL"},
+        {"Prueba", 0.5, " Cinco SL", "Prueba Cinco SL"},
+        {"Prueba", 0.95, " Cinco SL", "Prueba Cinco SL"},
+    };
+    for (bool chained : {false, true}) {
+        for (const Case& c : cases) {
+            RUNDELSLE* e = chained ? new SLEMIRAENTER(&dialog) : new RUNDELSLE(&dialog);
+            e->setGeometry(5, 5, 290, 24);
+            e->FIELDSPEC(std::make_shared<C64>());
+            e->__VALUE(rt::Value(std::string(c.before)));
+            e->show();
+            e->setFocus();
+            QApplication::processEvents();
+            const QPoint at(static_cast<int>(e->width() * c.clickAt), e->height() / 2);
+            QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClicks(e, c.typed);
+            const rt::Value v = e->VALUE();
+            EXPECT_EQ(v.asString(), rt::padR(c.value, 64))
+                << chained << " '" << c.before << "' at " << c.clickAt;
+            delete e;
+        }
+    }
+}
+
+TEST_F(RundelsleTest, AClickInsideTheWrittenTextLeavesTheCaretWhereItWas) {
+    RUNDELSLE* e = makeEdit(std::make_shared<C64>());
+    e->setGeometry(5, 5, 290, 24);
+    e->__VALUE(rt::Value(std::string("Prueba Cinco SL")));
+    QApplication::processEvents();
+    e->setCursorPosition(3);
+    const QRect caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, caret.center());
+    EXPECT_EQ(e->cursorPosition(), 3);
 }
 
 TEST_F(RundelsleTest, EscapeGoesToTheOwnerOnlyWhenItTakesIt) {

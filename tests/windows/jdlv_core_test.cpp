@@ -61,6 +61,11 @@ class RecordingList : public ListCore {
         calls.push_back(std::string("BUSCAAZ ") + c);
         return true;
     }
+    // A look-up stores what it found itself.
+    void GRIDBUSCAR(const rt::Symbol&, int64_t nRecno, const rt::Value& symField) override {
+        DB()->GOTO(nRecno);
+        DB()->FIELDPUT(DB()->FIELDPOS(symField.asString()), rt::Value(std::string("Hallado")));
+    }
     bool GRIDESCAPE() override {
         if (hasEscape) calls.push_back("GRIDESCAPE");
         return hasEscape;
@@ -101,14 +106,15 @@ class ListTest : public ::testing::Test {
     }
 
     // A list of n rows set up and shown.
-    RecordingList& make(int n, ListCapabilities caps = {}, bool browsing = true, bool edit = true) {
+    RecordingList& make(int n, ListCapabilities caps = {}, bool browsing = true, bool edit = true,
+                        rt::Value defs = testing::numberedDefinitions()) {
         table_ =
             std::make_unique<data::JTABLA>(testing::numberedStructure(), testing::numberedRows(n));
         grid_ = std::make_unique<GridCore>(view_);
         grid_->INIT();
         list_ = std::make_unique<RecordingList>(*grid_, table_.get(), caps);
         list_->SETUP(edit, browsing, rt::Value::array({"Uno"}), false, "", rt::Value());
-        defs_ = testing::numberedDefinitions();
+        defs_ = defs;
         list_->SETUPVIDEO(5, defs_, 3);
         list_->shown();
         table_->GOTOP();
@@ -462,6 +468,18 @@ TEST_F(ListTest, GridEnterAndEscape) {
     RecordingList& readOnly = make(3, {}, true, false);
     readOnly.GRIDDOBLECLICK(rt::Symbol{"DLV"});
     EXPECT_TRUE(readOnly.calls.empty());
+}
+
+TEST_F(ListTest, ALookUpCellKeepsWhatItsLookUpStored) {
+    rt::Value defs = testing::numberedDefinitions();
+    defs[2][6] = kEditLookUp;
+    make(3, {}, true, true, defs);
+    table_->GOTO(2);
+    grid_->FILAACTUAL = 2;
+    grid_->COLUMNAACTIVA = 2;
+    grid_->STARTEDIT();
+    table_->GOTO(2);
+    EXPECT_EQ(rt::rTrim(table_->FIELDGET(2).asString()), "Hallado");
 }
 
 TEST_F(ListTest, ConfigurationPopupAndColumnItems) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -259,6 +260,56 @@ TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
     EXPECT_EQ(grid->columns().column(2).width, width + 30);
     EXPECT_EQ(owner.events.back(), "REHACERANCHO");
     EXPECT_FALSE(grid->holdsCapture());
+}
+
+// The owner here does not refit itself after a column move, so nothing but the grid reads
+// the page again.
+TEST_F(JgrideTest, AMovedColumnShowsTheRowsFromTheTable) {
+    JGRIDE* grid = show(editableDefinitions());
+    grid->FILAACTUAL = 3;
+    const rt::Value amount = grid->BUFFERVALOR(1, 3);
+    const int64_t currentRecord = grid->RECNOFILA(3);
+    const int grabX = (grid->columns().screenLeft(3) + grid->columns().screenRight(3)) / 2;
+    auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(x, 5), grid->viewport()->mapToGlobal(QPointF(x, 5)), button,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    send(QEvent::MouseMove, grabX, Qt::NoButton);
+    send(QEvent::MouseButtonPress, grabX, Qt::LeftButton);
+    send(QEvent::MouseMove, grabX - 40, Qt::LeftButton);
+    send(QEvent::MouseMove, 2, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
+    ASSERT_EQ(rt::asText(grid->columnField(1)), "IMPORTE");
+    EXPECT_EQ(grid->FILASPAGINA, grid->ROWCOUNT);
+    EXPECT_EQ(rt::asText(grid->BUFFERVALOR(1, 1)), rt::asText(amount));
+    EXPECT_EQ(grid->FILAACTUAL, 3);
+    EXPECT_EQ(table_->RECNO(), currentRecord);
+    grab(grid, "grid_moved_column.png");
+}
+
+// A person who typed into a cell and then clicks another control of the window expects the
+// value kept, and the focus where they clicked.
+TEST_F(JgrideTest, ClickingAnotherControlKeepsTheTypedValue) {
+    JGRIDE* grid = show(editableDefinitions());
+    window->resize(440, 280);
+    auto* other = new QLineEdit(window);
+    other->setGeometry(10, 240, 120, 24);
+    other->show();
+    grid->SIEDITABLEAUTOMATICO();
+    grid->FILAACTUAL = 2;
+    grid->COLUMNAACTIVA = 2;
+    QTest::keyClick(grid, 'A');
+    QApplication::processEvents();
+    ASSERT_NE(grid->textEditor(), nullptr);
+    QTest::keyClicks(grid->textEditor(), "na");
+    QTest::mouseClick(other, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->textEditor(), nullptr);
+    table_->GOTO(grid->RECNOFILA(2));
+    EXPECT_EQ(rt::rTrim(table_->FIELDGET(rt::Value(std::string("NOMBRE"))).asString()), "Ana");
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
 TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
@@ -20,6 +21,7 @@
 #include "startup/pargen.h"
 #include "tests/admin/companies_support.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 #include "windows/commands.h"
 #include "windows/reorder.h"
 
@@ -27,6 +29,7 @@ namespace admin {
 namespace {
 
 namespace fs = std::filesystem;
+using windows::UMSLE;
 
 class CompaniesWindow : public testing::CompaniesTest {
   protected:
@@ -215,6 +218,53 @@ TEST_F(CompaniesWindow, EnterInTheNumberAccepts) {
     EXPECT_EQ(GR_DATOS[1].asInt(), 2);
     EXPECT_EQ(GR_DATOS[2].asString(), "Nueva");
     EXPECT_FALSE(d.isVisible());
+}
+
+// "Nuevo" as a person uses it: the name edit has the focus, the person clicks somewhere in its
+// empty part, types the name and presses Enter twice. The company list on disk, read by an
+// outside reader, holds the name as typed, left-aligned.
+TEST_F(CompaniesWindow, TypingANewCompanysNameStoresItAsTyped) {
+    makeAllTables(root_ / "base");
+    makeAllTables(root_ / "Modelos");
+    data::FEMPRESAS list;
+    VEMPRESAS w(nullptr, &list);
+    w.SETUPEMPRESAS();
+    w.SHOW();
+    const double places[] = {0.2, 0.5, 0.9};
+    for (double at : places) {
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<VNEMPRESAS*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            QApplication::processEvents();
+            UMSLE* name = d->nombre();
+            name->setFocus();
+            const QPoint point(static_cast<int>(name->width() * at), name->height() / 2);
+            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::keyClicks(name, "Prueba Cinco SL");
+            if (at == places[0]) save(d, "vnempresas-tecleada.png");
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::keyClick(d->numero(), Qt::Key_Return);
+            typed = true;
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog refused what was typed";
+                d->close();
+            }
+        });
+        w.EDITA(0);
+        ASSERT_TRUE(typed);
+    }
+    list.CLOSE();
+    const auto result = dbf::testing::python(root_,
+                                             "from dbfread import DBF\n"
+                                             "for r in DBF('" +
+                                                 (root_ / "Comun" / "Empresas.dbf").string() +
+                                                 "', encoding='cp1252'):\n"
+                                                 "    print(repr(r['NOMBRE']))\n");
+    EXPECT_EQ(result.output,
+              "'Prueba Cinco SL'\n"
+              "'Prueba Cinco SL'\n"
+              "'Prueba Cinco SL'\n");
 }
 
 TEST_F(CompaniesWindow, ReorderDialogAsTheWindowOpensIt) {

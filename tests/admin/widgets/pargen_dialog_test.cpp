@@ -2,6 +2,7 @@
 // button, a round trip through accept, the read-only user's refusal and the screenshots.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -23,10 +25,15 @@
 #include "common/cipher.h"
 #include "common/dates.h"
 #include "common/dialog_result.h"
+#include "controls/edit/rundelsle.h"
+#include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/text.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
 #include "startup/list_look.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 #include "windows/commands.h"
 #include "windows/jgride.h"
@@ -35,6 +42,7 @@
 namespace admin {
 namespace {
 
+namespace fs = std::filesystem;
 using startup::MemoryParameterSource;
 
 class PargenDialog : public startup::CleanGlobalsTest {
@@ -60,6 +68,13 @@ class PargenDialog : public startup::CleanGlobalsTest {
     static QLineEdit* edit(VPARGENPAGE* page, const char* name) {
         return qobject_cast<QLineEdit*>(page->control(name));
     }
+    static controls::RUNDELSLE* number(VPARGENPAGE* page, const char* name) {
+        return dynamic_cast<controls::RUNDELSLE*>(page->control(name));
+    }
+    // What a number edit shows, without the blanks that align it.
+    static std::string shown(VPARGENPAGE* page, const char* name) {
+        return rt::allTrim(gui::fromQt(number(page, name)->text()));
+    }
     std::shared_ptr<MemoryParameterSource> source;
 };
 
@@ -68,14 +83,14 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     ASSERT_EQ(d.TC()->count(), 10);
     EXPECT_EQ(d.TC()->currentWidget(), d.base());
     EXPECT_TRUE(box(d.base(), "SIAUTOASIENTO")->isChecked());
-    EXPECT_EQ(edit(d.base(), "AJIMPANCHO")->text(), "120");
-    EXPECT_EQ(edit(d.base(), "AJIMPALTO")->text(), "");  // 0 shows blank
+    EXPECT_EQ(shown(d.base(), "AJIMPANCHO"), "120");
+    EXPECT_EQ(shown(d.base(), "AJIMPALTO"), "");  // 0 shows blank
     EXPECT_TRUE(box(d.mas(), "SIFACTURACION")->isChecked());
     EXPECT_FALSE(box(d.advierte(), "BANCOSENEXTRAS")->isChecked());
     EXPECT_TRUE(box(d.advierte(), "STOCKNEGATIVO")->isChecked());
 
     EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"), "166.386");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(d.cs()->control("DIARIAS"))->text(), "3");
+    EXPECT_EQ(shown(d.cs(), "DIARIAS"), "3");
     const std::vector<QWidget*> pages = {d.base(),     d.mas(),   d.facturas(), d.moneda(),
                                          d.advierte(), d.video(), d.etimar(),   d.cs(),
                                          d.otras(),    d.red()};
@@ -94,13 +109,54 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     }
 }
 
+// The print reductions as a person types them, accepted and read back from the general table
+// on disk by an outside reader: letters never reach the number, and three digits at most.
+TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
+    // Its own folder: the same test may run at once under another label.
+    const fs::path dir = controls::testing::screenshotPath("admin") /
+                         ("pargen-typing-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GCOMUN = os::toWindows(dir) + "\\";
+    startup::GPARGEN = std::make_unique<startup::RPARGEN>();
+    startup::GPARGEN->LEER();
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {{"5x0", "50"}, {"abc", "0"}, {"12a3", "123"}, {"9876", "987"}};
+    for (const Case& c : cases) {
+        {
+            VPARGEN d(nullptr);
+            d.SETUP(0, rt::Value(), rt::Value(), "");
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QWidget* e = d.base()->control("AJIMPANCHO");
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::mouseDClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, c.typed);
+            d.MENUCOMMAND(windows::CMD_ELEGIR);
+        }
+        const auto result = dbf::testing::python(
+            dir,
+            "from dbfread import DBF\n"
+            "for r in DBF('" +
+                (dir / "Pargen.dbf").string() +
+                "', encoding='cp1252'):\n"
+                "    if r['ETIQUETA'].strip() == 'AJIMPANCHO': print(r['TEXTO'].strip())\n");
+        EXPECT_EQ(result.output, std::string(c.stored) + "\n") << c.typed;
+        startup::GPARGEN->LEER();
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(PargenDialog, DefaultsButtonOnlyResetsTheControls) {
     VPARGEN d(nullptr);
     box(d.base(), "SIMINUSCULAS")->setChecked(true);
     qobject_cast<QPushButton*>(d.base()->control("DEFECTO"))->click();
     EXPECT_FALSE(box(d.base(), "SIAUTOASIENTO")->isChecked());
     EXPECT_TRUE(box(d.base(), "SIMINUSCULAS")->isChecked());
-    EXPECT_EQ(edit(d.base(), "AJIMPANCHO")->text(), "");
+    EXPECT_EQ(shown(d.base(), "AJIMPANCHO"), "");
     qobject_cast<QPushButton*>(d.advierte()->control("DEFECTO"))->click();
     EXPECT_TRUE(box(d.advierte(), "BANCOSENEXTRAS")->isChecked());
     EXPECT_EQ(source->saves, 0);
@@ -112,7 +168,7 @@ TEST_F(PargenDialog, AcceptSavesAndAReopenedDialogShowsTheChanges) {
         VPARGEN d(nullptr);
         d.SETUP(0, rt::Value(), rt::Value(), "");
         box(d.base(), "SIGLO")->setChecked(true);
-        edit(d.base(), "AJIMPALTO")->setText("35");
+        number(d.base(), "AJIMPALTO")->TEXTVALUE("35");
         box(d.mas(), "IATESORERIA")->setChecked(true);
         box(d.advierte(), "BANCOSENEXTRAS")->setChecked(true);
         d.MENUCOMMAND(windows::CMD_ELEGIR);
@@ -123,8 +179,8 @@ TEST_F(PargenDialog, AcceptSavesAndAReopenedDialogShowsTheChanges) {
     startup::GPARGEN->LEER();
     VPARGEN again(nullptr);
     EXPECT_TRUE(box(again.base(), "SIGLO")->isChecked());
-    EXPECT_EQ(edit(again.base(), "AJIMPALTO")->text(), "35");
-    EXPECT_EQ(edit(again.base(), "AJIMPANCHO")->text(), "120");
+    EXPECT_EQ(shown(again.base(), "AJIMPALTO"), "35");
+    EXPECT_EQ(shown(again.base(), "AJIMPANCHO"), "120");
     EXPECT_TRUE(box(again.mas(), "IATESORERIA")->isChecked());
     EXPECT_TRUE(box(again.advierte(), "BANCOSENEXTRAS")->isChecked());
 }
@@ -262,7 +318,7 @@ TEST_F(PargenDialog, UsersAreEditedInPlaceAndSavedWithTheirPasswordDigested) {
         EXPECT_EQ(startup::GPARGEN->AUSUARIOS[2]->CNOMBRE, "USUARIO3");
 
         box(page, "SILOGRED")->setChecked(true);
-        edit(page, "REFRESCO")->setText("12");
+        number(page, "REFRESCO")->TEXTVALUE("12");
         page->table().GOTOP();
         page->grid()->REFRESH();
         d.TC()->setCurrentWidget(page);
@@ -311,7 +367,7 @@ TEST_F(PargenDialog, ScreenPageChangesTheLookForWindowsBuiltAfterwards) {
                   "Courier New, 10, n");
         box(page, "CABECERABOTON")->click();
         EXPECT_EQ(page->working().look.COLORFONDOH, startup::RGB(191, 191, 191));
-        edit(page, "ALTURA")->setText("25");
+        number(page, "ALTURA")->TEXTVALUE("25");
         qobject_cast<QRadioButton*>(page->control("PBARRIBA"))->setChecked(true);
         d.TC()->setCurrentWidget(page);
         d.show();
