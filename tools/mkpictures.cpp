@@ -371,22 +371,26 @@ void magnifier(QPainter& p) {
     p.drawLine(10, 10, 14, 14);
 }
 
-// A letter dropping into an in-tray.
-void receivedInvoice(QPainter& p) {
-    page(p, QRect(5, 1, 6, 6));
+// A page in a letter tray, with an arrow telling whether it comes in or goes out.
+void trayedPage(QPainter& p, bool incoming) {
+    page(p, QRect(2, 1, 8, 10));
+    for (int y = 3; y <= 7; y += 2)
+        p.fillRect(QRect(4, y, 5, 1), QColor(0, 0, 128));
     p.setPen(Qt::black);
     p.setBrush(kShadow);
-    p.drawRect(1, 7, 14, 7);
-    p.fillRect(QRect(3, 9, 4, 2), kLight);
+    p.drawPolygon(QPolygon({{0, 9}, {3, 9}, {4, 11}, {8, 11}, {9, 9}, {12, 9}, {12, 15}, {0, 15}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(incoming ? QColor(0, 128, 0) : QColor(0, 0, 255));
+    p.drawPolygon(
+        incoming ? QPolygon({{12, 1}, {14, 1}, {14, 6}, {16, 6}, {13, 10}, {10, 6}, {12, 6}})
+                 : QPolygon({{12, 10}, {14, 10}, {14, 5}, {16, 5}, {13, 1}, {10, 5}, {12, 5}}));
 }
 
-// An envelope with the invoice leaving it.
+void receivedInvoice(QPainter& p) {
+    trayedPage(p, true);
+}
 void issuedInvoice(QPainter& p) {
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    p.drawRect(1, 1, 12, 10);
-    p.fillRect(QRect(2, 2, 11, 2), QColor(0, 0, 128));
-    page(p, QRect(7, 6, 7, 9));
+    trayedPage(p, false);
 }
 
 void extraPage(QPainter& p) {
