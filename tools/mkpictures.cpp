@@ -363,6 +363,139 @@ void questionPrinter(QPainter& p) {
     text(p, QRect(9, 0, 7, 10), "?", QColor(0, 0, 255), 10, true);
 }
 
+void magnifier(QPainter& p) {
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(QColor(0, 255, 255));
+    p.drawEllipse(QRect(2, 2, 8, 8));
+    p.setPen(QPen(kShadow, 3));
+    p.drawLine(10, 10, 14, 14);
+}
+
+// A page in a letter tray, with an arrow telling whether it comes in or goes out.
+void trayedPage(QPainter& p, bool incoming) {
+    page(p, QRect(2, 1, 8, 10));
+    for (int y = 3; y <= 7; y += 2)
+        p.fillRect(QRect(4, y, 5, 1), QColor(0, 0, 128));
+    p.setPen(Qt::black);
+    p.setBrush(kShadow);
+    p.drawPolygon(QPolygon({{0, 9}, {3, 9}, {4, 11}, {8, 11}, {9, 9}, {12, 9}, {12, 15}, {0, 15}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(incoming ? QColor(0, 128, 0) : QColor(0, 0, 255));
+    p.drawPolygon(
+        incoming ? QPolygon({{12, 1}, {14, 1}, {14, 6}, {16, 6}, {13, 10}, {10, 6}, {12, 6}})
+                 : QPolygon({{12, 10}, {14, 10}, {14, 5}, {16, 5}, {13, 1}, {10, 5}, {12, 5}}));
+}
+
+void receivedInvoice(QPainter& p) {
+    trayedPage(p, true);
+}
+void issuedInvoice(QPainter& p) {
+    trayedPage(p, false);
+}
+
+void extraPage(QPainter& p) {
+    page(p, QRect(2, 1, 9, 13));
+    plus(p, QColor(0, 0, 255), 4, 2, {11, 10});
+}
+
+// Head and shoulders: a customer.
+void person(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0, 0, 255));
+    p.drawChord(QRect(2, 9, 12, 12), 0, 180 * 16);
+    p.setBrush(QColor(255, 255, 0));
+    p.drawEllipse(QRect(5, 2, 6, 6));
+}
+
+// The supplier's delivery van.
+void truck(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(255, 0, 0));
+    p.drawRect(0, 4, 9, 7);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawPolygon(QPolygon({{10, 6}, {13, 6}, {15, 9}, {15, 11}, {10, 11}}));
+    p.fillRect(QRect(11, 7, 2, 2), QColor(0, 255, 255));
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRect(2, 10, 4, 4));
+    p.drawEllipse(QRect(10, 10, 4, 4));
+}
+
+// An open door with an arrow going out of it: leave the program.
+void exitDoor(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    p.drawRect(1, 1, 7, 14);
+    p.setBrush(QColor(128, 0, 0));
+    p.drawPolygon(QPolygon({{1, 1}, {5, 3}, {5, 15}, {1, 15}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygon({{6, 6}, {11, 6}, {11, 3}, {15, 8}, {11, 13}, {11, 10}, {6, 10}}));
+}
+
+// An office building.
+void building(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(kLight);
+    p.drawRect(3, 1, 10, 14);
+    for (int y = 3; y <= 9; y += 3)
+        for (int x = 5; x <= 10; x += 3)
+            p.fillRect(QRect(x, y, 2, 2), QColor(0, 0, 128));
+    p.fillRect(QRect(7, 12, 3, 3), QColor(128, 0, 0));
+}
+
+// A banknote with a coin on it.
+void money(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawRect(0, 2, 13, 8);
+    p.setBrush(QColor(0, 255, 0));
+    p.drawEllipse(QRect(4, 4, 4, 4));
+    p.setBrush(QColor(255, 255, 0));
+    p.drawEllipse(QRect(7, 7, 8, 8));
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(11, 9, 11, 12);
+}
+
+// A drop-down menu of four lines.
+void menuList(QPainter& p) {
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(2, 1, 12, 14);
+    p.fillRect(QRect(3, 2, 11, 3), QColor(0, 0, 128));
+    for (int y = 7; y <= 13; y += 2) {
+        p.fillRect(QRect(4, y, 1, 1), QColor(255, 0, 0));
+        p.fillRect(QRect(6, y, 6, 1), Qt::black);
+    }
+}
+
+// A page summed up: the sum sign over a total rule.
+void totalsPage(QPainter& p) {
+    page(p, QRect(2, 1, 12, 14));
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.drawPolyline(QPolygon({{11, 4}, {5, 4}, {8, 8}, {5, 11}, {11, 11}}));
+    p.fillRect(QRect(4, 13, 8, 1), QColor(255, 0, 0));
+}
+
+// A page leaving for another program.
+void exportPage(QPainter& p) {
+    page(p, QRect(1, 1, 9, 13));
+    for (int y = 4; y <= 10; y += 2)
+        p.fillRect(QRect(3, y, 5, 1), kShadow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 255));
+    p.drawPolygon(QPolygon({{6, 7}, {11, 7}, {11, 4}, {15, 9}, {11, 14}, {11, 11}, {6, 11}}));
+}
+
+// A page laid out in columns under a header: a saved layout.
+void layoutPage(QPainter& p) {
+    page(p, QRect(1, 1, 14, 14));
+    p.fillRect(QRect(2, 2, 13, 3), QColor(0, 128, 128));
+    for (int x = 5; x <= 11; x += 3)
+        p.fillRect(QRect(x, 5, 1, 10), kShadow);
+    for (int y = 7; y <= 13; y += 2)
+        p.fillRect(QRect(2, y, 13, 1), kLight);
+}
+
 // A square no window of this system draws yet: its number, small, on the button face.
 void numbered(QPainter& p, int n) {
     p.setPen(kShadow);
@@ -400,11 +533,24 @@ Draw standardStrip() {
                           {8, bin},
                           {9, tick},
                           {10, cross},
+                          {11, magnifier},
                           {12, [](QPainter& p) { printer(p, QRect(1, 2, 14, 12)); }},
+                          {17, exitDoor},
+                          {31, building},
+                          {34, receivedInvoice},
+                          {41, totalsPage},
+                          {46, menuList},
                           {52, enterNotebook},
                           {58, [](QPainter& p) { clipboard(p, true); }},
+                          {59, issuedInvoice},
+                          {60, extraPage},
+                          {63, money},
+                          {64, truck},
+                          {65, person},
                           {75, gear},
                           {107, [](QPainter& p) { treeNodes(p, QColor(0, 192, 0), false); }},
+                          {118, layoutPage},
+                          {125, exportPage},
                       });
 }
 
@@ -449,14 +595,7 @@ std::vector<Picture> pictures() {
         {"BMPAbajoFinal", 16, 16, [](QPainter& p, int, int) { arrow(p, true, true); }},
         {"BMPArriba", 16, 16, [](QPainter& p, int, int) { arrow(p, false, false); }},
         {"BMPArribaInicio", 16, 16, [](QPainter& p, int, int) { arrow(p, false, true); }},
-        {"BMPBuscar", 16, 16,
-         [](QPainter& p, int, int) {
-             p.setPen(QPen(Qt::black, 2));
-             p.setBrush(QColor(0, 255, 255));
-             p.drawEllipse(QRect(2, 2, 8, 8));
-             p.setPen(QPen(kShadow, 3));
-             p.drawLine(10, 10, 14, 14);
-         }},
+        {"BMPBuscar", 16, 16, [](QPainter& p, int, int) { magnifier(p); }},
         {"BMPCadena", 16, 16,
          [](QPainter& p, int, int) {
              p.setPen(QPen(kShadow, 2));
@@ -477,14 +616,7 @@ std::vector<Picture> pictures() {
         {"BMPClientes", 16, 16,
          [blue](QPainter& p, int w, int h) { letter(p, w, h, "C", blue, 14); }},
         {"BMPd", 16, 16, [](QPainter& p, int w, int h) { letter(p, w, h, "D", Qt::black, 14); }},
-        {"BMPEmitidas", 16, 16,
-         [navy](QPainter& p, int, int) {
-             p.setPen(Qt::black);
-             p.setBrush(Qt::white);
-             p.drawRect(1, 1, 12, 10);
-             p.fillRect(QRect(2, 2, 11, 2), navy);
-             page(p, QRect(7, 6, 7, 9));
-         }},
+        {"BMPEmitidas", 16, 16, [](QPainter& p, int, int) { issuedInvoice(p); }},
         {"BMPEscribe", 16, 16,
          [](QPainter& p, int, int) {
              p.setPen(QPen(QColor(128, 0, 0), 3));
@@ -495,11 +627,7 @@ std::vector<Picture> pictures() {
          }},
         {"BMPEuro", 32, 32,
          [blue](QPainter& p, int w, int h) { letter(p, w, h, QString(QChar(0x20AC)), blue, 28); }},
-        {"BMPExtras", 16, 16,
-         [blue](QPainter& p, int, int) {
-             page(p, QRect(2, 1, 9, 13));
-             plus(p, blue, 4, 2, {11, 10});
-         }},
+        {"BMPExtras", 16, 16, [](QPainter& p, int, int) { extraPage(p); }},
         {"BMPGiro", 16, 16,
          [blue](QPainter& p, int, int) {
              p.setPen(QPen(Qt::black, 2));
@@ -568,14 +696,7 @@ std::vector<Picture> pictures() {
          }},
         {"BMPProveedores", 16, 16,
          [red](QPainter& p, int w, int h) { letter(p, w, h, "P", red, 14); }},
-        {"BMPRecibidas", 16, 16,
-         [](QPainter& p, int, int) {
-             page(p, QRect(5, 1, 6, 6));
-             p.setPen(Qt::black);
-             p.setBrush(kShadow);
-             p.drawRect(1, 7, 14, 7);
-             p.fillRect(QRect(3, 9, 4, 2), kLight);
-         }},
+        {"BMPRecibidas", 16, 16, [](QPainter& p, int, int) { receivedInvoice(p); }},
         {"BMPRegAnterior", 16, 16, [](QPainter& p, int, int) { doubleArrow(p, false, false); }},
         {"BMPRegPrimero", 16, 16, [](QPainter& p, int, int) { doubleArrow(p, false, true); }},
         {"BMPRegSiguiente", 16, 16, [](QPainter& p, int, int) { doubleArrow(p, true, false); }},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QTest>
 #include <cstdlib>
@@ -151,6 +152,70 @@ TEST(Toolbar, StripsHaveTheirSubjectsAtTheirNumbers) {
     draw(small, 21, 5);
     p.end();
     save(sheet, "toolbar_strip.png");
+}
+
+// A numbered square is framed all round in one colour, the frame of square 1, which no window
+// uses; every drawn picture leaves some of its edge to the face or its own colours.
+bool isNumberedSquare(const QImage& strip, int n) {
+    const QColor frame = strip.pixelColor(0, 0);
+    for (int i = 0; i < 16; ++i)
+        for (QPoint edge : {QPoint(i, 0), QPoint(i, 15), QPoint(0, i), QPoint(15, i)})
+            if (strip.pixelColor(16 * (n - 1) + edge.x(), edge.y()) != frame) return false;
+    return true;
+}
+
+TEST(Toolbar, EveryPictureAWindowOrBandUsesShowsItsMeaning) {
+    const struct {
+        int number;
+        const char* meaning;
+    } tied[] = {
+        {2, "first"},
+        {5, "last"},
+        {6, "new"},
+        {7, "edit, preview"},
+        {8, "delete"},
+        {9, "accept"},
+        {10, "cancel"},
+        {11, "search"},
+        {12, "print"},
+        {17, "finish the program"},
+        {31, "company"},
+        {34, "received invoices"},
+        {41, "totals"},
+        {46, "general menu"},
+        {52, "close a list"},
+        {58, "further options"},
+        {59, "issued invoices"},
+        {60, "extra movements"},
+        {63, "collections and payments"},
+        {64, "suppliers"},
+        {65, "customers"},
+        {75, "configuration, parameters"},
+        {107, "filter"},
+        {118, "saved layouts"},
+        {125, "export"},
+    };
+    const QImage standard = BMPTOOLBAR().toImage();
+    for (const auto& t : tied)
+        EXPECT_FALSE(isNumberedSquare(standard, t.number)) << t.number << " " << t.meaning;
+    for (int untied : {1, 40, 100, 112})
+        EXPECT_TRUE(isNumberedSquare(standard, untied)) << untied;
+
+    // The strip stays the 2000 x 16, 4-bit bitmap the image class loads.
+    QFile file(":/pictures/BMPTOOLBAR.bmp");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(30);
+    ASSERT_EQ(header.size(), 30);
+    auto le = [&](int at, int bytes) {
+        int v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v * 256 + static_cast<unsigned char>(header[at + i]);
+        return v;
+    };
+    EXPECT_EQ(header.left(2), "BM");
+    EXPECT_EQ(le(18, 4), 2000);
+    EXPECT_EQ(le(22, 4), 16);
+    EXPECT_EQ(le(28, 2), 4);
 }
 
 // ------------------------------------------------------------------------------ data dialog

@@ -26,10 +26,10 @@ class MenuWindow : public QMainWindow {
         menu_.MASMENU(files_.menu(), "Ficheros");
         sales_.MASOPCION(19230, "Facturas");
         menu_.MASMENU(sales_.menu(), "Ventas");
-        menu_.MASTB(19220, 1, 34, "Clientes", "Fichero de clientes")
-            .MASTB(19221, 2, 35, "Proveedores", "")
+        menu_.MASTB(19220, 1, 65, "Clientes", "Fichero de clientes")
+            .MASTB(19221, 2, 64, "Proveedores", "")
             .MASTBSEP()
-            .MASTB(19230, 3, 20, "Facturas", "Facturas emitidas");
+            .MASTB(19230, 3, 59, "Facturas", "Facturas emitidas");
         addToolBar(menu_.DAMETB());
         setWindowTitle(QStringLiteral("Menú principal"));
         resize(520, 160);
@@ -90,14 +90,15 @@ class BandWindow : public QMainWindow, public common::CommandTarget {
             const char* caption;
             const char* tip;
         } options[] = {
+            // Options meaning what a main-band button means share its picture.
             {&files_, 19350, 65, "Clientes", "Fichero de clientes"},
             {&files_, 19223, 64, "Proveedores", "Fichero de proveedores"},
             {&files_, 19230, 20, "Cuentas", "Plan de cuentas"},
             {&sales_, 19353, 59, "Facturas emitidas", "Facturas a clientes"},
-            {&sales_, 19360, 60, "Albaranes", "Albaranes emitidos"},
+            {&sales_, 19360, 62, "Albaranes", "Albaranes emitidos"},
             {&sales_, 19361, 61, "Presupuestos", "Presupuestos a clientes"},
             {&buys_, 19220, 34, "Facturas recibidas", "Facturas de proveedores"},
-            {&buys_, 19362, 63, "Pedidos", "Pedidos a proveedores"},
+            {&buys_, 19362, 66, "Pedidos", "Pedidos a proveedores"},
         };
         int number = 0;
         for (const Option& o : options) {
