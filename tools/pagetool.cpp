@@ -19,6 +19,7 @@
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
@@ -45,7 +46,7 @@ class ConsoleDialogs : public gui::ScriptedDialogs {
     gui::Button messageBox(QWidget* owner, gui::BoxKind kind, std::string_view title,
                            std::string_view text, gui::Buttons buttons) override {
         if (kind == gui::BoxKind::Error) failed = true;
-        std::fprintf(stderr, "pagetool: %s\n", std::string(text).c_str());
+        std::fprintf(stderr, "pagetool: %s\n", rt::cp::ansiToUtf8(text).c_str());
         return gui::ScriptedDialogs::messageBox(owner, kind, title, text, buttons);
     }
     bool failed = false;

@@ -1,6 +1,7 @@
 // The controls: masked edits of every field field description with the calendar, easy dates and a
 // launch menu to try; the calendar popup, the warning window, the search box and the folder
 // chooser.
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "controls/field_specs.h"
 #include "controls/folder/nuvfolderdialog.h"
 #include "controls/vjbuscar.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
 #include "tools/gallery/gallery.h"
@@ -126,6 +128,15 @@ gallery::Registration folder{{"folder", "The folder chooser with its new-folder 
                                   return new FolderChooserWindow(nullptr, "Elija una carpeta",
                                                                  os::resolve(c.root).string());
                               }}};
+
+gallery::Registration file{
+    {"file", "The file chooser over company 1's tables", [](const gallery::Context& c) -> QWidget* {
+         gui::FileRequest request;
+         request.title = "Elija el fichero";
+         request.filters = {{"Ficheros de datos", "*.dbf"}, {"Todos los ficheros", "*.*"}};
+         request.folder = os::displayPath(c.root + "QUB001\\");
+         return gui::makeFileDialog(nullptr, request).release();
+     }}};
 
 gallery::Registration newFolder{
     {"newfolder", "The name of a new folder",

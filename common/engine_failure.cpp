@@ -1,0 +1,135 @@
+#include "common/engine_failure.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "common/files.h"
+#include "common/services.h"
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/format.h"
+#include "platform/dbf/index.h"
+#include "platform/gui/error_handler.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/expr.h"
+#include "platform/runtime/strings.h"
+
+namespace common {
+
+namespace {
+
+std::string ficheros(std::string_view key, std::string_view file = {}) {
+    return rt::strTran(translator().text("FICHEROS", key), "%1", file);
+}
+
+// The engine names files natively (UTF-8); the suite's routines in Windows form (CP1252).
+std::string shownFile(const std::string& name) {
+    const bool windowsForm =
+        name.find('\\') != std::string::npos || (name.size() > 1 && name[1] == ':');
+    return windowsForm ? os::displayPath(name) : rt::cp::utf8ToAnsi(name);
+}
+
+// What was being done to the file, by the run time's generic code.
+std::string_view whatFailed(const rt::ErrorInfo& info) {
+    if (info.osCode == rt::kOsSharingViolation || info.osCode == dbf::kOsLockViolation)
+        return "MOTOR_EN_USO";
+    switch (info.genCode) {
+        case dbf::kGenCreate:
+            return "MOTOR_CREAR";
+        case dbf::kGenOpen:
+            return "MOTOR_ABRIR";
+        case dbf::kGenRead:
+            return "MOTOR_LEER";
+        case dbf::kGenWrite:
+            return "MOTOR_ESCRIBIR";
+        case dbf::kGenCorruption:
+            return "MOTOR_DANADO";
+        case dbf::kGenDataType:
+        case dbf::kGenDataWidth:
+            return "MOTOR_DATO";
+        case dbf::kGenNoOrder:
+            return "MOTOR_SIN_ORDEN";
+        case dbf::kGenShared:
+        case dbf::kGenLock:
+            return "MOTOR_EN_USO";
+        case dbf::kGenReadOnly:
+            return "MOTOR_SOLO_LECTURA";
+        default:
+            return "MOTOR_ERROR";
+    }
+}
+
+// Why, when the system said so.
+std::string_view cause(int osCode) {
+    switch (osCode) {
+        case ENOSPC:
+            return "MOTOR_DISCO_LLENO";
+        case rt::kOsAccessDenied:
+            return "MOTOR_SIN_PERMISO";
+        case rt::kOsFileNotFound:
+            return "MOTOR_NO_EXISTE";
+        default:
+            return {};
+    }
+}
+
+// A table whose header promises a structural index that is not beside it: the engine calls the
+// table damaged, but what the person must know is that its index is gone.
+bool indexMissing(const std::string& table) {
+    std::ifstream in(std::filesystem::path(table), std::ios::binary);
+    std::string bytes(65536 + dbf::kHeaderSize, '\0');
+    bytes.resize(
+        static_cast<size_t>(in.read(bytes.data(), std::streamsize(bytes.size())).gcount()));
+    try {
+        if (!(dbf::parseHeader(bytes).flags & dbf::kFlagStructuralIndex)) return false;
+    } catch (const dbf::FormatError&) {
+        return false;  // the table itself is what is damaged
+    }
+    std::error_code ec;
+    for (const char* extension : {".cdx", ".CDX", ".mdx", ".MDX"})
+        if (std::filesystem::exists(std::filesystem::path(table).replace_extension(extension), ec))
+            return false;
+    return true;
+}
+
+// An index or table error names its file first: "PATH: what happened".
+std::string leadingPath(const std::string& what) {
+    const size_t colon = what.find(": ");
+    return !what.empty() && what.front() == '/' && colon != std::string::npos
+               ? what.substr(0, colon)
+               : std::string();
+}
+
+// Tests start each case with the engine's own wording.
+const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
+
+}  // namespace
+
+std::string engineFailureText(const rt::ErrorInfo& info) {
+    const std::string file = shownFile(info.fileName);
+    if (file.empty()) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (info.genCode == dbf::kGenCorruption && indexMissing(info.fileName))
+        return ficheros("MOTOR_INDICE", file);
+    std::string text = ficheros(whatFailed(info), file);
+    if (const std::string_view why = cause(info.osCode); !why.empty()) text += " " + ficheros(why);
+    return text;
+}
+
+std::string engineFailureText(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e))
+        return engineFailureText(runtime->info());
+    if (dynamic_cast<const dbf::IndexError*>(&e))
+        return ficheros("MOTOR_INDICE", shownFile(leadingPath(e.what())));
+    if (dynamic_cast<const dbf::FormatError*>(&e)) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (dynamic_cast<const rt::expr::ExprError*>(&e)) return ficheros("MOTOR_EXPRESION");
+    return engineFailureText(errorInfoOf(e));
+}
+
+std::string loggedEngineFailure(const std::exception& e) {
+    const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
+    gui::logError(runtime ? runtime->info() : errorInfoOf(e));
+    return engineFailureText(e);
+}
+
+}  // namespace common
