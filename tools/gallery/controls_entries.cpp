@@ -1,6 +1,9 @@
 // The controls: masked edits of every field field description with the calendar, easy dates and a
 // launch menu to try; the calendar popup, the warning window, the search box and the folder
 // chooser.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -135,7 +138,14 @@ gallery::Registration file{
          request.title = "Elija el fichero";
          request.filters = {{"Ficheros de datos", "*.dbf"}, {"Todos los ficheros", "*.*"}};
          request.folder = os::displayPath(c.root + "QUB001\\");
-         return gui::makeFileDialog(nullptr, request).release();
+         auto* dialog = gui::makeFileDialog(nullptr, request).release();
+         // The folder is read in the background: the picture shows its files.
+         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+         QElapsedTimer waited;
+         waited.start();
+         while (view && view->model()->rowCount(view->rootIndex()) == 0 && waited.elapsed() < 5000)
+             QApplication::processEvents();
+         return dialog;
      }}};
 
 gallery::Registration newFolder{

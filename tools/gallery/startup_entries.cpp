@@ -38,9 +38,12 @@ gallery::Registration cancel{
 gallery::Registration engineError{
     {"engine_error", "The box of a table whose structural index is missing",
      [](const gallery::Context& c) -> QWidget* {
+         // The table and its memo file, without the index.
          const std::filesystem::path copy = os::resolve(c.root + "tmp\\Clientes.dbf");
-         std::filesystem::copy_file(os::resolve(c.root + "QUB001\\Clientes.dbf"), copy,
-                                    std::filesystem::copy_options::overwrite_existing);
+         for (const char* extension : {".dbf", ".fpt"})
+             std::filesystem::copy_file(os::resolve(c.root + "QUB001\\Clientes" + extension),
+                                        std::filesystem::path(copy).replace_extension(extension),
+                                        std::filesystem::copy_options::overwrite_existing);
          std::string text;
          try {
              dbf::WorkArea().open(copy, false);
@@ -48,6 +51,7 @@ gallery::Registration engineError{
              text = common::engineFailureText(e);
          }
          std::filesystem::remove(copy);
+         std::filesystem::remove(std::filesystem::path(copy).replace_extension(".fpt"));
          return gui::makeMessageBox(nullptr, gui::BoxKind::Error, "Error", text, gui::Buttons::Ok)
              .release();
      }}};
