@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/files.h"
 #include "common/services.h"
@@ -20,7 +21,16 @@ namespace common {
 namespace {
 
 std::string ficheros(std::string_view key, std::string_view file = {}) {
-    return rt::strTran(translator().text("FICHEROS", key), "%1", file);
+    const std::string text = translator().text("FICHEROS", key);
+    if (file.empty()) return text;
+    // The file is never lost from the message, even from a text that has no place for it.
+    return text.find("%1") == std::string::npos ? text + " " + std::string(file)
+                                                : rt::strTran(text, "%1", file);
+}
+
+bool isIndexFile(const std::filesystem::path& file) {
+    const std::string extension = rt::lower(file.extension().string());
+    return extension == ".cdx" || extension == ".mdx";
 }
 
 // The engine names files natively (UTF-8); the suite's routines in Windows form (CP1252).
@@ -74,23 +84,26 @@ std::string_view cause(int osCode) {
     }
 }
 
-// A table whose header promises a structural index that is not beside it: the engine calls the
-// table damaged, but what the person must know is that its index is gone.
-bool indexMissing(const std::string& table) {
+// The engine calls a table damaged whether its header or its structural index is at fault; the
+// person must know which. nullopt: the header (or no index to blame); an empty path: the index
+// the header promises is not there; else the index file that is damaged.
+std::optional<std::filesystem::path> faultyIndex(const std::string& table) {
     std::ifstream in(std::filesystem::path(table), std::ios::binary);
     std::string bytes(65536 + dbf::kHeaderSize, '\0');
     bytes.resize(
         static_cast<size_t>(in.read(bytes.data(), std::streamsize(bytes.size())).gcount()));
     try {
-        if (!(dbf::parseHeader(bytes).flags & dbf::kFlagStructuralIndex)) return false;
+        if (!(dbf::parseHeader(bytes).flags & dbf::kFlagStructuralIndex)) return std::nullopt;
     } catch (const dbf::FormatError&) {
-        return false;  // the table itself is what is damaged
+        return std::nullopt;
     }
     std::error_code ec;
-    for (const char* extension : {".cdx", ".CDX", ".mdx", ".MDX"})
-        if (std::filesystem::exists(std::filesystem::path(table).replace_extension(extension), ec))
-            return false;
-    return true;
+    for (const char* extension : {".cdx", ".CDX", ".mdx", ".MDX"}) {
+        const std::filesystem::path index =
+            std::filesystem::path(table).replace_extension(extension);
+        if (std::filesystem::exists(index, ec)) return index;
+    }
+    return std::filesystem::path();
 }
 
 // An index or table error names its file first: "PATH: what happened".
@@ -109,8 +122,14 @@ const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
 std::string engineFailureText(const rt::ErrorInfo& info) {
     const std::string file = shownFile(info.fileName);
     if (file.empty()) return ficheros("MOTOR_ERROR_SIN_FICHERO");
-    if (info.genCode == dbf::kGenCorruption && indexMissing(info.fileName))
-        return ficheros("MOTOR_INDICE", file);
+    if (info.genCode == dbf::kGenCorruption && isIndexFile(info.fileName))
+        return ficheros("MOTOR_INDICE_DANADO", file);
+    if (info.genCode == dbf::kGenCorruption) {
+        if (const auto index = faultyIndex(info.fileName))
+            return index->empty()
+                       ? ficheros("MOTOR_INDICE", file)
+                       : ficheros("MOTOR_INDICE_DANADO", rt::cp::utf8ToAnsi(index->string()));
+    }
     std::string text = ficheros(whatFailed(info), file);
     if (const std::string_view why = cause(info.osCode); !why.empty()) text += " " + ficheros(why);
     return text;
@@ -119,8 +138,12 @@ std::string engineFailureText(const rt::ErrorInfo& info) {
 std::string engineFailureText(const std::exception& e) {
     if (const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e))
         return engineFailureText(runtime->info());
-    if (dynamic_cast<const dbf::IndexError*>(&e))
-        return ficheros("MOTOR_INDICE", shownFile(leadingPath(e.what())));
+    if (dynamic_cast<const dbf::IndexError*>(&e)) {
+        // Named by the index file when that is what failed, else by its table.
+        const std::filesystem::path named = leadingPath(e.what());
+        return ficheros(isIndexFile(named) ? "MOTOR_INDICE_DANADO" : "MOTOR_INDICE",
+                        rt::cp::utf8ToAnsi(named.string()));
+    }
     if (dynamic_cast<const dbf::FormatError*>(&e)) return ficheros("MOTOR_ERROR_SIN_FICHERO");
     if (dynamic_cast<const rt::expr::ExprError*>(&e)) return ficheros("MOTOR_EXPRESION");
     return engineFailureText(errorInfoOf(e));

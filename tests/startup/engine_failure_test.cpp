@@ -80,9 +80,7 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
              fs::copy_file(table, dir_ / "Sin.dbf", fs::copy_options::overwrite_existing);
              dbf::WorkArea().open(dir_ / "Sin.dbf", false);
          },
-         "Falta el \xEDndice de la tabla " + shown(dir_ / "Sin.dbf") +
-             " (fichero .mdx o .cdx) o est\xE1 da\xF1"
-             "ado.",
+         "Falta el \xEDndice de la tabla " + shown(dir_ / "Sin.dbf") + " (fichero .mdx o .cdx).",
          "structural index"},
         {"seek without an order",
          [&] {
