@@ -54,10 +54,10 @@ PageValues fillCurrency(const startup::RPARGEN& store);
 void copyCurrency(const PageValues& values, startup::RPARGEN& store);
 // The rate as typed: "," read as ".", leading blanks skipped, the leading number (0 if none).
 double exchangeRate(std::string_view text);
-// The first currency check that fails: the control to focus and the message key.
+// The first currency check that fails: the control to focus and the message shown.
 struct CurrencyFault {
     std::string_view control;
-    std::string_view key;
+    std::string message;
 };
 std::optional<CurrencyFault> checkCurrency(const PageValues& values);
 

@@ -10,6 +10,7 @@
 #include "merge/widgets/merge_dialogs.h"
 #include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/os/paths.h"
 #include "reports/widgets/install.h"
 #include "startup/start.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // Without a company there is nothing to do: end before anything, the GUI included, starts.
     if (startup::companyNumberFromCommandLine() == 0) return 0;
 
+    gui::prepareSpanishLocale();
     QApplication app(argc, argv);
     // Warnings, folder choices, input dialogs, pick lists and the values of interactive merge
     // keys show the suite's own windows.
@@ -51,6 +53,6 @@ int main(int argc, char** argv) {
     if (ec) program = std::filesystem::absolute(argv[0]);
     if (!themesManifest(program.parent_path()))
         QApplication::setStyle(QStyleFactory::create("Fusion"));
-    gui::guard(nullptr, [&] { startup::START(program.parent_path(), service); });
-    return 0;
+    // A start that failed (its box already shown) must not end as a success.
+    return gui::guard(nullptr, [&] { startup::START(program.parent_path(), service); }) ? 0 : 1;
 }

@@ -21,5 +21,5 @@ std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std:
     if (!cDir.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(cDir).string());
     const std::string chosen = gui::dialogs().chooseFile(hOwner, request);
     if (chosen.empty()) return {};
-    return os::toWindows(rt::cp::ansiToUtf8(chosen));
+    return os::fromDisplayPath(chosen);
 }

@@ -393,7 +393,7 @@ int64_t AvisosViewerCore::ELIGEMENSAJE() {
 rt::Value AvisosViewerCore::fechaMenu() const {
     return rt::Value::array({rt::Value::array(
         {avisosText("CAMBIAR_A"), avisosText("SIGUIENTE_SEMANA"), "%" + avisosText("PROXIMO_MES"),
-         "%" + avisosText("PROXIMO_AÑO"), "%" + avisosText("FECHA_CONCRETA")})});
+         "%" + avisosText("PROXIMO_A\xD1O"), "%" + avisosText("FECHA_CONCRETA")})});
 }
 
 rt::Value AvisosViewerCore::cambiosMenu() const {

@@ -17,6 +17,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
@@ -134,7 +135,7 @@ void CLJUSTIFICANTES::MENUEJECUTA(int32_t nCommand) {
         const std::filesystem::path file = native(folder() + files_[k]);
         if (std::filesystem::exists(file) && !BORRAFICHERO(os::toWindows(file))) {
             // The file is still there: so is its entry.
-            MUESTRAERROR(owner_, os::toWindows(file));
+            MUESTRAERROR(owner_, rt::cp::utf8ToAnsi(file.string()));
             return;
         }
         files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(k));

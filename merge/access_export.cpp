@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
@@ -163,7 +164,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
             GENERAUNO(out, i);
         } catch (const rt::RuntimeError& e) {
             FINMENSESPERA();
-            MUESTRAERROR(oOwner, e.what());
+            MUESTRAERROR(oOwner, common::loggedEngineFailure(e));
             return false;
         }
         if (MENSESPERACANCELADO()) {
@@ -174,7 +175,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
     FINMENSESPERA();
     out.close();
     if (!out) {
-        MUESTRAERROR(oOwner, zc("NO_SE_HA_PODIDO_CREAR", cDat));
+        MUESTRAERROR(oOwner, zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDat)));
         return false;
     }
     dump.keep();
@@ -212,7 +213,8 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     const std::string scriptFile = FICHTEMPORAL("py");
     RemovedAtEnd temporaries({std::string(cDat), result, scriptFile});
     auto fail = [&] {
-        MUESTRAERROR(oOwner, zc("ERROR_GENERANDO_EL_FICHERO", cMdb) + "\r\n" + readFile(result));
+        MUESTRAERROR(oOwner, zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) + "\r\n" +
+                                 readFile(result));
         return false;
     };
     if (!CONTROLFICHERO(templ)) return fail();
@@ -238,7 +240,9 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     temporaries.add(job.fichero()->CNOMBRE);
     job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
     job.CIERRA();
-    if (job.LANZAW(zc("ACCESS_GENERANDO", cMdb)) && readFile(result).starts_with('N')) return true;
+    if (job.LANZAW(zc("ACCESS_GENERANDO", os::displayPath(cMdb))) &&
+        readFile(result).starts_with('N'))
+        return true;
     return fail();
 }
 

@@ -204,7 +204,7 @@ bool XFUSION::PROCESOFINAL() {
         return false;
     }
     if (external && (!ran || !exists(CDESTINO))) {
-        std::string text = zc("ERROR_GENERANDO_EL_FICHERO", CDESTINO);
+        std::string text = zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(CDESTINO));
         if (!lastRun.started && !lastRun.startError.empty()) text += "\r\n" + lastRun.startError;
         MUESTRAERROR(owner_, text);
         return false;

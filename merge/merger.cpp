@@ -112,12 +112,12 @@ void BASEFUSION::LEECABECERAS() {
 bool BASEFUSION::ABRIR() {
     model_ = std::fopen(os::resolve(cOrigen).c_str(), "rb");
     if (model_ == nullptr) {
-        ERROR(zc("NO_SE_HA_PODIDO_ABRIR", cOrigen));
+        ERROR(zc("NO_SE_HA_PODIDO_ABRIR", os::displayPath(cOrigen)));
         return false;
     }
     destination_ = std::fopen(os::resolve(cDestino).c_str(), "wb");
     if (destination_ == nullptr) {
-        ERROR(zc("NO_SE_HA_PODIDO_CREAR", cDestino));
+        ERROR(zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
         std::fclose(model_);
         model_ = nullptr;
         return false;
@@ -240,7 +240,7 @@ bool FUSIONTXTRTF::FUSIONAR() {
     flush();
     // A destination cut short (a full disk) must not pass for a merged document.
     if (!written || std::fflush(destination_) != 0) {
-        ERROR(zc("NO_SE_HA_PODIDO_CREAR", cDestino));
+        ERROR(zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
         return false;
     }
     return true;

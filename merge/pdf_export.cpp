@@ -261,8 +261,8 @@ std::string PdfExport::PDFCREAFICHEROORDENES(const std::vector<int64_t>& aPages,
     if (lReleer) held.forget();
     const std::string file = FICHEROTEMPORALBASE(GTMP, "txt");
     MDTEXTFILE out(file, true);
-    out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJIMPANCHO,
-                                startup::GAJIMPALTO, GETSPECIALFOLDER(CSIDL_FONTS)));
+    out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJIMPANCHO, startup::GAJIMPALTO,
+                                GETSPECIALFOLDER(CSIDL_FONTS)));
     MENSESPERA(window_, zc("TOMANDO_DATOS"), false, static_cast<int32_t>(aPages.size()));
     for (size_t i = 0; i < aPages.size(); ++i) {
         MENSESPERAPOSICION(static_cast<int64_t>(i + 1));
@@ -311,7 +311,8 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     BORRAFICHERO(folder + "control.fd");
     BORRAFICHERO(cDestino);
     while (exists(cDestino)) {
-        if (!PREGUNTA(window_, zc("INTENTAMOS_LEER_DE_NUEVO", cDestino))) return false;
+        if (!PREGUNTA(window_, zc("INTENTAMOS_LEER_DE_NUEVO", os::displayPath(cDestino))))
+            return false;
         BORRAFICHERO(cDestino);
     }
     writeAll(folder + "param.ini", ini);
@@ -361,7 +362,7 @@ bool PdfExport::copiaDestino(const std::string& cTemporal, const std::string& cD
     if (ok) fs::rename(os::resolve(beside), target, ec), ok = !ec;
     if (!ok) {
         fs::remove(os::resolve(beside), ec);
-        MUESTRAERROR(window_, zc("ERROR_GENERANDO_EL_FICHERO", cDestino));
+        MUESTRAERROR(window_, zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cDestino)));
     }
     return ok;
 }

@@ -165,7 +165,7 @@ bool XFUSION::LANZA(std::string_view cFichero) {
         return true;
     }
     old.restore();
-    std::string text = zc("ERROR_GENERANDO_EL_FICHERO", cFichero);
+    std::string text = zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cFichero));
     if (!lastRun.started && !lastRun.startError.empty()) text += "\r\n" + lastRun.startError;
     MUESTRAERROR(nullptr, text);
     return false;

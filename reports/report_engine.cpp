@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "formats/form_texts.h"
@@ -172,7 +173,7 @@ void ReportEngine::CREAFICHERO() {
         table = std::make_unique<data::JSERVER>(CFICHERODATOS);
     } catch (const std::exception& e) {
         FINMENSESPERA();
-        MUESTRAERROR(OWINDOW, e.what());
+        MUESTRAERROR(OWINDOW, common::loggedEngineFailure(e));
         return;
     }
     AREGISTROS = {{"RG", 0}};
@@ -267,7 +268,7 @@ void ReportEngine::CREAFICHERO() {
             AREGISTROSTOT = {{"RG", static_cast<int64_t>(summed.size())}};
             totals.CLOSE();
         } catch (const std::exception& e) {
-            MUESTRAERROR(OWINDOW, e.what());
+            MUESTRAERROR(OWINDOW, common::loggedEngineFailure(e));
             cancelled = true;
         }
     }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -151,7 +152,7 @@ std::string chooseFileToCreate(QWidget* owner, const std::string& title, const s
     request.filters = std::move(filters);
     if (!folder.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(folder).string());
     const std::string chosen = gui::dialogs().chooseFile(owner, request);
-    return chosen.empty() ? std::string() : os::toWindows(rt::cp::ansiToUtf8(chosen));
+    return os::fromDisplayPath(chosen);
 }
 
 std::string& exportFolder() {
@@ -280,9 +281,10 @@ std::string replaceExport(const std::string& file,
             }))
             return {};
     } catch (const std::exception& e) {
-        return e.what();
+        return common::loggedEngineFailure(e);
     }
-    return rt::strTran(common::translator().text("COMUN", "NO_SE_HA_PODIDO_CREAR"), "%1", file);
+    return rt::strTran(common::translator().text("COMUN", "NO_SE_HA_PODIDO_CREAR"), "%1",
+                       os::displayPath(file));
 }
 
 }  // namespace
@@ -373,7 +375,7 @@ void ReportEngine::EXPORTAREXT(int32_t n) {
     } catch (const std::exception& e) {
         FINMENSESPERA();
         source.CLOSE();
-        MUESTRAERROR(OWINDOW, e.what());
+        MUESTRAERROR(OWINDOW, common::loggedEngineFailure(e));
         return;
     }
     source.CLOSE();

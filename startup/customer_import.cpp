@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/messages.h"
 #include "data/globals.h"
 #include "data/jserver.h"
@@ -40,7 +41,7 @@ std::string companyFile(data::BASESERVIDORES& servers, int table) {
 }
 
 // Runs one step on a file: an engine error becomes a refusal in Spanish naming the file in
-// the system's own form, the engine's detail after it.
+// the system's own form, what went wrong after it.
 template <class F>
 auto onFile(std::string_view failure, std::string_view file, F step) -> decltype(step()) {
     try {
@@ -48,9 +49,15 @@ auto onFile(std::string_view failure, std::string_view file, F step) -> decltype
     } catch (const ImportError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ImportError(std::string(failure) + " " + os::displayPath(file) + ".\r\n(" + e.what() +
-                          ")");
+        throw ImportError(std::string(failure) + " " + os::displayPath(file) + ".\r\n" +
+                          common::loggedEngineFailure(e));
     }
+}
+
+// A refusal is already worded for the person; anything else is worded here.
+std::string refusalText(const std::exception& e) {
+    return dynamic_cast<const ImportError*>(&e) ? std::string(e.what())
+                                                : common::loggedEngineFailure(e);
 }
 
 constexpr std::string_view kCannotOpen = "No se puede abrir el fichero";
@@ -328,10 +335,10 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
         onFile(kCannotWrite, customersFile, [&] { servers.DBFCIERRA(kCustomers); });
         result.done = true;
     } catch (const std::exception& e) {
-        result.error = std::string(e.what()) +
-                       (committed ? "\r\nLos " + std::to_string(result.imported) +
-                                        " clientes importados quedaron grabados."
-                                  : std::string("\r\nNo se ha importado ning\xFAn cliente."));
+        result.error =
+            refusalText(e) + (committed ? "\r\nLos " + std::to_string(result.imported) +
+                                              " clientes importados quedaron grabados."
+                                        : std::string("\r\nNo se ha importado ning\xFAn cliente."));
         closeTables(servers);
     }
     FINMENSESPERA();
@@ -395,7 +402,7 @@ ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES&
         closeTables(servers);
         FINMENSESPERA();
         ImportResult refused;
-        refused.error = e.what();
+        refused.error = refusalText(e);
         return refused;
     }
     return writeImport(plan, servers);

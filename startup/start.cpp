@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +12,14 @@
 
 #include "common/command_line.h"
 #include "common/dates.h"
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/info_bag.h"
 #include "common/messages.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -46,8 +49,13 @@ void fixDataSettings() {
     s.errorLog = true;
 }
 
-// Qt's own texts (the buttons of the boxes, the file dialog) in the program's language.
+// Qt's own texts (the buttons of the boxes, the file dialog) in the program's language, and
+// its dates and numbers in the program's form.
 void installQtTranslations() {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    // The QApplication gave the C library the environment's numbers; the suite's own number
+    // routines read and write them with a point.
+    std::setlocale(LC_NUMERIC, "C");
     static QTranslator* translator = nullptr;
     if (translator != nullptr || QCoreApplication::instance() == nullptr) return;
     translator = new QTranslator(QCoreApplication::instance());
@@ -88,6 +96,7 @@ bool openInstallation(const std::string& root, uint32_t company, gui::DialogServ
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());
+    gui::setErrorWording(common::engineFailureText);
     setWindowTexts(GLLL.get());
     installServices(dialogs);
     _TFECHAS();

@@ -20,11 +20,13 @@
 
 #include "admin/companies.h"
 #include "admin/company_numbers.h"
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -46,8 +48,9 @@ int usage() {
     return 2;
 }
 
+// Texts are CP1252; the terminal reads UTF-8.
 int fail(const std::string& text) {
-    std::cerr << "companyadmin: " << text << "\n";
+    std::cerr << "companyadmin: " << rt::cp::ansiToUtf8(text) << "\n";
     return 1;
 }
 
@@ -174,7 +177,7 @@ int run(const std::vector<std::string>& a) {
     }
     if (command == "purge" && n == 2) {
         for (int32_t removed : admin::purgeUnlistedCompanies(listedNumbers()))
-            std::cout << admin::companyFolder(removed) << "\n";
+            std::cout << os::displayPath(admin::companyFolder(removed)) << "\n";
         return 0;
     }
     return usage();
@@ -183,12 +186,14 @@ int run(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Names typed on the command line are stored as the tables hold text; the root stays the
+    // native path it is.
+    const std::vector<std::string> args = rt::cp::ansiArguments(argc, argv);
     if (args.size() < 2) return usage();
     std::error_code ec;
-    const fs::path root = fs::absolute(args[0], ec);
+    const fs::path root = fs::absolute(argv[1], ec);
     if (ec || !fs::is_directory(root / "Comun")) {
-        std::cerr << "companyadmin: " << args[0] << " is not an installation folder\n";
+        std::cerr << "companyadmin: " << argv[1] << " is not an installation folder\n";
         return 2;
     }
     GRAIZ = os::toWindows(root) + "\\";
@@ -203,7 +208,8 @@ int main(int argc, char** argv) {
         common::installTranslator(nullptr);
         return status;
     } catch (const std::exception& e) {
+        const std::string text = common::loggedEngineFailure(e);
         common::installTranslator(nullptr);
-        return fail(e.what());
+        return fail(text);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The dialog service of the tools that run without a person: boxes go to the standard error,
-// questions are answered no, and choosers, input and program starts are refused.
+// The dialog service of the tools that run without a person: boxes go to the standard error in
+// the terminal's UTF-8, questions are answered no, and choosers, input and program starts are
+// refused.
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/dialog_service.h"
+#include "platform/runtime/codepage.h"
 
 namespace tools {
 
@@ -17,7 +19,7 @@ class HeadlessDialogs : public gui::DialogService {
     using DialogService::messageBox;
     gui::Button messageBox(QWidget*, gui::BoxKind kind, std::string_view, std::string_view text,
                            gui::Buttons) override {
-        std::cerr << std::string(text) << "\n";
+        std::cerr << rt::cp::ansiToUtf8(text) << "\n";
         return kind == gui::BoxKind::Question ? gui::Button::No : gui::Button::Ok;
     }
     std::string chooseFile(QWidget*, const gui::FileRequest&) override { return {}; }

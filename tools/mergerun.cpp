@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "merge/access_export.h"
 #include "merge/merger.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "startup/start.h"
 #include "tools/headless_dialogs.h"
@@ -40,7 +42,7 @@ int mergeKeyFile(const fs::path& keyFile) {
     merge::FUSIONARTXTRTFHTM(nullptr, file);
     std::ifstream error(os::resolve(merge::mergeErrorFile()), std::ios::binary);
     if (!error) return 0;
-    std::cerr << std::string(std::istreambuf_iterator<char>(error), {}) << "\n";
+    std::cerr << rt::cp::ansiToUtf8(std::string(std::istreambuf_iterator<char>(error), {})) << "\n";
     return 1;
 }
 
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "--database")
             return exportDatabase(fs::absolute(args[1]).lexically_normal(), args[2]);
     } catch (const rt::RuntimeError& e) {
-        std::cerr << "mergerun: " << e.what() << "\n";
+        std::cerr << "mergerun: " << rt::cp::ansiToUtf8(common::loggedEngineFailure(e)) << "\n";
         return 1;
     }
     return usage();

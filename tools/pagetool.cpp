@@ -18,8 +18,8 @@
 #include "common/services.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
@@ -46,7 +46,7 @@ class ConsoleDialogs : public gui::ScriptedDialogs {
     gui::Button messageBox(QWidget* owner, gui::BoxKind kind, std::string_view title,
                            std::string_view text, gui::Buttons buttons) override {
         if (kind == gui::BoxKind::Error) failed = true;
-        std::fprintf(stderr, "pagetool: %s\n", std::string(text).c_str());
+        std::fprintf(stderr, "pagetool: %s\n", rt::cp::ansiToUtf8(text).c_str());
         return gui::ScriptedDialogs::messageBox(owner, kind, title, text, buttons);
     }
     bool failed = false;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             pdf = std::make_unique<printing::PdfPrinters>(fs::absolute(target), width, height);
             printing::setPrinters(pdf.get());
         }
-        JPRINT jprint(mode == "--pdf" ? std::string("PDF") : os::argumentText(target));
+        JPRINT jprint(mode == "--pdf" ? std::string("PDF") : rt::cp::utf8ToAnsi(target));
         auto table = tableOf(pages);
         GINFO.MAS("DOCUMENTO", os::toWindows(source.stem()));
         IMPRIMEHOJAS(nullptr, jprint, *table);

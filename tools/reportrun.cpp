@@ -21,8 +21,8 @@
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -113,13 +113,13 @@ int main(int argc, char** argv) {
         if (arg == "--png")
             pngDir = value;
         else if (arg == "--print")
-            queue = os::argumentText(value);
+            queue = rt::cp::utf8ToAnsi(value);
         else if (arg == "--export-dbf")
             exportDbf = value;
         else if (arg == "--totals-dbf")
             totalsDbf = value;
         else if (arg == "--title")
-            title = os::argumentText(value);
+            title = rt::cp::utf8ToAnsi(value);
         else
             return usage();
     }

@@ -49,8 +49,8 @@
 #include "designer/sheet_list.h"
 #include "formats/document_formats.h"
 #include "formats/sheet.h"
-#include "platform/os/arguments.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
@@ -284,7 +284,7 @@ int printDocument(const std::string& root, const std::string& type, long positio
         std::cerr << "sheettool: there is no printer " << printer << "\n";
         return 1;
     }
-    JPRINT device(pdf.empty() ? os::argumentText(printer) : "PDF");
+    JPRINT device(pdf.empty() ? rt::cp::utf8ToAnsi(printer) : "PDF");
     int32_t count = 0, source = 0;
     std::vector<formats::CLAPUFORM> fields;
     {

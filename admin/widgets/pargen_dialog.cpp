@@ -485,8 +485,7 @@ void VPARGEN::POSTINIT() {
 std::optional<bool> VPARGEN::CONTROLERRORES() {
     if (const auto fault = checkCurrency(moneda_->values())) {
         tc_->setCurrentWidget(moneda_);
-        startup::MUESTRAERRORF(this, commonText(fault->key),
-                               moneda_->control(std::string(fault->control)));
+        startup::MUESTRAERRORF(this, fault->message, moneda_->control(std::string(fault->control)));
         return false;
     }
     const auto* red = startup::GRED.get();

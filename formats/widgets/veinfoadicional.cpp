@@ -259,11 +259,11 @@ std::optional<bool> VEINFOADICIONAL::GRIDSIEDITAMOS(const rt::Symbol&, int64_t,
 }
 
 std::string VEINFOADICIONAL::referenceText(const std::string& reference) {
-    const size_t slash = reference.rfind('\\');
-    const std::string shown =
-        slash == std::string::npos
-            ? reference
-            : reference.substr(slash + 1) + " [ " + reference.substr(0, slash + 1) + " ]";
+    const size_t slash = reference.find_last_of("\\/");
+    const std::string shown = slash == std::string::npos
+                                  ? reference
+                                  : reference.substr(slash + 1) + " [ " +
+                                        os::displayPath(reference.substr(0, slash + 1)) + " ]";
     if (std::filesystem::exists(os::resolve(reference))) return shown;
     const std::string missing = comun("NO_EXISTE_FICHERO", shown);
     return missing.empty() ? shown : missing;

@@ -322,7 +322,7 @@ void VPDF::SETUP2(std::string_view cDocumento, const CLDEFFIRMADIGITAL* oFirma) 
 
 void VPDF::muestra() {
     const PdfForm& f = core.form;
-    setText(base->control("FICHPDF"), f.fichero);
+    setText(base->control("FICHPDF"), os::displayPath(f.fichero));
     setText(base->control("AUTOR"), f.autor);
     setText(base->control("TITULO"), f.titulo);
     setText(base->control("ASUNTO"), f.asunto);
@@ -335,7 +335,7 @@ void VPDF::muestra() {
     kinds->blockSignals(true);
     kinds->setCurrentIndex(index < 0 ? 1 : index);
     kinds->blockSignals(false);
-    setText(firma->control("PFX"), f.pfx);
+    setText(firma->control("PFX"), os::displayPath(f.pfx));
     setText(firma->control("ALIAS"), f.alias);
     setText(firma->control("MOTIVO"), f.motivo);
     setText(firma->control("CONTACTO"), f.contacto);
@@ -351,7 +351,7 @@ void VPDF::muestra() {
 
 void VPDF::lee() {
     PdfForm& f = core.form;
-    f.fichero = textOf(base->control("FICHPDF"));
+    f.fichero = os::fromDisplayPath(textOf(base->control("FICHPDF")));
     f.autor = textOf(base->control("AUTOR"));
     f.titulo = textOf(base->control("TITULO"));
     f.asunto = textOf(base->control("ASUNTO"));
@@ -361,7 +361,7 @@ void VPDF::lee() {
     f.parcial = check(base->control("SIPARCIAL"))->isChecked();
     f.tipo =
         qobject_cast<QComboBox*>(firma->control("TIPO"))->currentData().toString().toStdString();
-    f.pfx = textOf(firma->control("PFX"));
+    f.pfx = os::fromDisplayPath(textOf(firma->control("PFX")));
     f.alias = textOf(firma->control("ALIAS"));
     f.motivo = textOf(firma->control("MOTIVO"));
     f.contacto = textOf(firma->control("CONTACTO"));
@@ -381,12 +381,12 @@ void VPDF::selectTab(PdfTab tab) {
 
 void VPDF::BUSCARPDF() {
     lee();
-    if (core.BUSCARPDF()) setText(base->control("FICHPDF"), core.form.fichero);
+    if (core.BUSCARPDF()) setText(base->control("FICHPDF"), os::displayPath(core.form.fichero));
 }
 
 void VPDF::BUSCARPFX() {
     lee();
-    if (core.BUSCARPFX()) setText(firma->control("PFX"), core.form.pfx);
+    if (core.BUSCARPFX()) setText(firma->control("PFX"), os::displayPath(core.form.pfx));
 }
 
 void VPDF::CONFTARJETA() {

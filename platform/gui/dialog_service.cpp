@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/os/process.h"
+#include "platform/runtime/codepage.h"
 
 namespace gui {
 
@@ -119,7 +120,7 @@ class HeadlessDialogs : public DialogService {
     using DialogService::messageBox;
     Button messageBox(QWidget*, BoxKind, std::string_view title, std::string_view text,
                       Buttons buttons) override {
-        std::cerr << title << ": " << text << '\n';
+        std::cerr << rt::cp::ansiToUtf8(title) << ": " << rt::cp::ansiToUtf8(text) << '\n';
         switch (buttons) {
             case Buttons::Ok:
                 return Button::Ok;

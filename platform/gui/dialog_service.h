@@ -74,7 +74,7 @@ struct FileFilter {
 struct FileRequest {
     std::string title;
     std::vector<FileFilter> filters;
-    std::string folder;  // native folder to start in; "" = the current one
+    std::string folder;  // native folder to start in; "" = the person's documents
     std::string fileName;
     bool save = false;
 };

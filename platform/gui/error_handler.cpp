@@ -28,6 +28,24 @@ const char* severityName(rt::Severity s) {
     return "Error";
 }
 
+ErrorWording& installedWording() {
+    static ErrorWording wording = nullptr;
+    return wording;
+}
+
+std::string engineDetail(const rt::ErrorInfo& info) {
+    std::string text = info.description;
+    if (!info.operation.empty()) text += "\n" + info.operation;
+    if (!info.fileName.empty()) text += "\n" + info.fileName;
+    return text;
+}
+
+void showError(QWidget* owner, const rt::ErrorInfo& info, const std::exception& error) {
+    logError(info);
+    dialogs().messageBox(owner, BoxKind::Error, "Error",
+                         installedWording() ? installedWording()(error) : engineDetail(info));
+}
+
 }  // namespace
 
 void setErrorLogPath(std::filesystem::path path) {
@@ -56,30 +74,33 @@ std::string errorReport(const rt::ErrorInfo& info) {
     return report;
 }
 
+void logError(const rt::ErrorInfo& info) {
+    if (!rt::settings().errorLog) return;
+    std::ofstream log(logPath(), std::ios::binary | std::ios::app);
+    log << errorReport(info);
+}
+
+void setErrorWording(ErrorWording wording) {
+    installedWording() = wording;
+}
+
 void handleUnhandledError(QWidget* owner, const rt::ErrorInfo& info) {
-    if (rt::settings().errorLog) {
-        std::ofstream log(logPath(), std::ios::binary | std::ios::app);
-        log << errorReport(info);
-    }
-    std::string text = info.description;
-    if (!info.operation.empty()) text += "\n" + info.operation;
-    if (!info.fileName.empty()) text += "\n" + info.fileName;
-    dialogs().messageBox(owner, BoxKind::Error, "Error", text);
+    showError(owner, info, rt::RuntimeError(info));
 }
 
 void handleUnhandledException(QWidget* owner, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const rt::RuntimeError& e) {
-        handleUnhandledError(owner, e.info());
+        showError(owner, e.info(), e);
     } catch (const std::exception& e) {
         rt::ErrorInfo info;
         info.description = e.what();
-        handleUnhandledError(owner, info);
+        showError(owner, info, e);
     } catch (...) {
         rt::ErrorInfo info;
         info.description = "Unknown error";
-        handleUnhandledError(owner, info);
+        showError(owner, info, rt::RuntimeError(info));
     }
 }
 

@@ -18,7 +18,16 @@ const std::filesystem::path& errorLogPath();
 // The report block appended to the log for one error (CP1252, CR LF line ends).
 std::string errorReport(const rt::ErrorInfo& info);
 
-// Shows the error and logs it.
+// Appends the error's report to the log while the log is switched on: the detail is for the
+// developer, whatever the box showed the person.
+void logError(const rt::ErrorInfo& info);
+
+// What the box says of an error. The platform knows no language; start-up installs the
+// program's wording (nullptr puts back the engine's own detail).
+using ErrorWording = std::string (*)(const std::exception& error);
+void setErrorWording(ErrorWording wording);
+
+// Shows the error in the installed wording and logs it.
 void handleUnhandledError(QWidget* owner, const rt::ErrorInfo& info);
 // The same for any exception: RuntimeError keeps its fields, others become a description.
 void handleUnhandledException(QWidget* owner, std::exception_ptr error);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,13 +22,18 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/gui/colors.h"
 #include "platform/gui/system_metrics.h"
 #include "platform/gui/text.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 
 namespace gui {
 
@@ -35,9 +41,10 @@ QWidget* QtDialogs::ownerOr(QWidget* owner) {
     return owner ? owner : QApplication::activeWindow();
 }
 
-Button QtDialogs::messageBox(QWidget* owner, BoxKind kind, std::string_view title,
-                             std::string_view text, Buttons buttons) {
-    QMessageBox box(ownerOr(owner));
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, BoxKind kind, std::string_view title,
+                                            std::string_view text, Buttons buttons) {
+    auto made = std::make_unique<QMessageBox>(owner);
+    QMessageBox& box = *made;
     box.setWindowTitle(toQt(title));
     box.setText(toQt(text));
     switch (kind) {
@@ -68,6 +75,14 @@ Button QtDialogs::messageBox(QWidget* owner, BoxKind kind, std::string_view titl
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+    return made;
+}
+
+Button QtDialogs::messageBox(QWidget* owner, BoxKind kind, std::string_view title,
+                             std::string_view text, Buttons buttons) {
+    const std::unique_ptr<QMessageBox> made =
+        makeMessageBox(ownerOr(owner), kind, title, text, buttons);
+    QMessageBox& box = *made;
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
@@ -99,7 +114,33 @@ WarningAnswer QtDialogs::warning(QWidget* owner, std::string_view text, bool can
     return {cancel != nullptr && box.clickedButton() == cancel, again->isChecked()};
 }
 
-std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
+namespace {
+
+// Where a chooser opens: the folder asked for, else the person's documents (then home), never
+// the program's current folder, which means nothing to them.
+QString startFolder(std::string_view asked) {
+    std::error_code ec;
+    const std::filesystem::path folder = rt::cp::ansiToUtf8(asked);
+    if (!asked.empty() && std::filesystem::is_directory(folder, ec)) return toQt(asked);
+    std::filesystem::path fallback = os::specialFolder(os::SpecialFolder::Documents);
+    if (fallback.empty() || !std::filesystem::is_directory(fallback, ec))
+        fallback = os::specialFolder(os::SpecialFolder::Home);
+    return QString::fromStdString(fallback.string());
+}
+
+}  // namespace
+
+void prepareSpanishLocale() {
+    // LC_ALL would hide the two categories: the person's language for the rest stays in LANG.
+    if (const char* all = std::getenv("LC_ALL"); all && *all) {
+        ::setenv("LANG", all, 1);
+        ::unsetenv("LC_ALL");
+    }
+    ::setenv("LC_TIME", "es_ES.UTF-8", 1);
+    ::setenv("LC_NUMERIC", "es_ES.UTF-8", 1);
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* owner, const FileRequest& request) {
     QStringList filters;
     for (const FileFilter& f : request.filters) {
         // Linux names are case-sensitive: "*.dbf" must also find "CONTACT1.DBF".
@@ -110,18 +151,33 @@ std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
         patterns.removeDuplicates();
         filters << QStringLiteral("%1 (%2)").arg(toQt(f.description), patterns.join(' '));
     }
-    QString start = toQt(request.folder);
-    if (!request.fileName.empty()) start += QLatin1Char('/') + toQt(request.fileName);
-    const QString title = toQt(request.title);
-    const QString filter = filters.join(QStringLiteral(";;"));
-    QString chosen = request.save ? QFileDialog::getSaveFileName(owner, title, start, filter)
-                                  : QFileDialog::getOpenFileName(owner, title, start, filter);
-    return fromQt(chosen);
+    auto dialog =
+        std::make_unique<QFileDialog>(owner, toQt(request.title), startFolder(request.folder),
+                                      filters.join(QStringLiteral(";;")));
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.fileName.empty()) dialog->selectFile(toQt(request.fileName));
+    dialog->setViewMode(QFileDialog::Detail);
+    // The name takes the room left; size, kind and date are never cut.
+    if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(760, 440)));
+    return dialog;
+}
+
+std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(owner, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return fromQt(dialog->selectedFiles().constFirst());
 }
 
 std::string QtDialogs::chooseFolder(QWidget* owner, std::string_view title,
                                     std::string_view start) {
-    return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), toQt(start)));
+    return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), startFolder(start)));
 }
 
 std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view title,

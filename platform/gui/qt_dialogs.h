@@ -2,9 +2,26 @@
 // The dialog service with Qt's own boxes and choosers. The platform has no wait window and no
 // calculator: the layers that own those windows derive from this class and start-up installs
 // the most derived one.
+#include <memory>
+
 #include "platform/gui/dialog_service.h"
 
+class QFileDialog;
+class QMessageBox;
+
 namespace gui {
+
+// Called before the QApplication is made: Qt reads the system's dates and numbers (those of the
+// file chooser among them) from the environment once, so they are set to the program's Spanish
+// there, whatever the desktop's language.
+void prepareSpanishLocale();
+
+// The file chooser chooseFile shows, set up but not run: it starts in the request's folder, or
+// the person's documents when that is not a folder, with its columns wide enough to read.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* owner, const FileRequest& request);
+// The box messageBox shows, set up but not run.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, BoxKind kind, std::string_view title,
+                                            std::string_view text, Buttons buttons);
 
 class QtDialogs : public DialogService {
   public:

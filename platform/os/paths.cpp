@@ -121,6 +121,10 @@ std::string displayPath(std::string_view windowsPath) {
     return rt::cp::utf8ToAnsi(toNative(windowsPath).string());
 }
 
+std::string fromDisplayPath(std::string_view shownPath) {
+    return shownPath.empty() ? std::string() : toWindows(rt::cp::ansiToUtf8(shownPath));
+}
+
 std::string toWindows(const fs::path& nativePath) {
     std::string prefix;
     fs::path rest = nativePath;

@@ -27,6 +27,8 @@ void resetPaths();
 std::filesystem::path toNative(std::string_view windowsPath);
 // The native form of a Windows-form path as CP1252 text, for naming a file to the user.
 std::string displayPath(std::string_view windowsPath);
+// The Windows form of a path as a person was shown it or typed it: native, in CP1252 text.
+std::string fromDisplayPath(std::string_view shownPath);
 // The Windows form of a native path: under the drive root it gets its drive letter back;
 // otherwise absolute paths start with "\" and relative ones stay relative.
 std::string toWindows(const std::filesystem::path& nativePath);

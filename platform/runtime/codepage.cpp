@@ -239,6 +239,13 @@ std::string utf8ToAnsi(std::string_view utf8) {
     return out;
 }
 
+std::vector<std::string> ansiArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(utf8ToAnsi(argv[i]));
+    return args;
+}
+
 std::string ansiToOem(std::string_view ansi) {
     std::string out(ansi);
     for (char& c : out)

@@ -3,6 +3,7 @@
 // layer and terminal output take; CP850 (OEM) is what the customer import stores.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::cp {
 
@@ -11,6 +12,9 @@ namespace rt::cp {
 std::string ansiToUtf8(std::string_view ansi);
 // UTF-8 -> CP1252; characters outside CP1252 become '?'.
 std::string utf8ToAnsi(std::string_view utf8);
+// The arguments after the program's name as CP1252 text: the terminal hands them in UTF-8.
+std::vector<std::string> ansiArguments(int argc, char** argv);
+
 // One CP1252 byte as a Unicode code point, and back (-1 when not representable).
 char32_t ansiToUnicode(unsigned char c);
 int unicodeToAnsi(char32_t u);

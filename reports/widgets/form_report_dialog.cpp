@@ -411,7 +411,7 @@ void VFORMREPORT::PONNOMBREIMPRESORA() {
     } else {
         printerName_->setText(gui::toQt(" " + formats::formText("IMPRESORA") + " : " +
                                         printer_->CDEVICE() + "\r\n    " +
-                                        formats::formText("TAMAÑO_PAPEL") + " : " + paper));
+                                        formats::formText("TAMA\xD1O_PAPEL") + " : " + paper));
         (printer_->ORIENTATION() == 1 ? portrait_ : landscape_)->setChecked(true);
         DANCHOPAPEL = printer_->ANCHODM() / 10.0;
     }

@@ -226,7 +226,8 @@ TEST_F(ProgramJobTest, AFailingProgramWithoutAnErrorFileIsAnError) {
     XFUSION job = start();
     EXPECT_FALSE(job.PROCESOFINAL());
     EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
-              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " + windows("out\\carta.doc")});
+              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " +
+                                       os::displayPath(windows("out\\carta.doc"))});
     EXPECT_EQ(read(native("out/carta.doc")), "anterior");
 }
 

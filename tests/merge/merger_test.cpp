@@ -140,7 +140,8 @@ TEST_F(MergerTest, ErrorsGoToTheMergeErrorFile) {
     job.GRABA("C", "DESTINO", "C", rt::Value(windows("destino")));
     job.CIERRA();
     FUSIONARTXTRTFHTM(nullptr, *job.fichero());
-    EXPECT_EQ(read(native("tmp/FusionError.txt")), "NO_SE_HA_PODIDO_ABRIR " + windows("falta.txt"));
+    EXPECT_EQ(read(native("tmp/FusionError.txt")),
+              "NO_SE_HA_PODIDO_ABRIR " + os::displayPath(windows("falta.txt")));
     EXPECT_FALSE(fs::exists(native("destino")));
     // The key file is closed again: it can be reopened for writing.
     EXPECT_NO_THROW(job.fichero()->REABRIR());
@@ -156,7 +157,8 @@ TEST_F(MergerTest, ADestinationThatCannotBeCreatedOrWrittenIsReported) {
         job.CIERRA();
         fs::remove(native("tmp/FusionError.txt"));
         FUSIONARTXTRTFHTM(nullptr, *job.fichero());
-        EXPECT_EQ(read(native("tmp/FusionError.txt")), "NO_SE_HA_PODIDO_CREAR " + destination);
+        EXPECT_EQ(read(native("tmp/FusionError.txt")),
+                  "NO_SE_HA_PODIDO_CREAR " + os::displayPath(destination));
     }
 }
 

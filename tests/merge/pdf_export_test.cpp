@@ -357,7 +357,8 @@ TEST_F(SigningTest, ATargetThatWillNotGoIsAskedAboutUntilNo) {
     auto e = signer({});
     EXPECT_FALSE(e->PDFFIRMADIGITAL("a.pdf", windows("ocupado.pdf")));
     EXPECT_EQ(dialogs->calls("box").size(), 2u);
-    EXPECT_EQ(dialogs->calls("box")[0].text, "INTENTAMOS_LEER_DE_NUEVO " + windows("ocupado.pdf"));
+    EXPECT_EQ(dialogs->calls("box")[0].text,
+              "INTENTAMOS_LEER_DE_NUEVO " + os::displayPath(windows("ocupado.pdf")));
     EXPECT_TRUE(startedUtility.empty());
 }
 
@@ -465,7 +466,7 @@ TEST_F(ExportRoadTest, AFailedCopyNeverOpensAnOlderThingOfThatName) {
     GR_DATOS = o.toResult();
     EXPECT_EQ(e->exporta(), "");
     EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
-              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " + o.fichero});
+              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " + os::displayPath(o.fichero)});
     EXPECT_TRUE(dialogs->calls("start").empty());
     EXPECT_TRUE(e->mailed.empty());
     EXPECT_EQ(read(native("PDFs/informe.pdf/viejo.txt")), "viejo");

@@ -85,9 +85,9 @@ TEST_F(LaunchTest, AFailureKeepsTheEarlierResultAndNamesTheFile) {
     XFUSION job = closedJob(scriptedProcesses());
     EXPECT_FALSE(job.LANZA(windows("out\\informe.csv")));
     EXPECT_EQ(read(native("out/informe.csv")), "viejo");
-    EXPECT_EQ(
-        dialogs->boxTexts(gui::BoxKind::Error),
-        std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " + windows("out\\informe.csv")});
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " +
+                                       os::displayPath(windows("out\\informe.csv"))});
 }
 
 TEST_F(LaunchTest, AGeneratorThatCannotStartIsAFailureWithTheSystemsMessage) {

@@ -16,6 +16,7 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
@@ -194,6 +195,21 @@ TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnErr
     EXPECT_EQ(script.calls()[0].text,
               "No existe el fichero Par\xE1metros.\r\nSe crea vac\xEDo a partir del modelo.");
     EXPECT_TRUE(fs::exists(root_ / "QUB001" / "Param.dbf"));
+}
+
+// A company table the engine cannot read: the start fails (so the program does not end as a
+// success) with a box in Spanish that names the file as this system does.
+TEST_F(DemoInstallation, AnUnreadableTableFailsTheStartWithASpanishBox) {
+    const fs::path param = root_ / "QUB001" / "Param.dbf";
+    dbf::testing::writeBytes(param, dbf::testing::readBytes(param).substr(0, 40));
+    gui::ScriptedDialogs script;
+    setProgramArguments("1");
+    EXPECT_FALSE(gui::guard(nullptr, [&] { startup::START(root_ / "bin"); }));
+    ASSERT_FALSE(script.calls().empty());
+    EXPECT_EQ(script.calls().back().box, gui::BoxKind::Error);
+    EXPECT_EQ(script.calls().back().text, "El fichero " + rt::cp::utf8ToAnsi(param.string()) +
+                                              " est\xE1 da\xF1"
+                                              "ado o no es una tabla que el programa pueda leer.");
 }
 
 // Every program that opens an installation (the gallery and the tools too, not only START)

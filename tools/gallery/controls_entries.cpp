@@ -1,6 +1,10 @@
 // The controls: masked edits of every field field description with the calendar, easy dates and a
 // launch menu to try; the calendar popup, the warning window, the search box and the folder
 // chooser.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,7 @@
 #include "controls/field_specs.h"
 #include "controls/folder/nuvfolderdialog.h"
 #include "controls/vjbuscar.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
 #include "tools/gallery/gallery.h"
@@ -126,6 +131,22 @@ gallery::Registration folder{{"folder", "The folder chooser with its new-folder 
                                   return new FolderChooserWindow(nullptr, "Elija una carpeta",
                                                                  os::resolve(c.root).string());
                               }}};
+
+gallery::Registration file{
+    {"file", "The file chooser over company 1's tables", [](const gallery::Context& c) -> QWidget* {
+         gui::FileRequest request;
+         request.title = "Elija el fichero";
+         request.filters = {{"Ficheros de datos", "*.dbf"}, {"Todos los ficheros", "*.*"}};
+         request.folder = os::displayPath(c.root + "QUB001\\");
+         auto* dialog = gui::makeFileDialog(nullptr, request).release();
+         // The folder is read in the background: the picture shows its files.
+         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+         QElapsedTimer waited;
+         waited.start();
+         while (view && view->model()->rowCount(view->rootIndex()) == 0 && waited.elapsed() < 5000)
+             QApplication::processEvents();
+         return dialog;
+     }}};
 
 gallery::Registration newFolder{
     {"newfolder", "The name of a new folder",

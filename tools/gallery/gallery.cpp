@@ -19,6 +19,7 @@
 #include "merge/widgets/merge_dialogs.h"
 #include "merge/widgets/preview_pdf.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/os/paths.h"
 #include "reports/widgets/install.h"
 #include "startup/start.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    gui::prepareSpanishLocale();
     QApplication app(argc, argv);
     // What the program's start-up installs: the preview, the list-report windows and their
     // jobs.

@@ -61,8 +61,11 @@ class CustomerDialog : public windows::JDDWUMSLE {
 
     void _GRABADATOS() override {
         if (record_ == 0) {
+            // The list runs in name order; the highest number is the last one by number.
+            customers_.SETORDER("NUMERO");
             customers_.GOBOTTOM();
             const int64_t last = customers_.get("NUMERO").asInt();
+            customers_.POPORDER();
             customers_.APPEND();
             customers_.put("NUMERO", last + 1);
         } else {

@@ -10,8 +10,16 @@
 
 namespace {
 
-reports::CLCOLREPORT field(const char* key, const char* type, const char* description, double mm,
-                           bool printed, int level = 1) {
+// Numbers print in their field's own form: a whole-number field without decimals.
+int fieldDecimals(const data::JTABLE& table, const char* key) {
+    const rt::Value structure = table.DBSTRUCT();
+    for (size_t i = 1; i <= structure.len(); ++i)
+        if (structure[i][1].asString() == key) return static_cast<int>(structure[i][4].asInt());
+    return 0;
+}
+
+reports::CLCOLREPORT field(const data::JTABLE& table, const char* key, const char* type,
+                           const char* description, double mm, bool printed, int level = 1) {
     reports::CLCOLREPORT c;
     c.SICAMPO = true;
     c.SCLAVE = rt::Symbol{key};
@@ -19,7 +27,7 @@ reports::CLCOLREPORT field(const char* key, const char* type, const char* descri
     c.CDESCRIPCION = rt::cp::utf8ToAnsi(description);
     c.CCABECERA = c.CDESCRIPCION;
     c.DANCHO = mm;
-    c.NDECIMALES = c.CTIPO == "N" ? -1 : 0;
+    c.NDECIMALES = c.CTIPO == "N" ? fieldDecimals(table, key) : 0;
     c.SISUMABLE = std::string(key) == "NUMERO" ? 2 : 0;
     c.SIPORDEFECTO = printed;
     c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
@@ -37,14 +45,14 @@ QWidget* customerReport(bool levels) {
     r.cJobTitle = levels ? "Clientes por provincia" : "Listado de clientes";
     r.nJob = levels ? 902 : 901;
     const int l2 = levels ? 2 : 1;
-    r.aColumns = {field("NUMERO", "N", "Número", 15, true),
-                  field("NOMBRE", "C", "Nombre", 60, true),
-                  field("LOCALIDAD", "C", "Localidad", 35, false),
-                  field("PROVINCIA", "C", "Provincia", 25, levels),
-                  field("NIF", "C", "NIF", 25, true, l2),
-                  field("CUENTA", "C", "Cuenta", 25, false, l2),
-                  field("BRUTO", "N", "Importe bruto", 25, true, l2),
-                  field("NETO", "N", "Importe neto", 25, false, l2)};
+    r.aColumns = {field(customers, "NUMERO", "N", "Número", 15, true),
+                  field(customers, "NOMBRE", "C", "Nombre", 60, true),
+                  field(customers, "LOCALIDAD", "C", "Localidad", 35, false),
+                  field(customers, "PROVINCIA", "C", "Provincia", 25, levels),
+                  field(customers, "NIF", "C", "NIF", 25, true, l2),
+                  field(customers, "CUENTA", "C", "Cuenta", 25, false, l2),
+                  field(customers, "BRUTO", "N", "Importe bruto", 25, true, l2),
+                  field(customers, "NETO", "N", "Importe neto", 25, false, l2)};
     dialog->open(std::move(r));
     return dialog;
 }

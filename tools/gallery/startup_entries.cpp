@@ -1,4 +1,12 @@
-// The program's own windows: the import dialog, the wait window and the cancel confirmation.
+// The program's own windows: the import dialog, the wait window, the cancel confirmation and
+// the box a failure of the table engine shows.
+#include <QMessageBox>
+#include <filesystem>
+
+#include "common/engine_failure.h"
+#include "platform/dbf/work_area.h"
+#include "platform/gui/qt_dialogs.h"
+#include "platform/os/paths.h"
 #include "startup/customer_import_dialog.h"
 #include "startup/message_boxes.h"
 #include "startup/wait_window.h"
@@ -24,5 +32,28 @@ gallery::Registration wait{{"wait", "The wait window, halfway through, with its 
 gallery::Registration cancel{
     {"cancel", "The cancel confirmation",
      [](const gallery::Context&) -> QWidget* { return new startup::VMENSCANCELAR(nullptr); }}};
+
+// The customer table copied to the installation's tmp folder without its structural index: the
+// engine refuses to open it, as it would if someone had deleted the index.
+gallery::Registration engineError{
+    {"engine_error", "The box of a table whose structural index is missing",
+     [](const gallery::Context& c) -> QWidget* {
+         // The table and its memo file, without the index.
+         const std::filesystem::path copy = os::resolve(c.root + "tmp\\Clientes.dbf");
+         for (const char* extension : {".dbf", ".fpt"})
+             std::filesystem::copy_file(os::resolve(c.root + "QUB001\\Clientes" + extension),
+                                        std::filesystem::path(copy).replace_extension(extension),
+                                        std::filesystem::copy_options::overwrite_existing);
+         std::string text;
+         try {
+             dbf::WorkArea().open(copy, false);
+         } catch (const std::exception& e) {
+             text = common::engineFailureText(e);
+         }
+         std::filesystem::remove(copy);
+         std::filesystem::remove(std::filesystem::path(copy).replace_extension(".fpt"));
+         return gui::makeMessageBox(nullptr, gui::BoxKind::Error, "Error", text, gui::Buttons::Ok)
+             .release();
+     }}};
 
 }  // namespace

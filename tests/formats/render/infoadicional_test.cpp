@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 
 #include "formats/widgets/veinfoadicional.h"
+#include "platform/gui/text.h"
+#include "platform/os/paths.h"
 #include "tests/formats/formats_test_support.h"
 
 namespace formats {
@@ -21,7 +23,7 @@ class InfoWindowTest : public testing::FormatsTest {
 
 TEST_F(InfoWindowTest, LabelsValuesAndReferencesAsTheUserSeesThem) {
     writeBytes(root_ / "factura.pdf", "x");
-    const std::string present = company().substr(0, company().size() - 4) + "factura.pdf";
+    const std::string present = os::toWindows(root_ / "factura.pdf");
     {
         CLINFOADICIONAL info("C", 1);
         std::vector<std::pair<std::string, std::string>> rows(CLINFOADICIONAL::kLetters);
@@ -35,7 +37,13 @@ TEST_F(InfoWindowTest, LabelsValuesAndReferencesAsTheUserSeesThem) {
     window.show();
     auto* list = static_cast<QTreeWidget*>(window.control("LV"));
     ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "No existe perdida.pdf [ C:\\Docs\\ ]");
+    // References are stored in the suite's Windows form and shown in this system's own.
+    EXPECT_EQ(gui::fromQt(list->topLevelItem(0)->text(0)),
+              "factura.pdf [ " + os::displayPath(os::toWindows(root_) + "\\") + " ]");
+    EXPECT_EQ(gui::fromQt(list->topLevelItem(1)->text(0)),
+              "No existe perdida.pdf [ " + os::displayPath("C:\\Docs\\") + " ]");
+    for (int row = 0; row < 2; ++row)
+        EXPECT_FALSE(list->topLevelItem(row)->text(0).contains('\\')) << row;
     EXPECT_EQ(window.FMVARIABLE("C"), "Tejidos del Norte");
     // Labels are editable only while the box is ticked: it is not, labels exist.
     const rt::Symbol grid{"DLV"};

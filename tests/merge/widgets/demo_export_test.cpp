@@ -156,7 +156,9 @@ TEST_F(DemoExportTest, AnAlteredTemplateRunsNothing) {
     EXPECT_TRUE(started.empty());
     const auto after = dialogs->boxTexts(gui::BoxKind::Error);
     ASSERT_EQ(after.size(), boxes + 1);
-    EXPECT_NE(after.back().find(windows("x.mdb")), std::string::npos) << after.back();
+    // The file is named as this system names it, as the import names its files.
+    EXPECT_NE(after.back().find(os::displayPath(windows("x.mdb"))), std::string::npos)
+        << after.back();
 }
 
 TEST_F(DemoExportTest, TheChosenDatabasesFolderIsRemembered) {

@@ -77,8 +77,10 @@ TEST_F(PdfWidgetsTest, OptionsDialogShowsEachCertificateKind) {
     EXPECT_EQ(dialog.TC->tabText(0), "General");
     EXPECT_EQ(dialog.TC->tabText(1), "Firma digital");
     EXPECT_EQ(dialog.TC->currentWidget(), dialog.base);
+    // The installation keeps the Windows form; the person reads this system's own.
     EXPECT_EQ(gui::fromQt(qobject_cast<QLabel*>(dialog.base->control("FICHPDF"))->text()),
-              GRAIZ + "PDFs\\Listado de clientes.pdf");
+              os::displayPath(GRAIZ + "PDFs\\Listado de clientes.pdf"));
+    EXPECT_FALSE(qobject_cast<QLabel*>(dialog.base->control("FICHPDF"))->text().contains('\\'));
     save(dialog, "vpdf-general.png");
     auto* kinds = qobject_cast<QComboBox*>(dialog.firma->control("TIPO"));
     struct Case {

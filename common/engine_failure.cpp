@@ -1,0 +1,158 @@
+#include "common/engine_failure.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "common/files.h"
+#include "common/services.h"
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/format.h"
+#include "platform/dbf/index.h"
+#include "platform/gui/error_handler.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/expr.h"
+#include "platform/runtime/strings.h"
+
+namespace common {
+
+namespace {
+
+std::string ficheros(std::string_view key, std::string_view file = {}) {
+    const std::string text = translator().text("FICHEROS", key);
+    if (file.empty()) return text;
+    // The file is never lost from the message, even from a text that has no place for it.
+    return text.find("%1") == std::string::npos ? text + " " + std::string(file)
+                                                : rt::strTran(text, "%1", file);
+}
+
+bool isIndexFile(const std::filesystem::path& file) {
+    const std::string extension = rt::lower(file.extension().string());
+    return extension == ".cdx" || extension == ".mdx";
+}
+
+// The engine names files natively (UTF-8); the suite's routines in Windows form (CP1252).
+std::string shownFile(const std::string& name) {
+    const bool windowsForm =
+        name.find('\\') != std::string::npos || (name.size() > 1 && name[1] == ':');
+    return windowsForm ? os::displayPath(name) : rt::cp::utf8ToAnsi(name);
+}
+
+// What was being done to the file, by the run time's generic code.
+std::string_view whatFailed(const rt::ErrorInfo& info) {
+    if (info.osCode == rt::kOsSharingViolation || info.osCode == dbf::kOsLockViolation)
+        return "MOTOR_EN_USO";
+    switch (info.genCode) {
+        case dbf::kGenCreate:
+            return "MOTOR_CREAR";
+        case dbf::kGenOpen:
+            return "MOTOR_ABRIR";
+        case dbf::kGenRead:
+            return "MOTOR_LEER";
+        case dbf::kGenWrite:
+            return "MOTOR_ESCRIBIR";
+        case dbf::kGenCorruption:
+            return "MOTOR_DANADO";
+        case dbf::kGenDataType:
+        case dbf::kGenDataWidth:
+            return "MOTOR_DATO";
+        case dbf::kGenNoOrder:
+            return "MOTOR_SIN_ORDEN";
+        case dbf::kGenShared:
+        case dbf::kGenLock:
+            return "MOTOR_EN_USO";
+        case dbf::kGenReadOnly:
+            return "MOTOR_SOLO_LECTURA";
+        default:
+            return "MOTOR_ERROR";
+    }
+}
+
+// Why, when the system said so.
+std::string_view cause(int osCode) {
+    switch (osCode) {
+        case ENOSPC:
+            return "MOTOR_DISCO_LLENO";
+        case rt::kOsAccessDenied:
+            return "MOTOR_SIN_PERMISO";
+        case rt::kOsFileNotFound:
+            return "MOTOR_NO_EXISTE";
+        default:
+            return {};
+    }
+}
+
+// The engine calls a table damaged whether its header or its structural index is at fault; the
+// person must know which. nullopt: the header (or no index to blame); an empty path: the index
+// the header promises is not there; else the index file that is damaged.
+std::optional<std::filesystem::path> faultyIndex(const std::string& table) {
+    std::ifstream in(std::filesystem::path(table), std::ios::binary);
+    std::string bytes(65536 + dbf::kHeaderSize, '\0');
+    bytes.resize(
+        static_cast<size_t>(in.read(bytes.data(), std::streamsize(bytes.size())).gcount()));
+    try {
+        if (!(dbf::parseHeader(bytes).flags & dbf::kFlagStructuralIndex)) return std::nullopt;
+    } catch (const dbf::FormatError&) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    for (const char* extension : {".cdx", ".CDX", ".mdx", ".MDX"}) {
+        const std::filesystem::path index =
+            std::filesystem::path(table).replace_extension(extension);
+        if (std::filesystem::exists(index, ec)) return index;
+    }
+    return std::filesystem::path();
+}
+
+// An index or table error names its file first: "PATH: what happened".
+std::string leadingPath(const std::string& what) {
+    const size_t colon = what.find(": ");
+    return !what.empty() && what.front() == '/' && colon != std::string::npos
+               ? what.substr(0, colon)
+               : std::string();
+}
+
+// Tests start each case with the engine's own wording.
+const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
+
+}  // namespace
+
+std::string engineFailureText(const rt::ErrorInfo& info) {
+    const std::string file = shownFile(info.fileName);
+    if (file.empty()) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (info.genCode == dbf::kGenCorruption && isIndexFile(info.fileName))
+        return ficheros("MOTOR_INDICE_DANADO", file);
+    if (info.genCode == dbf::kGenCorruption) {
+        if (const auto index = faultyIndex(info.fileName))
+            return index->empty()
+                       ? ficheros("MOTOR_INDICE", file)
+                       : ficheros("MOTOR_INDICE_DANADO", rt::cp::utf8ToAnsi(index->string()));
+    }
+    std::string text = ficheros(whatFailed(info), file);
+    if (const std::string_view why = cause(info.osCode); !why.empty()) text += " " + ficheros(why);
+    return text;
+}
+
+std::string engineFailureText(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e))
+        return engineFailureText(runtime->info());
+    if (dynamic_cast<const dbf::IndexError*>(&e)) {
+        // Named by the index file when that is what failed, else by its table.
+        const std::filesystem::path named = leadingPath(e.what());
+        return ficheros(isIndexFile(named) ? "MOTOR_INDICE_DANADO" : "MOTOR_INDICE",
+                        rt::cp::utf8ToAnsi(named.string()));
+    }
+    if (dynamic_cast<const dbf::FormatError*>(&e)) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (dynamic_cast<const rt::expr::ExprError*>(&e)) return ficheros("MOTOR_EXPRESION");
+    return engineFailureText(errorInfoOf(e));
+}
+
+std::string loggedEngineFailure(const std::exception& e) {
+    const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
+    gui::logError(runtime ? runtime->info() : errorInfoOf(e));
+    return engineFailureText(e);
+}
+
+}  // namespace common

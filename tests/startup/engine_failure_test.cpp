@@ -1,0 +1,134 @@
+// Failures of the table engine as a person reads them: in Spanish, naming the file in this
+// system's form, the engine's English detail kept for the developer in the error log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/engine_failure.h"
+#include "platform/dbf/work_area.h"
+#include "platform/gui/error_handler.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/settings.h"
+#include "startup/clll.h"
+#include "tests/fixtures/goldmine.h"
+#include "tests/platform/dbf/faulty_disk.h"
+#include "tests/startup/company_fixture.h"
+
+namespace startup {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineFailures : public testing::CompanyTest {
+  protected:
+    void SetUp() override {
+        CompanyTest::SetUp();
+        texts_ = std::make_unique<CLLL>(
+            os::toWindows(fs::path(std::getenv("SUITE_SOURCE_DIR")) / "resources") + "\\");
+        common::installTranslator(texts_.get());
+        gui::setErrorWording(common::engineFailureText);
+        rt::settings().errorLog = true;
+        gui::setErrorLogPath(dir_ / "error.log");
+    }
+    void TearDown() override {
+        gui::setErrorLogPath("error.log");
+        CompanyTest::TearDown();
+    }
+    std::string log() const { return dbf::testing::readBytes(dir_ / "error.log"); }
+    std::string shown(const fs::path& p) const { return rt::cp::utf8ToAnsi(p.string()); }
+
+    std::unique_ptr<CLLL> texts_;
+};
+
+// A table with one tag in its structural index and one record.
+fs::path indexedTable(const fs::path& path) {
+    dbf::WorkArea::create(path, {{"NOMBRE", 'C', 20, 0}});
+    dbf::WorkArea w;
+    w.open(path, false);
+    w.append();
+    w.fieldPut("NOMBRE", rt::Value("Mueblesa"));
+    w.createOrder("NOMBRE", "NOMBRE");
+    w.close();
+    return path;
+}
+
+TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
+    const fs::path table = indexedTable(dir_ / "Param.dbf");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string text;
+        const char* logged;  // a piece of the engine's own detail
+    };
+    const Case cases[] = {
+        {"header longer than the file",
+         [&] {
+             const std::string bytes = dbf::testing::readBytes(table);
+             dbf::testing::writeBytes(dir_ / "Corta.dbf", bytes.substr(0, 40));
+             dbf::WorkArea().open(dir_ / "Corta.dbf", false);
+         },
+         "El fichero " + shown(dir_ / "Corta.dbf") +
+             " est\xE1 da\xF1"
+             "ado o no es una tabla que el programa pueda leer.",
+         "not a valid table"},
+        {"structural index missing",
+         [&] {
+             fs::copy_file(table, dir_ / "Sin.dbf", fs::copy_options::overwrite_existing);
+             dbf::WorkArea().open(dir_ / "Sin.dbf", false);
+         },
+         "Falta el \xEDndice de la tabla " + shown(dir_ / "Sin.dbf") + " (fichero .mdx o .cdx).",
+         "structural index"},
+        {"seek without an order",
+         [&] {
+             dbf::WorkArea w;
+             w.open(table, false);
+             w.setOrder(0);
+             w.seek(rt::Value("M"));
+         },
+         "La tabla " + shown(table) + " no tiene puesto ning\xFAn orden por el que buscar.",
+         "no order is set"},
+        {"a file that is not there", [&] { dbf::WorkArea().open(dir_ / "Nada.dbf", false); },
+         "No se ha podido abrir el fichero " + shown(dir_ / "Nada.dbf") + ". El fichero no existe.",
+         "Nada.dbf"},
+    };
+    for (const Case& c : cases) {
+        // Unhandled, as an event handler meets it: the box says it in Spanish.
+        const size_t boxes = dialogs_.calls().size();
+        EXPECT_FALSE(gui::guard(nullptr, c.fail)) << c.what;
+        ASSERT_EQ(dialogs_.calls().size(), boxes + 1) << c.what;
+        EXPECT_EQ(dialogs_.calls().back().text, c.text) << c.what;
+        // Handled by a caller that words it itself: the same text.
+        try {
+            c.fail();
+            ADD_FAILURE() << c.what << ": did not fail";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(common::loggedEngineFailure(e), c.text) << c.what;
+        }
+        EXPECT_NE(log().find(c.logged), std::string::npos) << c.what << "\n" << log();
+    }
+}
+
+TEST_F(EngineFailures, TheImportOnAFullDiskSaysSoInSpanish) {
+    fixtures::Contact contact;
+    contact.accountNo = "ACC1";
+    contact.company = "Empresa nueva";
+    contact.ext4 = "X";
+    const fs::path contact1 = fixtures::writeGoldMine(dir_ / "GoldMine", {contact}).contact1;
+    ImportResult result;
+    {
+        dbf::testing::FaultyDisk full(0, 0);
+        result = runImport(contact1);
+    }
+    EXPECT_FALSE(result.done);
+    EXPECT_NE(result.error.find("El disco est\xE1 lleno."), std::string::npos) << result.error;
+    for (const char* english : {"write", "error", "No space", "device", "WRITE"})
+        EXPECT_EQ(result.error.find(english), std::string::npos) << english << ": " << result.error;
+    EXPECT_NE(log().find("No space left on device"), std::string::npos) << log();
+}
+
+}  // namespace
+}  // namespace startup
