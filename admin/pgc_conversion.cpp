@@ -169,7 +169,13 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         servers.CERRAR();
-        if (startup::GPARAMETROS) startup::GPARAMETROS->LEER();
+        try {
+            // The parameters in memory as the rolled-back table holds them.
+            if (startup::GPARAMETROS) startup::GPARAMETROS->LEER();
+        } catch (...) {
+            // A table the batch could not put back yet is put back by its next open; the
+            // change's own error is the one to show.
+        }
         FINMENSESPERA();
         gui::handleUnhandledException(oOwner, error);
         return false;
