@@ -181,6 +181,7 @@ bool ImportDefinitions::numbersFit(const std::vector<bool>& aTicked) {
 bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
     if (source_ == kSourceNone || tickedCount(aTicked, rows_.size()) == 0) return true;
     if (!numbersFit(aTicked)) return false;
+    skippedAccounts_.clear();
     const std::string folder = sourceFolder(source_);
 
     data::JTABLE* chart = nullptr;
@@ -238,6 +239,12 @@ bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
     if (sourceChart) sourceChart->CLOSE();
     if (sourceLines) sourceLines->CLOSE();
     if (table_ == 19) target.SETORDER(2);
+    if (!skippedAccounts_.empty()) {
+        std::string listed;
+        for (const std::string& code : skippedAccounts_)
+            listed += (listed.empty() ? "" : ", ") + code;
+        MENSAJE(nullptr, rt::strTran(comunText("IMPORTACION_CUENTAS_REPETIDAS"), "%1", listed));
+    }
     return true;
 }
 
@@ -252,8 +259,18 @@ void ImportDefinitions::GRABAFORMHOJA(data::JTABLE& oTarget, data::JSERVER& oSou
 }
 
 void ImportDefinitions::GRABACUENTAS(data::JTABLE& oTarget, data::JSERVER& oSource) {
+    // Codes longer than the company's are cut to its length, so two source accounts may land
+    // on one code, which the chart may already hold or an earlier row of this import wrote.
+    const std::string code = rt::asText(oSource.FIELDGET("CUENTA"));
+    const std::string padded = XCUENTA(code);
+    oTarget.SETORDER(1);
+    if (oTarget.SEEK(rt::Value(padded)) &&
+        rt::rTrim(rt::asText(oTarget.FIELDGET("CUENTA"))) == padded) {
+        skippedAccounts_.push_back(rt::allTrim(code));
+        return;
+    }
     copyRecord(oSource, oTarget);
-    oTarget.put("CUENTA", rt::Value(XCUENTA(rt::asText(oSource.FIELDGET("CUENTA")))));
+    oTarget.put("CUENTA", rt::Value(padded));
 }
 
 void ImportDefinitions::GRABAIVA(data::JTABLE& oTarget, data::JSERVER& oSource,

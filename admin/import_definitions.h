@@ -38,6 +38,7 @@ class ImportDefinitions {
     void LEEREGISTROS();
     // Imports the ticked rows (by position in the row list) into the open company. False, with
     // nothing written and the reason shown, when the numbers of the type would overflow.
+    // Accounts whose padded code the chart already holds are skipped and named in a message.
     bool _GRABADATOS(const std::vector<bool>& aTicked);
     // Whether the numbers of the ticked rows fit the target; shows why not.
     bool numbersFit(const std::vector<bool>& aTicked);
@@ -79,6 +80,7 @@ class ImportDefinitions {
     bool accountCheck_ = false;
     int64_t running_ = 0;
     bool targetHasDefault_ = false;
+    std::vector<std::string> skippedAccounts_;  // source codes of the last import, as shown
 };
 
 }  // namespace admin

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace data {
 class JSERVER;
-}
+class TableBatch;
+}  // namespace data
 
 namespace admin {
 
@@ -122,7 +123,9 @@ class CLPGC {
     // ---- Conversion (admin/pgc_conversion.cpp) ----
     // Changes the open company to the target plan (aTargetPlan, or the plan held when empty).
     // False, with nothing changed, when the target has no rules for cSourcePlan or when the
-    // change failed (then every file it writes is put back as it was and the error shown).
+    // change failed (the error is then shown). Every table and file it writes, the company
+    // list included, changes in one write batch: a kill or a full disk at any moment leaves
+    // them all as they were or all converted.
     bool CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
                     const std::optional<PlanRow>& aTargetPlan);
     CLPGC& CCAMBIADBFS(const TextPairs& aNames);
@@ -173,10 +176,18 @@ class CLPGC {
         if (beforeStep) beforeStep(n);
     }
     bool changePlan(QWidget* oOwner, std::string_view cSourcePlan, const std::string& rulesText);
+    // The work of a change of plan, inside its batch.
+    void convertCompany(const std::string& rulesText, std::vector<ChartRow>& chart,
+                        TextPairs& names);
+    // Closes a registry table after its step, except while a change's batch holds it.
+    void closeTable(int n);
+    // Rewrites a file of the company folder (through the batch of a change when one runs).
+    void writeCompanyFile(const std::string& name, const std::string& content);
 
     Blocks ABLOQUES_;
     TextPairs AEQUIVALENCIAS_;
     std::unordered_map<std::string, std::string> conversionIndex_;  // old -> new, first row
+    data::TableBatch* batch_ = nullptr;                             // while a change of plan runs
 };
 
 }  // namespace admin

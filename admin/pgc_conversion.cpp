@@ -1,7 +1,7 @@
 // The change of a company's chart of accounts: the conversion list built from the target
 // plan's rules, applied to every account the company stores, the chart rewritten, the groups
-// file written, and the report of what changed. A change that fails halfway puts back every
-// file it writes.
+// file written, and the report of what changed. A change that fails halfway, is killed or
+// fills the disk leaves every file it writes as it was.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +20,7 @@
 #include "data/globals.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -71,56 +72,6 @@ std::unordered_map<std::string, std::string> nameIndex(const TextPairs& aNames) 
         index.emplace(account, name);
     return index;
 }
-
-// The files a change of plan writes, copied aside before the first write and put back when the
-// change stops halfway; files that did not exist then are removed again.
-class ChangeBackup {
-  public:
-    explicit ChangeBackup(const std::vector<std::string>& baseNames) {
-        folder_ = os::resolve(data::companyPath());
-        std::error_code ec;
-        aside_ = os::resolve(GTMP.empty() ? data::companyPath() : GTMP) /
-                 ("pgcbackup_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
-        fs::remove_all(aside_, ec);
-        fs::create_directories(aside_);
-        for (const std::string& base : baseNames) {
-            patterns_.push_back(base + ".*");
-            for (const os::DirEntry& e : matching(base + ".*")) {
-                if (!fs::copy_file(e.path, aside_ / e.path.filename(),
-                                   fs::copy_options::overwrite_existing, ec))
-                    throw std::runtime_error("cannot copy " + e.path.string() + " aside");
-                saved_.insert(e.path.filename().string());
-            }
-        }
-    }
-    ~ChangeBackup() {
-        std::error_code ec;
-        fs::remove_all(aside_, ec);
-    }
-    // Every file as it was before the change.
-    void restore() {
-        std::error_code ec;
-        for (const std::string& pattern : patterns_)
-            for (const os::DirEntry& e : matching(pattern))
-                if (!saved_.count(e.path.filename().string())) fs::remove(e.path, ec);
-        for (const std::string& name : saved_)
-            fs::copy_file(aside_ / name, folder_ / name, fs::copy_options::overwrite_existing, ec);
-    }
-
-  private:
-    std::vector<os::DirEntry> matching(const std::string& pattern) const {
-        std::vector<os::DirEntry> files;
-        for (os::DirEntry& e : os::listDirectory(data::companyPath() + pattern))
-            if (!e.isFolder) files.push_back(std::move(e));
-        return files;
-    }
-
-    static inline int counter_ = 0;
-    fs::path folder_;
-    fs::path aside_;
-    std::vector<std::string> patterns_;
-    std::set<std::string> saved_;
-};
 
 }  // namespace
 
@@ -179,56 +130,96 @@ bool CLPGC::CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
 
 bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rulesText) {
     data::SERVIDORES& servers = *data::GSERVIDORES;
-    std::vector<std::string> files;
-    for (const TableStep& s : tableSteps())
-        files.push_back(servers.NOMFICHERO(s.table));
-    files.push_back(servers.NOMFICHERO(3));
-    files.insert(files.end(), {"plcierre", "apcuentas", "param"});
-    servers.CERRAR();
-    std::optional<ChangeBackup> backup;
-    try {
-        backup.emplace(files);
-    } catch (...) {
-        gui::handleUnhandledException(oOwner, std::current_exception());
-        return false;
-    }
-
     MENSESPERA(oOwner,
                rt::allTrim(rt::strTran(comunText("PGC_MENS_CAMBIANDO"), "%1", GENERAL("TITULO"))),
                false, 0);
+    std::vector<ChartRow> chart;
+    TextPairs names;
     try {
-        const TextPairs rules = _LISTAEQUIVALENCIAS(rulesText);
-        const TextPairs names = _LISTACUENTAS();
-        std::vector<ChartRow> chart;
-        {
-            data::JTABLE& accounts = servers.N(3);
-            accounts.CLEARFILTER();
-            for (accounts.GOTOP(); !accounts.EOF_(); accounts.SKIP())
-                chart.push_back({accounts.RECNO(), rt::asText(accounts.FIELDGET("CUENTA")),
-                                 rt::asText(accounts.FIELDGET("TEXTO"))});
-        }
-        std::vector<std::string> values;
-        values.reserve(chart.size());
-        for (const ChartRow& r : chart)
-            values.push_back(r.account);
-        setConversion(_CONVIERTECUENTAS(values, rules));
-        CCAMBIADBFS(names);
-        step(22);
-        CCAMBIACUENTAS(names);
-        CGENERAGRUPOS();
         servers.CERRAR();
+        // Every table the change writes, opened alone before the batch starts: the company
+        // list first, so the batch's mark lies in the common folder, which no renumbering
+        // moves.
+        std::vector<data::JSERVER*> tables;
+        std::unique_ptr<data::JSERVER> list;
+        if (pathExists(startup::companyListPath() + ".dbf")) {
+            list = std::make_unique<data::JSERVER>(startup::companyListPath());
+            tables.push_back(list.get());
+        }
+        std::set<int> opened;
+        for (const TableStep& s : tableSteps())
+            if (opened.insert(s.table).second) tables.push_back(&servers.X(s.table));
+        tables.push_back(&servers.X(3));
+        // The parameters are rewritten whole: in the batch, the rewrite happens in place.
+        data::JSERVER param(data::companyPath() + "Param", false, false);
+        tables.push_back(&param);
+        data::TableBatch batch(
+            tables, {data::companyPath() + "plcierre.dat", data::companyPath() + "apcuentas.dat"});
+        batch_ = &batch;
+        struct Forget {
+            data::TableBatch*& batch;
+            ~Forget() { batch = nullptr; }
+        } forget{batch_};
+        convertCompany(rulesText, chart, names);
+        batch.COMMIT();
+        servers.CERRAR();
+        param.CLOSE();
+        if (list) list->CLOSE();
         INFORME(chart, names, AEQUIVALENCIAS_);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         servers.CERRAR();
-        backup->restore();
-        if (startup::GPARAMETROS) startup::GPARAMETROS->LEER();
+        try {
+            // The parameters in memory as the rolled-back table holds them.
+            if (startup::GPARAMETROS) startup::GPARAMETROS->LEER();
+        } catch (...) {
+            // A table the batch could not put back yet is put back by its next open; the
+            // change's own error is the one to show.
+        }
         FINMENSESPERA();
         gui::handleUnhandledException(oOwner, error);
         return false;
     }
     FINMENSESPERA();
     return true;
+}
+
+void CLPGC::convertCompany(const std::string& rulesText, std::vector<ChartRow>& chart,
+                           TextPairs& names) {
+    const TextPairs rules = _LISTAEQUIVALENCIAS(rulesText);
+    names = _LISTACUENTAS();
+    {
+        data::JTABLE& accounts = data::GSERVIDORES->N(3);
+        accounts.CLEARFILTER();
+        for (accounts.GOTOP(); !accounts.EOF_(); accounts.SKIP())
+            chart.push_back({accounts.RECNO(), rt::asText(accounts.FIELDGET("CUENTA")),
+                             rt::asText(accounts.FIELDGET("TEXTO"))});
+    }
+    std::vector<std::string> values;
+    values.reserve(chart.size());
+    for (const ChartRow& r : chart)
+        values.push_back(r.account);
+    setConversion(_CONVIERTECUENTAS(values, rules));
+    CCAMBIADBFS(names);
+    step(22);
+    CCAMBIACUENTAS(names);
+    CGENERAGRUPOS();
+}
+
+void CLPGC::closeTable(int n) {
+    if (!batch_) data::GSERVIDORES->DBFCIERRA(n);
+}
+
+void CLPGC::writeCompanyFile(const std::string& name, const std::string& content) {
+    const std::string file = data::companyPath() + name;
+    if (batch_) {
+        batch_->WRITEFILE(file, content);
+        return;
+    }
+    MDTEXTFILE out(file, true);
+    if (!out.isOpen() || !out.WRITE(content))
+        throw std::runtime_error("cannot write " + os::displayPath(file));
+    out.CLOSE();
 }
 
 CLPGC& CLPGC::CCAMBIADBFS(const TextPairs& aNames) {
@@ -250,7 +241,7 @@ CLPGC& CLPGC::CCAMBIADBFS(const TextPairs& aNames) {
                 operations.put("CUENTA",
                                rt::left(rt::rTrim(rt::asText(operations.FIELDGET("CUENTA"))), 3));
         }
-        data::GSERVIDORES->DBFCIERRA(10);
+        closeTable(10);
     }
     step(19);
     CCAMBIACONTACTOS(2);
@@ -284,7 +275,7 @@ CLPGC& CLPGC::CCAMBIAUNDBF(int nTable, const std::vector<std::string>& aFields) 
             if (converted != rt::rTrim(stored)) table.put(aFields[i], rt::Value(converted));
         }
     }
-    data::GSERVIDORES->DBFCIERRA(nTable);
+    closeTable(nTable);
     return *this;
 }
 
@@ -301,7 +292,7 @@ CLPGC& CLPGC::CCAMBIAUNDBFTXT(const TextPairs& aNames, int nTable, std::string_v
         if (const auto it = names.find(converted); it != names.end())
             table.put(symText, rt::Value(it->second));
     }
-    data::GSERVIDORES->DBFCIERRA(nTable);
+    closeTable(nTable);
     return *this;
 }
 
@@ -322,7 +313,7 @@ void CLPGC::CCAMBIACONTACTOS(int nTable) {
             joined += (i ? kCrLf : std::string()) + lines[i];
         if (joined != notes) table.put("CONTACTOS", rt::Value(joined));
     }
-    data::GSERVIDORES->DBFCIERRA(nTable);
+    closeTable(nTable);
 }
 
 CLPGC& CLPGC::CCAMBIAPLCIERRE() {
@@ -343,27 +334,25 @@ CLPGC& CLPGC::CCAMBIAPLCIERRE() {
         if (!line.empty() && (line.front() == 'U' || line.front() == 'C'))
             line = std::string(1, line.front()) + "=" +
                    _CCAMBIAUNA(line.size() > 2 ? line.substr(2) : std::string());
-    MDTEXTFILE out(file, true);
+    std::string rewritten;
     for (const std::string& line : lines)
-        if (!out.WRITELN(line)) throw std::runtime_error("cannot write " + os::displayPath(file));
-    out.CLOSE();
+        rewritten += line + kCrLf;
+    writeCompanyFile("plcierre.dat", rewritten);
     return *this;
 }
 
 CLPGC& CLPGC::CGENERAGRUPOS() {
-    const std::string file = data::companyPath() + "apcuentas.dat";
-    MDTEXTFILE out(file, true);
-    if (!out.isOpen()) throw std::runtime_error("cannot write " + os::displayPath(file));
+    std::string content;
     for (const auto& [key, value] : _CLAVESVALORES("GRUPOS"))
-        if (!out.WRITELN(key + kMiddleDot + value))
-            throw std::runtime_error("cannot write " + os::displayPath(file));
-    out.CLOSE();
+        content += key + kMiddleDot + value + kCrLf;
+    writeCompanyFile("apcuentas.dat", content);
     return *this;
 }
 
 CLPGC& CLPGC::CCAMBIACUENTAS(const TextPairs& aNames) {
     const auto names = nameIndex(aNames);
-    data::JTABLE& chart = data::GSERVIDORES->X(3);
+    // Packed below: a change's batch holds it alone already.
+    data::JTABLE& chart = batch_ ? data::GSERVIDORES->N(3) : data::GSERVIDORES->X(3);
     chart.CLEARFILTER();
     chart.SETORDER(0);
     std::vector<int64_t> records;
@@ -385,7 +374,7 @@ CLPGC& CLPGC::CCAMBIACUENTAS(const TextPairs& aNames) {
         if (!seen.insert(account).second) chart.BORRAREGISTRO();
     }
     chart.PACK();
-    data::GSERVIDORES->DBFCIERRA(3);
+    closeTable(3);
     return *this;
 }
 

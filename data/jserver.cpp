@@ -9,6 +9,7 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jtable.h"
+#include "data/table_batch.h"
 #include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -448,6 +449,15 @@ std::unique_ptr<JSERVER> ABREDBFDUDOSO(std::string_view cFile) {
 void JSERVER::REWRITE(std::string_view cFile, std::span<const FieldDef> structureIfMissing,
                       const std::function<void(TableWriter&)>& fill,
                       const std::function<void()>& beforeReplace) {
+    if (JSERVER* held = TableBatch::holding(cFile)) {
+        // A running batch holds the table: emptied and filled in place, its journal keeps the
+        // old content until the batch counts.
+        held->area().zap();
+        TableWriter writer(held->area());
+        fill(writer);
+        if (beforeReplace) beforeReplace();
+        return;
+    }
     const std::filesystem::path file = tablePath(cFile);
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {

@@ -1,23 +1,64 @@
 #include "data/table_batch.h"
 
-#include <vector>
+#include <algorithm>
+#include <filesystem>
 
 #include "data/jserver.h"
 #include "platform/dbf/write_batch.h"
+#include "platform/os/paths.h"
 
 namespace data {
 
-TableBatch::TableBatch(std::initializer_list<JSERVER*> tables) {
-    std::vector<dbf::WorkArea*> areas;
-    for (JSERVER* t : tables)
-        areas.push_back(&t->area());
-    batch_ = std::make_unique<dbf::WriteBatch>(areas);
+namespace {
+
+// The batches running in this process (one thread).
+std::vector<TableBatch*>& running() {
+    static std::vector<TableBatch*> batches;
+    return batches;
 }
 
-TableBatch::~TableBatch() = default;
+}  // namespace
+
+TableBatch::TableBatch(std::initializer_list<JSERVER*> tables)
+    : TableBatch(std::vector<JSERVER*>(tables), {}) {}
+
+TableBatch::TableBatch(const std::vector<JSERVER*>& tables, const std::vector<std::string>& files)
+    : tables_(tables) {
+    std::vector<dbf::WorkArea*> areas;
+    for (JSERVER* t : tables_)
+        areas.push_back(&t->area());
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& f : files)
+        paths.push_back(os::resolve(f));
+    batch_ = std::make_unique<dbf::WriteBatch>(areas, paths);
+    running().push_back(this);
+}
+
+TableBatch::~TableBatch() {
+    end();
+}
+
+void TableBatch::end() {
+    auto& batches = running();
+    batches.erase(std::remove(batches.begin(), batches.end(), this), batches.end());
+}
 
 void TableBatch::COMMIT() {
+    end();
     batch_->commit();
+}
+
+void TableBatch::WRITEFILE(std::string_view cFile, std::string_view bytes) {
+    batch_->writeFile(os::resolve(std::string(cFile)), bytes);
+}
+
+JSERVER* TableBatch::holding(std::string_view cFile) {
+    if (running().empty()) return nullptr;
+    const std::filesystem::path wanted = tablePath(cFile).lexically_normal();
+    for (TableBatch* b : running())
+        for (JSERVER* t : b->tables_)
+            if (t->area().used() && t->area().fileSpec().lexically_normal() == wanted) return t;
+    return nullptr;
 }
 
 }  // namespace data

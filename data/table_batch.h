@@ -1,9 +1,13 @@
 #pragma once
 // The changes a job makes through some tables of the table layer, made to count together: all
 // of them reach the disk, or, when the job fails, is killed or the disk fills up, none do
-// (the engine's write batch, dbf::WriteBatch, says how).
+// (the engine's write batch, dbf::WriteBatch, says how). The tables may lie in several folders,
+// and plain files the job rewrites whole may join them.
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace dbf {
 class WriteBatch;
@@ -15,9 +19,11 @@ class JSERVER;
 
 class TableBatch {
   public:
-    // Starts the batch over open, writable tables of one folder. Throws rt::RuntimeError when
-    // it cannot start (nothing has changed then).
+    // Starts the batch over open, writable tables. Throws rt::RuntimeError when it cannot
+    // start (nothing has changed then).
     explicit TableBatch(std::initializer_list<JSERVER*> tables);
+    // The same, with plain files (Windows form; they need not exist) that WRITEFILE rewrites.
+    TableBatch(const std::vector<JSERVER*>& tables, const std::vector<std::string>& files);
     // Undoes every change since the start unless COMMIT ran.
     ~TableBatch();
     TableBatch(const TableBatch&) = delete;
@@ -25,8 +31,18 @@ class TableBatch {
 
     // Makes every change count. Throws rt::RuntimeError when it cannot: the changes are undone.
     void COMMIT();
+    // Replaces the content of one of the batch's plain files.
+    void WRITEFILE(std::string_view cFile, std::string_view bytes);
+
+    // The table of a running batch of this process that is open on cFile (a table path as
+    // JSERVER takes it), or nullptr. Whoever rewrites or updates a table goes through it, so
+    // the change joins the batch instead of opening the table a second time.
+    static JSERVER* holding(std::string_view cFile);
 
   private:
+    void end();
+
+    std::vector<JSERVER*> tables_;
     std::unique_ptr<dbf::WriteBatch> batch_;
 };
 

@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
+#include "data/table_batch.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -197,13 +198,21 @@ void withCompanyRow(uint32_t number, F f) {
     const std::filesystem::path file = os::resolve(companyListPath() + ".dbf");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
+    auto walk = [&](data::JSERVER& server) {
+        server.SETORDER(0);
+        for (server.GOTOP(); !server.EOF_(); server.SKIP(1))
+            if (server.FIELDGET("NUMERO").asNumber() == number) {
+                f(server);
+                break;
+            }
+    };
+    // A batch that holds the list (a change of chart) makes the update part of it.
+    if (data::JSERVER* held = data::TableBatch::holding(os::toWindows(file))) {
+        walk(*held);
+        return;
+    }
     data::JSERVER server(os::toWindows(file), std::nullopt, false);
-    server.SETORDER(0);
-    for (server.GOTOP(); !server.EOF_(); server.SKIP(1))
-        if (server.FIELDGET("NUMERO").asNumber() == number) {
-            f(server);
-            break;
-        }
+    walk(server);
     server.CLOSE();
 }
 

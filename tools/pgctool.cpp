@@ -78,10 +78,15 @@ int convert(admin::CLPGC& pgc, std::string_view target) {
     const std::optional<admin::PlanRow> plan = targetPlan(pgc, target);
     if (!plan) return 1;
     const std::string source = rt::upper(startup::GPARAMETROS->PGC);
-    if (!pgc.CAMBIAPLAN(nullptr, source, plan)) return 1;
-    // A tool run by itself records the new plan, as the suite's own callers do.
+    // A tool run by itself records the new plan, as the suite's own callers do. Set before the
+    // change, it is saved with the converted parameters in the change's one batch: a kill can
+    // never leave the accounts converted under the old plan's name, which a rerun would
+    // convert a second time.
     startup::GPARAMETROS->PGC = plan->name;
-    startup::GPARAMETROS->GRABAR(false);
+    if (!pgc.CAMBIAPLAN(nullptr, source, plan)) {
+        startup::GPARAMETROS->PGC = source;
+        return 1;
+    }
     return 0;
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '1'};
 constexpr uint64_t kPiece = 512;
+// The first length of a file the batch creates.
+constexpr uint64_t kAbsent = ~uint64_t{0};
 
 uint32_t checksum(const char* p, size_t n) {
     uint32_t h = 2166136261u;  // FNV-1a
@@ -103,6 +105,23 @@ std::string readAll(const File& f) {
     return bytes;
 }
 
+// The journals a commit mark lists, as paths.
+std::vector<fs::path> listedJournals(const fs::path& mark) {
+    File m = openIfThere(mark, File::Mode::ReadOnly, "RECOVER");
+    if (!m.isOpen()) return {};
+    const std::string listed = readAll(m);
+    std::vector<fs::path> out;
+    size_t at = 0;
+    while (at < listed.size()) {
+        size_t end = listed.find('\n', at);
+        if (end == std::string::npos) end = listed.size();
+        if (end > at)
+            out.push_back((mark.parent_path() / listed.substr(at, end - at)).lexically_normal());
+        at = end + 1;
+    }
+    return out;
+}
+
 // Writes back what the journal saved and cuts each file to its first length, then removes the
 // journal. `journal` is open on the journal file.
 void restore(File& journal) {
@@ -116,7 +135,7 @@ void restore(File& journal) {
             if (it != files.end()) return &it->second;
             std::error_code ec;
             const fs::path p = dir / h.names[slot];
-            if (!fs::exists(p, ec)) return nullptr;
+            if (h.lengths[slot] == kAbsent || !fs::exists(p, ec)) return nullptr;
             return &files.emplace(slot, File(p, File::Mode::ReadWrite, "RECOVER")).first->second;
         };
         Reader r{bytes, h.end};
@@ -132,6 +151,10 @@ void restore(File& journal) {
             if (File* f = target(slot)) f->writeAt(offset, bytes.data() + data, length);
         }
         for (size_t slot = 0; slot < h.names.size(); ++slot) {
+            if (h.lengths[slot] == kAbsent) {
+                removeFile(dir / h.names[slot]);
+                continue;
+            }
             File* f = target(slot);
             if (!f) continue;
             if (f->size() > h.lengths[slot]) f->truncate(h.lengths[slot]);
@@ -143,23 +166,39 @@ void restore(File& journal) {
     // The batch's commit mark goes once no journal of the batch is left to be rolled back.
     if (!h.mark.empty()) {
         std::error_code ec;
-        const fs::path mark = dir / h.mark;
-        File m;
-        try {
-            m = File(mark, File::Mode::ReadOnly, "RECOVER");
-        } catch (const std::exception&) {
-            return;
-        }
-        const std::string listed = readAll(m);
-        size_t at = 0;
-        while (at < listed.size()) {
-            size_t end = listed.find('\n', at);
-            if (end == std::string::npos) end = listed.size();
-            if (end > at && fs::exists(dir / listed.substr(at, end - at), ec)) return;
-            at = end + 1;
-        }
+        const fs::path mark = (dir / h.mark).lexically_normal();
+        for (const fs::path& j : listedJournals(mark))
+            if (fs::exists(j, ec)) return;
         removeFile(mark);
+        syncFolder(mark.parent_path());
     }
+}
+
+// Recovers the one journal at `path` (see recoverJournal); `h` gets its header when it belongs
+// to a batch that did not commit, and `restored` whether it was rolled back.
+void recoverAt(const fs::path& path, Header& h, bool& restored) {
+    restored = false;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    File journal = openIfThere(path, File::Mode::ReadWrite, "RECOVER");
+    // Gone meanwhile (its batch ended), or its batch is running in another process.
+    if (!journal.isOpen() || !journal.lockShare(true)) return;
+    // Locked only after its batch removed it (and perhaps another began): not ours to undo.
+    struct stat held {
+    }, named{};
+    if (::fstat(journal.fd(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+        return;
+    const bool decoded = decodeHeader(readAll(journal), h);
+    if (decoded && !h.mark.empty() && !fs::exists(path.parent_path() / h.mark, ec)) {
+        // The batch committed; only its journal was left.
+        h = Header{};
+        removeFile(path);
+        return;
+    }
+    if (!decoded) h = Header{};
+    restore(journal);
+    restored = true;
 }
 
 }  // namespace
@@ -168,20 +207,29 @@ fs::path journalPath(const fs::path& table) {
     return fs::path(table).replace_extension(".jnl");
 }
 
-Journal::Journal(fs::path path, const std::vector<File*>& files, std::string commitMark)
+Journal::Journal(fs::path path, const std::vector<File*>& files, std::string commitMark,
+                 const std::vector<fs::path>& absent)
     : path_(std::move(path)), files_(files) {
     std::vector<std::string> names;
+    auto name = [&](const fs::path& file) {
+        if (file.parent_path() != path_.parent_path())
+            raise(kGenWrite, "a journal covers files of its own folder only", "BEGIN", file);
+        names.push_back(file.filename().string());
+    };
     for (File* f : files_) {
-        if (f->path().parent_path() != path_.parent_path())
-            raise(kGenWrite, "a journal covers files of its own folder only", "BEGIN", f->path());
-        names.push_back(f->path().filename().string());
+        name(f->path());
         lengths_.push_back(f->size());
         saved_.emplace_back((lengths_.back() + kPiece - 1) / kPiece, false);
+    }
+    std::vector<uint64_t> lengths = lengths_;
+    for (const fs::path& file : absent) {
+        name(file);
+        lengths.push_back(kAbsent);
     }
     file_ = File(path_, File::Mode::Create, "BEGIN");
     file_.lockShare(true);
     try {
-        const std::string header = encodeHeader(commitMark, names, lengths_);
+        const std::string header = encodeHeader(commitMark, names, lengths);
         file_.writeAt(0, header.data(), header.size());
         end_ = header.size();
         file_.sync();
@@ -271,27 +319,24 @@ void Journal::finish() {
     file_.close();
 }
 
+fs::path fileJournalPath(const fs::path& file) {
+    return fs::path(file) += ".jnl";
+}
+
 void recoverJournal(const fs::path& table) {
     const fs::path path = journalPath(table);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    File journal = openIfThere(path, File::Mode::ReadWrite, "RECOVER");
-    // Gone meanwhile (its batch ended), or its batch is running in another process.
-    if (!journal.isOpen() || !journal.lockShare(true)) return;
-    // Locked only after its batch removed it (and perhaps another began): not ours to undo.
-    struct stat held {
-    }, named{};
-    if (::fstat(journal.fd(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
-        return;
     Header h;
-    if (decodeHeader(readAll(journal), h) && !h.mark.empty() &&
-        !fs::exists(path.parent_path() / h.mark, ec)) {
-        // The batch committed; only its journal was left.
-        removeFile(path);
-        return;
+    bool restored = false;
+    recoverAt(path, h, restored);
+    if (!restored || h.mark.empty()) return;
+    // The rest of the batch goes back with it, wherever its files are, so no reader ever finds
+    // one of them old beside another one new.
+    const fs::path mark = (path.parent_path() / h.mark).lexically_normal();
+    const std::vector<fs::path> others = listedJournals(mark);
+    for (const fs::path& other : others) {
+        Header ignored;
+        recoverAt(other, ignored, restored);
     }
-    restore(journal);
 }
 
 }  // namespace dbf

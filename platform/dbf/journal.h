@@ -3,18 +3,21 @@
 // is saved here before it is overwritten, so a batch cut short by a crash or a full disk can be
 // undone, by the batch itself or by the next open of the table.
 //
-// Layout: "DBFJRNL1", the name of the batch's commit mark (u16 length + bytes, "" when the
-// journal alone decides), the number of files (u8) and per file its name (u16 + bytes, in the
-// journal's folder) and its length when the batch began (u64), a checksum of all that (u32);
+// Layout: "DBFJRNL1", the batch's commit mark as a path relative to the journal's folder (u16
+// length + bytes, "" when the journal alone decides), the number of files (u8) and per file its
+// name (u16 + bytes, in the journal's folder) and its length when the batch began (u64; all
+// ones for a file the batch creates), a checksum of all that (u32);
 // then one record per saved piece: file number (u8), offset (u64), length (u32), the bytes, a
 // checksum (u32). Integers little-endian. The header is synced before the batch changes
 // anything; each record is synced before the bytes it saves are overwritten, so a record cut
 // short by a crash saved bytes that were never overwritten and is ignored.
 //
 // Rolling back writes every saved piece back and cuts each file to its first length: what the
-// batch appended goes and what it overwrote returns. A journal whose batch names a commit mark
-// that no longer exists belongs to a batch that committed (the mark is removed at the moment
-// every table of the batch is complete), and is only removed.
+// batch appended goes, what it overwrote returns and a file it created is removed. A journal
+// whose batch names a commit mark that no longer exists belongs to a batch that committed (the
+// mark is removed at the moment every file of the batch is complete), and is only removed. The
+// mark lists the journals of its batch (paths relative to the mark's folder), which may lie in
+// several folders: recovering one journal of a batch that did not commit recovers them all.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,10 +29,13 @@ namespace dbf {
 
 class Journal {
   public:
-    // Creates the journal at `path` over `files` (each gets it attached) and syncs it. The
-    // journal holds an exclusive lock on itself while it lives, which tells recovery that its
-    // batch is still running. Throws rt::RuntimeError when it cannot be written.
-    Journal(std::filesystem::path path, const std::vector<File*>& files, std::string commitMark);
+    // Creates the journal at `path` over `files` (each gets it attached) and syncs it. `absent`:
+    // files of the journal's folder that do not exist yet and that the batch may create; a
+    // rollback removes them. The journal holds an exclusive lock on itself while it lives,
+    // which tells recovery that its batch is still running. Throws rt::RuntimeError when it
+    // cannot be written.
+    Journal(std::filesystem::path path, const std::vector<File*>& files, std::string commitMark,
+            const std::vector<std::filesystem::path>& absent = {});
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -74,10 +80,13 @@ class Journal {
 
 // The journal beside a table file ("Clientes.dbf" -> "Clientes.jnl").
 std::filesystem::path journalPath(const std::filesystem::path& table);
+// The journal beside a plain file a batch rewrites ("plcierre.dat" -> "plcierre.dat.jnl").
+std::filesystem::path fileJournalPath(const std::filesystem::path& file);
 
-// Undoes the batch a crash left half-done on the table (or finishes one that committed) and
-// removes its journal. Does nothing when there is no journal or its batch is still running in
-// another process. Throws rt::RuntimeError when the files cannot be restored.
+// Undoes the batch a crash left half-done on the table, with every other file of that batch
+// (or finishes one that committed), and removes its journals. Does nothing when there is no
+// journal or its batch is still running in another process. Throws rt::RuntimeError when the
+// files cannot be restored.
 void recoverJournal(const std::filesystem::path& table);
 
 }  // namespace dbf

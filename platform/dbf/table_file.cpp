@@ -177,6 +177,18 @@ void TableFile::writePending() {
     if (file_.size() > end) file_.truncate(end);
 }
 
+void TableFile::keepFirst(uint32_t n) {
+    writePending();
+    if (n >= count_) return;
+    markChanged();
+    count_ = diskCount_ = n;
+    windowCount_ = 0;
+    const uint64_t end = recordOffset(n + 1);
+    file_.truncate(end);
+    const char eof = static_cast<char>(kEndOfFile);
+    file_.writeAt(end, &eof, 1);
+}
+
 void TableFile::markChanged() {
     if (headerDirty_) return;
     headerDirty_ = true;

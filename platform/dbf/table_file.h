@@ -46,6 +46,9 @@ class TableFile {
     // Adds a record after the last; returns its number. Shared tables: the caller holds the
     // append lock.
     uint32_t appendRecord(const char* record);
+    // Keeps the first n records and cuts the file after them (exclusive use); the header's count
+    // is written on the next flush.
+    void keepFirst(uint32_t n);
     // Writes gathered records, then the header's count and date when anything changed.
     void flush();
     // Sets header byte 28 (structural index flag), written on the next flush.

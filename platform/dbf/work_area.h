@@ -106,11 +106,13 @@ class WorkArea : public rt::expr::Scope {
     // Writes pending changes, the header and the index to the files.
     void commit();
     // Removes every record (exclusive use only). The files are rebuilt beside and replace the
-    // old ones, so an interruption leaves the old table whole.
+    // old ones, so an interruption leaves the old table whole; within a write batch, whose
+    // journal already keeps the old table, the files are emptied in place.
     void zap();
     // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
     // inCurrentOrder: the records are written in the current order's key order (in record
-    // order when that tag has a FOR condition, which may leave records out).
+    // order when that tag has a FOR condition, which may leave records out). Within a write
+    // batch the records move in place and the memos of removed records stay, unused.
     void pack(bool inCurrentOrder = false);
     // Visible records (deleted setting, filter, scopes of the order).
     uint64_t count();
@@ -247,6 +249,8 @@ class WorkArea : public rt::expr::Scope {
     // Puts the builder's table, with this table's tags, in place of this one and reopens it.
     void replaceWith(TableBuilder& builder);
     void lockForWrite(bool& tookLock);
+    // pack() within a write batch.
+    void packInPlace(IndexTag* tag);
     Order* activeOrder() const;
     bool onlyDeletedHidden(Order* o);
 
@@ -258,6 +262,7 @@ class WorkArea : public rt::expr::Scope {
     int active_ = 0;
     bool shared_ = false;
     bool readOnly_ = false;
+    bool batched_ = false;  // a write batch journals the files: they must stay these files
     Concurrency concurrency_ = Concurrency::Optimistic;
 
     std::unordered_map<std::string, int> fieldByName_;

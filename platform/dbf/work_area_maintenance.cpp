@@ -104,6 +104,12 @@ TableBuilder WorkArea::builderBeside() {
 
 void WorkArea::zap() {
     requireExclusive("ZAP");
+    if (batched_) {
+        flushRecord();
+        table_->keepFirst(0);
+        reindex();
+        return;
+    }
     TableBuilder builder = builderBeside();
     replaceWith(builder);
     goTop();
@@ -111,14 +117,18 @@ void WorkArea::zap() {
 
 void WorkArea::pack(bool inCurrentOrder) {
     requireExclusive("PACK");
+    // A tag with a FOR condition may not hold every record: it cannot give the order.
+    IndexTag* tag = nullptr;
+    if (Order* o = activeOrder(); inCurrentOrder && o && o->info.forExpr.empty()) tag = o->tag;
+    if (batched_) {
+        packInPlace(tag);
+        return;
+    }
     TableBuilder builder = builderBeside();
     TableFile& out = builder.records();
     MemoFile& m = builder.memo();
     const TableHeader& h = table_->header();
     const uint32_t n = table_->recordCount();
-    // A tag with a FOR condition may not hold every record: it cannot give the order.
-    IndexTag* tag = nullptr;
-    if (Order* o = activeOrder(); inCurrentOrder && o && o->info.forExpr.empty()) tag = o->tag;
     std::string rec(h.recordLength, ' ');
     const auto next = [&](uint32_t r) { return tag ? tag->next() : r < n ? r + 1 : 0; };
     for (uint32_t r = tag ? tag->first() : n > 0 ? 1 : 0; r != 0; r = next(r)) {
@@ -135,6 +145,37 @@ void WorkArea::pack(bool inCurrentOrder) {
     }
     replaceWith(builder);
     goTop();
+}
+
+void WorkArea::packInPlace(IndexTag* tag) {
+    flushRecord();
+    const uint32_t n = table_->recordCount();
+    std::string rec(table_->header().recordLength, ' ');
+    std::vector<uint32_t> kept;
+    const auto next = [&](uint32_t r) { return tag ? tag->next() : r < n ? r + 1 : 0; };
+    for (uint32_t r = tag ? tag->first() : n > 0 ? 1 : 0; r != 0; r = next(r)) {
+        if (tag) requireInTable(*tag, r);
+        table_->readRecord(r, rec.data());
+        if (rec[0] != kDeletedFlag) kept.push_back(r);
+    }
+    // In record order each kept record moves down over one already read; in a key order the
+    // records are all read before any is written.
+    std::vector<std::string> held;
+    if (tag)
+        for (uint32_t r : kept) {
+            table_->readRecord(r, rec.data());
+            held.push_back(rec);
+        }
+    for (uint32_t i = 0; i < kept.size(); ++i) {
+        if (tag) {
+            table_->writeRecord(i + 1, held[i].data());
+        } else if (kept[i] != i + 1) {
+            table_->readRecord(kept[i], rec.data());
+            table_->writeRecord(i + 1, rec.data());
+        }
+    }
+    table_->keepFirst(static_cast<uint32_t>(kept.size()));
+    reindex();
 }
 
 }  // namespace dbf

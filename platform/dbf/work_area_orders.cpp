@@ -204,7 +204,7 @@ void WorkArea::reindex() {
         infos.push_back(o->info);
     const int active = active_;
     auto* compound = dynamic_cast<cdx::File*>(index_.get());
-    if (!shared_ && !infos.empty() && compound) {
+    if (!shared_ && !batched_ && !infos.empty() && compound) {
         // Held alone, a compound index is built whole in a new file beside the old one, which
         // then takes its place: as compact as a first build, and the old index stands until
         // the new one is complete.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -23,6 +24,10 @@ std::vector<File*> filesOf(TableFile& table, MemoFile& memo, IndexFile* index) {
     return files;
 }
 
+fs::path normalPath(const fs::path& p) {
+    return fs::absolute(p).lexically_normal();
+}
+
 // Writes everything the work area holds and syncs its three files.
 void flushAll(WorkArea& w, MemoFile& memo, IndexFile* index) {
     w.commit();
@@ -32,37 +37,57 @@ void flushAll(WorkArea& w, MemoFile& memo, IndexFile* index) {
 
 }  // namespace
 
-WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables) : tables_(tables) {
-    if (tables_.empty()) return;
-    const fs::path folder = tables_.front()->fileSpec().parent_path();
+WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<fs::path>& files)
+    : tables_(tables), filePaths_(files) {
+    if (tables_.empty()) {
+        if (!files.empty()) raise(kGenWrite, "a batch of files needs a table", "BEGIN", files[0]);
+        return;
+    }
     for (WorkArea* t : tables_) {
         t->requireWritable("BEGIN");
-        if (t->fileSpec().parent_path() != folder)
-            raise(kGenWrite, "the tables of a batch must share one folder", "BEGIN", t->fileSpec());
         flushAll(*t, t->memo_, t->index_.get());
     }
     // The journals come first and the commit mark after them: a journal whose mark was never
     // made belongs to a batch that changed nothing yet, and is only removed.
-    std::string markName;
-    if (tables_.size() > 1) {
+    const fs::path folder = normalPath(tables_.front()->fileSpec()).parent_path();
+    std::vector<fs::path> journalFiles;
+    if (tables_.size() + files.size() > 1) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        markName = "~batch" + std::to_string(::getpid()) + "-" + std::to_string(now) + ".mrk";
+        mark_ =
+            folder / ("~batch" + std::to_string(::getpid()) + "-" + std::to_string(now) + ".mrk");
     }
+    // Each journal names the mark from its own folder.
+    auto markFrom = [&](const fs::path& journal) {
+        return mark_.empty() ? std::string()
+                             : mark_.lexically_relative(normalPath(journal).parent_path()).string();
+    };
     try {
         for (WorkArea* t : tables_) {
             if (t->shared_) {
                 t->table_->lockAppend();
                 locked_.push_back(t);
             }
+            const fs::path j = journalPath(t->fileSpec());
             journals_.push_back(std::make_unique<Journal>(
-                journalPath(t->fileSpec()), filesOf(*t->table_, t->memo_, t->index_.get()),
-                markName));
+                j, filesOf(*t->table_, t->memo_, t->index_.get()), markFrom(j)));
+            journalFiles.push_back(normalPath(j));
         }
-        if (!markName.empty()) {
+        files_.reserve(filePaths_.size());  // the journals hold their addresses
+        for (const fs::path& f : filePaths_) {
+            const fs::path j = fileJournalPath(f);
+            files_.push_back(openIfThere(f, File::Mode::ReadWrite, "BEGIN"));
+            if (files_.back().isOpen())
+                journals_.push_back(
+                    std::make_unique<Journal>(j, std::vector<File*>{&files_.back()}, markFrom(j)));
+            else
+                journals_.push_back(std::make_unique<Journal>(j, std::vector<File*>{}, markFrom(j),
+                                                              std::vector{f}));
+            journalFiles.push_back(normalPath(j));
+        }
+        if (!mark_.empty()) {
             std::string listed;
-            for (WorkArea* t : tables_)
-                listed += journalPath(t->fileSpec()).filename().string() + "\n";
-            mark_ = folder / markName;
+            for (const fs::path& j : journalFiles)
+                listed += j.lexically_relative(folder).string() + "\n";
             File m(mark_, File::Mode::Create, "BEGIN");
             m.writeAt(0, listed.data(), listed.size());
             m.sync();
@@ -73,10 +98,12 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables) : tables_(tables) {
         for (auto& j : journals_)
             j->finish();
         journals_.clear();
+        files_.clear();
         release();
         if (!mark_.empty()) removeFile(mark_);
         throw;
     }
+    setBatched(true);
     active_ = true;
 }
 
@@ -86,6 +113,23 @@ WriteBatch::~WriteBatch() {
     } catch (...) {
         // The journals stay beside the tables; their next open rolls them back.
     }
+}
+
+void WriteBatch::setBatched(bool on) {
+    for (WorkArea* t : tables_)
+        t->batched_ = on;
+}
+
+void WriteBatch::writeFile(const fs::path& file, std::string_view bytes) {
+    size_t i = 0;
+    while (i < filePaths_.size() && filePaths_[i] != file)
+        ++i;
+    if (i == filePaths_.size() || !active_)
+        raise(kGenWrite, "the file is not one of the batch's", "WRITE", file);
+    // A file the batch creates has nothing to save: its journal removes it on rollback.
+    if (!files_[i].isOpen()) files_[i] = File(file, File::Mode::Create, "WRITE");
+    files_[i].writeAt(0, bytes.data(), bytes.size());
+    if (files_[i].size() > bytes.size()) files_[i].truncate(bytes.size());
 }
 
 void WriteBatch::release() {
@@ -101,13 +145,28 @@ void WriteBatch::forgetClosed() {
         if (!tables_[i]->used()) journals_[i]->forgetFiles();
 }
 
+// The folders of the batch's journals, each once.
+std::vector<fs::path> WriteBatch::journalFolders() const {
+    std::vector<fs::path> folders;
+    for (const auto& j : journals_) {
+        const fs::path f = j->path().parent_path();
+        if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+    }
+    return folders;
+}
+
 void WriteBatch::commit() {
     if (!active_) return;
-    const fs::path folder = tables_.front()->fileSpec().parent_path();
+    const fs::path folder = mark_.parent_path();
     forgetClosed();
     try {
         for (WorkArea* t : tables_)
             if (t->used()) flushAll(*t, t->memo_, t->index_.get());
+        for (File& f : files_)
+            if (f.isOpen()) f.sync();
+        if (!filePaths_.empty())  // the files it created must be found after a power cut
+            for (const fs::path& f : journalFolders())
+                syncFolder(f);
         if (!mark_.empty()) {
             // The moment the batch counts: every table is complete on the disk.
             removeFile(mark_);
@@ -120,21 +179,25 @@ void WriteBatch::commit() {
         throw;
     }
     active_ = false;
+    setBatched(false);
     try {
         for (auto& j : journals_)
             j->finish();
-        syncFolder(folder);
+        for (const fs::path& f : journalFolders())
+            syncFolder(f);
     } catch (...) {
         // Committed: a journal left behind names a mark that is gone, so its next open only
         // removes it.
     }
     release();
     journals_.clear();
+    files_.clear();
 }
 
 void WriteBatch::rollback() {
     if (!active_) return;
     active_ = false;
+    setBatched(false);
     forgetClosed();
     // The caches of the tables hold the batch's changes: drop them unwritten.
     for (auto& j : journals_)
@@ -157,6 +220,9 @@ void WriteBatch::rollback() {
         t->dirty_ = false;
         kept.push_back(std::move(f));
     }
+    for (File& f : files_)
+        f.close();
+    files_.clear();
     std::exception_ptr failure;
     for (auto& j : journals_) {
         try {

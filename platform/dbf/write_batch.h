@@ -13,7 +13,10 @@
 // byte, memo and index pages, records changed in place) and their first lengths; appended
 // records, memo blocks and index pages need no copy, since cutting the files back removes
 // them. With more than one table, a commit mark ties their journals: removing it is the one
-// moment at which the whole batch counts as done.
+// moment at which the whole batch counts as done. The tables may lie in several folders (a
+// company's and the common one); the mark lies in the first table's folder and lists every
+// journal, so the next open of any of the tables rolls the whole batch back. Plain files that
+// the job rewrites whole (text files beside the tables) can join the batch the same way.
 //
 // Shared tables: the batch holds the table's append lock from start to end, so no other
 // program appends or changes the count meanwhile, and rolling back cannot remove records
@@ -21,7 +24,10 @@
 // would see any record appended to a shared table.
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include "platform/dbf/file_io.h"
 
 namespace dbf {
 
@@ -30,11 +36,14 @@ class WorkArea;
 
 class WriteBatch {
   public:
-    // Writes what the tables hold pending, then starts journalling them. REQUIRES: every table
-    // open, writable, in one folder; no pack, zap or new order while the batch runs. A table
-    // closed before the batch ends keeps its changes on commit and loses them on rollback.
-    // Throws rt::RuntimeError when a journal cannot be written (nothing has changed then).
-    explicit WriteBatch(const std::vector<WorkArea*>& tables);
+    // Writes what the tables hold pending, then starts journalling them and the plain `files`
+    // (which need not exist). REQUIRES: every table open and writable, at least one table when
+    // there are files; no new order while the batch runs. Pack, zap and reindex work in place
+    // meanwhile (a pack leaves the memo blocks of removed records unused). A table closed
+    // before the batch ends keeps its changes on commit and loses them on rollback. Throws
+    // rt::RuntimeError when a journal cannot be written (nothing has changed then).
+    explicit WriteBatch(const std::vector<WorkArea*>& tables,
+                        const std::vector<std::filesystem::path>& files = {});
     // Rolls back unless committed; errors are swallowed (the journals then stay for the next
     // open to roll back).
     ~WriteBatch();
@@ -47,12 +56,20 @@ class WriteBatch {
     // Undoes every change since the start; the tables are reopened at their first record.
     void rollback();
 
+    // Replaces the content of one of the batch's plain files (creating it when it is missing).
+    // Throws rt::RuntimeError when it cannot write; the batch should then be rolled back.
+    void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
   private:
     void release();
     void forgetClosed();
+    void setBatched(bool on);
+    std::vector<std::filesystem::path> journalFolders() const;
 
     std::vector<WorkArea*> tables_;
-    std::vector<std::unique_ptr<Journal>> journals_;
+    std::vector<std::filesystem::path> filePaths_;
+    std::vector<File> files_;  // open once the batch writes them (or from the start when present)
+    std::vector<std::unique_ptr<Journal>> journals_;  // the tables', then the files'
     std::vector<WorkArea*> locked_;  // shared tables whose append lock the batch holds
     std::filesystem::path mark_;
     bool active_ = false;

@@ -115,6 +115,24 @@ TEST_F(ImportTest, AccountsPresentAreNotOfferedAndAreWrittenPadded) {
               (std::vector<std::string>{"4300000|Clientes", "5720000|Bancos"}));
 }
 
+TEST_F(ImportTest, LongerCodesCutToOneAccountAreWrittenOnceAndTheRestNamed) {
+    {
+        auto src = base(3);
+        add(*src, {{"CUENTA", "43000001"}, {"TEXTO", "Primero"}});
+        add(*src, {{"CUENTA", "43000002"}, {"TEXTO", "Segundo"}});
+        add(*src, {{"CUENTA", "57200001"}, {"TEXTO", "Banco"}});
+    }
+    ImportDefinitions im;
+    im.setupCore(3, "");
+    im.setSource(kSourceBase);
+    ASSERT_EQ(im.rows().size(), 3u);
+    ASSERT_TRUE(im._GRABADATOS({true, true, true}));
+    EXPECT_EQ(records(3, {"CUENTA", "TEXTO"}),
+              (std::vector<std::string>{"4300000|Primero", "5720000|Banco"}));
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Information),
+              (std::vector<std::string>{"IMPORTACION_CUENTAS_REPETIDAS"}));
+}
+
 TEST_F(ImportTest, VatTypesKeepTheirDefaultOnlyWhereTheTypeHasNone) {
     {
         auto src = base(8);

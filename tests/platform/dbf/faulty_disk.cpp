@@ -32,6 +32,9 @@ size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint
     // A process that dies or a disk that fills up loses nothing a sync would have kept: the
     // syncs are counted as changes but skip the real disk, which keeps these tests fast.
     if (change == dbf::FileChange::Sync) return 0;
+    // Cutting a file gives its room back, as on a real disk: a rollback may need it again.
+    if (change == dbf::FileChange::Truncate && offset < sizeNow && room_ != UINT64_MAX)
+        room_ += sizeNow - offset;
     if (change != dbf::FileChange::Write) return n;
     const uint64_t end = offset + n;
     if (end <= sizeNow) return n;

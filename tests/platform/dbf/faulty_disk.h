@@ -16,7 +16,8 @@ class FaultyDisk : public dbf::FaultLayer {
   public:
     // Installed while it lives. killBefore: the process ends (_exit) just before change
     // number killBefore (from 1; 0 never). room: bytes by which files may still grow before
-    // the disk is full (overwriting what a file holds takes no room, as on a real disk).
+    // the disk is full (overwriting what a file holds takes no room, and cutting a file gives
+    // its room back, as on a real disk).
     explicit FaultyDisk(uint64_t killBefore = 0, uint64_t room = UINT64_MAX);
     ~FaultyDisk() override;
     size_t before(dbf::FileChange change, const std::filesystem::path& file, uint64_t offset,

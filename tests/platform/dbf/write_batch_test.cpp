@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
@@ -231,6 +234,161 @@ TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
     EXPECT_EQ(rt::asText(c.fieldGet("NOMBRE")).substr(0, 5), "hecho");
     c.close();
     EXPECT_FALSE(fs::exists(journal));
+}
+
+// A batch over a table of a company folder, one of the common folder and two plain files of
+// the company folder (one there before, one the batch creates), packing and zapping in place.
+class SpanningBatchTest : public testing::TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        pristine_ = dir_ / "pristine";
+        work_ = dir_ / "work";
+        fs::create_directories(pristine_ / "QUB001");
+        fs::create_directories(pristine_ / "Comun");
+        WorkArea::create(pristine_ / "QUB001" / "Cuentas.dbf",
+                         {{"CUENTA", 'C', 12, 0}, {"TEXTO", 'C', 30, 0}});
+        WorkArea::create(pristine_ / "Comun" / "Empresas.dbf",
+                         {{"NUMERO", 'N', 3, 0}, {"NOMBRE", 'C', 30, 0}});
+        WorkArea a, e;
+        a.open(pristine_ / "QUB001" / "Cuentas.dbf", false, false);
+        a.createOrder("CUENTA", "CUENTA");
+        for (int i = 1; i <= 60; ++i) {
+            a.append();
+            a.fieldPut("CUENTA", "430" + std::to_string(1000 + i * 37 % 60));
+        }
+        e.open(pristine_ / "Comun" / "Empresas.dbf", false, false);
+        e.createOrder("NUMERO", "NUMERO");
+        for (int i = 1; i <= 3; ++i) {
+            e.append();
+            e.fieldPut("NUMERO", double(i));
+        }
+        a.close();
+        e.close();
+        writeText(pristine_ / "QUB001" / "plcierre.dat", "U 4300001\r\n");
+        reset();
+        before_ = state();
+        work();
+        after_ = state();
+        ASSERT_NE(before_, after_);
+    }
+    void reset() {
+        fs::remove_all(work_);
+        fs::copy(pristine_, work_, fs::copy_options::recursive);
+    }
+    static void writeText(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    fs::path chart() const { return work_ / "QUB001" / "Cuentas.dbf"; }
+    fs::path list() const { return work_ / "Comun" / "Empresas.dbf"; }
+    fs::path closing() const { return work_ / "QUB001" / "plcierre.dat"; }
+    fs::path groups() const { return work_ / "QUB001" / "apcuentas.dat"; }
+
+    void work() {
+        WorkArea a, e;
+        a.open(chart(), false, false);
+        e.open(list(), false, false);
+        WriteBatch batch({&a, &e}, {closing(), groups()});
+        a.setOrder(0);
+        for (a.goTop(); !a.eof(); a.skip()) {
+            a.fieldPut("CUENTA", "570" + rt::asText(a.fieldGet("CUENTA")).substr(3));
+            if (a.recNo() % 3 == 0) a.deleteRecord();
+        }
+        a.pack();
+        e.zap();
+        e.append();
+        e.fieldPut("NUMERO", 7.0);
+        batch.writeFile(closing(), "U=5700001\r\n");
+        batch.writeFile(groups(),
+                        "1\xB7"
+                        "Financiaci\xF3n\r\n");
+        batch.commit();
+    }
+    static std::string text(const fs::path& p) {
+        if (!fs::exists(p)) return "(none)";
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The plain files first: reading them must not be what puts them back.
+    std::string state() {
+        const std::string files = text(closing()) + text(groups());
+        return files + testing::tableState(chart()) + testing::tableState(list());
+    }
+    // Whatever the batch leaves beside the tables: journals, marks, new tables.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(work_)) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".jnl") || name.ends_with(".mrk") || name.starts_with("~"))
+                out.push_back(name);
+        }
+        return out;
+    }
+
+    testing::FaultyDisk quiet_;
+    fs::path pristine_, work_;
+    std::string before_, after_;
+};
+
+TEST_F(SpanningBatchTest, KilledAtAnyChangeTheOpenOfOneTableOfTheOtherFolderPutsAllBack) {
+    uint64_t changes = 0;
+    {
+        reset();
+        testing::FaultyDisk counting;
+        work();
+        changes = counting.changes();
+    }
+    ASSERT_GT(changes, 20u);
+    // Some 80 points spread over the whole run, the last change among them.
+    const uint64_t stride = std::max<uint64_t>(1, changes / 80);
+    bool sawBefore = false, sawAfter = false;
+    for (uint64_t n = changes % stride + 1; n <= changes; n += stride) {
+        reset();
+        ASSERT_TRUE(testing::runKilledBefore(n, [&] { work(); })) << n;
+        const std::string what = "killed before change " + std::to_string(n);
+        {
+            WorkArea e;  // the common folder's table alone
+            e.open(list(), false, true);
+        }
+        const std::string files = text(closing()) + text(groups());
+        const std::string now = state();
+        EXPECT_TRUE(now == before_ || now == after_) << what << "\n" << now;
+        EXPECT_EQ(files, now.substr(0, files.size())) << what;
+        sawBefore |= now == before_;
+        sawAfter |= now == after_;
+        EXPECT_EQ(testing::dbfcheckProblems(chart()), "") << what;
+        EXPECT_EQ(testing::dbfcheckProblems(list()), "") << what;
+        if (now == before_) {
+            work();
+            EXPECT_EQ(state(), after_) << what << ": the rerun";
+            EXPECT_EQ(leftovers(), std::vector<std::string>{}) << what;
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(sawBefore);
+    EXPECT_TRUE(sawAfter);
+}
+
+TEST_F(SpanningBatchTest, DiskFullRollsEveryFolderAndFileBack) {
+    std::vector<uint64_t> steps;
+    {
+        reset();
+        testing::FaultyDisk counting;
+        work();
+        steps = counting.growthSteps();
+    }
+    ASSERT_FALSE(steps.empty());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const uint64_t room = i == 0 ? steps[0] / 2 : steps[i - 1] + (steps[i] - steps[i - 1]) / 2;
+        reset();
+        {
+            testing::FaultyDisk full(0, room);
+            EXPECT_THROW(work(), rt::RuntimeError) << room;
+        }
+        EXPECT_EQ(state(), before_) << room;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << room;
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace
