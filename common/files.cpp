@@ -316,8 +316,13 @@ double PROPORCIONBMP(std::string_view cFile) {
     if (pixelOffset < sizeof header + 12) return 0;
     unsigned char info[12];
     if (!in.read(reinterpret_cast<char*>(info), sizeof info)) return 0;
-    auto width = static_cast<int32_t>(readLe32(info + 4));
-    auto height = static_cast<int32_t>(readLe32(info + 8));
+    // The old 12-byte core header holds 16-bit sizes; every later header 32-bit ones.
+    const bool core = readLe32(info) == 12;
+    const auto le16 = [&info](int at) {
+        return static_cast<int16_t>(info[at] | info[at + 1] << 8);
+    };
+    const int32_t width = core ? le16(4) : static_cast<int32_t>(readLe32(info + 4));
+    const int32_t height = core ? le16(6) : static_cast<int32_t>(readLe32(info + 8));
     return height > 0 ? static_cast<double>(width) / height : 0.0;
 }
 

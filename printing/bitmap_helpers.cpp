@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/files.h"
+#include "common/messages.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -24,21 +25,23 @@ void setImageLibrary(ImageLibrary* library) {
 
 }  // namespace printing
 
-std::string CONVIERTEIMG2BMP(std::string_view cFile) {
+gui::ImagePtr loadPagePicture(std::string_view cFile) {
     const DATOSFICHERO facts(cFile);
-    if (facts.SIZE == 0) return {};
-    if (facts.EXTENSION == "BMP") return std::string(cFile);
-    static const char* const kConverted[] = {"PNG", "JPG", "TIF", "PCT", "DIB", "TGA", "PCX"};
-    if (std::find(std::begin(kConverted), std::end(kConverted), facts.EXTENSION) ==
-        std::end(kConverted))
-        return {};
+    if (facts.SIZE == 0) return nullptr;
+    static const char* const kKinds[] = {"BMP", "PNG", "JPG", "TIF", "PCT", "DIB", "TGA", "PCX"};
+    if (std::find(std::begin(kKinds), std::end(kKinds), facts.EXTENSION) == std::end(kKinds))
+        return nullptr;
+    // Without the image library only plain bitmaps have a reader: the others are unavailable,
+    // not damaged.
     printing::ImageLibrary* library = printing::imageLibrary();
-    if (!library) return {};
-    std::unique_ptr<printing::LibraryPicture> picture = library->load(cFile);
-    if (!picture) return {};
-    const std::string target = FICHEROTEMPORALBASE(GTMP, "BMP");
-    if (!picture->saveAsBmp(target)) return {};
-    return target;
+    if (!library && facts.EXTENSION != "BMP") return nullptr;
+    gui::ImagePtr image = library ? library->load(cFile) : MDRGLOADBMP(cFile);
+    if (!image)
+        MUESTRAERROR(nullptr, "No se puede leer la imagen " + std::string(rt::allTrim(cFile)) +
+                                  ": el fichero est\xE1 da\xF1"
+                                  "ado o su formato no se reconoce. "
+                                  "La p\xE1gina se imprime sin ella.");
+    return image;
 }
 
 namespace {

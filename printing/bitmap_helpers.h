@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of the printing road: any picture file made a Windows bitmap file (through an
-// optional image library), a bitmap file read into pixels, and those pixels drawn on a canvas.
+// The pictures of the printing road: a picture file read into pixels (through the installed
+// image library, or, without one, a plain Windows bitmap read here), and those pixels drawn on
+// a canvas.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,20 +10,12 @@
 
 namespace printing {
 
-// A picture the image library decoded.
-class LibraryPicture {
-  public:
-    virtual ~LibraryPicture() = default;
-    // Writes the picture as a Windows bitmap file at a Windows-form path.
-    virtual bool saveAsBmp(std::string_view cTarget) = 0;
-};
-
-// The optional image library: absent (every load fails) until the program installs one.
+// The image library that decodes picture files: absent until the program installs one.
 class ImageLibrary {
   public:
     virtual ~ImageLibrary() = default;
-    // null when the file cannot be read as a picture.
-    virtual std::unique_ptr<LibraryPicture> load(std::string_view cFile) = 0;
+    // The picture's pixels; null when the file cannot be read as a picture.
+    virtual gui::ImagePtr load(std::string_view cFile) = 0;
 };
 
 ImageLibrary* imageLibrary();
@@ -31,10 +24,12 @@ void setImageLibrary(ImageLibrary* library);
 
 }  // namespace printing
 
-// A bitmap file holding the picture: a ".BMP" file itself, another picture converted into a new
-// temporary "T_n.BMP"; "" when the file is missing or empty, of another kind, or the library
-// cannot read it.
-std::string CONVIERTEIMG2BMP(std::string_view cFile);
+// The pixels of a page's picture file, read once: null when the file is missing or empty or of
+// a kind pages do not name ("BMP", "PNG", "JPG", "TIF", "PCT", "DIB", "TGA", "PCX"). A file of
+// such a kind that its reader cannot read is refused with an error box naming it, so a page
+// never prints without its picture unnoticed. Without an image library only "BMP" files have a
+// reader.
+gui::ImagePtr loadPagePicture(std::string_view cFile);
 // The pixels of a Windows bitmap file; null when it is missing, not a bitmap, or its header
 // sizes do not fit the file.
 gui::ImagePtr MDRGLOADBMP(std::string_view cFile);

@@ -212,8 +212,7 @@ void RenderCore::loadPictures(const CLDEFSETUP& oSetup) {
             }
         }
         if (cached) continue;
-        const std::string bmp = CONVIERTEIMG2BMP(file);
-        AIMAGES.push_back({file, bmp.empty() ? nullptr : MDRGLOADBMP(bmp), number});
+        AIMAGES.push_back({file, loadPagePicture(file), number});
     }
 }
 

@@ -7,11 +7,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cstring>
 
 #include "common/fonts.h"
 #include "platform/gui/painter_canvas.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
 #include "printing/widgets/vvisor.h"
 
 namespace printing {
@@ -206,27 +208,21 @@ std::string QtFaces::anyFace() {
     return DAMEUNAFUENTECUALQUIERA();
 }
 
-namespace {
-
-class QtPicture : public LibraryPicture {
-  public:
-    explicit QtPicture(QImage image) : image_(std::move(image)) {}
-    bool saveAsBmp(std::string_view cTarget) override {
-        return image_.convertToFormat(QImage::Format_RGB888)
-            .save(QString::fromStdString(os::toNative(cTarget).string()), "BMP");
-    }
-
-  private:
-    QImage image_;
-};
-
-}  // namespace
-
-std::unique_ptr<LibraryPicture> QtImageLibrary::load(std::string_view cFile) {
-    QImageReader reader(QString::fromStdString(os::resolve(cFile).string()));
-    QImage image = reader.read();
-    if (image.isNull()) return nullptr;
-    return std::make_unique<QtPicture>(std::move(image));
+gui::ImagePtr QtImageLibrary::load(std::string_view cFile) {
+    QImageReader reader(QString::fromStdString(os::resolve(rt::allTrim(cFile)).string()));
+    // A page may name a PNG with a ".BMP" name: the bytes decide, not the extension.
+    reader.setDecideFormatFromContent(true);
+    const QImage read = reader.read();
+    if (read.isNull()) return nullptr;
+    const QImage argb = read.convertToFormat(QImage::Format_ARGB32);
+    auto image = std::make_shared<gui::Image>();
+    image->width = argb.width();
+    image->height = argb.height();
+    image->argb.resize(static_cast<size_t>(argb.width()) * argb.height());
+    for (int y = 0; y < argb.height(); ++y)
+        std::memcpy(&image->argb[static_cast<size_t>(y) * argb.width()], argb.constScanLine(y),
+                    sizeof(uint32_t) * argb.width());
+    return image;
 }
 
 std::vector<QImage> previewImages(const std::vector<std::string>& aPages, int nZoom, int32_t nWidth,

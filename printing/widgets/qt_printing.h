@@ -64,10 +64,11 @@ class QtFaces : public FaceList {
     std::string anyFace() override;
 };
 
-// PNG, JPG, TIF, TGA and the other formats Qt's image readers know.
+// Every picture through Qt's image readers: BMP in all its forms (core header, RLE), PNG, JPG,
+// TIF, TGA and the others they know.
 class QtImageLibrary : public ImageLibrary {
   public:
-    std::unique_ptr<LibraryPicture> load(std::string_view cFile) override;
+    gui::ImagePtr load(std::string_view cFile) override;
 };
 
 // Each page as the preview control draws it at the zoom, the whole page in view with the

@@ -239,18 +239,34 @@ std::string bmp(int32_t width, int32_t height, uint32_t pixelOffset = 54) {
     return b;
 }
 
+// The old 12-byte core header keeps width and height in 16 bits each.
+std::string coreBmp(uint16_t width, uint16_t height) {
+    std::string b = bmp(0, 0);
+    b[10] = 26;
+    b[14] = 12;
+    b[18] = static_cast<char>(width & 0xFF);
+    b[19] = static_cast<char>(width >> 8);
+    b[20] = static_cast<char>(height & 0xFF);
+    b[21] = static_cast<char>(height >> 8);
+    b[22] = 1;   // planes
+    b[24] = 24;  // bits per pixel
+    return b;
+}
+
 TEST_F(Files, ProporcionbmpIsWidthOverHeight) {
     scratch.write("ancha.bmp", bmp(200, 100));
     scratch.write("invertida.bmp", bmp(200, -100));
     scratch.write("corta.bmp", bmp(200, 100, 20));
     scratch.write("texto.bmp", "no es un BMP, solo texto de prueba");
     scratch.write("mini.bmp", "BM");
+    scratch.write("nucleo.bmp", coreBmp(300, 100));
     struct Case {
         std::string file;
         double ratio;
     } cases[] = {
         {" " + dir + "ancha.bmp ", 2.0}, {dir + "invertida.bmp", 0.0}, {dir + "corta.bmp", 0.0},
         {dir + "texto.bmp", 0.0},        {dir + "mini.bmp", 0.0},      {dir + "nada.bmp", 0.0},
+        {dir + "nucleo.bmp", 3.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(PROPORCIONBMP(c.file), c.ratio) << c.file;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/recording_canvas.h"
 #include "tests/printing/bmp_fixture.h"
 #include "tests/printing/printing_test_support.h"
@@ -14,12 +15,11 @@ using printing::testing::putLe;
 
 class Bitmaps : public PrintingTest {};
 
-TEST_F(Bitmaps, BitmapsAreUsedAsTheyAreWhateverTheCaseOfTheirExtension) {
+TEST_F(Bitmaps, BitmapsAreReadWhateverTheCaseOfTheirExtension) {
     scratch.write("Logo.Bmp", bmp24(3, 2));
-    const std::string name = scratch.windows() + "Logo.Bmp";
-    EXPECT_EQ(CONVIERTEIMG2BMP(name), name);
-    gui::ImagePtr image = MDRGLOADBMP("  " + name + " ");
+    gui::ImagePtr image = loadPagePicture(scratch.windows() + "Logo.Bmp");
     ASSERT_NE(image, nullptr);
+    EXPECT_NE(MDRGLOADBMP("  " + scratch.windows() + "Logo.Bmp "), nullptr);
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->argb[0], 0xFFFFFFFFu);  // top-left white (rows are stored bottom-up)
@@ -27,30 +27,36 @@ TEST_F(Bitmaps, BitmapsAreUsedAsTheyAreWhateverTheCaseOfTheirExtension) {
 }
 
 TEST_F(Bitmaps, OtherPicturesNeedTheImageLibrary) {
+    gui::ScriptedDialogs dialogs;
     scratch.write("foto.png", "not really a png");
     scratch.write("vacio.bmp", "");
-    EXPECT_EQ(CONVIERTEIMG2BMP(scratch.windows() + "foto.png"), "");
-    EXPECT_EQ(CONVIERTEIMG2BMP(scratch.windows() + "vacio.bmp"), "");
-    EXPECT_EQ(CONVIERTEIMG2BMP(scratch.windows() + "falta.bmp"), "");
-    EXPECT_EQ(CONVIERTEIMG2BMP(scratch.windows() + "foto.xyz"), "");
-    // No temporary bitmap was reserved for the picture that could not be read.
+    scratch.write("foto.xyz", "whatever");
+    scratch.write("roto.bmp", "BM not really a bitmap, only text");
+    // Missing, empty and unknown kinds are not pictures a page prints, and without the image
+    // library a PNG has no reader: nothing to tell.
+    for (const char* name : {"vacio.bmp", "falta.bmp", "foto.xyz", "foto.png"})
+        EXPECT_EQ(loadPagePicture(scratch.windows() + name), nullptr) << name;
+    EXPECT_TRUE(dialogs.calls().empty());
+    // A picture its reader cannot read is said, not silently left off the page.
+    EXPECT_EQ(loadPagePicture(scratch.windows() + "roto.bmp"), nullptr);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_NE(dialogs.calls()[0].text.find("roto.bmp"), std::string::npos);
+    // Nothing is written beside the pictures any more.
     EXPECT_FALSE(std::filesystem::exists(scratch.native() / "T_1.BMP"));
 
     struct Library : printing::ImageLibrary {
-        struct Picture : printing::LibraryPicture {
-            bool saveAsBmp(std::string_view target) override {
-                saved = std::string(target);
-                return true;
-            }
-            std::string saved;
-        };
-        std::unique_ptr<printing::LibraryPicture> load(std::string_view) override {
-            return std::make_unique<Picture>();
+        gui::ImagePtr load(std::string_view) override {
+            auto image = std::make_shared<gui::Image>();
+            image->width = image->height = 1;
+            image->argb = {0xFF00FF00u};
+            return image;
         }
     } library;
     printing::setImageLibrary(&library);
-    EXPECT_EQ(CONVIERTEIMG2BMP(scratch.windows() + "foto.png"), scratch.windows() + "T_1.BMP");
+    gui::ImagePtr image = loadPagePicture(scratch.windows() + "foto.png");
     printing::setImageLibrary(nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->argb, std::vector<uint32_t>{0xFF00FF00u});
 }
 
 // Header sizes come from the file: any that does not fit it gives no picture, never a read
