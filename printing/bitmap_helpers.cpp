@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/messages.h"
+#include "common/services.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -37,10 +38,8 @@ gui::ImagePtr loadPagePicture(std::string_view cFile) {
     if (!library && facts.EXTENSION != "BMP") return nullptr;
     gui::ImagePtr image = library ? library->load(cFile) : MDRGLOADBMP(cFile);
     if (!image)
-        MUESTRAERROR(nullptr, "No se puede leer la imagen " + std::string(rt::allTrim(cFile)) +
-                                  ": el fichero est\xE1 da\xF1"
-                                  "ado o su formato no se reconoce. "
-                                  "La p\xE1gina se imprime sin ella.");
+        MUESTRAERROR(nullptr, rt::strTran(common::translator().text("IMPRESION", "IMAGEN_ILEGIBLE"),
+                                          "%1", os::displayPath(rt::allTrim(cFile))));
     return image;
 }
 
