@@ -85,6 +85,9 @@ int run(const std::vector<std::string>& a) {
     const std::string& command = a[1];
     const size_t n = a.size();
     auto date = [](const std::string& text) { return rt::ctod(text); };
+    // Before any number is judged taken or any folder purged: what a killed run left.
+    for (const std::string& done : admin::clearInterruptedWork(listedNumbers()))
+        std::cerr << "companyadmin: " << done << "\n";
 
     if (command == "create" && (n == 4 || (n == 5 && a[4] == "--pesetas"))) {
         const auto target = number(a[2]);
@@ -166,15 +169,13 @@ int run(const std::vector<std::string>& a) {
                 !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
                 return fail(admin::empresasText("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
         }
-        if (!admin::renameCompanyFolder(*from, *to))
+        if (!admin::renumberCompany(*list, *from, *to))
             return fail(admin::empresasText("PRUEBE_MAS_TARDE"));
-        list->put("NUMERO", rt::Value(static_cast<int64_t>(*to)));
-        list->COMMIT();
         return 0;
     }
     if (command == "purge" && n == 2) {
-        for (int32_t removed : admin::purgeUnlistedCompanies(listedNumbers()))
-            std::cout << admin::companyFolder(removed) << "\n";
+        for (const std::string& removed : admin::purgeUnlistedCompanies(listedNumbers()))
+            std::cout << removed << "\n";
         return 0;
     }
     return usage();

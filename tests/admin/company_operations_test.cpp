@@ -237,11 +237,21 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     dbf::testing::writeBytes(root_ / "outside" / "keep.txt", "keep");
     fs::create_directory_symlink(root_ / "outside", folder(4) / "link");
     fs::create_directories(root_ / ".QUB007");
-    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<int32_t>{4}));
+    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<std::string>{GRAIZ + "QUB004\\"}));
     EXPECT_FALSE(fs::exists(folder(4)));
     EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
+}
+
+TEST_F(Operations, PurgeRemovesTheFoldersItFoundByTheirOwnNames) {
+    for (const char* name : {"QUB12X", "qub013"})
+        fs::create_directories(root_ / name);
+    EXPECT_EQ(purgeUnlistedCompanies({1}),
+              (std::vector<std::string>{GRAIZ + "QUB12X\\", GRAIZ + "qub013\\"}));
+    EXPECT_FALSE(fs::exists(root_ / "QUB12X"));
+    EXPECT_FALSE(fs::exists(root_ / "qub013"));
+    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
 }
 
 TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {
