@@ -238,8 +238,8 @@ void removeInvoicedNotes(data::JTABLE& notes, const std::string& kind) {
 
 // A company folder is worked on under a name no scan of the root takes for a company, and
 // becomes the company only by one rename once whole; the mark inside it stays until the list
-// says so too. The mark holds the number the folder had before a renumbering (empty for a new
-// company), so what a kill interrupted can be told apart and put right.
+// says so too. A folder the list is about to drop carries the mark as well. So a marked
+// folder is whole and done when listed, and a leftover to remove when not.
 constexpr const char* kUnfinishedMark = ".a_medias";
 constexpr const char* kStagingSuffix = ".nueva";
 
@@ -251,9 +251,8 @@ fs::path nativeFolder(const std::string& windowsFolder) {
     return os::resolve(windowsFolder.substr(0, windowsFolder.size() - 1));
 }
 
-void writeUnfinishedMark(const fs::path& folder, const std::string& formerNumber) {
+void writeUnfinishedMark(const fs::path& folder) {
     dbf::File mark(folder / kUnfinishedMark, dbf::File::Mode::Create, "WRITE");
-    mark.writeAt(0, formerNumber.data(), formerNumber.size());
     mark.sync();
     dbf::syncFolder(folder);
 }
@@ -327,7 +326,7 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
             fs::remove_all(nativeFolder(staging), ec);
             return false;
         }
-        writeUnfinishedMark(nativeFolder(staging), "");
+        writeUnfinishedMark(nativeFolder(staging));
         CompanyContextGuard guard;
         if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate);
         guard.enter(staging);
@@ -543,20 +542,8 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
             removeUnfinishedMark(folder);
             continue;
         }
-        std::string text;
-        std::getline(std::ifstream(mark), text);
-        const int32_t former = static_cast<int32_t>(rt::val(text));
-        const fs::path back = root / ("QUB" + rt::strZero(former, 3));
-        if (former > 0 && isListed(former) && !fs::exists(fs::symlink_status(back, ec))) {
-            dbf::renameFile(folder, back);
-            dbf::syncFolder(root);
-            removeUnfinishedMark(back);
-            done.push_back(rt::strTran(empresasText("CAMBIO_NUMERO_DESHECHO"), "%1",
-                                       std::to_string(former)));
-        } else {
-            fs::remove_all(folder, ec);
-            done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1", name));
-        }
+        fs::remove_all(folder, ec);
+        done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1", name));
     }
     return done;
 }
@@ -588,22 +575,39 @@ bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     if (!fs::is_directory(fs::symlink_status(from, ec)) ||
         fs::exists(fs::symlink_status(nativeFolder(target), ec)))
         return false;
-    const fs::path to = from.parent_path() / ("QUB" + rt::strZero(nNew, 3));
-    writeUnfinishedMark(from, std::to_string(nOld));
+    // Copied rather than renamed, so that whatever moment a kill comes, the number the list
+    // gives the company names a whole folder.
+    const std::string staging = stagingFolder(nNew);
+    fs::remove_all(nativeFolder(staging), ec);
     try {
-        dbf::renameFile(from, to);
-    } catch (const rt::RuntimeError&) {
-        removeUnfinishedMark(from);
-        return false;
+        if (!copyCompanyFiles(nullptr, companyFolder(nOld), staging)) {
+            fs::remove_all(nativeFolder(staging), ec);
+            return false;
+        }
+        writeUnfinishedMark(nativeFolder(staging));
+    } catch (...) {
+        fs::remove_all(nativeFolder(staging), ec);
+        throw;
     }
-    dbf::syncFolder(from.parent_path());
-    {
+    moveIntoPlace(staging, target);
+    try {
+        // The old folder goes once the list no longer names it.
+        writeUnfinishedMark(from);
         dbf::WriteBatch batch({&oList.area()});
         oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNew)));
         oList.COMMIT();
         batch.commit();
+    } catch (...) {
+        fs::remove_all(nativeFolder(target), ec);
+        removeUnfinishedMark(from);
+        throw;
     }
-    removeUnfinishedMark(to);
+    removeUnfinishedMark(nativeFolder(target));
+    // Out of sight first: a removal cut short must not leave a deleted company to recover.
+    const fs::path old = nativeFolder(stagingFolder(nOld));
+    fs::remove_all(old, ec);
+    dbf::renameFile(from, old);
+    fs::remove_all(old, ec);
     return true;
 }
 
@@ -742,8 +746,8 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
             rt::rTrim(oList.get("NOMBRE").asString()) != empresasText("EMPRESA_PRUEBAS")) {
             const std::string name = rt::rTrim(oList.get("NOMBRE").asString());
             if (!filter.empty()) oList.SETFILTER(filter);
-            MUESTRAERROR(oOwner, rt::strTran(empresasText("EL_950_NO_ES_EMPRESA_PRUEBAS"), "%1",
-                                             name));
+            MUESTRAERROR(oOwner,
+                         rt::strTran(empresasText("EL_950_NO_ES_EMPRESA_PRUEBAS"), "%1", name));
             return false;
         }
     MENSESPERA(oOwner, empresasText("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);

@@ -21,9 +21,9 @@ class CompanyNumbers {
     static constexpr int32_t kTestCompany = 950;
 
     // Packs the company list (deleted rows go), fills the slots from its rows and the root's
-    // company folders, and answers the proposal: the lowest number below the test company's free in the list, 0 when
-    // none is (taken before the folders are looked at, so it may be a deleted company's). The
-    // list keeps its filter and position.
+    // company folders, and answers the proposal: the lowest number below the test company's free in
+    // the list, 0 when none is (taken before the folders are looked at, so it may be a deleted
+    // company's). The list keeps its filter and position.
     int32_t SETUP2(data::FEMPRESAS& oList);
 
     // The slot of number n (1..950).
