@@ -356,7 +356,7 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
         throw;
     }
     moveIntoPlace(staging, target);
-    {
+    try {
         dbf::WriteBatch batch({&oList.area()});
         oList.APPEND();
         oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
@@ -364,6 +364,9 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
         oList.put("MONEDA", rt::Value(euros ? "E" : "P"));
         oList.COMMIT();
         batch.commit();
+    } catch (...) {
+        fs::remove_all(nativeFolder(target), ec);
+        throw;
     }
     removeUnfinishedMark(nativeFolder(target));
     FINMENSESPERA();

@@ -25,6 +25,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -46,8 +47,9 @@ int usage() {
     return 2;
 }
 
+// Texts are CP1252, as the translations hold them; the terminal reads UTF-8.
 int fail(const std::string& text) {
-    std::cerr << "companyadmin: " << text << "\n";
+    std::cerr << "companyadmin: " << rt::cp::ansiToUtf8(text) << "\n";
     return 1;
 }
 
@@ -87,7 +89,7 @@ int run(const std::vector<std::string>& a) {
     auto date = [](const std::string& text) { return rt::ctod(text); };
     // Before any number is judged taken or any folder purged: what a killed run left.
     for (const std::string& done : admin::clearInterruptedWork(listedNumbers()))
-        std::cerr << "companyadmin: " << done << "\n";
+        fail(done);
 
     if (command == "create" && (n == 4 || (n == 5 && a[4] == "--pesetas"))) {
         const auto target = number(a[2]);

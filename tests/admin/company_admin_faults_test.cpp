@@ -201,9 +201,41 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
                 << what << ": a listed company is not whole";
             expectTablesSound(op.target, what);
             rerun(op, what);
-            EXPECT_EQ(installation(false), after_) << what << ": the rerun did not complete";
+            EXPECT_TRUE(installation(false) == after_) << what << ": the rerun did not complete";
             if (n == points.back()) expectTablesSound(op.target, what + ", rerun");
             EXPECT_EQ(customersInOrder(op.target), customers) << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
+    for (const Operation& op : operations()) {
+        reset();
+        before_ = installation(false);
+        std::vector<uint64_t> steps;
+        {
+            dbf::testing::FaultyDisk counting;
+            ASSERT_TRUE(op.run()) << op.what;
+            steps = counting.growthSteps();
+        }
+        after_ = installation(false);
+        ASSERT_FALSE(steps.empty()) << op.what;
+        for (size_t i = 0; i < steps.size(); i += std::max<size_t>(1, steps.size() / 4)) {
+            reset();
+            const std::string what =
+                std::string(op.what) + " with room for " + std::to_string(steps[i] - 1) + " bytes";
+            {
+                dbf::testing::FaultyDisk full(0, steps[i] - 1);
+                try {
+                    EXPECT_FALSE(op.run()) << what;
+                } catch (const std::exception&) {
+                    // Refused either way: what matters is what it left.
+                }
+            }
+            EXPECT_TRUE(installation(false) == before_) << what << ": changed";
+            ASSERT_TRUE(op.run()) << what;
+            EXPECT_TRUE(installation(false) == after_) << what << ": the next run differs";
             if (HasFailure()) return;
         }
     }
