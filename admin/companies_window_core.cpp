@@ -367,6 +367,7 @@ rt::Value CompaniesCore::IMPFUNCION(const rt::Symbol& symColumn) {
 }
 
 void CompaniesCore::RECUPERAR() {
+    putRightInterruptedWork();
     const std::vector<int32_t> candidates = unlistedCompanyFolders(listedNumbers());
     QWidget* owner = view_.ownerWindow();
     if (candidates.empty()) {

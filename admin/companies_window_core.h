@@ -94,7 +94,7 @@ class CompaniesCore {
     bool onRow();
     std::vector<int32_t> listedNumbers();
     // What a killed creation, copy or renumbering left, put right and told before numbers are
-    // judged or folders purged.
+    // judged or folders offered for recovery or purged.
     void putRightInterruptedWork();
     void buildCache();
 

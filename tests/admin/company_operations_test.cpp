@@ -254,6 +254,22 @@ TEST_F(Operations, PurgeRemovesTheFoldersItFoundByTheirOwnNames) {
     EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
 }
 
+TEST_F(Operations, WhatAKillLeftIsToldApartFromDeletedCompanies) {
+    fs::create_directories(root_ / ".QUB005.nueva");
+    dbf::testing::writeBytes(root_ / ".QUB005.nueva" / "Param.dbf", "a medias");
+    addFolder(6);  // moved into place, never listed
+    dbf::testing::writeBytes(folder(6) / ".a_medias", "");
+    dbf::testing::writeBytes(folder(1) / ".a_medias", "");  // listed: done
+    addFolder(7);                                           // a deleted company: kept
+    EXPECT_EQ(clearInterruptedWork({1}), (std::vector<std::string>{"EMPRESA_A_MEDIAS_ELIMINADA",
+                                                                   "EMPRESA_A_MEDIAS_ELIMINADA"}));
+    EXPECT_FALSE(fs::exists(root_ / ".QUB005.nueva"));
+    EXPECT_FALSE(fs::exists(folder(6)));
+    EXPECT_FALSE(fs::exists(folder(1) / ".a_medias"));
+    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(folder(7) / "Param.dbf"));
+}
+
 TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {
     addCompany(2, "Dos");
     EXPECT_TRUE(companyInUse(1));  // this process's company
