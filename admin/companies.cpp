@@ -16,7 +16,9 @@
 #include "data/jtable.h"
 #include "data/servidores.h"
 #include "data/table_def.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/work_area.h"
+#include "platform/dbf/write_batch.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -40,7 +42,10 @@ int32_t companyNumberOfName(std::string_view name) {
     return static_cast<int32_t>(rt::val(name.substr(3)));
 }
 
-std::vector<int32_t> companyFolderNumbers() {
+namespace {
+
+// The company folders of the root as {name as on disk, number}, in name order.
+std::vector<std::pair<std::string, int32_t>> companyFolderEntries() {
     std::vector<std::pair<std::string, int32_t>> found;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(os::resolve(GRAIZ), ec)) {
@@ -51,8 +56,14 @@ std::vector<int32_t> companyFolderNumbers() {
         if (const int32_t n = companyNumberOfName(name); n > 0) found.emplace_back(name, n);
     }
     std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+std::vector<int32_t> companyFolderNumbers() {
     std::vector<int32_t> numbers;
-    for (const auto& [name, n] : found)
+    for (const auto& [name, n] : companyFolderEntries())
         numbers.push_back(n);
     return numbers;
 }
@@ -225,6 +236,50 @@ void removeInvoicedNotes(data::JTABLE& notes, const std::string& kind) {
     deleteLinesOf(kind, numbers);
 }
 
+// A company folder is worked on under a name no scan of the root takes for a company, and
+// becomes the company only by one rename once whole; the mark inside it stays until the list
+// says so too. A folder the list is about to drop carries the mark as well. So a marked
+// folder is whole and done when listed, and a leftover to remove when not.
+constexpr const char* kUnfinishedMark = ".a_medias";
+constexpr const char* kStagingSuffix = ".nueva";
+
+std::string stagingFolder(int32_t number) {
+    return GRAIZ + ".QUB" + rt::strZero(number, 3) + kStagingSuffix + "\\";
+}
+
+fs::path nativeFolder(const std::string& windowsFolder) {
+    return os::resolve(windowsFolder.substr(0, windowsFolder.size() - 1));
+}
+
+void writeUnfinishedMark(const fs::path& folder) {
+    dbf::File mark(folder / kUnfinishedMark, dbf::File::Mode::Create, "WRITE");
+    mark.sync();
+    dbf::syncFolder(folder);
+}
+
+void removeUnfinishedMark(const fs::path& folder) {
+    dbf::removeFile(folder / kUnfinishedMark);
+    dbf::syncFolder(folder);
+}
+
+// Every file of a folder on the disk, so the rename that makes it a company never shows
+// files whose data a power cut could still lose.
+void syncFolderFiles(const fs::path& folder) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) dbf::File(e.path(), dbf::File::Mode::ReadOnly, "WRITE").sync();
+    dbf::syncFolder(folder);
+}
+
+// The staged folder becomes the company's, and counts once its row is written.
+void moveIntoPlace(const std::string& staging, const std::string& target) {
+    const fs::path from = nativeFolder(staging);
+    syncFolderFiles(from);
+    dbf::renameFile(from, nativeFolder(target));
+    dbf::syncFolder(os::resolve(GRAIZ));
+}
+
+void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate);
+
 }  // namespace
 
 std::string sourceFolder(int32_t nSource) {
@@ -235,12 +290,17 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
     std::error_code ec;
     const fs::path target = os::resolve(cTarget);
     const bool made = !fs::exists(target, ec);
-    HAZDIRECTORIO(cTarget);
     const std::vector<os::DirEntry> files = os::listDirectory(cSource + "*.*", {.hidden = true});
-    bool whole = !files.empty() && SHCOPY(cSource + "*.*", cTarget);
+    bool whole = !files.empty() && (!made || HAZDIRECTORIO(cTarget));
     for (const os::DirEntry& f : files) {
         if (!whole) break;
         const fs::path copied = target / f.path.filename();
+        try {
+            dbf::copyFile(f.path, copied);
+        } catch (const rt::RuntimeError&) {
+            whole = false;
+            break;
+        }
         whole = fs::is_regular_file(copied, ec) && fs::file_size(copied, ec) == f.size;
     }
     if (whole) return true;
@@ -256,51 +316,72 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
                       int32_t nNumber, rt::Date dDate) {
     MENSESPERA(oOwner, rt::strTran(empresasText("CREANDO"), "%1", rt::rTrim(cName)), false, 0);
     const std::string target = companyFolder(nNumber);
-    // The row is appended only for a complete copy: a company listed over missing files
-    // would be worked on as if it were whole.
-    if (!copyCompanyFiles(oOwner, sourceFolder(nSource), target)) return false;
-    oList.APPEND();
-    const int64_t row = oList.RECNO();
-    oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
-    oList.put("NOMBRE", rt::Value(cName));
-    oList.COMMIT();
+    // Copied, emptied and reindexed out of sight: the company is listed only when whole.
+    const std::string staging = stagingFolder(nNumber);
+    std::error_code ec;
+    fs::remove_all(nativeFolder(staging), ec);
+    bool euros = false;
+    try {
+        if (!copyCompanyFiles(oOwner, sourceFolder(nSource), staging)) {
+            fs::remove_all(nativeFolder(staging), ec);
+            return false;
+        }
+        writeUnfinishedMark(nativeFolder(staging));
+        CompanyContextGuard guard;
+        if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate);
+        guard.enter(staging);
+        data::setCompanyName(cName);
+        GSERVIDORES->REORDENATODOS(true);
 
-    CompanyContextGuard guard;
-    if (lEmpty) VACIAEMPRESA(nNumber, lTotal, dDate);
-    guard.enter(target);
-    data::setCompanyName(cName);
-    GSERVIDORES->REORDENATODOS(true);
-
-    std::shared_ptr<startup::RPARAMETROS> parameters = readCompanyParameters(target);
-    if (!parameters) {
-        parameters = std::make_shared<startup::RPARAMETROS>();
-        parameters->PATH = target;
-        parameters->LEER();
+        std::shared_ptr<startup::RPARAMETROS> parameters = readCompanyParameters(staging);
+        if (!parameters) {
+            parameters = std::make_shared<startup::RPARAMETROS>();
+            parameters->PATH = staging;
+            parameters->LEER();
+        }
+        euros = parameters->ENEUROS;
+        if (lEuros) {
+            euros = *lEuros;
+            parameters->ENEUROS = euros;
+            parameters->GRABAR(false);
+        }
+        // A new company starts with the suite's formats, not with the base company's own.
+        if (nSource == 0)
+            for (int n : {19, 20, 24, 23})
+                GSERVIDORES->ZAP(n);
+        GSERVIDORES->CERRAR();
+        BORRADIREXT(staging, "zip");
+    } catch (...) {
+        fs::remove_all(nativeFolder(staging), ec);
+        throw;
     }
-    bool euros = parameters->ENEUROS;
-    if (lEuros) {
-        euros = *lEuros;
-        parameters->ENEUROS = euros;
-        parameters->GRABAR(false);
+    moveIntoPlace(staging, target);
+    try {
+        dbf::WriteBatch batch({&oList.area()});
+        oList.APPEND();
+        oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
+        oList.put("NOMBRE", rt::Value(cName));
+        oList.put("MONEDA", rt::Value(euros ? "E" : "P"));
+        oList.COMMIT();
+        batch.commit();
+    } catch (...) {
+        fs::remove_all(nativeFolder(target), ec);
+        throw;
     }
-    oList.GOTO(row);
-    oList.put("MONEDA", rt::Value(euros ? "E" : "P"));
-    oList.COMMIT();
-
-    // A new company starts with the suite's formats, not with the base company's own.
-    if (nSource == 0)
-        for (int n : {19, 20, 24, 23})
-            GSERVIDORES->ZAP(n);
-    GSERVIDORES->CERRAR();
-    BORRADIREXT(target, "zip");
+    removeUnfinishedMark(nativeFolder(target));
     FINMENSESPERA();
     return true;
 }
 
 void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
+    emptyCompanyFolder(companyFolder(nNumber), lTotal, dDate);
+}
+
+namespace {
+
+void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate) {
     CompanyContextGuard guard;
     rt::settings().exclusive = true;
-    const std::string folder = companyFolder(nNumber);
     guard.enter(folder);
 
     if (lTotal) {
@@ -336,6 +417,8 @@ void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
     });
     GSERVIDORES->CERRAR();
 }
+
+}  // namespace
 
 void VACIAFACTURACION(bool lTotal, rt::Date dDate) {
     if (lTotal) {
@@ -424,13 +507,48 @@ bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& 
     return true;
 }
 
-std::vector<int32_t> purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
-    std::vector<int32_t> removed;
-    for (int32_t n : unlistedCompanyFolders(listed)) {
-        const std::string folder = companyFolder(n);
-        if (BORRADIRECTORIO(folder.substr(0, folder.size() - 1))) removed.push_back(n);
+std::vector<std::string> purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
+    std::vector<std::string> removed;
+    // By the name found, never by one rebuilt from the number: "QUB12X" is company 12 too,
+    // and another folder may answer to "QUB012" whatever its case.
+    for (const auto& [name, n] : companyFolderEntries()) {
+        if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
+        if (BORRADIRECTORIO(GRAIZ + name)) removed.push_back(GRAIZ + name + "\\");
     }
     return removed;
+}
+
+std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed) {
+    const auto isListed = [&](int32_t n) {
+        return std::find(listed.begin(), listed.end(), n) != listed.end();
+    };
+    const fs::path root = os::resolve(GRAIZ);
+    std::vector<std::string> done;
+    std::error_code ec;
+    std::vector<fs::path> staged;
+    for (const fs::directory_entry& e : fs::directory_iterator(root, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(".QUB") && name.ends_with(kStagingSuffix) &&
+            fs::is_directory(e.symlink_status(ec)))
+            staged.push_back(e.path());
+    }
+    for (const fs::path& folder : staged) {
+        fs::remove_all(folder, ec);
+        done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1",
+                                   folder.filename().string().substr(1, 6)));
+    }
+    for (const auto& [name, n] : companyFolderEntries()) {
+        const fs::path folder = root / name;
+        const fs::path mark = folder / kUnfinishedMark;
+        if (!fs::exists(fs::symlink_status(mark, ec))) continue;
+        if (isListed(n)) {
+            removeUnfinishedMark(folder);
+            continue;
+        }
+        fs::remove_all(folder, ec);
+        done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1", name));
+    }
+    return done;
 }
 
 bool companyInUse(int32_t nNumber) {
@@ -450,13 +568,50 @@ bool companyInUse(int32_t nNumber) {
     return false;
 }
 
-bool renameCompanyFolder(int32_t nOld, int32_t nNew) {
+bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     // Linux renames a folder whose files are open; the suite's programs must not find their
     // company moved under them.
     if (companyInUse(nOld)) return false;
-    const std::string from = companyFolder(nOld);
-    const std::string to = companyFolder(nNew);
-    return SHRENAME(from.substr(0, from.size() - 1), to.substr(0, to.size() - 1));
+    const fs::path from = nativeFolder(companyFolder(nOld));
+    const std::string target = companyFolder(nNew);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(from, ec)) ||
+        fs::exists(fs::symlink_status(nativeFolder(target), ec)))
+        return false;
+    // Copied rather than renamed, so that whatever moment a kill comes, the number the list
+    // gives the company names a whole folder.
+    const std::string staging = stagingFolder(nNew);
+    fs::remove_all(nativeFolder(staging), ec);
+    try {
+        if (!copyCompanyFiles(nullptr, companyFolder(nOld), staging)) {
+            fs::remove_all(nativeFolder(staging), ec);
+            return false;
+        }
+        writeUnfinishedMark(nativeFolder(staging));
+    } catch (...) {
+        fs::remove_all(nativeFolder(staging), ec);
+        throw;
+    }
+    moveIntoPlace(staging, target);
+    try {
+        // The old folder goes once the list no longer names it.
+        writeUnfinishedMark(from);
+        dbf::WriteBatch batch({&oList.area()});
+        oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNew)));
+        oList.COMMIT();
+        batch.commit();
+    } catch (...) {
+        fs::remove_all(nativeFolder(target), ec);
+        removeUnfinishedMark(from);
+        throw;
+    }
+    removeUnfinishedMark(nativeFolder(target));
+    // Out of sight first: a removal cut short must not leave a deleted company to recover.
+    const fs::path old = nativeFolder(stagingFolder(nOld));
+    fs::remove_all(old, ec);
+    dbf::renameFile(from, old);
+    fs::remove_all(old, ec);
+    return true;
 }
 
 void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows) {
@@ -586,9 +741,19 @@ bool tableFilePresent(int nTable) {
 bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
                      const std::string& cCurrency) {
     constexpr int32_t kTest = 950;
-    MENSESPERA(oOwner, empresasText("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
     const std::string filter = oList.FILTER();
     oList.CLEARFILTER();
+    // Only an earlier test company gives way: a real company numbered 950 is never replaced.
+    for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
+        if (intOf(oList, "NUMERO") == kTest &&
+            rt::rTrim(oList.get("NOMBRE").asString()) != empresasText("EMPRESA_PRUEBAS")) {
+            const std::string name = rt::rTrim(oList.get("NOMBRE").asString());
+            if (!filter.empty()) oList.SETFILTER(filter);
+            MUESTRAERROR(oOwner,
+                         rt::strTran(empresasText("EL_950_NO_ES_EMPRESA_PRUEBAS"), "%1", name));
+            return false;
+        }
+    MENSESPERA(oOwner, empresasText("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
     bool found = false;
     for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
         if (intOf(oList, "NUMERO") == kTest) {

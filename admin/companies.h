@@ -137,15 +137,21 @@ std::string recoveredCurrency(const std::string& cFolder);
 // written, when the folder has no parameters.
 bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName);
 // Deletes for good (no trash) every company folder whose number is not listed; links are never
-// followed. The numbers of the folders removed.
-std::vector<int32_t> purgeUnlistedCompanies(const std::vector<int32_t>& listed);
+// followed. The folders removed, named as found (Windows form ending in "\\").
+std::vector<std::string> purgeUnlistedCompanies(const std::vector<int32_t>& listed);
+// Puts right what a kill left of a company being created, copied or renumbered, given the
+// listed numbers: a half-made or superseded folder is removed, a finished one loses its mark.
+// What was removed, one message each.
+std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed);
 // True when the company's folder cannot be renamed now: it is the open company's, or a table
 // in it is held by another open (an exclusive open of it fails).
 bool companyInUse(int32_t nNumber);
 
-// Gives company nOld's folder the name of nNew's: refused (false) while the company is in use
-// (companyInUse) or when a folder of the new name exists.
-bool renameCompanyFolder(int32_t nOld, int32_t nNew);
+// Gives company nOld (oList's current row) the number nNew: its files copied into nNew's
+// folder, its row changed, its old folder removed. Refused (false, nothing changed) while the
+// company is in use (companyInUse), when a folder of the new name exists or the copy fails. A
+// kill leaves the company whole under one number and a leftover clearInterruptedWork removes.
+bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew);
 
 // The company list rewritten in the order of aRows ({NUMERO, NOMBRE, MONEDA, HISTORICO}): the
 // new table is written beside the old one and replaces it whole. oList is closed for the
@@ -165,12 +171,13 @@ data::JTABLE& PRIVSERVER(int nTable);
 void PRIVATIZA(data::JSERVER& oTable, std::string_view cField);
 // Writes a text into a field of the current row.
 void PRIVATIZAN(data::JSERVER& oTable, std::string_view cField, const std::string& cText);
-// The test company 950 from nSource: the earlier row 950 deleted and the list packed, QUB950
-// emptied and filled with nSource's files, the row appended with the currency letter
-// cCurrency, and every personal or commercial text of the copy replaced (numbered names for
-// banks, customers, suppliers and families, "X" masks for the rest), each rewritten table
-// rebuilt so no old text stays in free memo blocks or index nodes, "*.zip" backups deleted.
-// False when the copy failed.
+// The test company 950 from nSource, refused (false, the error box
+// "EL_950_NO_ES_EMPRESA_PRUEBAS") when row 950 is another company's: the earlier row 950
+// deleted and the list packed, QUB950 emptied and filled with nSource's files, the row appended
+// with the currency letter cCurrency, and every personal or commercial text of the copy replaced
+// (numbered names for banks, customers, suppliers and families, "X" masks for the rest), each
+// rewritten table rebuilt so no old text stays in free memo blocks or index nodes, "*.zip" backups
+// deleted. False when the copy failed.
 bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
                      const std::string& cCurrency);
 

@@ -73,6 +73,7 @@ bool CompaniesCore::BUSCA(const std::string& cText) {
 void CompaniesCore::EDITA(int64_t nRecord) {
     if (!SIADMINISTRADORUNICO()) return;
     if (nRecord == 0) {
+        putRightInterruptedWork();
         if (const auto answer = view_.askNumberAndName(list_, std::string()))
             CREANUEVAEMPRESA(view_.ownerWindow(), 0, answer->second, false, false, list_, true,
                              answer->first, rt::Date());
@@ -160,6 +161,7 @@ void CompaniesCore::copyCompany(bool lEmpty) {
     const int32_t source = static_cast<int32_t>(list_.get("NUMERO").asInt());
     if (!SIADMINISTRADORUNICO()) return;
     const std::string proposed = rt::rTrim(list_.get("NOMBRE").asString()) + " - 1";
+    putRightInterruptedWork();
     if (const auto answer = view_.askNumberAndName(list_, proposed))
         CREANUEVAEMPRESA(view_.ownerWindow(), source, answer->second, lEmpty, true, list_,
                          std::nullopt, answer->first, rt::Date());
@@ -365,6 +367,7 @@ rt::Value CompaniesCore::IMPFUNCION(const rt::Symbol& symColumn) {
 }
 
 void CompaniesCore::RECUPERAR() {
+    putRightInterruptedWork();
     const std::vector<int32_t> candidates = unlistedCompanyFolders(listedNumbers());
     QWidget* owner = view_.ownerWindow();
     if (candidates.empty()) {
@@ -397,9 +400,15 @@ void CompaniesCore::RECUPERAR() {
     view_.refresh();
 }
 
+void CompaniesCore::putRightInterruptedWork() {
+    for (const std::string& done : clearInterruptedWork(listedNumbers()))
+        MENSAJE(view_.ownerWindow(), done);
+}
+
 void CompaniesCore::BORRADODEFINITIVO() {
     if (!PREGUNTA(view_.ownerWindow(), empresasText("BORRADO_DEFINITIVO"))) return;
     if (!SIADMINISTRADORUNICO()) return;
+    putRightInterruptedWork();
     purgeUnlistedCompanies(listedNumbers());
     list_.GOTOP();
     view_.refresh();
@@ -409,6 +418,7 @@ void CompaniesCore::BORRADODEFINITIVO() {
 void CompaniesCore::CAMBIONUMERO() {
     if (!SIADMINISTRADORUNICO() || !onRow()) return;
     QWidget* owner = view_.ownerWindow();
+    putRightInterruptedWork();
     const std::vector<rt::Value> rows = LISTAEMPRESAS();
     const int64_t selected = list_.RECNO();
     const int32_t old = static_cast<int32_t>(list_.get("NUMERO").asInt());
@@ -462,10 +472,8 @@ void CompaniesCore::CAMBIONUMERO() {
         gui::dialogs().pause(std::chrono::milliseconds(300));
         FINMENSESPERA();
     }
-    if (renameCompanyFolder(old, number)) {
-        list_.GOTO(selected);
-        list_.put("NUMERO", rt::Value(static_cast<int64_t>(number)));
-        list_.COMMIT();
+    list_.GOTO(selected);
+    if (renumberCompany(list_, old, number)) {
         clearCache();
         view_.refresh();
     } else {

@@ -93,6 +93,9 @@ class CompaniesCore {
     void unlock();
     bool onRow();
     std::vector<int32_t> listedNumbers();
+    // What a killed creation, copy or renumbering left, put right and told before numbers are
+    // judged or folders offered for recovery or purged.
+    void putRightInterruptedWork();
     void buildCache();
 
     data::FEMPRESAS& list_;

@@ -18,7 +18,7 @@ int32_t CompanyNumbers::SETUP2(data::FEMPRESAS& oList) {
             slots_[static_cast<size_t>(n - 1)] = oList.get("NOMBRE").asString();
     }
     int32_t proposal = 0;
-    for (int32_t n = 1; n <= kSlots && proposal == 0; ++n)
+    for (int32_t n = 1; n < kTestCompany && proposal == 0; ++n)
         if (slot(n).empty()) proposal = n;
     for (int32_t n : companyFolderNumbers())
         if (n <= kSlots && slot(n).empty())
@@ -30,6 +30,7 @@ int32_t CompanyNumbers::SETUP2(data::FEMPRESAS& oList) {
 std::string CompanyNumbers::TEXTONUMERO(int32_t n) const {
     if (n < 1 || n > kSlots)
         return rt::allTrim(empresasText("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950"));
+    if (n == kTestCompany) return rt::allTrim(empresasText("NUMERO_RESERVADO_EMPRESA_PRUEBAS"));
     if (slot(n) == std::string(1, kDeletedMark))
         return rt::allTrim(empresasText("NUMERO_EMPRESA_BORRADA_ANTERIORMENTE"));
     if (slot(n).empty()) return rt::allTrim(empresasText("NUMERO_EMPRESA_LIBRE"));
@@ -38,6 +39,7 @@ std::string CompanyNumbers::TEXTONUMERO(int32_t n) const {
 
 CompanyNumbers::Fault CompanyNumbers::check(int32_t n, const std::string& cName) const {
     if (n < 1 || n > kSlots) return Fault::Range;
+    if (n == kTestCompany) return Fault::Reserved;
     if (!slot(n).empty()) return Fault::Taken;
     if (rt::allTrim(cName).empty()) return Fault::NoName;
     return Fault::None;
@@ -47,6 +49,8 @@ std::string CompanyNumbers::faultText(Fault f) {
     switch (f) {
         case Fault::Range:
             return empresasText("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950");
+        case Fault::Reserved:
+            return empresasText("NUMERO_RESERVADO_EMPRESA_PRUEBAS");
         case Fault::Taken:
             return empresasText("ESTA_NUMERO_EMPRESA_YA_ESTA_OCUPADO");
         case Fault::NoName:

@@ -17,20 +17,23 @@ class CompanyNumbers {
     static constexpr int32_t kSlots = 950;
     // The mark of a number whose folder is still on disk without a row.
     static constexpr char kDeletedMark = '\n';
+    // The test company's number, never given to another company.
+    static constexpr int32_t kTestCompany = 950;
 
     // Packs the company list (deleted rows go), fills the slots from its rows and the root's
-    // company folders, and answers the proposal: the lowest number free in the list, 0 when
-    // none is (taken before the folders are looked at, so it may be a deleted company's). The
-    // list keeps its filter and position.
+    // company folders, and answers the proposal: the lowest number below the test company's free in
+    // the list, 0 when none is (taken before the folders are looked at, so it may be a deleted
+    // company's). The list keeps its filter and position.
     int32_t SETUP2(data::FEMPRESAS& oList);
 
     // The slot of number n (1..950).
     const std::string& slot(int32_t n) const { return slots_.at(static_cast<size_t>(n - 1)); }
-    // The text beside the number: the range error, the deleted company's mark, free, or the
+    // The text beside the number: the range error, the test company's reservation, the deleted
+    // company's mark, free, or the
     // name of the company that has it (blanks cut at both ends).
     std::string TEXTONUMERO(int32_t n) const;
 
-    enum class Fault { None, Range, Taken, NoName };
+    enum class Fault { None, Range, Reserved, Taken, NoName };
     // The accept checks in their order.
     Fault check(int32_t n, const std::string& cName) const;
     // The error text of a fault.

@@ -48,7 +48,7 @@ int usage() {
     return 2;
 }
 
-// Texts are CP1252; the terminal reads UTF-8.
+// Texts are CP1252, as the translations hold them; the terminal reads UTF-8.
 int fail(const std::string& text) {
     std::cerr << "companyadmin: " << rt::cp::ansiToUtf8(text) << "\n";
     return 1;
@@ -88,6 +88,9 @@ int run(const std::vector<std::string>& a) {
     const std::string& command = a[1];
     const size_t n = a.size();
     auto date = [](const std::string& text) { return rt::ctod(text); };
+    // Before any number is judged taken or any folder purged: what a killed run left.
+    for (const std::string& done : admin::clearInterruptedWork(listedNumbers()))
+        fail(done);
 
     if (command == "create" && (n == 4 || (n == 5 && a[4] == "--pesetas"))) {
         const auto target = number(a[2]);
@@ -169,15 +172,13 @@ int run(const std::vector<std::string>& a) {
                 !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
                 return fail(admin::empresasText("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
         }
-        if (!admin::renameCompanyFolder(*from, *to))
+        if (!admin::renumberCompany(*list, *from, *to))
             return fail(admin::empresasText("PRUEBE_MAS_TARDE"));
-        list->put("NUMERO", rt::Value(static_cast<int64_t>(*to)));
-        list->COMMIT();
         return 0;
     }
     if (command == "purge" && n == 2) {
-        for (int32_t removed : admin::purgeUnlistedCompanies(listedNumbers()))
-            std::cout << os::displayPath(admin::companyFolder(removed)) << "\n";
+        for (const std::string& removed : admin::purgeUnlistedCompanies(listedNumbers()))
+            std::cout << rt::cp::ansiToUtf8(os::displayPath(removed)) << "\n";
         return 0;
     }
     return usage();

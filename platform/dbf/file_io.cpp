@@ -230,6 +230,19 @@ void syncFolder(const fs::path& folder) {
     if (rc != 0 && err != EINVAL) raiseErrno("cannot sync", "WRITE", dir, err);
 }
 
+void copyFile(const fs::path& from, const fs::path& to) {
+    const File source(from, File::Mode::ReadOnly, "COPY");
+    File target(to, File::Mode::Create, "COPY");
+    std::vector<char> buffer(1 << 20);
+    for (uint64_t offset = 0;;) {
+        const size_t got = source.readAt(offset, buffer.data(), buffer.size());
+        if (got == 0) break;
+        target.writeAt(offset, buffer.data(), got);
+        offset += got;
+    }
+    target.sync();
+}
+
 bool File::lockShare(bool exclusive) {
     while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if (errno != EINTR) return false;

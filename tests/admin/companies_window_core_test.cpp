@@ -457,6 +457,19 @@ TEST_F(TestCompany, AnonymisedCopyIsTheOnlyRow950) {
     EXPECT_EQ(parameters->IDADMINISTRADOR, "XXXXXXXXXXXXX");
 }
 
+TEST_F(TestCompany, ARealCompany950IsNeverReplaced) {
+    addRow(950, "Real");
+    dbf::testing::writeBytes(folder(950) / "Param.dbf", "datos");
+    CompaniesCore& core = open();
+    select(1);
+    core.OTROS(3);
+    EXPECT_EQ(listed().back(), (Row{950, "Real", "", false}));
+    EXPECT_EQ(dbf::testing::readBytes(folder(950) / "Param.dbf"), "datos");
+    EXPECT_EQ(dbf::testing::readBytes(folder(950) / "resto.txt"), "Juan Privado");
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
+              (std::vector<std::string>{"EL_950_NO_ES_EMPRESA_PRUEBAS"}));
+}
+
 TEST_F(TestCompany, NothingForTheTestCompanyItself) {
     addRow(950, "Pruebas");
     CompaniesCore& core = open();
@@ -498,8 +511,11 @@ TEST_F(NumberSlots, ProposalAndStateTexts) {
     EXPECT_EQ(numbers.check(3, "Nueva"), F::Taken);
     EXPECT_EQ(numbers.check(951, ""), F::Range);
     EXPECT_EQ(numbers.check(1, ""), F::Taken);
-    EXPECT_EQ(numbers.check(950, "  "), F::NoName);
-    EXPECT_EQ(numbers.check(950, "Nueva"), F::None);
+    EXPECT_EQ(numbers.check(5, "  "), F::NoName);
+    EXPECT_EQ(numbers.check(5, "Nueva"), F::None);
+    // 950 is free in the list, but it is the test company's.
+    EXPECT_EQ(numbers.TEXTONUMERO(950), "NUMERO_RESERVADO_EMPRESA_PRUEBAS");
+    EXPECT_EQ(numbers.check(950, "Nueva"), F::Reserved);
 }
 
 TEST_F(NumberSlots, FullListProposesZeroAndPacksDeletedRows) {

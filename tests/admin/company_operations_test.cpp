@@ -237,11 +237,37 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     dbf::testing::writeBytes(root_ / "outside" / "keep.txt", "keep");
     fs::create_directory_symlink(root_ / "outside", folder(4) / "link");
     fs::create_directories(root_ / ".QUB007");
-    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<int32_t>{4}));
+    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<std::string>{GRAIZ + "QUB004\\"}));
     EXPECT_FALSE(fs::exists(folder(4)));
     EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
+}
+
+TEST_F(Operations, PurgeRemovesTheFoldersItFoundByTheirOwnNames) {
+    for (const char* name : {"QUB12X", "qub013"})
+        fs::create_directories(root_ / name);
+    EXPECT_EQ(purgeUnlistedCompanies({1}),
+              (std::vector<std::string>{GRAIZ + "QUB12X\\", GRAIZ + "qub013\\"}));
+    EXPECT_FALSE(fs::exists(root_ / "QUB12X"));
+    EXPECT_FALSE(fs::exists(root_ / "qub013"));
+    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+}
+
+TEST_F(Operations, WhatAKillLeftIsToldApartFromDeletedCompanies) {
+    fs::create_directories(root_ / ".QUB005.nueva");
+    dbf::testing::writeBytes(root_ / ".QUB005.nueva" / "Param.dbf", "a medias");
+    addFolder(6);  // moved into place, never listed
+    dbf::testing::writeBytes(folder(6) / ".a_medias", "");
+    dbf::testing::writeBytes(folder(1) / ".a_medias", "");  // listed: done
+    addFolder(7);                                           // a deleted company: kept
+    EXPECT_EQ(clearInterruptedWork({1}), (std::vector<std::string>{"EMPRESA_A_MEDIAS_ELIMINADA",
+                                                                   "EMPRESA_A_MEDIAS_ELIMINADA"}));
+    EXPECT_FALSE(fs::exists(root_ / ".QUB005.nueva"));
+    EXPECT_FALSE(fs::exists(folder(6)));
+    EXPECT_FALSE(fs::exists(folder(1) / ".a_medias"));
+    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(folder(7) / "Param.dbf"));
 }
 
 TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {

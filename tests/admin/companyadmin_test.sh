@@ -25,6 +25,11 @@ if ! printf '%s' "$refusal" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
     echo "the refusal is not Spanish in UTF-8: $refusal" >&2
     exit 1
 fi
+# 950 is the test company's, free in the list or not.
+if "$tool" "$root" copy 1 950 "Real" 2>/dev/null; then
+    echo "a copy was given the test company's number" >&2
+    exit 1
+fi
 # The demo company lacks most tables: the copy takes them from the models, saying so.
 "$tool" "$root" copy 1 3 "Copia vaciada" --empty 2>/dev/null
 "$tool" "$root" renumber 3 4
@@ -51,3 +56,9 @@ names = sorted(r["NOMBRE"].rstrip() for r in dbfread.DBF(root + "/QUB950/Cliente
 assert names == ["Cliente 1", "Cliente 2"], names
 PY
 test -d "$root/QUB004" && test ! -e "$root/QUB003"
+
+# Purging names and removes the folders it finds, whatever their spelling.
+mkdir "$root/QUB12X" "$root/qub013"
+purged=$("$tool" "$root" purge | sed 's|[\\/]$||; s|.*[\\/]||' | sort | tr '\n' ' ')
+test "$purged" = "QUB12X qub013 " || { echo "purge reported: $purged" >&2; exit 1; }
+test ! -e "$root/QUB12X" && test ! -e "$root/qub013"

@@ -183,8 +183,9 @@ TEST_F(CompaniesWindow, NumberDialogAcceptsOnlyAFreeNumberWithAName) {
     const Case cases[] = {
         {"951", "Nueva", false, "El n\xFAmero ha de estar entre 1 y 950"},
         {"3", "Nueva", false, "Ese n\xFAmero de empresa ya est\xE1 ocupado."},
-        {"950", "   ", false, "No se ha indicado el nombre de la empresa."},
-        {"950", "Nueva", true, nullptr},
+        {"950", "Nueva", false, "El n\xFAmero 950 es el de la empresa de pruebas."},
+        {"949", "   ", false, "No se ha indicado el nombre de la empresa."},
+        {"949", "Nueva", true, nullptr},
     };
     for (const Case& c : cases) {
         gui::ScriptedDialogs scripted;
@@ -195,7 +196,7 @@ TEST_F(CompaniesWindow, NumberDialogAcceptsOnlyAFreeNumberWithAName) {
         EXPECT_EQ(d.CONTROLERRORES(), c.accepted) << c.number;
         if (c.accepted) {
             d._GRABADATOS();
-            EXPECT_EQ(GR_DATOS[1].asInt(), 950);
+            EXPECT_EQ(GR_DATOS[1].asInt(), 949);
             EXPECT_EQ(GR_DATOS[2].asString(), "Nueva");
         } else {
             EXPECT_EQ(scripted.boxTexts(gui::BoxKind::Error), (std::vector<std::string>{c.error}));

@@ -1,0 +1,245 @@
+// Creating, copying (whole or emptied) and renumbering a company, killed just before a chosen
+// change to the disk: every table checks clean, the installation is as before or complete, and
+// the next run puts right what the kill left and completes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "admin/companies.h"
+#include "data/jtable.h"
+#include "tests/admin/companies_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Operation {
+    const char* what;
+    int32_t target;  // the company number the operation makes
+    std::function<bool()> run;
+};
+
+class CompanyAdminFaults : public testing::CompaniesTest {
+  protected:
+    void SetUp() override {
+        CompaniesTest::SetUp();
+        makeAllTables(root_ / "base");
+        makeAllTables(folder(1));
+        addCompany(1, "Uno");
+        openCompany(1);
+        // Enough rows to give the customer and account orders several index pages.
+        for (int i = 1; i <= 300; ++i) {
+            const std::string account = "4300" + rt::strZero(i, 3);
+            append(2, {{"NUMERO", rt::Value(i)},
+                       {"NOMBRE", rt::Value("Cliente " + std::to_string(i * 7 % 300))},
+                       {"CUENTA", rt::Value(account)}});
+            append(3, {{"CUENTA", rt::Value(account)}, {"TEXTO", rt::Value("Cuenta")}});
+        }
+        append(4, {{"NUMERO", rt::Value(1)}, {"NOTAS", rt::Value("Factura")}});
+        data::GSERVIDORES->CERRAR();
+        data::GSERVIDORES.reset();
+        fs::copy(folder(1), folder(2));
+        addRow(2, "Dos");
+        pristine_ = root_.parent_path() / (root_.filename().string() + ".pristine");
+        fs::copy(root_, pristine_, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(pristine_, ec);
+        CompaniesTest::TearDown();
+    }
+    void reset() {
+        fs::remove_all(root_);
+        fs::copy(pristine_, root_, fs::copy_options::recursive);
+    }
+
+    static std::vector<int32_t> listed() {
+        std::vector<int32_t> numbers;
+        for (const ListedCompany& c : listCompanies())
+            numbers.push_back(c.number);
+        return numbers;
+    }
+    // The list, then every entry of the root besides the fixed folders, with what the tables
+    // of the companies an operation changes (1 and 2 are its sources) hold as this engine reads
+    // them (tags included) and their other files. Only listed companies, without their hidden
+    // files, when listedOnly.
+    std::string installation(bool listedOnly) {
+        std::string out;
+        for (const Row& r : rows())
+            out += std::to_string(r.number) + " " + r.name + " " + r.currency + "\n";
+        const std::vector<int32_t> numbers = listed();
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry& e : fs::directory_iterator(root_))
+            entries.push_back(e.path());
+        std::sort(entries.begin(), entries.end());
+        for (const fs::path& entry : entries) {
+            const std::string name = entry.filename().string();
+            if (name == "Comun" || name == "bin" || name == "tmp" || name == "base" ||
+                name == "Modelos")
+                continue;
+            const int32_t number = companyNumberOfName(name);
+            if (listedOnly && std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+                continue;
+            out += name + "/\n";
+            if (number == 1) continue;
+            std::vector<fs::path> files;
+            for (const fs::directory_entry& f : fs::directory_iterator(entry))
+                files.push_back(f.path());
+            std::sort(files.begin(), files.end());
+            for (const fs::path& f : files) {
+                const std::string ext = rt::lower(f.extension().string());
+                if (listedOnly && f.filename().string()[0] == '.') continue;
+                if (ext == ".dbf")
+                    out += f.filename().string() + ":" + dbf::testing::tableState(f);
+                else if (ext != ".cdx" && ext != ".fpt")
+                    out += f.filename().string() + "\n";
+            }
+        }
+        return out;
+    }
+    // The list and every indexed table of the company, by the engine's own check.
+    void expectTablesSound(int32_t number, const std::string& what) {
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(root_ / "Comun" / "Empresas.dbf"), "") << what;
+        if (!fs::exists(folder(number))) return;
+        for (const fs::directory_entry& f : fs::directory_iterator(folder(number)))
+            if (rt::lower(f.path().extension().string()) == ".dbf" &&
+                fs::exists(dbf::siblingPath(f.path(), "cdx"))) {
+                EXPECT_EQ(dbf::testing::dbfcheckProblems(f.path()), "") << what << ": " << f.path();
+            }
+    }
+    // The rerun: what the kill left put right, leaving the installation as before or
+    // complete, then the operation again when it had not counted.
+    void rerun(const Operation& op, const std::string& what) {
+        clearInterruptedWork(listed());
+        const std::string now = installation(false);
+        EXPECT_TRUE(now == before_ || now == after_) << what << ": put right into neither";
+        if (now == before_) {
+            ASSERT_TRUE(op.run()) << what;
+        }
+    }
+    // The customers in the order of their number, as a program opening the company reads them.
+    int64_t customersInOrder(int32_t number) {
+        CompanyContextGuard guard;
+        guard.enter(companyFolder(number));
+        data::JTABLE& customers = data::GSERVIDORES->N(2);
+        customers.SETORDER(1);
+        int64_t n = 0;
+        for (customers.GOTOP(); !customers.EOF_(); customers.SKIP())
+            ++n;
+        return n;
+    }
+
+    dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
+    fs::path pristine_;
+    std::string before_, after_;
+};
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> ops = {
+        {"create", 5,
+         [] {
+             data::FEMPRESAS list;
+             return CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date());
+         }},
+        {"copy", 5,
+         [] {
+             data::FEMPRESAS list;
+             return CREANUEVAEMPRESA(nullptr, 1, "Copia", false, false, list, std::nullopt, 5,
+                                     rt::Date());
+         }},
+        {"copy --empty", 5,
+         [] {
+             data::FEMPRESAS list;
+             return CREANUEVAEMPRESA(nullptr, 1, "Vacia", true, true, list, std::nullopt, 5,
+                                     rt::Date());
+         }},
+        {"renumber", 7,
+         [] {
+             data::FEMPRESAS list;
+             for (list.GOTOP(); list.get("NUMERO").asInt() != 2; list.SKIP()) {
+             }
+             return renumberCompany(list, 2, 7);
+         }},
+    };
+    return ops;
+}
+
+TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndTheRerunCompletes) {
+    for (const Operation& op : operations()) {
+        reset();
+        before_ = installation(false);
+        const std::string listedBefore = installation(true);
+        uint64_t changes = 0;
+        {
+            dbf::testing::FaultyDisk counting;
+            ASSERT_TRUE(op.run()) << op.what;
+            changes = counting.changes();
+        }
+        after_ = installation(false);
+        const std::string listedAfter = installation(true);
+        ASSERT_NE(after_, before_) << op.what;
+        const int64_t customers = customersInOrder(op.target);
+        // Points spread over the run, and every one of its last changes, where the company
+        // moves into place and is listed.
+        std::vector<uint64_t> points;
+        for (uint64_t i = 1; i <= 5; ++i)
+            points.push_back(std::max<uint64_t>(1, changes * i / 6));
+        for (uint64_t n = changes > 5 ? changes - 4 : 1; n <= changes; ++n)
+            points.push_back(n);
+        for (uint64_t n : points) {
+            reset();
+            const std::string what =
+                std::string(op.what) + " killed before change " + std::to_string(n);
+            ASSERT_TRUE(dbf::testing::runKilledBefore(n, [&] {
+                if (!op.run()) throw std::runtime_error("the operation failed");
+            })) << what;
+            const std::string listedNow = installation(true);
+            EXPECT_TRUE(listedNow == listedBefore || listedNow == listedAfter)
+                << what << ": a listed company is not whole";
+            expectTablesSound(op.target, what);
+            rerun(op, what);
+            EXPECT_TRUE(installation(false) == after_) << what << ": the rerun did not complete";
+            if (n == points.back()) expectTablesSound(op.target, what + ", rerun");
+            EXPECT_EQ(customersInOrder(op.target), customers) << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
+    for (const Operation& op : operations()) {
+        reset();
+        before_ = installation(false);
+        std::vector<uint64_t> steps;
+        {
+            dbf::testing::FaultyDisk counting;
+            ASSERT_TRUE(op.run()) << op.what;
+            steps = counting.growthSteps();
+        }
+        after_ = installation(false);
+        ASSERT_FALSE(steps.empty()) << op.what;
+        for (size_t i = 0; i < steps.size(); i += std::max<size_t>(1, steps.size() / 4)) {
+            reset();
+            const std::string what =
+                std::string(op.what) + " with room for " + std::to_string(steps[i] - 1) + " bytes";
+            {
+                dbf::testing::FaultyDisk full(0, steps[i] - 1);
+                try {
+                    EXPECT_FALSE(op.run()) << what;
+                } catch (const std::exception&) {
+                    // Refused either way: what matters is what it left.
+                }
+            }
+            EXPECT_TRUE(installation(false) == before_) << what << ": changed";
+            ASSERT_TRUE(op.run()) << what;
+            EXPECT_TRUE(installation(false) == after_) << what << ": the next run differs";
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace admin
