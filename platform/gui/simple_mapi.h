@@ -67,33 +67,33 @@ struct MapiMessage {
 struct Library {
     ULONG (*MAPIFreeBuffer)(void* pv);
     ULONG (*MAPILogoff)(LHANDLE session, uintptr_t uiParam, ULONG flags, ULONG reserved);
-    ULONG (*MAPILogon)
+    ULONG(*MAPILogon)
     (uintptr_t uiParam, const char* profile, const char* password, ULONG flags, ULONG reserved,
      LHANDLE* session);
-    ULONG (*MAPIDeleteMail)
+    ULONG(*MAPIDeleteMail)
     (LHANDLE session, uintptr_t uiParam, const char* messageId, ULONG flags, ULONG reserved);
-    ULONG (*MAPIFindNext)
+    ULONG(*MAPIFindNext)
     (LHANDLE session, uintptr_t uiParam, const char* messageType, const char* seed, ULONG flags,
      ULONG reserved, char* messageId);
-    ULONG (*MAPISendMail)
+    ULONG(*MAPISendMail)
     (LHANDLE session, uintptr_t uiParam, const MapiMessage* message, ULONG flags, ULONG reserved);
-    ULONG (*MAPIReadMail)
+    ULONG(*MAPIReadMail)
     (LHANDLE session, uintptr_t uiParam, const char* messageId, ULONG flags, ULONG reserved,
      MapiMessage** message);
-    ULONG (*MAPIResolveName)
+    ULONG(*MAPIResolveName)
     (LHANDLE session, uintptr_t uiParam, const char* name, ULONG flags, ULONG reserved,
      MapiRecipDesc** recip);
-    ULONG (*MAPISendDocuments)
+    ULONG(*MAPISendDocuments)
     (uintptr_t uiParam, const char* delimiter, const char* paths, const char* names,
      ULONG reserved);
-    ULONG (*MAPISaveMail)
+    ULONG(*MAPISaveMail)
     (LHANDLE session, uintptr_t uiParam, const MapiMessage* message, ULONG flags, ULONG reserved,
      char* messageId);
-    ULONG (*MAPIAddress)
+    ULONG(*MAPIAddress)
     (LHANDLE session, uintptr_t uiParam, const char* caption, ULONG editFields, const char* labels,
      ULONG recipCount, const MapiRecipDesc* recips, ULONG flags, ULONG reserved, ULONG* newCount,
      MapiRecipDesc** newRecips);
-    ULONG (*MAPIDetails)
+    ULONG(*MAPIDetails)
     (LHANDLE session, uintptr_t uiParam, const MapiRecipDesc* recip, ULONG flags, ULONG reserved);
 };
 

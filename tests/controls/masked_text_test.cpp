@@ -92,10 +92,10 @@ TEST_F(MaskedTextTest, WrittenTextEndsAtItsLastCharacterNotAtTheFieldsBlanks) {
         int end;
     };
     const Case cases[] = {
-        {"XXXXXXXX", "        ", 1}, {"XXXXXXXX", "Ana     ", 4}, {"XXXXXXXX", "Ana Gil ", 8},
-        {"XXXXXXXX", "Ana Gil!", 9},  // full: just past the end
-        {"@R 99-999", "  -   ", 1},   // a literal is not written text
-        {"@R 99-999", "12-   ", 4},   // goes on after the literal, at an edit position
+        {"XXXXXXXX", "        ", 1}, {"XXXXXXXX", "Ana     ", 4},
+        {"XXXXXXXX", "Ana Gil ", 8}, {"XXXXXXXX", "Ana Gil!", 9},  // full: just past the end
+        {"@R 99-999", "  -   ", 1},                                // a literal is not written text
+        {"@R 99-999", "12-   ", 4},  // goes on after the literal, at an edit position
         {"@R 99-999", "1 -   ", 2},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 // (offscreen), then every test.
 #include <gtest/gtest.h>
 
-#include "platform/gui/dialog_service.h"
 #include <QApplication>
+#include "platform/gui/dialog_service.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
