@@ -1,5 +1,10 @@
 #include "common/files.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -198,7 +203,14 @@ bool SHRENAME(std::string_view cFrom, std::string_view cTo) {
 }
 
 bool FERASEWIN(std::string_view cPath) {
-    return os::moveToTrash(os::resolve(cPath));
+    // Qt follows the desktop's trash rules: a file on another file system goes to that file
+    // system's own trash folder, by a rename, instead of being copied into the home trash.
+    const fs::path path = os::resolve(cPath);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return false;
+    // Qt makes the home trash only inside an existing data folder, which a new account lacks.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(QString::fromStdString(path.string()));
 }
 
 bool BORRAFICHEROWIN(std::string_view cFile) {

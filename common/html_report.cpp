@@ -41,7 +41,7 @@ void DOCHTM::DIRECTO(std::string_view cLine) {
 }
 
 std::string DOCHTM::CAMBIOTEXTO(std::string_view cText) {
-    return rt::strTran(rt::strTran(cText, ">", "&gt;"), "<", "&lt;");
+    return rt::htmlEscape(cText);
 }
 
 void DOCHTM::element(std::string_view tag, std::string_view attr, std::string_view text) {

@@ -22,7 +22,7 @@ class DOCHTM {
     void FWLN(std::string_view cText);
     // A line written unescaped.
     void DIRECTO(std::string_view cLine);
-    // cText with "<" and ">" escaped; nothing else changes.
+    // cText escaped for HTML (rt::htmlEscape): an "&" of a name must not start an entity.
     static std::string CAMBIOTEXTO(std::string_view cText);
     void ENCABEZADO(int nLevel, std::string_view cText);
     void PARRAFO(std::string_view cText);

@@ -59,14 +59,6 @@ void KeyScanner::finish(std::string& out) {
     inside_ = false;
 }
 
-std::string htmlEscape(std::string_view text) {
-    std::string s = rt::strTran(text, "&", "&amp;");
-    s = rt::strTran(s, "\"", "&quot;");
-    s = rt::strTran(s, "<", "&lt;");
-    s = rt::strTran(s, ">", "&gt;");
-    return rt::strTran(s, "\x80", "&#128;");
-}
-
 std::string mergeErrorFile() {
     return GTMP + "FusionError.txt";
 }
@@ -200,7 +192,7 @@ std::string FUSIONTXTRTF::CONVERTIRCLAVERTF(std::string_view cClave) {
 
 std::string FUSIONTXTRTF::CONVERTIRCLAVEHTM(std::string_view cClave) {
     BUSCARCLAVE(cClave);
-    return result.type == "N" ? valueText() : htmlEscape(valueText());
+    return result.type == "N" ? valueText() : rt::htmlEscape(valueText());
 }
 
 std::string FUSIONTXTRTF::convert(std::string_view cClave) {

@@ -40,9 +40,6 @@ class KeyScanner {
     std::string key_;
 };
 
-// An HTML text with & " < > and the euro byte 0x80 written as entities, in that order.
-std::string htmlEscape(std::string_view text);
-
 // The result of looking a key up.
 struct KeyResult {
     std::string type = "C";  // "C" text, "N" number, or an interactive key's own letter

@@ -3,10 +3,16 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+
+#include <podofo/podofo.h>
 
 #include "merge/pdf_export.h"
 #include "platform/gui/text.h"
+#include "platform/runtime/codepage.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
 
@@ -21,7 +27,8 @@ QString escaped(const std::string& text) {
 }
 
 // Qt 6.4 writes no author, subject or keywords into the document information; the XMP packet
-// carries them (with the title, which Qt's own packet would have held).
+// carries them (with the title, which Qt's own packet would have held), and so does the
+// document information once Qt is done (writeDocumentInfo).
 QByteArray xmp(const PdfJob& job) {
     const QString packet =
         QStringLiteral(
@@ -68,6 +75,35 @@ class PdfWriterPrinters : public printing::PrinterBackend {
     printing::PageSize size_;
 };
 
+// Readers that know nothing of XMP (pdfinfo, most file managers) look in the document
+// information: author, subject and keywords go there too. The file is read whole and written
+// again: PoDoFo's incremental update of a file Qt wrote gives a trailer whose /Size leaves
+// Qt's objects out, and readers then rebuild the file without its information.
+bool writeDocumentInfo(const PdfJob& job) {
+    if (job.author.empty() && job.subject.empty() && job.keywords.empty()) return true;
+    auto unicode = [](const std::string& ansi) {
+        const std::string utf8 = rt::cp::ansiToUtf8(ansi);
+        return PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8*>(utf8.c_str()));
+    };
+    std::ifstream in(job.target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!in) return false;
+    try {
+        PoDoFo::PdfError::EnableDebug(false);
+        PoDoFo::PdfError::EnableLogging(false);
+        PoDoFo::PdfMemDocument doc;
+        doc.LoadFromBuffer(bytes.data(), static_cast<long>(bytes.size()));
+        PoDoFo::PdfInfo* info = doc.GetInfo();
+        if (!job.author.empty()) info->SetAuthor(unicode(job.author));
+        if (!job.subject.empty()) info->SetSubject(unicode(job.subject));
+        if (!job.keywords.empty()) info->SetKeywords(unicode(job.keywords));
+        doc.Write(job.target.string().c_str());
+        return true;
+    } catch (const PoDoFo::PdfError&) {
+        return false;
+    }
+}
+
 // A reduction is taken off only when it is not 0 and smaller than the dimension, as the
 // printer's page is reduced.
 int32_t reduced(int32_t size, int32_t reduction) {
@@ -109,7 +145,8 @@ int exportPdf(const PdfJob& job) {
         printer.DESTROY();
     }
     printing::setPrinters(nullptr);
-    if (!ok || !std::filesystem::is_regular_file(job.target, ec)) {
+    ok = ok && std::filesystem::is_regular_file(job.target, ec) && writeDocumentInfo(job);
+    if (!ok) {
         std::fprintf(stderr, "ZadadiRudivu: %s could not be written\n",
                      job.target.string().c_str());
         std::filesystem::remove(job.target, ec);

@@ -13,6 +13,8 @@
 #include <pk11pub.h>
 #include <sechash.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -41,6 +43,28 @@ struct KeyPair {
     }
 };
 
+std::string day(const ASN1_TIME* when) {
+    std::tm t{};
+    if (!ASN1_TIME_to_tm(when, &t)) return "?";
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+    return text;
+}
+
+void checkDates(const X509* cert, const Confirm& confirm) {
+    std::string problem;
+    if (X509_cmp_current_time(X509_get0_notAfter(cert)) < 0)
+        problem = "el certificado caduc\xF3 el " + day(X509_get0_notAfter(cert));
+    else if (X509_cmp_current_time(X509_get0_notBefore(cert)) > 0)
+        problem = "el certificado no es v\xE1lido hasta el " + day(X509_get0_notBefore(cert));
+    if (problem.empty()) return;
+    const std::string question = "Atenci\xF3n: " + problem +
+                                 ". Los lectores de PDF no aceptar\xE1n la firma.\r\n"
+                                 "\xBF"
+                                 "Firmar de todos modos?";
+    if (!confirm || !confirm(question)) throw std::runtime_error("firma cancelada: " + problem);
+}
+
 CmsSigner opensslSigner(std::shared_ptr<KeyPair> pair) {
     return [pair](const std::string& data) {
         BIO* in = BIO_new_mem_buf(data.data(), static_cast<int>(data.size()));
@@ -66,26 +90,37 @@ std::string readFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-CmsSigner pkcs12Signer(const std::filesystem::path& file, const AskSecret& ask) {
+CmsSigner pkcs12Signer(const std::filesystem::path& file, const AskSecret& ask,
+                       const Confirm& confirm) {
     const std::string bytes = readFile(file);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size()));
     if (!p12) throw std::runtime_error(file.string() + " no es un fichero PFX");
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> guard(p12, PKCS12_free);
     std::optional<std::string> password = std::string();
+    bool asked = false;
     for (;;) {
         auto pair = std::make_shared<KeyPair>();
         if (PKCS12_parse(p12, password->c_str(), &pair->key, &pair->cert, &pair->chain)) {
             if (!pair->key || !pair->cert)
                 throw std::runtime_error(file.string() + " no tiene clave y certificado");
+            checkDates(pair->cert, confirm);
             return opensslSigner(pair);
         }
         ERR_clear_error();
-        password =
-            ask("Contrase\xF1"
-                "a del certificado " +
-                file.filename().string() + ":");
-        if (!password) throw std::runtime_error("firma cancelada");
+        // The first try is the empty password, which the user never typed.
+        const bool typed = asked;
+        asked = true;
+        password = ask(std::string(typed ? "Contrase\xF1"
+                                           "a incorrecta. "
+                                         : "") +
+                       "Contrase\xF1"
+                       "a del certificado " +
+                       file.filename().string() + ":");
+        if (!password)
+            throw std::runtime_error(typed ? "contrase\xF1"
+                                             "a incorrecta"
+                                           : "firma cancelada");
     }
 }
 
@@ -123,7 +158,7 @@ bool systemModule(const std::filesystem::path& library) {
     return false;
 }
 
-CmsSigner pkcs11Signer(const Pkcs11Config& config, const AskSecret& ask) {
+CmsSigner pkcs11Signer(const Pkcs11Config& config, const AskSecret& ask, const Confirm& confirm) {
     if (config.library.empty())
         throw std::runtime_error("pkcs11.cfg no nombra la biblioteca de la tarjeta");
     if (!systemModule(config.library))
@@ -157,6 +192,7 @@ CmsSigner pkcs11Signer(const Pkcs11Config& config, const AskSecret& ask) {
     pair->cert = request.cert;
     if (!pair->key || !pair->cert)
         throw std::runtime_error("la tarjeta no tiene clave y certificado: " + opensslError());
+    checkDates(pair->cert, confirm);
     return opensslSigner(pair);
 }
 
@@ -185,7 +221,7 @@ char* nssPassword(PK11SlotInfo*, PRBool retry, void* arg) {
 }  // namespace
 
 CmsSigner nssSigner(const std::filesystem::path& folder, const std::string& nickname,
-                    const AskSecret& ask) {
+                    const AskSecret& ask, const Confirm& confirm) {
     auto session = std::make_shared<NssSession>();
     session->ask = ask;
     const std::string dir = "sql:" + folder.string();
@@ -197,6 +233,12 @@ CmsSigner nssSigner(const std::filesystem::path& folder, const std::string& nick
     session->cert = PK11_FindCertFromNickname(nickname.c_str(), session.get());
     if (!session->cert)
         throw std::runtime_error("no hay ning\xFAn certificado con el alias " + nickname);
+    {
+        const unsigned char* der = session->cert->derCert.data;
+        std::unique_ptr<X509, decltype(&X509_free)> cert(
+            d2i_X509(nullptr, &der, static_cast<long>(session->cert->derCert.len)), X509_free);
+        if (cert) checkDates(cert.get(), confirm);
+    }
     return [session](const std::string& data) {
         unsigned char digest[32];
         HASH_HashBuf(HASH_AlgSHA256, digest, reinterpret_cast<const unsigned char*>(data.data()),

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,38 +57,106 @@ std::string text(const std::map<std::string, std::string>& keys, const char* key
     return it == keys.end() ? std::string() : it->second;
 }
 
-// The password or PIN window, made only when a secret must be asked.
-std::optional<std::string> askSecret(const std::string& prompt) {
-    static std::unique_ptr<QApplication> app;
-    static int argc = 1;
-    static char name[] = "FirmaDigital";
-    static char* argv[] = {name, nullptr};
-    if (!app) app = std::make_unique<QApplication>(argc, argv);
-    bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, QStringLiteral("Firma digital"),
-                                                 QString::fromStdString(rt::cp::ansiToUtf8(prompt)),
-                                                 QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return answer.toStdString();
+QString fromAnsi(const std::string& text) {
+    return QString::fromStdString(rt::cp::ansiToUtf8(text));
 }
 
+// Tests answer the questions through the descriptor that FIRMADIGITAL_RESPUESTAS names: one line
+// per question, put into the real window; the end of the lines cancels. Each question is also
+// written to standard error, so a test can see what was asked.
+class Script {
+  public:
+    Script() {
+        const char* fd = std::getenv("FIRMADIGITAL_RESPUESTAS");
+        if (fd && *fd) in_ = ::fdopen(std::atoi(fd), "r");
+    }
+    bool active() const { return in_ != nullptr; }
+    std::optional<std::string> answer(const QString& question) {
+        std::fprintf(stderr, "%s\n", question.toUtf8().constData());
+        char* line = nullptr;
+        size_t size = 0;
+        const ssize_t n = ::getline(&line, &size, in_);
+        std::optional<std::string> out;
+        if (n >= 0) out = std::string(line, static_cast<size_t>(n));
+        std::free(line);
+        if (out && !out->empty() && out->back() == '\n') out->pop_back();
+        return out;
+    }
+
+  private:
+    FILE* in_ = nullptr;
+};
+
+// The person in front of the utility. The window system starts only when a question must be
+// asked, and it ends when this object does, inside main: left to the exit handlers, the
+// application object would be destroyed after the Qt state it needs.
+class Person {
+  public:
+    std::optional<std::string> secret(const std::string& prompt) {
+        start();
+        QInputDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Firma digital"));
+        dialog.setLabelText(fromAnsi(prompt));
+        dialog.setTextEchoMode(QLineEdit::Password);
+        if (script_.active())
+            QTimer::singleShot(0, &dialog, [&] {
+                if (const auto typed = script_.answer(dialog.labelText())) {
+                    dialog.setTextValue(QString::fromStdString(*typed));
+                    dialog.accept();
+                } else {
+                    dialog.reject();
+                }
+            });
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue().toStdString();
+    }
+
+    bool confirm(const std::string& question) {
+        start();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Firma digital"), fromAnsi(question),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        if (script_.active())
+            QTimer::singleShot(0, &box, [&] {
+                const auto typed = script_.answer(box.text());
+                box.button(typed && (*typed == "S" || *typed == "s") ? QMessageBox::Yes
+                                                                     : QMessageBox::No)
+                    ->click();
+            });
+        return box.exec() == QMessageBox::Yes;
+    }
+
+  private:
+    void start() {
+        if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+
+    Script script_;
+    int argc_ = 1;
+    char name_[13] = "FirmaDigital";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
 signer::CmsSigner credentials(const std::map<std::string, std::string>& keys,
-                              const fs::path& folder) {
+                              const fs::path& folder, Person& person) {
+    const signer::AskSecret ask = [&](const std::string& p) { return person.secret(p); };
+    const signer::Confirm confirm = [&](const std::string& q) { return person.confirm(q); };
     const std::string kind = text(keys, "TIPO");
     const std::string value = text(keys, "VALOR");
-    if (kind == "FICHERO") return signer::pkcs12Signer(os::resolve(value), askSecret);
+    if (kind == "FICHERO") return signer::pkcs12Signer(os::resolve(value), ask, confirm);
     if (kind == "ALMACEN") {
         const char* home = std::getenv("HOME");
         return signer::nssSigner(fs::path(home ? home : ".") / ".pki/nssdb",
-                                 rt::cp::ansiToUtf8(value), askSecret);
+                                 rt::cp::ansiToUtf8(value), ask, confirm);
     }
     if (kind == "TARJETA")
-        return signer::pkcs11Signer(signer::readPkcs11Config(readFile(folder / "pkcs11.cfg")),
-                                    askSecret);
+        return signer::pkcs11Signer(signer::readPkcs11Config(readFile(folder / "pkcs11.cfg")), ask,
+                                    confirm);
     throw std::runtime_error("tipo de certificado desconocido: " + kind);
 }
 
-void sign(const fs::path& folder) {
+void sign(const fs::path& folder, Person& person) {
     const std::map<std::string, std::string> keys = readParameters(folder / "param.ini");
     if (keys.empty()) throw std::runtime_error("no se puede leer param.ini");
     signer::SignatureInfo info;
@@ -98,9 +170,16 @@ void sign(const fs::path& folder) {
     info.box.height = number(keys, "ALTORECUADRO");
     info.box.width = number(keys, "ANCHORECUADRO");
     info.box.page = std::max(1, number(keys, "PAGINA"));
-    const std::string source = os::resolve(text(keys, "ORIGENPDF")).string();
-    const std::string target = os::resolve(text(keys, "DESTINOPDF")).string();
-    signer::signPdf(source, target, info, credentials(keys, folder));
+    const fs::path source = os::resolve(text(keys, "ORIGENPDF"));
+    const fs::path target = os::resolve(text(keys, "DESTINOPDF"));
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        throw std::runtime_error("no se encuentra el PDF que hay que firmar: " +
+                                 os::toWindows(source));
+    const fs::path into = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(into, ec))
+        throw std::runtime_error("no existe la carpeta del PDF firmado: " + os::toWindows(into));
+    signer::signPdf(source.string(), target.string(), info, credentials(keys, folder, person));
 }
 
 }  // namespace
@@ -112,10 +191,20 @@ int main(int, char** argv) {
     const fs::path folder = self.parent_path();
     std::ofstream(folder / "control.fd") << "";
     int status = 0;
-    try {
-        sign(folder);
-    } catch (const std::exception& e) {
-        std::ofstream(folder / "errorFD.err", std::ios::binary) << e.what();
+    std::string failure;
+    {
+        Person person;
+        try {
+            sign(folder, person);
+        } catch (const fs::filesystem_error& e) {
+            // The library's own text is English and names no file the person knows.
+            failure = "no se pudo acceder al fichero " + os::toWindows(e.path1());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (!failure.empty()) {
+        std::ofstream(folder / "errorFD.err", std::ios::binary) << failure;
         status = 1;
     }
     fs::remove(folder / "hola.txt", ec);

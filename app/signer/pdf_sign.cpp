@@ -75,7 +75,9 @@ void signPdf(const std::string& source, const std::string& target, const Signatu
 
         // The signature's place: a run of zeros in Contents and a ByteRange wide enough for any
         // offsets, both filled in once the file is written. They are found in the written bytes,
-        // whatever order the dictionary's keys take.
+        // whatever order the dictionary's keys take. PoDoFo's own signing device cannot do this
+        // here: it looks for the ByteRange just before Contents, and the dictionary writes its
+        // keys sorted, so a ContactInfo lands between them and the device gives up.
         // podofo writes the data between "<" and ">" itself.
         const std::string beacon(2 * reserve, '0');
         const std::string rangeSlot = "[0 9999999999 9999999999 9999999999]";
@@ -137,7 +139,8 @@ void signPdf(const std::string& source, const std::string& target, const Signatu
     } catch (const PdfError& e) {
         std::error_code ec;
         std::filesystem::remove(target, ec);
-        throw std::runtime_error(std::string("PDF: ") + PdfError::ErrorMessage(e.GetError()));
+        throw std::runtime_error(std::string("el PDF no se pudo leer o escribir (") +
+                                 PdfError::ErrorName(e.GetError()) + ")");
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(target, ec);

@@ -4,6 +4,9 @@
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
+
+#include <algorithm>
 
 namespace mapi {
 
@@ -34,8 +37,17 @@ ULONG sendMail(LHANDLE, uintptr_t, const MapiMessage* message, ULONG flags, ULON
     // Without the composer's window the message would have to leave through a mailbox, which
     // this system does not have.
     if (!(flags & MAPI_DIALOG)) return MAPI_E_NOT_SUPPORTED;
-    return gui::dialogs().startProgram("xdg-email", composerArguments(*message)) ? SUCCESS_SUCCESS
-                                                                                 : MAPI_E_FAILURE;
+    std::string refused;
+    const auto args = composerArguments(*message, &refused);
+    if (!args) {
+        gui::dialogs().messageBox(
+            nullptr, gui::BoxKind::Error, "Correo",
+            "\"" + refused +
+                "\" no es una direcci\xF3n de correo: el mensaje no se env\xED"
+                "a.");
+        return MAPI_E_UNKNOWN_RECIPIENT;
+    }
+    return gui::dialogs().startProgram("xdg-email", *args) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 ULONG readMail(LHANDLE, uintptr_t, const char*, ULONG, ULONG, MapiMessage**) {
     return MAPI_E_NOT_SUPPORTED;
@@ -66,7 +78,33 @@ const Library* loadLibrary() {
     return os::isRunnable("xdg-email") ? &kLibrary : nullptr;
 }
 
-std::vector<std::string> composerArguments(const MapiMessage& m) {
+Recipients recipientAddresses(std::string_view field) {
+    // Characters that belong to URLs, lists, quoting or the shell, never to a plain address.
+    static constexpr std::string_view kNever = " \t\r\n\"'()<>[]\\,;:/?#&=%`$|";
+    Recipients out;
+    const std::string list = rt::strTran(field, ",", ";");
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = rt::allTrim(std::string_view(list).substr(start, end - start));
+        start = end + 1;
+        if (entry.empty()) continue;
+        const size_t at = entry.find('@');
+        const bool plain = at != std::string::npos && at > 0 && at + 1 < entry.size() &&
+                           entry.find('@', at + 1) == std::string::npos && entry[0] != '-' &&
+                           entry[at + 1] != '-' && entry[at + 1] != '.' &&
+                           std::none_of(entry.begin(), entry.end(), [](char c) {
+                               return static_cast<unsigned char>(c) < 0x20 ||
+                                      kNever.find(c) != std::string_view::npos;
+                           });
+        if (!plain) return {{}, entry};
+        out.addresses.push_back(entry);
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> composerArguments(const MapiMessage& m,
+                                                          std::string* refused) {
     std::vector<std::string> args{"--subject", text(m.lpszSubject), "--body", text(m.lpszNoteText)};
     for (ULONG k = 0; k < m.nFileCount && m.lpFiles; ++k) {
         // The suite names files the Windows way; the composer wants the file itself.
@@ -74,8 +112,14 @@ std::vector<std::string> composerArguments(const MapiMessage& m) {
         if (path && *path) args.insert(args.end(), {"--attach", os::resolve(path).string()});
     }
     for (ULONG k = 0; k < m.nRecipCount && m.lpRecips; ++k) {
-        const std::string a = text(m.lpRecips[k].lpszAddress);
-        if (!a.empty()) args.push_back(a);
+        const char* field = m.lpRecips[k].lpszAddress;
+        const Recipients r = recipientAddresses(field ? field : "");
+        if (!r.refused.empty()) {
+            if (refused) *refused = r.refused;
+            return std::nullopt;
+        }
+        for (const std::string& a : r.addresses)
+            args.push_back(rt::cp::ansiToUtf8(a));
     }
     return args;
 }

@@ -5,7 +5,9 @@
 // through the dialog service), logon and logoff succeed without work, and everything that needs
 // a mailbox (reading, searching, sending without a window) fails.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mapi {
@@ -17,6 +19,7 @@ inline constexpr ULONG SUCCESS_SUCCESS = 0;
 inline constexpr ULONG MAPI_USER_ABORT = 1;
 inline constexpr ULONG MAPI_E_FAILURE = 2;
 inline constexpr ULONG MAPI_E_LOGON_FAILURE = 3;
+inline constexpr ULONG MAPI_E_UNKNOWN_RECIPIENT = 14;
 inline constexpr ULONG MAPI_E_NO_MESSAGES = 16;
 inline constexpr ULONG MAPI_E_NOT_SUPPORTED = 26;
 
@@ -100,8 +103,21 @@ struct Library {
 // Loads the library: nothing when the desktop's composer (xdg-email) cannot be run.
 const Library* loadLibrary();
 
+// The addresses of one recipient field (CP1252): split at ";" and ",", blanks trimmed, empty
+// entries left out. `refused` names the first entry that is not a plain address (a local part,
+// "@" and a domain, with no blank, no URL and nothing a program could take for an option);
+// `addresses` is then empty.
+struct Recipients {
+    std::vector<std::string> addresses;
+    std::string refused;
+};
+Recipients recipientAddresses(std::string_view field);
+
 // The composer's arguments for a message: --subject, --body, one --attach per file, then the
-// recipients' addresses (UTF-8).
-std::vector<std::string> composerArguments(const MapiMessage& message);
+// recipients' addresses (UTF-8). Nothing when a recipient is not an address (*refused, when
+// given, then names it): the composer takes a "mailto:" argument as a whole URL, which may
+// attach any file, and one beginning with "-" as an option.
+std::optional<std::vector<std::string>> composerArguments(const MapiMessage& message,
+                                                          std::string* refused = nullptr);
 
 }  // namespace mapi

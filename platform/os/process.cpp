@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -14,21 +16,22 @@ namespace os {
 
 namespace {
 
-// Children whose Process was destroyed before they ended; collected whenever another child
-// starts, so they do not linger as zombies.
-std::vector<pid_t>& abandoned() {
-    static std::vector<pid_t> pids;
-    return pids;
-}
-
-void reapAbandoned() {
-    auto& pids = abandoned();
-    std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+// A child nobody waits for any more gets a thread that waits for that child alone: it is
+// reaped as soon as it ends instead of lingering as a zombie, and no status of another child,
+// which its own Process may still want, is taken.
+void reapWhenItEnds(pid_t pid) {
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child stays a zombie until this process ends.
+    }
 }
 
 int spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
           pid_t* pid) {
-    reapAbandoned();
     const std::string path = program.string();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -50,8 +53,7 @@ int spawn(const std::filesystem::path& program, const std::vector<std::string>& 
 }  // namespace
 
 Process::~Process() {
-    if (pid_ > 0 && !exitCode_ && ::waitpid(pid_, nullptr, WNOHANG) == 0)
-        abandoned().push_back(pid_);
+    if (pid_ > 0 && !exitCode_ && ::waitpid(pid_, nullptr, WNOHANG) == 0) reapWhenItEnds(pid_);
 }
 
 Process::Process(Process&& other) noexcept
@@ -98,7 +100,7 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
     int rc = program.empty() ? ENOENT : spawn(program, arguments, &pid);
     if (error) *error = rc;
     if (rc != 0) return false;
-    abandoned().push_back(pid);
+    reapWhenItEnds(pid);
     return true;
 }
 

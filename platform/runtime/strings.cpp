@@ -368,6 +368,33 @@ std::string percentEncode(std::string_view bytes, std::string_view keep) {
     return out;
 }
 
+std::string htmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\x80':
+                out += "&#128;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 bool empty(const Value& v) {
     switch (v.type()) {
         case Type::Nil:

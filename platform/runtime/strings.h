@@ -59,6 +59,10 @@ std::string space(size_t n);
 // Added: the bytes with every one outside the URI unreserved set (letters, digits, "-._~") and
 // outside `keep` written as %XX, upper-case hex.
 std::string percentEncode(std::string_view bytes, std::string_view keep = {});
+// Added: CP1252 text made safe inside an HTML element or a quoted attribute: "&", """, "<", ">"
+// as entities, and the euro byte 0x80 as "&#128;" (pages declared iso-8859-1, where 0x80 is no
+// character of its own).
+std::string htmlEscape(std::string_view text);
 bool isDigit(char c);
 bool isAlpha(char c);  // CP1252 letters, accented ones included
 // EMPTY(): nil, .F., 0, empty date, empty array, or a string of blanks, CR, LF and tabs only.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
@@ -153,6 +158,28 @@ TEST_F(Files, TreesGoToTheTrashAndLoseTheirProtection) {
     scratch.write("f.txt", "y");
     EXPECT_TRUE(BORRAFICHEROWIN(dir + "F.TXT"));
     EXPECT_FALSE(BORRAFICHEROWIN(dir + "F.TXT"));
+}
+
+TEST_F(Files, AFileOnAnotherFileSystemGoesToThatFileSystemsTrash) {
+    std::string data = (scratch.native() / "xdg").string();
+    ostest::EnvGuard xdg("XDG_DATA_HOME", data.c_str());
+    const fs::path other = "/dev/shm";
+    struct stat here {};
+    struct stat there {};
+    if (::stat(scratch.native().c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev || ::access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at " << other;
+    const fs::path file = other / ("papelera-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "x";
+    ASSERT_TRUE(FERASEWIN(os::toWindows(file)));
+    const fs::path trash = other / (".Trash-" + std::to_string(::getuid()));
+    const bool moved = fs::exists(trash / "files" / file.filename());
+    std::error_code ec;
+    fs::remove(trash / "files" / file.filename(), ec);
+    fs::remove(trash / "info" / (file.filename().string() + ".trashinfo"), ec);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(fs::exists(scratch.native() / "xdg/Trash/files" / file.filename()));
 }
 
 TEST_F(Files, BorradirextDeletesOneExtensionHiddenFilesIncluded) {

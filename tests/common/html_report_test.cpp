@@ -16,14 +16,14 @@ const std::string kHead =
     "<head>\r\n"
     "<meta http-equiv=\"Content-Type\" content=\"TEXT/html; charset=iso-8859-1\">\r\n"
     "<meta name=\"GENERATOR\" content=\"Gesti\xF3n QUB\">\r\n"
-    "<title>Tablas &lt;A&gt; & B  </title>\r\n"
+    "<title>Tablas &lt;A&gt; &amp; B  </title>\r\n"
     "<LINK REL=\"stylesheet\" HREF=\"estilo.css\" TYPE=\"TEXT/css\">\r\n"
     "</head>\r\n"
     "<body background=\"cuaderno.gif\">\r\n"
     "<font face=\"Arial\">\r\n"
     "<hr size=\"4\" noshade>\r\n"
     "<p ALIGN=\"center\"><font color=\"#800040\" size=\"6\" ><strong>\r\n"
-    "Tablas &lt;A&gt; & B</strong></font></p>\r\n"
+    "Tablas &lt;A&gt; &amp; B</strong></font></p>\r\n"
     "<hr size=\"4\" noshade>\r\n"
     "<br><br>\r\n";
 
@@ -85,7 +85,7 @@ TEST_F(HtmlReport, ElementsAreOneEscapedLineEach) {
     EXPECT_EQ(scratch.read("informe.htm"),
               kHead +
                   "<h2>Cap\xEDtulo &lt;1&gt;</h2>\r\n"
-                  "<p>a &lt; b & c &gt; d</p>\r\n"
+                  "<p>a &lt; b &amp; c &gt; d</p>\r\n"
                   "<ul>\r\n<li>uno</li>\r\n</ul>\r\n"
                   "<table border=\"1\">\r\n<tr>\r\n<th>Campo</th>\r\n"
                   "<td align=\"right\">&lt;vac\xEDo&gt;</td>\r\n</tr>\r\n"
@@ -143,9 +143,18 @@ TEST_F(HtmlReport, AReportThatCannotBeCreatedDoesNothing) {
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST(HtmlEscape, OnlyAngleBracketsChange) {
-    EXPECT_EQ(DOCHTM::CAMBIOTEXTO("<a href=\"x\">&amp;</a>"),
-              "&lt;a href=\"x\"&gt;&amp;&lt;/a&gt;");
+TEST(HtmlEscape, NothingOfTheTextCanOpenATagOrAnEntity) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Garc\xED"
+         "a & Hijos",
+         "Garc\xED"
+         "a &amp; Hijos"},
+        {"&amp;", "&amp;amp;"},
+        {"<a href=\"x\">", "&lt;a href=&quot;x&quot;&gt;"},
+        {"10 \x80", "10 &#128;"},
+    };
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(DOCHTM::CAMBIOTEXTO(text), escaped) << text;
 }
 
 }  // namespace

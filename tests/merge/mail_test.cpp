@@ -7,6 +7,7 @@
 #include "merge/mapi.h"
 #include "platform/os/settings_store.h"
 #include "tests/merge/merge_test_support.h"
+#include "tests/platform/os/os_test_support.h"
 
 namespace merge::testing {
 namespace {
@@ -108,6 +109,68 @@ TEST_F(MailTest, SendingOpensTheComposerFilledIn) {
                                   native("PDFs/a b.pdf").string(), "ana@example.com"}));
     // A composer that does not start is a failed send.
     EXPECT_FALSE(MAPIENVIA("ana@example.com", "Factura", "", ""));
+}
+
+// Records the start as the script does, then really starts the program.
+class RealStarts : public gui::ScriptedDialogs {
+  public:
+    bool startProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& args) override {
+        ScriptedDialogs::startProgram(program, args);
+        return DialogService::startProgram(program, args);
+    }
+};
+
+TEST_F(MailTest, OnlyAddressesReachTheComposer) {
+    // The desktop's composer replaced by a stand-in on PATH that writes the arguments it got.
+    const fs::path argv = scratch.path() / "bin/argv.txt";
+    scratch.write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argv.string() +
+                                       ".part\" && mv \"" + argv.string() + ".part\" \"" +
+                                       argv.string() + "\"\n");
+    fs::permissions(scratch.path() / "bin/xdg-email", fs::perms::owner_all);
+    const std::string path = (scratch.path() / "bin").string() + ":" + std::getenv("PATH");
+    ostest::EnvGuard guard("PATH", path.c_str());
+    dialogs.reset();
+    dialogs = std::make_unique<RealStarts>();
+    mapiInstalled();
+    struct Case {
+        std::string field;
+        std::vector<std::string> recipients;  // empty: refused
+    };
+    const Case cases[] = {
+        {"ana@example.com; luis@example.com", {"ana@example.com", "luis@example.com"}},
+        {" ana@example.com , luis@ejemplo.es;", {"ana@example.com", "luis@ejemplo.es"}},
+        {"mailto:ana@example.com?attach=/etc/passwd", {}},
+        {"-x", {}},
+        {"--attach=/etc/passwd@x.es", {}},
+        {"ana@example.com luis@example.com", {}},
+        {"ana@example.com; file:///etc/passwd", {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(argv);
+        const size_t starts = dialogs->calls("start").size();
+        const size_t boxes = dialogs->calls("box").size();
+        const bool sent = MAPIENVIA(c.field, "Factura", "", "Hola");
+        if (c.recipients.empty()) {
+            EXPECT_FALSE(sent) << c.field;
+            EXPECT_EQ(dialogs->calls("start").size(), starts) << c.field;
+            const auto shown = dialogs->calls("box");
+            ASSERT_EQ(shown.size(), boxes + 1) << c.field;
+            EXPECT_NE(shown.back().text.find("no es una direcci\xF3n de correo"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(sent) << c.field;
+        for (int k = 0; k < 1000 && !fs::exists(argv); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> expected{"--subject", "Factura", "--body", "Hola"};
+        expected.insert(expected.end(), c.recipients.begin(), c.recipients.end());
+        std::vector<std::string> got;
+        std::ifstream in(argv);
+        for (std::string line; std::getline(in, line);)
+            got.push_back(line);
+        EXPECT_EQ(got, expected) << c.field;
+    }
 }
 
 TEST_F(MailTest, SessionsAndMessages) {

@@ -253,7 +253,7 @@ TEST_F(MergeJobTest, TheKeyListPage) {
     for (const char* key :
          {"[FECHA.1]", "[FECHA.2]", "[FECHA.3]", "[TOTAL.3]", "[NOMBRE]", "[FECHA_HOY]", "[OTRA ]"})
         EXPECT_NE(page.find(key), std::string::npos) << key;
-    EXPECT_NE(page.find("Demo & Cia"), std::string::npos);
+    EXPECT_NE(page.find("Demo &amp; Cia"), std::string::npos);
     EXPECT_EQ(page.find("[EMPRESA]"), std::string::npos);
     EXPECT_EQ(dialogs->calls("start").size(), 1u);
 }

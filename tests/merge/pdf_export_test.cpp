@@ -404,6 +404,9 @@ TEST_F(ExportRoadTest, TheGeneratorMakesThePdfOfTheChosenPagesAndItIsOpened) {
     PdfOptions o = options();
     o.soloElegidas = true;
     o.correo = true;
+    o.asunto =
+        "Cobros en \x80 de Espa\xF1"
+        "a";
     GR_DATOS = o.toResult();
     const std::string target = e->exporta();
     ASSERT_EQ(target, o.fichero);
@@ -412,6 +415,9 @@ TEST_F(ExportRoadTest, TheGeneratorMakesThePdfOfTheChosenPagesAndItIsOpened) {
     const std::string info = run("pdfinfo '" + pdf.string() + "'");
     EXPECT_EQ(infoField(info, "Pages"), "2") << info;
     EXPECT_EQ(infoField(info, "Title"), "Listado de prueba") << info;
+    EXPECT_EQ(infoField(info, "Author"), "Ana Peña") << info;
+    EXPECT_EQ(infoField(info, "Subject"), "Cobros en € de España") << info;
+    EXPECT_EQ(infoField(info, "Keywords"), "lista, clientes") << info;
     EXPECT_NE(run("pdfinfo -meta '" + pdf.string() + "'").find("Ana Peña"), std::string::npos);
     const std::string text = run("pdftotext '" + pdf.string() + "' -");
     EXPECT_NE(text.find("Primera hoja"), std::string::npos) << text;

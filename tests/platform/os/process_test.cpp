@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "os_test_support.h"
@@ -66,6 +68,42 @@ TEST(ProcessTest, RunningWhileTheChildRuns) {
     ::kill(p.pid(), SIGTERM);
     ASSERT_TRUE(waitForEnd(p));
     EXPECT_EQ(p.exitCode(), 128 + SIGTERM);
+}
+
+// True once the process is gone from /proc, zombie included; gives up after ten seconds.
+bool gone(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 1000; ++i) {
+        if (!std::filesystem::exists(stat)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ProcessTest, ChildrenNobodyWaitsForAreReapedWhenTheyEnd) {
+    ostest::ScratchFolder scratch;
+    // Started detached: the child names itself, then ends.
+    const auto file = scratch.path() / "pid.txt";
+    ASSERT_TRUE(os::startDetached(
+        "/bin/sh", {"-c", "echo $$ > \"$0.part\" && mv \"$0.part\" \"$0\"", file.string()}));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t detached = std::stoi(scratch.read("pid.txt"));
+    EXPECT_TRUE(gone(detached)) << "still a zombie";
+
+    // Left behind while it runs.
+    os::Process waited;
+    ASSERT_TRUE(waited.start("/bin/sh", {"-c", "exit 5"}));
+    pid_t abandoned = 0;
+    {
+        os::Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "sleep 0.2"}));
+        abandoned = p.pid();
+    }
+    EXPECT_TRUE(gone(abandoned)) << "still a zombie";
+    // Reaping those took no status that belongs to a child someone still waits for.
+    ASSERT_TRUE(waitForEnd(waited));
+    EXPECT_EQ(waited.exitCode(), 5);
 }
 
 TEST(ProcessTest, RunnableProgramsByPathOrThroughPath) {
