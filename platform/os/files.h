@@ -59,10 +59,4 @@ bool isReadOnly(const std::filesystem::path& file);
 // Gives the owner write permission back; true on success.
 bool makeWritable(const std::filesystem::path& file);
 
-// The user's trash folder ($XDG_DATA_HOME/Trash, ~/.local/share/Trash).
-std::filesystem::path trashFolder();
-// Moves a file or folder to the user's trash (files/ and info/*.trashinfo as the freedesktop
-// trash keeps them), so it can be restored. True on success.
-bool moveToTrash(const std::filesystem::path& file);
-
 }  // namespace os

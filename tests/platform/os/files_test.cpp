@@ -91,29 +91,4 @@ TEST(ReadOnly, IsTheMissingOwnerWriteBit) {
     EXPECT_FALSE(os::isReadOnly(f));
 }
 
-TEST(Trash, KeepsTheFileAndWhereItCameFrom) {
-    ScratchFolder scratch;
-    ostest::EnvGuard data("XDG_DATA_HOME", (scratch.path() / "data").c_str());
-    fs::path f = scratch.path() / "mi fichero.txt";
-    scratch.write(f.filename(), "uno");
-    ASSERT_TRUE(os::moveToTrash(f));
-    scratch.write(f.filename(), "dos");
-    ASSERT_TRUE(os::moveToTrash(f));
-    EXPECT_FALSE(fs::exists(f));
-
-    fs::path trash = scratch.path() / "data" / "Trash";
-    EXPECT_EQ(scratch.read(fs::path("data") / "Trash" / "files" / "mi fichero.txt"), "uno");
-    EXPECT_EQ(scratch.read(fs::path("data") / "Trash" / "files" / "mi fichero.txt.2"), "dos");
-    std::string info =
-        scratch.read(fs::path("data") / "Trash" / "info" / "mi fichero.txt.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u);
-    EXPECT_NE(info.find("mi%20fichero.txt\n"), std::string::npos);
-    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
-
-    fs::create_directories(scratch.path() / "carpeta" / "sub");
-    EXPECT_TRUE(os::moveToTrash(scratch.path() / "carpeta"));
-    EXPECT_TRUE(fs::is_directory(trash / "files" / "carpeta" / "sub"));
-    EXPECT_FALSE(os::moveToTrash(scratch.path() / "no existe"));
-}
-
 }  // namespace
