@@ -22,10 +22,7 @@ namespace {
 
 std::string ficheros(std::string_view key, std::string_view file = {}) {
     const std::string text = translator().text("FICHEROS", key);
-    if (file.empty()) return text;
-    // The file is never lost from the message, even from a text that has no place for it.
-    return text.find("%1") == std::string::npos ? text + " " + std::string(file)
-                                                : rt::strTran(text, "%1", file);
+    return file.empty() ? text : namingFile(text, file);
 }
 
 bool isIndexFile(const std::filesystem::path& file) {
@@ -118,6 +115,12 @@ std::string leadingPath(const std::string& what) {
 const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
 
 }  // namespace
+
+std::string namingFile(const std::string& text, std::string_view file) {
+    // The file is never lost from the message, even from a text that has no place for it.
+    return text.find("%1") == std::string::npos ? text + " " + std::string(file)
+                                                : rt::strTran(text, "%1", file);
+}
 
 std::string engineFailureText(const rt::ErrorInfo& info) {
     const std::string file = shownFile(info.fileName);

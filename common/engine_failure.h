@@ -4,6 +4,7 @@
 // it stays in the error log for the developer.
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/error.h"
 
@@ -15,5 +16,7 @@ std::string engineFailureText(const std::exception& e);
 // For a caller that shows the failure itself: its detail written to the error log, the text
 // for the person returned.
 std::string loggedEngineFailure(const std::exception& e);
+// A text with its %1 replaced by the file's name; the name is appended to a text without one.
+std::string namingFile(const std::string& text, std::string_view file);
 
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/services.h"
@@ -38,8 +39,9 @@ gui::ImagePtr loadPagePicture(std::string_view cFile) {
     if (!library && facts.EXTENSION != "BMP") return nullptr;
     gui::ImagePtr image = library ? library->load(cFile) : MDRGLOADBMP(cFile);
     if (!image)
-        MUESTRAERROR(nullptr, rt::strTran(common::translator().text("IMPRESION", "IMAGEN_ILEGIBLE"),
-                                          "%1", os::displayPath(rt::allTrim(cFile))));
+        MUESTRAERROR(nullptr,
+                     common::namingFile(common::translator().text("IMPRESION", "IMAGEN_ILEGIBLE"),
+                                        os::displayPath(rt::allTrim(cFile))));
     return image;
 }
 

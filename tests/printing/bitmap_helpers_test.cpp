@@ -40,7 +40,8 @@ TEST_F(Bitmaps, OtherPicturesNeedTheImageLibrary) {
     // A picture its reader cannot read is said, not silently left off the page.
     EXPECT_EQ(loadPagePicture(scratch.windows() + "roto.bmp"), nullptr);
     ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_NE(dialogs.calls()[0].text.find("roto.bmp"), std::string::npos);
+    EXPECT_NE(dialogs.calls()[0].text.find("roto.bmp"), std::string::npos)
+        << dialogs.calls()[0].text;
     // Nothing is written beside the pictures any more.
     EXPECT_FALSE(std::filesystem::exists(scratch.native() / "T_1.BMP"));
 

@@ -156,7 +156,7 @@ TEST_F(CustomerImportDamage, AMemoFileCutShortIsRefusedAndNotWrittenInto) {
     const startup::ImportResult result = runImport();
     EXPECT_FALSE(result.done);
     EXPECT_NE(result.error.find("Clientes.dbf"), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("m\xE1s corto"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("Clientes.fpt"), std::string::npos) << result.error;
     EXPECT_EQ(companyBytes(), before);
 }
 
