@@ -33,8 +33,10 @@ size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint
     // syncs are counted as changes but skip the real disk, which keeps these tests fast.
     if (change == dbf::FileChange::Sync) return 0;
     // Cutting a file gives its room back, as on a real disk: a rollback may need it again.
-    if (change == dbf::FileChange::Truncate && offset < sizeNow && room_ != UINT64_MAX)
-        room_ += sizeNow - offset;
+    if (change == dbf::FileChange::Truncate && offset < sizeNow) {
+        inUse_ -= static_cast<int64_t>(sizeNow - offset);
+        if (room_ != UINT64_MAX) room_ += sizeNow - offset;
+    }
     if (change != dbf::FileChange::Write) return n;
     const uint64_t end = offset + n;
     if (end <= sizeNow) return n;
@@ -42,7 +44,9 @@ size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint
     if (growth <= room_) {
         if (room_ != UINT64_MAX) room_ -= growth;
         grown_ += growth;
-        steps_.push_back(grown_);
+        inUse_ += static_cast<int64_t>(growth);
+        if (inUse_ > 0 && (steps_.empty() || static_cast<uint64_t>(inUse_) > steps_.back()))
+            steps_.push_back(static_cast<uint64_t>(inUse_));
         return n;
     }
     // Full: what fits before the end of the room is written, then the write fails.

@@ -25,7 +25,8 @@ class FaultyDisk : public dbf::FaultLayer {
 
     uint64_t changes() const { return changes_; }
     uint64_t grown() const { return grown_; }
-    // The growth reached after each write that grew a file.
+    // The room the work has needed so far, after each write that needed more than before (what
+    // cut files gave back is counted off): a disk with less room than one of these fails there.
     const std::vector<uint64_t>& growthSteps() const { return steps_; }
 
   private:
@@ -34,6 +35,7 @@ class FaultyDisk : public dbf::FaultLayer {
     uint64_t room_;
     uint64_t changes_ = 0;
     uint64_t grown_ = 0;
+    int64_t inUse_ = 0;  // growth less what cut files gave back
     std::vector<uint64_t> steps_;
 };
 

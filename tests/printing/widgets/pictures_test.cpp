@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <vector>
 
+#include "common/services.h"
 #include "platform/gui/dialog_service.h"
 #include "printing/widgets/qt_printing.h"
+#include "startup/clll.h"
 #include "tests/printing/page_text.h"
 #include "tests/printing/printing_test_support.h"
 
@@ -137,8 +140,12 @@ TEST_F(Pictures, EveryFormIsDrawnWithItsColours) {
 }
 
 TEST_F(Pictures, ADamagedPictureIsSaidNotSilentlyLeftOut) {
+    // The program's own texts: the box says what a person reads.
+    startup::CLLL texts(std::string(std::getenv("SUITE_SOURCE_DIR")) + "/resources/");
+    common::installTranslator(&texts);
     scratch.write("roto.bmp", "BM" + std::string(60, '\x7F'));
     const QImage page = drawn("roto.bmp");
+    common::installTranslator(nullptr);
     EXPECT_EQ(page.pixel(page.width() / 2, page.height() / 2), kWhite);
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.calls()[0].box, gui::BoxKind::Error);
