@@ -44,9 +44,10 @@ size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint
     if (growth <= room_) {
         if (room_ != UINT64_MAX) room_ -= growth;
         grown_ += growth;
+        steps_.push_back(grown_);
         inUse_ += static_cast<int64_t>(growth);
-        if (inUse_ > 0 && (steps_.empty() || static_cast<uint64_t>(inUse_) > steps_.back()))
-            steps_.push_back(static_cast<uint64_t>(inUse_));
+        if (inUse_ > 0 && (peaks_.empty() || static_cast<uint64_t>(inUse_) > peaks_.back()))
+            peaks_.push_back(static_cast<uint64_t>(inUse_));
         return n;
     }
     // Full: what fits before the end of the room is written, then the write fails.

@@ -25,9 +25,12 @@ class FaultyDisk : public dbf::FaultLayer {
 
     uint64_t changes() const { return changes_; }
     uint64_t grown() const { return grown_; }
-    // The room the work has needed so far, after each write that needed more than before (what
-    // cut files gave back is counted off): a disk with less room than one of these fails there.
+    // The growth reached after each write that grew a file.
     const std::vector<uint64_t>& growthSteps() const { return steps_; }
+    // The room the work has needed so far, after each write that needed more than before (what
+    // cut files gave back is counted off): a disk with less room than one of these fails there,
+    // even for work that cuts files before it grows others.
+    const std::vector<uint64_t>& peakSteps() const { return peaks_; }
 
   private:
     dbf::FaultLayer* previous_;
@@ -37,6 +40,7 @@ class FaultyDisk : public dbf::FaultLayer {
     uint64_t grown_ = 0;
     int64_t inUse_ = 0;  // growth less what cut files gave back
     std::vector<uint64_t> steps_;
+    std::vector<uint64_t> peaks_;
 };
 
 // The exit status of a process the disk killed.

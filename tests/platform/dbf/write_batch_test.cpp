@@ -375,7 +375,8 @@ TEST_F(SpanningBatchTest, DiskFullRollsEveryFolderAndFileBack) {
         reset();
         testing::FaultyDisk counting;
         work();
-        steps = counting.growthSteps();
+        // The pack and the zap cut files before others grow: their room is counted off.
+        steps = counting.peakSteps();
     }
     ASSERT_FALSE(steps.empty());
     for (size_t i = 0; i < steps.size(); ++i) {
