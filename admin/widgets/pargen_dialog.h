@@ -46,7 +46,7 @@ class VPARGENPAGE : public QWidget {
     windows::JGRIDE* gridOver(const std::string& name, windows::GridOwner* owner);
     // The named button shows the picture in place of its caption.
     void setPicture(const std::string& name, const QPixmap& picture, const char* tip = nullptr);
-    // The named plain edit gives way to a masked edit of that field specification.
+    // The named plain edit gives way to a masked edit of that field format (e.g. "FE3N").
     void mask(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
     std::map<std::string, QWidget*> controls_;

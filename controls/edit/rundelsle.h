@@ -110,7 +110,7 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
     int menuFirstId_ = 0;
 };
 
-// A masked edit with the field specification in the place, name, font and tab order of a
+// A masked edit with the field format in the place, name, font and tab order of a
 // dialog's plain edit, which it deletes.
 RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
