@@ -50,15 +50,10 @@ ControlResource remember(int id, const char* name, int y) {
 }
 
 // An edit of the resource replaced by a masked edit of that field description.
-controls::RUNDELSLE* masked(QWidget* page, std::map<std::string, QWidget*>& controls,
-                            const std::string& name,
+controls::RUNDELSLE* masked(std::map<std::string, QWidget*>& controls, const std::string& name,
                             std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
-    QWidget* plain = controls[name];
-    auto* e = new controls::RUNDELSLE(page);
+    controls::RUNDELSLE* e = controls::maskedEditOver(controls[name], std::move(fieldSpec));
     e->setObjectName(QString::fromStdString(name));
-    e->setGeometry(plain->geometry());
-    e->FIELDSPEC(std::move(fieldSpec));
-    delete plain;
     controls[name] = e;
     return e;
 }
@@ -220,7 +215,7 @@ void VPDFPAGE::searchButton(const char* cName, void (VPDF::*action)()) {
 
 VPDFBASE::VPDFBASE(VPDF* oDialog) : VPDFPAGE(oDialog, pdfBaseResource()) {
     for (const char* name : {"AUTOR", "TITULO", "ASUNTO", "PALCLAVE"})
-        masked(this, controls_, name, std::make_shared<controls::C64>());
+        masked(controls_, name, std::make_shared<controls::C64>());
     searchButton("BUSCARPDF", &VPDF::BUSCARPDF);
     const std::pair<const char*, void (PdfOptionsCore::*)()> saves[] = {
         {"GUARDARAUTOR", &PdfOptionsCore::GUARDARAUTOR},
@@ -234,10 +229,10 @@ VPDFBASE::VPDFBASE(VPDF* oDialog) : VPDFPAGE(oDialog, pdfBaseResource()) {
 
 VPDFFIRMA::VPDFFIRMA(VPDF* oDialog) : VPDFPAGE(oDialog, pdfFirmaResource()) {
     for (const char* name : {"ALIAS", "MOTIVO", "CONTACTO", "UBICACION"})
-        masked(this, controls_, name, std::make_shared<controls::C64>());
+        masked(controls_, name, std::make_shared<controls::C64>());
     for (const char* name : {"RECFILA", "RECCOLUMNA", "RECALTO", "RECANCHO"})
-        masked(this, controls_, name, std::make_shared<controls::FE6_2>());
-    masked(this, controls_, "PAGINA", std::make_shared<controls::FE2N>());
+        masked(controls_, name, std::make_shared<controls::FE6_2>());
+    masked(controls_, "PAGINA", std::make_shared<controls::FE2N>());
     // The box text has several lines.
     QWidget* plain = control("RECTEXTO");
     auto* text = new QPlainTextEdit(this);
