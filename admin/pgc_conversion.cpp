@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -135,6 +136,12 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
                false, 0);
     std::vector<ChartRow> chart;
     TextPairs names;
+    // The change converts the parameters in memory before saving them; a change that fails
+    // puts back these, which the rolled-back table holds. Reading the table again would need
+    // the disk that just failed, and a failed read leaves parameters that refuse every later
+    // save, the next change's included.
+    std::optional<startup::RPARAMETROS> parametersBefore;
+    if (startup::GPARAMETROS) parametersBefore = *startup::GPARAMETROS;
     try {
         servers.CERRAR();
         // Every table the change writes, opened alone before the batch starts: the company
@@ -169,13 +176,7 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         servers.CERRAR();
-        try {
-            // The parameters in memory as the rolled-back table holds them.
-            if (startup::GPARAMETROS) startup::GPARAMETROS->LEER();
-        } catch (...) {
-            // A table the batch could not put back yet is put back by its next open; the
-            // change's own error is the one to show.
-        }
+        if (parametersBefore) *startup::GPARAMETROS = std::move(*parametersBefore);
         FINMENSESPERA();
         gui::handleUnhandledException(oOwner, error);
         return false;

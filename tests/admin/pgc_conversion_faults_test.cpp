@@ -167,7 +167,7 @@ TEST_F(PlanChangeFaults, DiskFullAtPointsSpreadOverTheRunChangesNothing) {
     {
         dbf::testing::FaultyDisk counting;
         ASSERT_TRUE(change());
-        steps = counting.growthSteps();
+        steps = counting.peakSteps();
     }
     ASSERT_FALSE(steps.empty());
     const size_t stride = std::max<size_t>(1, steps.size() / 8);
