@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "data/table_def.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/work_area.h"
@@ -278,7 +280,7 @@ void moveIntoPlace(const std::string& staging, const std::string& target) {
     dbf::syncFolder(os::resolve(GRAIZ));
 }
 
-void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate);
+void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, bool asOneBatch);
 
 }  // namespace
 
@@ -328,7 +330,7 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
         }
         writeUnfinishedMark(nativeFolder(staging));
         CompanyContextGuard guard;
-        if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate);
+        if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate, false);
         guard.enter(staging);
         data::setCompanyName(cName);
         GSERVIDORES->REORDENATODOS(true);
@@ -374,18 +376,50 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
 }
 
 void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
-    emptyCompanyFolder(companyFolder(nNumber), lTotal, dDate);
+    emptyCompanyFolder(companyFolder(nNumber), lTotal, dDate, true);
 }
 
 namespace {
 
-void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate) {
+// Table n, open for this process alone. A table of a running batch already is, and is not
+// reopened: that would take it out of the batch.
+data::JTABLE& exclusiveTable(int n) {
+    if (GSERVIDORES->SIABIERTO(n) && data::TableBatch::includes(GSERVIDORES->N(n)))
+        return GSERVIDORES->N(n);
+    return GSERVIDORES->X(n);
+}
+
+void zapTable(int n) {
+    exclusiveTable(n).ZAP();
+}
+
+// Every table an emptying writes, Param apart.
+constexpr int kEmptiedTables[] = {26, 14, 4,  22, 27, 7,  5,  9,  11, 15, 16, 21, 17,
+                                  18, 42, 46, 30, 31, 32, 40, 47, 33, 34, 35, 36, 1};
+
+void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, bool asOneBatch) {
     CompanyContextGuard guard;
     rt::settings().exclusive = true;
     guard.enter(folder);
 
+    startup::RPARAMETROS parameters;
+    parameters.PATH = folder;
+    parameters.LEER();
+    // A listed company emptied where it lies is emptied whole or not at all, whatever stops
+    // the work; a staged copy needs no batch, as it counts only once moved into place.
+    std::vector<data::JSERVER*> tables;
+    std::optional<data::JSERVER> param;
+    std::optional<data::TableBatch> batch;
+    if (asOneBatch) {
+        for (int n : kEmptiedTables)
+            tables.push_back(&GSERVIDORES->X(n));
+        param.emplace(folder + "Param", false, false);
+        tables.push_back(&*param);
+        batch.emplace(tables, std::vector<std::string>{});
+    }
+
     if (lTotal) {
-        GSERVIDORES->ZAP(26);
+        zapTable(26);
     } else {
         data::JTABLE& goods = GSERVIDORES->N(26);
         data::JTABLE& received = GSERVIDORES->N(14, 1);
@@ -398,11 +432,8 @@ void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate) 
         });
     }
     for (int n : {4, 14, 22, 27, 7, 5, 9, 11, 15, 16, 21, 17, 18, 42, 46})
-        GSERVIDORES->ZAP(n);
+        zapTable(n);
 
-    startup::RPARAMETROS parameters;
-    parameters.PATH = folder;
-    parameters.LEER();
     parameters.SOLOLECTURA = false;
     parameters.FECHAFINAL = rt::Date();
     parameters.FECHAINICIO = rt::Date();
@@ -415,6 +446,7 @@ void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate) 
                    rt::Value(lTotal ? 0.0 : numberOf(t, "SALDOINI") + numberOf(t, "SALDOACT")));
         t.FIELDPUT("SALDOACT", rt::Value(0.0));
     });
+    if (batch) batch->COMMIT();
     GSERVIDORES->CERRAR();
 }
 
@@ -423,12 +455,12 @@ void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate) 
 void VACIAFACTURACION(bool lTotal, rt::Date dDate) {
     if (lTotal) {
         for (int n : {30, 31, 32, 40, 47, 33, 34, 35, 36})
-            GSERVIDORES->ZAP(n);
+            zapTable(n);
         return;
     }
     removeInvoicedNotes(GSERVIDORES->N(30), "E");
-    removeInvoicedNotes(GSERVIDORES->X(31), "R");
-    GSERVIDORES->ZAP(34);
+    removeInvoicedNotes(exclusiveTable(31), "R");
+    zapTable(34);
 
     data::JTABLE& lines = GSERVIDORES->N(35);
     walkRecords(lines, [](data::JSERVER& t) {
@@ -462,7 +494,7 @@ void VACIAFACTURACION(bool lTotal, rt::Date dDate) {
     });
     inventory.GOTO(document);
     inventory.FIELDPUT("APUNTES", rt::Value(count));
-    GSERVIDORES->ZAP(32);
+    zapTable(32);
 }
 
 std::vector<int32_t> unlistedCompanyFolders(const std::vector<int32_t>& listed) {

@@ -61,4 +61,11 @@ JSERVER* TableBatch::holding(std::string_view cFile) {
     return nullptr;
 }
 
+bool TableBatch::includes(const JSERVER& table) {
+    for (TableBatch* b : running())
+        if (std::find(b->tables_.begin(), b->tables_.end(), &table) != b->tables_.end())
+            return true;
+    return false;
+}
+
 }  // namespace data

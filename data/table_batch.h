@@ -38,6 +38,9 @@ class TableBatch {
     // JSERVER takes it), or nullptr. Whoever rewrites or updates a table goes through it, so
     // the change joins the batch instead of opening the table a second time.
     static JSERVER* holding(std::string_view cFile);
+    // Whether the table is one of a running batch of this process: closing or reopening it
+    // would take it out of the batch.
+    static bool includes(const JSERVER& table);
 
   private:
     void end();

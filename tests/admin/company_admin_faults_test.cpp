@@ -1,10 +1,11 @@
-// Creating, copying (whole or emptied) and renumbering a company, killed just before a chosen
-// change to the disk: every table checks clean, the installation is as before or complete, and
-// the next run puts right what the kill left and completes.
+// Creating, copying (whole or emptied), emptying and renumbering a company, killed just before a
+// chosen change to the disk: every table checks clean, the installation is as before or complete,
+// and the next run puts right what the kill left and completes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "admin/companies.h"
 #include "data/jtable.h"
@@ -85,15 +86,27 @@ class CompanyAdminFaults : public testing::CompaniesTest {
                 continue;
             out += name + "/\n";
             if (number == 1) continue;
-            std::vector<fs::path> files;
-            for (const fs::directory_entry& f : fs::directory_iterator(entry))
-                files.push_back(f.path());
-            std::sort(files.begin(), files.end());
-            for (const fs::path& f : files) {
+            const auto files = [&] {
+                std::vector<fs::path> paths;
+                for (const fs::directory_entry& f : fs::directory_iterator(entry))
+                    paths.push_back(f.path());
+                std::sort(paths.begin(), paths.end());
+                return paths;
+            };
+            // The tables are read first: the first open of a table of an interrupted batch
+            // puts the whole batch back and removes its journals.
+            std::map<fs::path, std::string> states;
+            for (const fs::path& f : files())
+                if (rt::lower(f.extension().string()) == ".dbf")
+                    states[f] = dbf::testing::tableState(f);
+            for (const fs::path& f : files()) {
                 const std::string ext = rt::lower(f.extension().string());
                 if (listedOnly && f.filename().string()[0] == '.') continue;
+                // A table's "in use" mark ("2.g") is no data: a kill leaves it, and the next
+                // open of that table rewrites it and its close removes it.
+                if (ext == ".g") continue;
                 if (ext == ".dbf")
-                    out += f.filename().string() + ":" + dbf::testing::tableState(f);
+                    out += f.filename().string() + ":" + states[f];
                 else if (ext != ".cdx" && ext != ".fpt")
                     out += f.filename().string() + "\n";
             }
@@ -156,6 +169,11 @@ const std::vector<Operation>& operations() {
              return CREANUEVAEMPRESA(nullptr, 1, "Vacia", true, true, list, std::nullopt, 5,
                                      rt::Date());
          }},
+        {"empty in place", 2,
+         [] {
+             VACIAEMPRESA(2, true, rt::Date());
+             return true;
+         }},
         {"renumber", 7,
          [] {
              data::FEMPRESAS list;
@@ -217,7 +235,7 @@ TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
         {
             dbf::testing::FaultyDisk counting;
             ASSERT_TRUE(op.run()) << op.what;
-            steps = counting.growthSteps();
+            steps = counting.peakSteps();
         }
         after_ = installation(false);
         ASSERT_FALSE(steps.empty()) << op.what;
