@@ -459,15 +459,98 @@ void DesignerWindow::BOTONDERECHO() {
     shell_.MENU(MENUCONTEXTUAL(), 5000);
 }
 
-void DesignerWindow::BDEJECUTA(int32_t nCommand) {
-    size_t found = ACCIONES.size();
+std::optional<Accion> DesignerWindow::accionDe(int32_t nCommand) const {
     for (size_t i = 0; i < ACCIONES.size(); ++i) {
-        if (ACCIONES[i] != 0 && ACCIONES[i] == nCommand) {
-            found = i;
-            break;
-        }
+        if (ACCIONES[i] != 0 && ACCIONES[i] == nCommand) return static_cast<Accion>(i);
     }
-    if (found == ACCIONES.size()) return;
+    return std::nullopt;
+}
+
+void DesignerWindow::BDEJECUTA(int32_t nCommand) {
+    const std::optional<Accion> a = accionDe(nCommand);
+    if (!a) return;
+    if (ejecutaHerramienta(*a) || ejecutaNuevo(*a) || ejecutaCuadro(*a) || ejecutaMarcas(*a))
+        return;
+    ejecutaPortapapeles(*a);
+}
+
+bool DesignerWindow::ejecutaHerramienta(Accion a) {
+    DesignerView& v = *OVISTA;
+    switch (a) {
+        case Accion::Propiedades:
+            v.EDITAPRINCIPAL();
+            return true;
+        case Accion::AlinearIzq:
+            v.EDALINEAR(1);
+            return true;
+        case Accion::AlinearDer:
+            v.EDALINEAR(2);
+            return true;
+        case Accion::AlinearArriba:
+            v.EDALINEAR(3);
+            return true;
+        case Accion::AlinearAbajo:
+            v.EDALINEAR(4);
+            return true;
+        case Accion::MismoTam:
+            v.EDMISMOTAM();
+            return true;
+        case Accion::CentrarH:
+            v.EDCENTRAR(1);
+            return true;
+        case Accion::CentrarV:
+            v.EDCENTRAR(2);
+            return true;
+        case Accion::SeparacionesH:
+            v.EDSEPARACIONES(1);
+            return true;
+        case Accion::SeparacionesV:
+            v.EDSEPARACIONES(2);
+            return true;
+        case Accion::Fuente:
+            v.EDASIGNARFUENTE();
+            return true;
+        case Accion::NegritaPoner:
+            v.EDASIGNARNEGRITA(true);
+            return true;
+        case Accion::NegritaQuitar:
+            v.EDASIGNARNEGRITA(false);
+            return true;
+        case Accion::Alineacion:
+            v.EDASIGNARALINEACION();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DesignerWindow::ejecutaNuevo(Accion a) {
+    DesignerView& v = *OVISTA;
+    switch (a) {
+        case Accion::NuevoApunte:
+            v.EDITA(formats::kKindDetail, 0);
+            return true;
+        case Accion::NuevaForma:
+            v.EDITA(formats::kKindLine, 0);
+            return true;
+        case Accion::NuevoTexto:
+            v.EDITA(formats::kKindText, 0);
+            return true;
+        case Accion::NuevaVariable:
+            v.EDITA(formats::kKindVariable, 0);
+            return true;
+        case Accion::NuevaImagen:
+            v.EDITA(formats::kKindPicture, 0);
+            return true;
+        case Accion::Firma:
+            v.PONFIRMA();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DesignerWindow::ejecutaCuadro(Accion a) {
     DesignerView& v = *OVISTA;
     formats::FORMATOHOJA& sheet = *FORMATO;
     auto automatic = [&](auto generate) {
@@ -475,67 +558,7 @@ void DesignerWindow::BDEJECUTA(int32_t nCommand) {
         LEEORDENES();
         v.REFRESH();
     };
-    switch (static_cast<Accion>(found)) {
-        case Accion::Propiedades:
-            v.EDITAPRINCIPAL();
-            break;
-        case Accion::AlinearIzq:
-            v.EDALINEAR(1);
-            break;
-        case Accion::AlinearDer:
-            v.EDALINEAR(2);
-            break;
-        case Accion::AlinearArriba:
-            v.EDALINEAR(3);
-            break;
-        case Accion::AlinearAbajo:
-            v.EDALINEAR(4);
-            break;
-        case Accion::MismoTam:
-            v.EDMISMOTAM();
-            break;
-        case Accion::CentrarH:
-            v.EDCENTRAR(1);
-            break;
-        case Accion::CentrarV:
-            v.EDCENTRAR(2);
-            break;
-        case Accion::SeparacionesH:
-            v.EDSEPARACIONES(1);
-            break;
-        case Accion::SeparacionesV:
-            v.EDSEPARACIONES(2);
-            break;
-        case Accion::Fuente:
-            v.EDASIGNARFUENTE();
-            break;
-        case Accion::NegritaPoner:
-            v.EDASIGNARNEGRITA(true);
-            break;
-        case Accion::NegritaQuitar:
-            v.EDASIGNARNEGRITA(false);
-            break;
-        case Accion::Alineacion:
-            v.EDASIGNARALINEACION();
-            break;
-        case Accion::NuevoApunte:
-            v.EDITA(formats::kKindDetail, 0);
-            break;
-        case Accion::NuevaForma:
-            v.EDITA(formats::kKindLine, 0);
-            break;
-        case Accion::NuevoTexto:
-            v.EDITA(formats::kKindText, 0);
-            break;
-        case Accion::NuevaVariable:
-            v.EDITA(formats::kKindVariable, 0);
-            break;
-        case Accion::NuevaImagen:
-            v.EDITA(formats::kKindPicture, 0);
-            break;
-        case Accion::Firma:
-            v.PONFIRMA();
-            break;
+    switch (a) {
         case Accion::CuadroManual:
             v.BORRAAPLINTXT();
             if (sheet.GENERARCUADRO(VENTANA())) {
@@ -544,69 +567,83 @@ void DesignerWindow::BDEJECUTA(int32_t nCommand) {
             } else {
                 v.DESHACER();
             }
-            break;
+            return true;
         case Accion::CuadroSencillo:
             automatic([&] { sheet.GENERARCUADROSIMPLE(); });
-            break;
+            return true;
         case Accion::CuadroSencilloSS:
             automatic([&] { sheet.GENERARCUADROSIMPLESS(); });
-            break;
+            return true;
         case Accion::CuadroSencilloSC:
             automatic([&] { sheet.GENERARCUADROSIMPLESC(); });
-            break;
+            return true;
         case Accion::CuadroGris:
             automatic([&] { sheet.GENERARCUADROCGRIS(); });
-            break;
+            return true;
         case Accion::CuadroPijama:
             automatic([&] { sheet.GENERARCUADROPIJAMA(); });
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DesignerWindow::ejecutaMarcas(Accion a) {
+    switch (a) {
         case Accion::MarcarTodos:
             SELECCIONARTODOS(true);
-            break;
+            return true;
         case Accion::MarcarElegir:
             SELECCIONAR(true);
-            break;
+            return true;
         case Accion::MarcarFondo:
             SELECCIONARUNFONDO();
-            break;
+            return true;
         case Accion::DesmarcarTodos:
             SELECCIONARTODOS(false);
-            break;
+            return true;
         case Accion::DesmarcarElegir:
             SELECCIONAR(false);
-            break;
+            return true;
         case Accion::DesmarcarCampos:
             DESELECCIONAR(1);
-            break;
+            return true;
         case Accion::DesmarcarFormas:
             DESELECCIONAR(3, 5);
-            break;
+            return true;
         case Accion::DesmarcarTextos:
             DESELECCIONAR(4, 6);
-            break;
+            return true;
         case Accion::DesmarcarVariables:
             DESELECCIONAR(7);
-            break;
+            return true;
         case Accion::DesmarcarGraficos:
             DESELECCIONAR(2);
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DesignerWindow::ejecutaPortapapeles(Accion a) {
+    switch (a) {
         case Accion::Borrar:
-            v.PULSADODELETE();
-            break;
+            OVISTA->PULSADODELETE();
+            return true;
         case Accion::Copiar:
             COPIAR();
-            break;
+            return true;
         case Accion::Cortar:
             CORTAR();
-            break;
+            return true;
         case Accion::Pegar:
             PEGAR();
-            break;
+            return true;
         case Accion::Preformato:
             PREFORMATO();
-            break;
-        case Accion::Count:
-            break;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -193,6 +193,15 @@ class DesignerWindow : public DesignerHost {
 
   private:
     int32_t& accion(Accion a) { return ACCIONES[static_cast<size_t>(a)]; }
+    // The action a menu command number stands for in ACCIONES; nothing for another number.
+    std::optional<Accion> accionDe(int32_t nCommand) const;
+    // BDEJECUTA by group of the menus: each runs its group's actions and answers whether the
+    // action was one of them.
+    bool ejecutaHerramienta(Accion a);   // properties and the edit tools over the marks
+    bool ejecutaNuevo(Accion a);         // a new element, the signature
+    bool ejecutaCuadro(Accion a);        // the table frames, by hand or generated
+    bool ejecutaMarcas(Accion a);        // marking and unmarking
+    bool ejecutaPortapapeles(Accion a);  // delete, clipboard and the pre-format
     // A number typed in a one-value dialog; nothing when cancelled or not a number.
     std::optional<double> pideNumero(std::string_view cCaption, std::string_view cPrompt,
                                      double nInitial, int32_t nDecimals);

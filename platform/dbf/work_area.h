@@ -7,6 +7,12 @@
 // phantom record (number lastRec() + 1, every field blank, eof() true); skipping back before
 // the first visible record leaves it there with bof() true. Changes to the current record are
 // written when the work area moves, commits or closes.
+//
+// The entry points below come by concern, each concern in its own source: lifetime
+// (work_area.cpp), structure and fields (work_area_fields.cpp), navigation and the filter
+// (work_area_navigation.cpp), orders, seek and scopes (work_area_orders.cpp, their keys in
+// work_area_keys.cpp), writes and locks (work_area_writes.cpp), maintenance
+// (work_area_maintenance.cpp, the check in work_area_check.cpp).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -83,6 +89,11 @@ class WorkArea : public rt::expr::Scope {
     // A field's bytes as stored (memo fields: their block number).
     std::string fieldText(int pos) const;
 
+    // Scope of expressions over this table's fields.
+    std::optional<int> fieldIndex(std::string_view name) const override;
+    rt::expr::TypeInfo fieldType(int index) const override;
+    rt::Value fieldValue(int index) const override;
+
     // Position.
     int64_t recNo() const override { return recNo_; }
     uint32_t lastRec();
@@ -98,38 +109,11 @@ class WorkArea : public rt::expr::Scope {
     // Moves n visible records in the current order; 0 re-reads the current record.
     void skip(int64_t n = 1);
 
-    // Records.
-    // Adds a blank record and goes to it. Shared tables: the new record is locked.
-    void append();
-    void deleteRecord();
-    void recall();
-    // Writes pending changes, the header and the index to the files.
-    void commit();
-    // Removes every record (exclusive use only). The files are rebuilt beside and replace the
-    // old ones, so an interruption leaves the old table whole; within a write batch, whose
-    // journal already keeps the old table, the files are emptied in place.
-    void zap();
-    // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
-    // inCurrentOrder: the records are written in the current order's key order (in record
-    // order when that tag has a FOR condition, which may leave records out). Within a write
-    // batch the records move in place and the memos of removed records stay, unused.
-    void pack(bool inCurrentOrder = false);
-    // Visible records (deleted setting, filter, scopes of the order).
-    uint64_t count();
-    // Writes the visible records, in the current order, to a new table of this structure.
-    void copyTo(const std::filesystem::path& target);
-    // Appends the records of another table, field by field where names and types match.
-    // Returns how many were appended.
-    uint64_t appendFrom(const std::filesystem::path& source);
-
-    // Locks (shared tables; exclusive ones hold everything already).
-    // Locks a record (0: the current one), releasing the other record locks first.
-    bool rlock(uint32_t recNo = 0);
-    // Releases every record lock.
-    void unlock();
-    bool isLocked(uint32_t recNo) const;
-    void setConcurrency(Concurrency mode);
-    Concurrency concurrency() const { return concurrency_; }
+    // Filter: an expression over the fields; records for which it is not true are hidden.
+    // Throws rt::RuntimeError for an expression that does not compile.
+    void setFilter(std::string_view text);
+    void clearFilter();
+    const std::string& filter() const { return filterText_; }
 
     // Orders. 0 is record order; 1..orderCount() the tags of the structural index.
     int indexOrd() const { return active_; }
@@ -165,23 +149,8 @@ class WorkArea : public rt::expr::Scope {
     uint64_t keyNo();
     uint64_t keyCount();
     bool gotoKeyNo(uint64_t n);
-
-    // Filter: an expression over the fields; records for which it is not true are hidden.
-    // Throws rt::RuntimeError for an expression that does not compile.
-    void setFilter(std::string_view text);
-    void clearFilter();
-    const std::string& filter() const { return filterText_; }
-
-    // Scope of expressions over this table's fields.
-    std::optional<int> fieldIndex(std::string_view name) const override;
-    rt::expr::TypeInfo fieldType(int index) const override;
-    rt::Value fieldValue(int index) const override;
-
-    // What makes the table disagree with its header or an order's tag with the table: "" when
-    // they agree. Checked: the file holds every record its header counts; the tag holds
-    // exactly one entry for each record its FOR condition takes, in key order, each with the
-    // key computed from its record. The position is left at the top. Reads every record.
-    std::string damage(int order);
+    // Visible records (deleted setting, filter, scopes of the order).
+    uint64_t count();
 
     // The open index file (nullptr when none), for the index tools.
     IndexFile* indexFile() const { return index_.get(); }
@@ -189,22 +158,63 @@ class WorkArea : public rt::expr::Scope {
     // its first tag becomes the order.
     void attachIndex(std::unique_ptr<IndexFile> index);
 
+    // Records.
+    // Adds a blank record and goes to it. Shared tables: the new record is locked.
+    void append();
+    void deleteRecord();
+    void recall();
+    // Writes pending changes, the header and the index to the files.
+    void commit();
+
+    // Locks (shared tables; exclusive ones hold everything already).
+    // Locks a record (0: the current one), releasing the other record locks first.
+    bool rlock(uint32_t recNo = 0);
+    // Releases every record lock.
+    void unlock();
+    bool isLocked(uint32_t recNo) const;
+    void setConcurrency(Concurrency mode);
+    Concurrency concurrency() const { return concurrency_; }
+
+    // Maintenance.
+    // Removes every record (exclusive use only). The files are rebuilt beside and replace the
+    // old ones, so an interruption leaves the old table whole; within a write batch, whose
+    // journal already keeps the old table, the files are emptied in place.
+    void zap();
+    // Removes deleted records and their memos (exclusive use only); rebuilds the index tags.
+    // inCurrentOrder: the records are written in the current order's key order (in record
+    // order when that tag has a FOR condition, which may leave records out). Within a write
+    // batch the records move in place and the memos of removed records stay, unused.
+    void pack(bool inCurrentOrder = false);
+    // Writes the visible records, in the current order, to a new table of this structure.
+    void copyTo(const std::filesystem::path& target);
+    // Appends the records of another table, field by field where names and types match.
+    // Returns how many were appended.
+    uint64_t appendFrom(const std::filesystem::path& source);
+
+    // What makes the table disagree with its header or an order's tag with the table: "" when
+    // they agree. Checked: the file holds every record its header counts; the tag holds
+    // exactly one entry for each record its FOR condition takes, in key order, each with the
+    // key computed from its record. The position is left at the top. Reads every record.
+    std::string damage(int order);
+
   private:
     friend class WriteBatch;  // drops the caches and reopens the files of a rolled-back batch
     struct Order;
     struct Position;
 
+    // Lifetime.
     void requireOpen(const char* operation) const;
     void requireWritable(const char* operation) const;
     void requireExclusive(const char* operation) const;
-    const FieldLayout& field(int pos, const char* operation) const;
-    std::string_view fieldBytes(const FieldLayout& f) const;
     void openFiles(File file);
     // Opens the structural index and loads its orders, the first one active.
     void openIndex();
-    void loadOrders();
-    void setActive(int order);
 
+    // Fields.
+    const FieldLayout& field(int pos, const char* operation) const;
+    std::string_view fieldBytes(const FieldLayout& f) const;
+
+    // Navigation.
     // Makes a record current (read when first used), or the phantom one when out of range.
     void load(uint32_t recNo);
     const std::string& record() const {
@@ -217,21 +227,9 @@ class WorkArea : public rt::expr::Scope {
     // The first (top) or last visible record; the phantom one, with bof(), when there is none.
     void goEnd(bool top, const char* operation);
     void afterMove();
-
-    // Changes of the current record.
-    void beginChange();
-    void flushRecord();
-    void updateIndexes();
-    std::optional<std::string> keyOf(Order& o, bool ignoreFor);
-    // The field (0-based) a key expression is, alone or under UPPER() (`upper`); -1 for any
-    // other expression.
-    int plainKeyField(std::string_view text, bool& upper) const;
-    std::string encodeKey(const Order& o, const rt::Value& v, bool partial) const;
     bool evalLogical(const rt::expr::Expression& e) const;
     // Where a key stands against the scopes in walking order: -1 before, 0 inside, 1 after.
     int scopeCompare(std::string_view key) const;
-
-    // Navigation helpers.
     uint32_t firstVisible(bool fromTop);
     uint32_t stepVisible(bool forward);
     bool syncTag();
@@ -240,19 +238,35 @@ class WorkArea : public rt::expr::Scope {
     void requireInTable(const IndexTag& tag, uint32_t r);
     Position savePosition() const;
     void restorePosition(const Position& p);
+    Order* activeOrder() const;
+
+    // Orders and their keys.
+    void loadOrders();
+    void setActive(int order);
     void rebuildTag(const TagInfo& info);
     void rebuildTags(const std::vector<TagInfo>& infos);
+    bool onlyDeletedHidden(Order* o);
+    std::optional<std::string> keyOf(Order& o, bool ignoreFor);
+    // The field (0-based) a key expression is, alone or under UPPER() (`upper`); -1 for any
+    // other expression.
+    int plainKeyField(std::string_view text, bool& upper) const;
+    std::string encodeKey(const Order& o, const rt::Value& v, bool partial) const;
+
+    // Changes of the current record.
+    void beginChange();
+    void flushRecord();
+    void updateIndexes();
+    void lockForWrite(bool& tookLock);
+
+    // Maintenance.
     // The header of the open table as the file holds it.
     std::string headerBytes() const;
     // A builder of a new table like this one (pending changes written first).
     TableBuilder builderBeside();
     // Puts the builder's table, with this table's tags, in place of this one and reopens it.
     void replaceWith(TableBuilder& builder);
-    void lockForWrite(bool& tookLock);
     // pack() within a write batch.
     void packInPlace(IndexTag* tag);
-    Order* activeOrder() const;
-    bool onlyDeletedHidden(Order* o);
 
     std::filesystem::path path_;
     std::unique_ptr<TableFile> table_;

@@ -2,6 +2,8 @@
 // lists, the clipboard, and the questions on accepting and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/designer/designer_test_support.h"
 
 namespace designer::testing {
@@ -153,6 +155,50 @@ TEST_F(DesignerTest, AutomaticFrameRecordsNoUndoAndLeavesTheChangeFlag) {
     EXPECT_FALSE(sheet_->AAPLINEAS.empty());
     EXPECT_TRUE(view().AHISTORICO.empty());
     EXPECT_FALSE(window_->SIMOVIMIENTOS);
+}
+
+TEST_F(DesignerTest, EachContextMenuEntryRunsWhatItNames) {
+    struct Case {
+        Accion a;
+        std::function<void()> check;
+    };
+    const auto lastCall = [this] {
+        return editors_.calls.empty() ? std::string() : editors_.calls.back();
+    };
+    const std::vector<Case> cases = {
+        {Accion::Propiedades, [&] { EXPECT_EQ(lastCall().substr(0, 10), "textos 4 1"); }},
+        {Accion::NegritaPoner, [&] { EXPECT_EQ(sheet_->ATEXTOS[0].NNEGRITA, 2); }},
+        {Accion::NegritaQuitar, [&] { EXPECT_EQ(sheet_->ATEXTOS[0].NNEGRITA, 3); }},
+        {Accion::NuevaForma, [&] { EXPECT_EQ(lastCall().substr(0, 6), "lineas"); }},
+        {Accion::NuevoTexto, [&] { EXPECT_EQ(lastCall().substr(0, 10), "textos 4 0"); }},
+        {Accion::NuevaVariable, [&] { EXPECT_EQ(lastCall(), "variables 0"); }},
+        {Accion::NuevaImagen, [&] { EXPECT_EQ(lastCall(), "graficos 0"); }},
+        {Accion::MarcarTodos, [&] { EXPECT_EQ(view().DAMEMARCADOS().size(), 3u); }},
+        {Accion::DesmarcarTodos, [&] { EXPECT_TRUE(view().DAMEMARCADOS().empty()); }},
+        {Accion::DesmarcarTextos, [&] { EXPECT_TRUE(view().DAMEMARCADOS().empty()); }},
+        {Accion::Borrar, [&] { EXPECT_EQ(texts().size(), 2u); }},
+        {Accion::Copiar,
+         [&] {
+             EXPECT_EQ(GCOPIARPEGAR.len(), 1u);
+             EXPECT_EQ(texts().size(), 3u);
+         }},
+        {Accion::Cortar,
+         [&] {
+             EXPECT_EQ(GCOPIARPEGAR.len(), 1u);
+             EXPECT_EQ(texts().size(), 2u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.a));
+        GCOPIARPEGAR_VALORINICIAL();
+        editors_.calls.clear();
+        open(threeTexts());
+        mark(indexOf(4, 1), 2);
+        window_->MENUCONTEXTUAL();
+        ASSERT_GT(action(*window_, c.a), 0);
+        window_->BDEJECUTA(action(*window_, c.a));
+        c.check();
+    }
 }
 
 // ---- clipboard ----

@@ -1,0 +1,162 @@
+// The work area's structure and field access: field names and positions, reading and storing
+// the current record's values, and the fields as a scope of expressions.
+#include "platform/dbf/work_area.h"
+
+#include <cstring>
+
+#include "platform/dbf/work_area_internal.h"
+#include "platform/runtime/error.h"
+
+namespace dbf {
+
+namespace {
+
+// "ALIAS->FIELD" and "FIELD" both name FIELD.
+std::string_view stripAlias(std::string_view name) {
+    size_t arrow = name.find("->");
+    return arrow == std::string_view::npos ? name : name.substr(arrow + 2);
+}
+
+}  // namespace
+
+std::vector<FieldDef> WorkArea::dbStruct() const {
+    std::vector<FieldDef> out;
+    if (!table_) return out;
+    for (const FieldLayout& f : table_->header().fields)
+        out.push_back(f.def);
+    return out;
+}
+
+int WorkArea::fCount() const {
+    return table_ ? static_cast<int>(table_->header().fields.size()) : 0;
+}
+
+std::optional<int> WorkArea::fieldIndex(std::string_view name) const {
+    auto it = fieldByName_.find(upperAscii(stripAlias(name)));
+    if (it == fieldByName_.end()) return std::nullopt;
+    return it->second;
+}
+
+int WorkArea::fieldPos(std::string_view name) const {
+    auto i = fieldIndex(name);
+    return i ? *i + 1 : 0;
+}
+
+std::string WorkArea::fieldName(int pos) const {
+    if (pos < 1 || pos > fCount()) return {};
+    return table_->header().fields[static_cast<size_t>(pos - 1)].def.name;
+}
+
+const FieldLayout& WorkArea::field(int pos, const char* operation) const {
+    requireOpen(operation);
+    if (pos < 1 || pos > fCount()) {
+        raise(kGenArgument, "no field number " + std::to_string(pos), operation, path_);
+    }
+    return table_->header().fields[static_cast<size_t>(pos - 1)];
+}
+
+std::string_view WorkArea::fieldBytes(const FieldLayout& f) const {
+    return std::string_view(record()).substr(f.offset, static_cast<size_t>(f.def.length));
+}
+
+rt::Value WorkArea::fieldGet(int pos) const {
+    const FieldLayout& f = field(pos, "FIELDGET");
+    if (isMemoType(f)) {
+        if (eof_ || !memo_.isOpen()) return rt::Value(std::string());
+        return rt::Value(memo_.read(memoBlock(f, fieldBytes(f))));
+    }
+    return decodeField(f, fieldBytes(f));
+}
+
+std::string WorkArea::fieldText(int pos) const {
+    return std::string(fieldBytes(field(pos, "FIELDGET")));
+}
+
+rt::Value WorkArea::fieldGet(std::string_view name) const {
+    int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDGET", path_);
+    return fieldGet(pos);
+}
+
+void WorkArea::fieldPut(int pos, const rt::Value& value) {
+    requireWritable("FIELDPUT");
+    const FieldLayout& f = field(pos, "FIELDPUT");
+    if (eof_) return;
+    if (isMemoType(f)) {
+        if (!value.isNil() && !value.isString()) {
+            raise(kGenDataType, "field " + f.def.name + " takes text", "FIELDPUT", path_);
+        }
+        if (!memo_.isOpen()) raise(kGenWrite, "the table has no memo file", "FIELDPUT", path_);
+        beginChange();
+        char* bytes = record_.data() + f.offset;
+        const uint32_t old = memoBlock(f, fieldBytes(f));
+        if (shared_) table_->lockAppend();
+        uint32_t block = 0;
+        try {
+            block = memo_.write(old, value.isNil() ? std::string_view() : value.asString());
+        } catch (...) {
+            if (shared_) table_->unlockAppend();
+            throw;
+        }
+        if (shared_) table_->unlockAppend();
+        encodeMemoBlock(f, block, bytes);
+        return;
+    }
+    std::string bytes(static_cast<size_t>(f.def.length), ' ');
+    if (!encodeField(f, value, bytes.data())) {
+        raise(kGenDataType,
+              "field " + f.def.name + " of type " + std::string(1, f.def.type) +
+                  " cannot take a value of type " + std::string(1, value.typeLetter()),
+              "FIELDPUT", path_);
+    }
+    beginChange();
+    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+}
+
+void WorkArea::fieldPut(std::string_view name, const rt::Value& value) {
+    int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
+    fieldPut(pos, value);
+}
+
+rt::expr::TypeInfo WorkArea::fieldType(int index) const {
+    if (index < 0 || index >= fCount()) return {};
+    const FieldDef& d = table_->header().fields[static_cast<size_t>(index)].def;
+    char type = d.type;
+    switch (type) {
+        case 'F':
+        case 'I':
+        case 'Y':
+            type = 'N';
+            break;
+        case 'B':
+            type = d.length == 8 ? 'N' : 'M';
+            break;
+        case 'T':
+            type = 'D';
+            break;
+        case 'G':
+        case 'P':
+            type = 'M';
+            break;
+        case 'C':
+        case 'N':
+        case 'D':
+        case 'L':
+        case 'M':
+            break;
+        default:
+            type = 'C';
+    }
+    return {type, d.length, d.decimals};
+}
+
+rt::Value WorkArea::fieldValue(int index) const {
+    return fieldGet(index + 1);
+}
+
+bool WorkArea::deleted() const {
+    return !eof_ && !record().empty() && record_[0] == kDeletedFlag;
+}
+
+}  // namespace dbf

@@ -1,0 +1,110 @@
+// The keys of the work area's orders: a record's key in an order, and a search key encoded as
+// the tag holds it.
+#include "platform/dbf/work_area.h"
+
+#include <strings.h>
+
+#include <cctype>
+
+#include "platform/dbf/work_area_internal.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+
+namespace dbf {
+
+std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
+    if (!o.key) {
+        raise(kGenCorruption, "index tag " + o.info.name + ": " + o.error, "INDEX", path_);
+    }
+    if (!ignoreFor && o.cond && !evalLogical(*o.cond)) return std::nullopt;
+    if (!o.plainField) o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
+    if (*o.plainField >= 0) {
+        // What the evaluator would do for this key, without walking its tree.
+        const FieldLayout& f = field(*o.plainField + 1, "INDEX");
+        if (f.def.type == 'C' && o.info.keyType != 'N' && o.info.keyType != 'D') {
+            std::string k = encodeCharKey(fieldBytes(f), o.info.keyLength);
+            if (o.plainUpper) {
+                for (char& c : k)
+                    c = rt::upperChar(c);  // the filler is a blank either way
+            }
+            return k;
+        }
+        rt::Value v = decodeField(f, fieldBytes(f));
+        if (o.plainUpper) v = rt::Value(rt::upper(v.asString()));
+        return encodeKey(o, v, false);
+    }
+    rt::Value v;
+    try {
+        v = o.key->eval(*this);
+    } catch (const rt::expr::ExprError& err) {
+        raise(kGenArgument, "index tag " + o.info.name + ": " + err.what(), "INDEX", path_);
+    }
+    return encodeKey(o, v, false);
+}
+
+int WorkArea::plainKeyField(std::string_view text, bool& upper) const {
+    const auto trim = [](std::string_view t) {
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
+        return t;
+    };
+    std::string_view name = trim(text);
+    upper = name.size() > 5 && strncasecmp(name.data(), "UPPER", 5) == 0;
+    if (upper) {
+        name = trim(name.substr(5));
+        if (name.size() < 2 || name.front() != '(' || name.back() != ')') return -1;
+        name = trim(name.substr(1, name.size() - 2));
+    }
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return -1;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return -1;
+    const std::optional<int> index = fieldIndex(rt::upper(name));
+    if (!index) return -1;
+    const FieldLayout& f = table_->header().fields[static_cast<size_t>(*index)];
+    if (isMemoType(f) || (upper && f.def.type != 'C')) return -1;
+    return *index;
+}
+
+std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial) const {
+    const int len = o.info.keyLength;
+    auto mismatch = [&]() -> std::string {
+        raise(kGenDataType,
+              "key of type " + std::string(1, v.typeLetter()) + " for tag " + o.info.name +
+                  " of type " + std::string(1, o.info.keyType),
+              "SEEK", path_);
+    };
+    // dBASE IV indexes keep numbers and dates in their own forms.
+    // Read from the name's end: splitting the path into parts cost more than a key per append.
+    bool mdx = false;
+    if (index_) {
+        const std::string& name = index_->path().native();
+        mdx = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mdx") == 0;
+    }
+    switch (o.info.keyType) {
+        case 'N':
+            if (!v.isNumeric()) return mismatch();
+            return mdx ? encodeMdxNumber(v.asNumber()) : encodeCdxNumber(v.asNumber());
+        case 'D':
+            if (!v.isDate()) return mismatch();
+            return mdx ? encodeMdxDate(v.asDate().julian()) : encodeCdxDate(v.asDate().julian());
+        default: {
+            std::string text;
+            if (v.isString()) {
+                text = v.asString();
+            } else if (v.isLogical()) {
+                text = v.asLogical() ? "T" : "F";
+            } else {
+                return mismatch();
+            }
+            if (partial) {
+                if (text.size() > static_cast<size_t>(len)) text.resize(static_cast<size_t>(len));
+                return text;
+            }
+            return encodeCharKey(text, len);
+        }
+    }
+}
+
+}  // namespace dbf
