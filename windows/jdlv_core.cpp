@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "common/dialog_result.h"
 #include "common/messages.h"
@@ -66,12 +67,8 @@ ListCore::ListCore(GridCore& grid, data::TableProtocol* oServer, ListCapabilitie
     }
 }
 
-bool ListCore::serverIsTable() const {
-    return dynamic_cast<const data::JSERVER*>(server_) != nullptr;
-}
-
 bool ListCore::readOnly() const {
-    return serverIsTable() && server_->SOLOLECTURA();
+    return server_ && server_->isTable() && server_->SOLOLECTURA();
 }
 
 void ListCore::SETUP(bool lEdit, bool lFinal, const rt::Value& aSubmenu, bool lPrint,
@@ -486,15 +483,14 @@ void ListCore::TERMINAR(bool lChoose) {
 
 void ListCore::_EDITAR() {
     if (SIEDITAR && server_ && server_->ESTAENUNREGISTRO()) {
-        data::MARCAPOSICION marks;
-        if (auto* table = dynamic_cast<data::JSERVER*>(server_)) marks.MARCA(table);
+        const std::function<void()> restorePosition = server_->keepPosition();
         rt::Value answer;
         {
             auto enable = [this](bool on) { enableWindow(on); };
             DisabledScope scope(enable);
             answer = EDITA(server_->RECNO());
         }
-        marks.RECUPERA();
+        if (restorePosition) restorePosition();
         if (answer.isNumeric() && answer.asInt() > 0) {
             server_->GOTO(answer.asInt());
             grid_.REFRESH(2);

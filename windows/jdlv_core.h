@@ -190,7 +190,6 @@ class ListCore : public GridOwner {
   private:
     void commonEnding();
     void goLastIfOff();
-    bool serverIsTable() const;
     bool readOnly() const;
     rt::Value configurationMenu();
 
