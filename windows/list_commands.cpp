@@ -14,6 +14,7 @@
 #include "startup/list_look.h"
 #include "startup/pargen.h"
 #include "startup/video.h"
+#include "windows/flag_guard.h"
 #include "windows/grid_columns.h"
 #include "windows/jddw_core.h"
 
@@ -21,23 +22,6 @@
 namespace windows {
 
 namespace {
-
-// Marks the busy flag for the length of a command; an error leaves it clear.
-class BusyScope {
-  public:
-    explicit BusyScope(bool& busy) : busy_(busy), count_(std::uncaught_exceptions()) {
-        busy_ = true;
-    }
-    ~BusyScope() {
-        if (std::uncaught_exceptions() > count_) busy_ = false;
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    bool& busy_;
-    int count_;
-};
 
 // Disables the window while a hook runs and enables it again whatever happens.
 template <typename Enable>
@@ -69,7 +53,8 @@ void ListCore::commonEnding() {
 
 rt::Value ListCore::COMANDO(int nCommand) {
     if (busy_ || closing_) return rt::Value();
-    BusyScope busy(busy_);
+    busy_ = true;  // for the length of the command; an error leaves it clear
+    ClearOnThrow busy(busy_);
     if (grid_.editorOpen()) grid_.STOPEDIT(true);
     auto enable = [this](bool on) { enableWindow(on); };
     switch (nCommand) {
