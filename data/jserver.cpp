@@ -9,6 +9,7 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jtable.h"
+#include "data/record_arrays.h"
 #include "data/table_batch.h"
 #include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
@@ -140,6 +141,11 @@ bool JSERVER::CLOSE() {
     forget(this);
     db_.close();
     return wasOpen;
+}
+
+std::function<void()> JSERVER::keepPosition() {
+    auto marks = std::make_shared<MARCAPOSICION>(this);
+    return [marks] { marks->RECUPERA(); };
 }
 
 std::string JSERVER::ALIAS() const {

@@ -63,6 +63,9 @@ class JSERVER : public TableProtocol {
 
     // Erases the control file, then closes. Harmless when closed already.
     bool CLOSE() override;
+    bool isTable() const override { return true; }
+    // Keeps order, scopes, filter and record (MARCAPOSICION).
+    std::function<void()> keepPosition() override;
     bool USED() const { return db_.used(); }
     bool SHARED() const { return db_.shared(); }
     std::string ALIAS() const;

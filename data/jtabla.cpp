@@ -57,7 +57,7 @@ bool JTABLA::GOBOTTOM() {
 }
 
 bool JTABLA::GOTO(int64_t n) {
-    if (count_ == 0) return true;
+    if (count_ == 0) return false;
     pos_ = n;
     if (pos_ < 1) {
         pos_ = 1;
@@ -68,7 +68,7 @@ bool JTABLA::GOTO(int64_t n) {
     } else {
         eof_ = bof_ = false;
     }
-    return true;
+    return n >= 1 && n <= count_;
 }
 
 int64_t JTABLA::RECNO(int64_t n) {
@@ -99,7 +99,9 @@ bool JTABLA::SKIP(int64_t n) {
         GOFORWARD(n);
     else if (n < 0)
         GOBACKWARD(n);
-    return !eof_;
+    // A move back that ran into the top must say so, as a table's does, or a loop stepping
+    // back until SKIP fails would never end.
+    return n < 0 ? !bof_ : !eof_;
 }
 
 bool JTABLA::SEEK(const rt::Value& key) {

@@ -6,6 +6,7 @@
 // answers the navigation and field operations of a table, so grids and lists can show and
 // edit data that is no file. The row array is shared with the caller, not copied.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class JTABLA : public TableProtocol {
     JTABLA& ZAP();
     bool COMMIT() { return true; }
     bool CLOSE() override { return COMMIT(); }
+    bool isTable() const override { return false; }
+    std::function<void()> keepPosition() override { return {}; }
 
     bool GOTOP() override;
     bool GOBOTTOM() override;

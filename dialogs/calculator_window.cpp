@@ -315,20 +315,20 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
                  rt::Value::array({rt::Value::array({2, 134}), rt::Value::array({1, 24}),
                                    rt::Value::array({3, 134})}));
     grid_->PONBIEN();
-    grid_->SIEDITABLEAUTOMATICO();
+    grid_->core().SIEDITABLEAUTOMATICO();
     grid_->SIEDITABLE = false;
-    grid_->SISCROLL = true;
-    grid_->SITAMCOLUMNAS = false;
-    grid_->SIMOVCOLUMNAS = false;
+    grid_->core().SISCROLL = true;
+    grid_->core().SITAMCOLUMNAS = false;
+    grid_->core().SIMOVCOLUMNAS = false;
     grid_->TAMCABECERA = 0;
     grid_->TAMFILA = 18;
-    grid_->SIPREGUNTACOLOR = true;
-    grid_->COLORFONDOCA = gui::rgb(239, 241, 239);
-    grid_->COLORTEXTOCA = kResultText;
-    grid_->COLORLINEAS = gui::rgb(150, 171, 171);
-    grid_->ASSIGNFONT("MS Sans Serif", 8, true, false);
+    grid_->core().SIPREGUNTACOLOR = true;
+    grid_->core().COLORFONDOCA = gui::rgb(239, 241, 239);
+    grid_->core().COLORTEXTOCA = kResultText;
+    grid_->core().COLORLINEAS = gui::rgb(150, 171, 171);
+    grid_->core().ASSIGNFONT("MS Sans Serif", 8, true, false);
     grid_->SETUPSIZE();
-    grid_->ATECLASCONTROL = {113, 114, 115, 116, 117};
+    grid_->core().ATECLASCONTROL = {113, 114, 115, 116, 117};
 
     core_.PONDECIMALES();
     core_.PONMEMORIA();
@@ -590,14 +590,14 @@ bool VCALCUDW::GRIDTECLAPULSADA(const rt::Symbol&, int nChar,
 }
 
 bool VCALCUDW::GRIDDOBLECLICK(const rt::Symbol&) {
-    if (core_.volverA(grid_->GETCURREC())) refresh(true);
+    if (core_.volverA(grid_->core().GETCURREC())) refresh(true);
     return true;
 }
 
 void VCALCUDW::GRIDPREGUNTACOLOR(const rt::Symbol&, bool lCurrentRow,
                                  windows::RowColours& colours) {
     if (lCurrentRow) return;
-    const data::TableProtocol* table = grid_->SERVIDOR();
+    const data::TableProtocol* table = grid_->core().SERVIDOR();
     if (rt::allTrim(rowText(table, 1)).empty() && !rt::allTrim(rowText(table, 2)).empty()) {
         colours.TMPCOLORTEXTO = kResultText;
         colours.TMPCOLORFONDO = kResultBack;

@@ -47,8 +47,8 @@ void VALTLISTA::SETUP(const rt::Value& aRows, const rt::Value& columns, const st
 
 void VALTLISTA::SETUPVIDEO() {
     const bool multiple = list_.multiple();
-    grid_->ASSIGNFONT("Arial", 9, false, false);
-    const int u = grid_->TAM10X();
+    grid_->core().ASSIGNFONT("Arial", 9, false, false);
+    const int u = grid_->core().TAM10X();
     const rt::Value& defs = list_.columnDefinitions();
     rt::Value display = rt::Value::array();
     for (size_t c = 1; c <= defs.len(); ++c)
@@ -58,21 +58,21 @@ void VALTLISTA::SETUPVIDEO() {
     const PickMetrics m = metricsNow();
     const PickHeight h = pickHeight(m, list_.rowCount(), multiple);
 
-    grid_->COLORTEXTO = PickList::kTextColour;
-    grid_->COLORFONDO(PickList::kBackColour);
-    grid_->COLORTEXTOCA = PickList::kBackColour;
-    grid_->COLORFONDOCA = PickList::kTextColour;
+    grid_->core().COLORTEXTO = PickList::kTextColour;
+    grid_->core().COLORFONDO(PickList::kBackColour);
+    grid_->core().COLORTEXTOCA = PickList::kBackColour;
+    grid_->core().COLORFONDOCA = PickList::kTextColour;
     grid_->SETUP(&list_.table(), defs, display);
     grid_->SIEDITABLE = multiple;
-    grid_->SIMARCOCOL = multiple;
-    grid_->SIPREGUNTACOLOR = multiple;
-    grid_->SISCROLL = h.scroll;
-    grid_->SITAMCOLUMNAS = false;
-    grid_->SIMOVCOLUMNAS = false;
+    grid_->core().SIMARCOCOL = multiple;
+    grid_->core().SIPREGUNTACOLOR = multiple;
+    grid_->core().SISCROLL = h.scroll;
+    grid_->core().SITAMCOLUMNAS = false;
+    grid_->core().SIMOVCOLUMNAS = false;
     grid_->TAMCABECERA = 0;
     grid_->TAMFILA = 20;
 
-    const int width = pickWidth(m, grid_->ANCHURA());
+    const int width = pickWidth(m, grid_->core().ANCHURA());
     const QPoint pointer = pointer_.value_or(QCursor::pos());
     const PickOrigin o = pickOrigin(m, multiple, width, h.height, pointer.x(), pointer.y());
     startup::WindowPosition pos{o.x, o.y, width, h.height};
@@ -102,7 +102,7 @@ void VALTLISTA::resizeEvent(QResizeEvent* e) {
 }
 
 void VALTLISTA::TERMINA(bool lAccept) {
-    list_.TERMINA(lAccept, grid_->GETCURREC());
+    list_.TERMINA(lAccept, grid_->core().GETCURREC());
     done(lAccept ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -113,8 +113,8 @@ bool VALTLISTA::GRIDTECLACONTROL(const rt::Symbol&, int nKey) {
 }
 
 void VALTLISTA::toggleCurrent() {
-    list_.toggle(grid_->GETCURREC());
-    grid_->REFRESCACROW();
+    list_.toggle(grid_->core().GETCURREC());
+    grid_->core().REFRESCACROW();
 }
 
 bool VALTLISTA::GRIDDOBLECLICK(const rt::Symbol&) {
@@ -138,7 +138,7 @@ bool VALTLISTA::GRIDTECLAPULSADA(const rt::Symbol&, int nChar,
         toggleCurrent();
         return true;
     }
-    const int64_t found = list_.search(nChar, grid_->GETCURREC());
+    const int64_t found = list_.search(nChar, grid_->core().GETCURREC());
     if (found > 0) {
         list_.table().GOTO(found);
         grid_->REFRESH(3);

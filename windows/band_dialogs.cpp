@@ -243,11 +243,11 @@ void VBANDAS::SETUP(const std::string& cName, const std::vector<OptionRow>& aRow
     DLV->TAMCABECERA = 18;
     DLV->TAMFILA = 18;
     DLV->SIEDITABLE = true;
-    DLV->SITAMCOLUMNAS = false;
-    DLV->SIMOVCOLUMNAS = false;
-    DLV->DIREDICION = 2;
-    DLV->COLUMNAACTIVA = 2;
-    DLV->SILINEACOMPLETA = false;
+    DLV->core().SITAMCOLUMNAS = false;
+    DLV->core().SIMOVCOLUMNAS = false;
+    DLV->core().DIREDICION = 2;
+    DLV->core().COLUMNAACTIVA = 2;
+    DLV->core().SILINEACOMPLETA = false;
     DLV->SETUPSIZE();
     PONTOOLBAR();
 }
@@ -263,11 +263,11 @@ std::optional<rt::Value> VBANDAS::GRIDTOMAVALOR(const rt::Symbol&, int64_t nRow,
 void VBANDAS::GRIDPONVALOR(const rt::Symbol&, int64_t nRow, const rt::Value&,
                            const rt::Value& xValue) {
     if (core_.setCaption(static_cast<int>(nRow), xValue.asString())) PONTOOLBAR();
-    DLV->DIREDICION = 2;
+    DLV->core().DIREDICION = 2;
 }
 
 void VBANDAS::keepTyping() {
-    if (DLV->editorOpen()) DLV->STOPEDIT(true);
+    if (DLV->core().editorOpen()) DLV->STOPEDIT(true);
 }
 
 void VBANDAS::afterChange(int64_t row) {

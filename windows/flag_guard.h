@@ -1,5 +1,7 @@
 #pragma once
-// A flag put back when a scope ends, also when a damaged table throws from inside it.
+// A flag put back when a scope ends, also when a damaged table throws from inside it; and a
+// flag cleared only when the scope is left by an exception.
+#include <exception>
 
 namespace windows {
 
@@ -13,6 +15,21 @@ class FlagGuard {
   private:
     bool& flag_;
     bool after_;
+};
+
+// Clears a flag when the scope is left by an exception, so the window can still close.
+class ClearOnThrow {
+  public:
+    explicit ClearOnThrow(bool& flag) : flag_(flag), count_(std::uncaught_exceptions()) {}
+    ~ClearOnThrow() {
+        if (std::uncaught_exceptions() > count_) flag_ = false;
+    }
+    ClearOnThrow(const ClearOnThrow&) = delete;
+    ClearOnThrow& operator=(const ClearOnThrow&) = delete;
+
+  private:
+    bool& flag_;
+    int count_;
 };
 
 }  // namespace windows

@@ -25,15 +25,6 @@ std::string textOf(const rt::Value& v) {
     return rt::asText(v);
 }
 
-void GridOwner::registerMethod(std::string name, MethodHandler handler) {
-    methods_[rt::upper(name)] = std::move(handler);
-}
-
-rt::Value GridOwner::callMethod(std::string_view name, const rt::Symbol& grid, int startingKey) {
-    auto it = methods_.find(rt::upper(rt::allTrim(name)));
-    return it == methods_.end() ? rt::Value() : it->second(grid, startingKey);
-}
-
 Colour VTDARKCOLOR(Colour nColor, int nPercent) {
     Colour out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -207,11 +198,7 @@ void GridCore::COLORFONDO(Colour c) {
 // Page and cache
 
 void GridCore::BUFFERRESET() {
-    for (auto& values : slotValues_)
-        values.clear();
-    slotAge_.fill(0);
-    slotRecno_.fill(0);
-    clock_ = 0;
+    cache_.reset();
     FILASPAGINA = 0;
 }
 
@@ -344,28 +331,12 @@ void GridCore::BUFFERLEEDBF(int nRow) {
     if (ROWCOUNT > 0 && nRow > ROWCOUNT + 1) return;
     const int64_t r = rowRecno_[nRow];
     FILASPAGINA = nRow;
-    if (nRow == 1) ++clock_;
-    for (int s = 1; s <= kSlots && r > 0; ++s) {
-        if (slotRecno_[s] == r) {
-            slotAge_[s] = clock_;
-            rowSlot_[nRow] = s;
-            return;
-        }
+    if (nRow == 1) cache_.newPage();
+    if (const int held = cache_.find(r)) {
+        rowSlot_[nRow] = held;
+        return;
     }
-    int s = 1;
-    int64_t f = slotAge_[1];
-    if (f > 0) {
-        for (int t = 2; t <= kSlots; ++t) {
-            if (slotAge_[t] == 0) {
-                s = t;
-                break;
-            }
-            if (slotAge_[t] < f) {
-                s = t;
-                f = slotAge_[t];
-            }
-        }
-    }
+    const int s = cache_.victim();
     // The values are formed before the slot takes the record: a read that fails half-way
     // leaves no slot claiming a record it does not hold.
     if (!fieldsResolved_) resolveFields();
@@ -373,14 +344,12 @@ void GridCore::BUFFERLEEDBF(int nRow) {
     for (int j = 1; j <= NCOLVISIBLES(); ++j)
         values[j - 1] = displayValue(j);
     rowSlot_[nRow] = s;
-    slotAge_[s] = clock_;
-    slotRecno_[s] = r;
-    slotValues_[s] = std::move(values);
+    cache_.store(s, r, std::move(values));
 }
 
 rt::Value GridCore::BUFFERVALOR(int nRow, int nCol) const {
     if (nRow < 1 || nRow > FILASPAGINA) return rt::Value("");
-    const std::vector<rt::Value>& values = slotValues_[rowSlot_[nRow]];
+    const std::vector<rt::Value>& values = cache_.values(rowSlot_[nRow]);
     if (nCol < 1 || static_cast<size_t>(nCol) > values.size()) return rt::Value("");
     return values[nCol - 1];
 }
@@ -471,12 +440,7 @@ void GridCore::refreshAt(int nMode) {
             }
         }
         if (nMode == 1) {
-            for (int slot = 1; slot <= kSlots; ++slot) {
-                if (slotRecno_[slot] == r) {
-                    slotAge_[slot] = slotRecno_[slot] = 0;
-                    break;
-                }
-            }
+            cache_.forgetRecord(r);
             if (found) {
                 FILAACTUAL = found;
             } else {
@@ -501,8 +465,7 @@ void GridCore::refreshAt(int nMode) {
 
 void GridCore::REFRESCACROW() {
     if (FILAACTUAL >= 1 && FILAACTUAL <= FILASPAGINA) {
-        const int slot = rowSlot_[FILAACTUAL];
-        slotAge_[slot] = slotRecno_[slot] = 0;
+        cache_.forgetSlot(rowSlot_[FILAACTUAL]);
         rowSlot_[FILAACTUAL] = 0;
         const int filled = FILASPAGINA;
         BUFFERLEEDBF(FILAACTUAL);

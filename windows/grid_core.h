@@ -16,154 +16,11 @@
 #include "platform/gui/canvas.h"
 #include "platform/runtime/value.h"
 #include "windows/grid_columns.h"
+#include "windows/grid_owner.h"
+#include "windows/grid_record_cache.h"
+#include "windows/grid_view.h"
 
 namespace windows {
-
-using GridRect = gui::Rect;
-
-// The colours of the row being painted; an owner asked for row colours may change them.
-struct RowColours {
-    Colour TMPCOLORTEXTO = 0;
-    Colour TMPCOLORFONDO = 0;
-    Colour TMPCOLORTEXTOCA = 0;
-    Colour TMPCOLORFONDOCA = 0;
-};
-
-// The cell a typed key was meant for when the cell is not edited.
-struct TypedCell {
-    int64_t recno = 0;
-    rt::Value field;  // symbol, or nil
-};
-
-// The window that owns a grid. Events the grid always sends are plain virtuals; the optional
-// ones answer false (or nothing) when the owner does not implement them, so the grid's own
-// fallback runs. GRIDCONFIGURACION and GRIDCOLBOTONDERECHO are capabilities asked before any
-// call.
-class GridOwner {
-  public:
-    virtual ~GridOwner() = default;
-
-    // Always sent.
-    virtual void GRIDPONVALOR(const rt::Symbol& /*grid*/, int64_t /*nRecno*/,
-                              const rt::Value& /*symField*/, const rt::Value& /*xValue*/) {}
-    virtual void GRIDBUSCAR(const rt::Symbol& /*grid*/, int64_t /*nRecno*/,
-                            const rt::Value& /*symField*/) {}
-    virtual rt::Value COLUMNA(const rt::Value& /*symField*/) { return rt::Value(); }
-    virtual void GRIDPREGUNTACOLOR(const rt::Symbol& /*grid*/, bool /*lCurrentRow*/,
-                                   RowColours& /*colours*/) {}
-
-    // Optional: true when implemented.
-    virtual bool GRIDTECLAPULSADA(const rt::Symbol& /*grid*/, int /*nChar*/,
-                                  const std::optional<TypedCell>& /*cell*/) {
-        return false;
-    }
-    virtual bool GRIDTECLACONTROL(const rt::Symbol& /*grid*/, int /*nKey*/) { return false; }
-    virtual bool GRIDBOTONDERECHO(const rt::Symbol& /*grid*/) { return false; }
-    virtual bool GRIDDOBLECLICK(const rt::Symbol& /*grid*/) { return false; }
-    virtual bool GRIDCAMBIAORDEN(const rt::Symbol& /*grid*/, const rt::Value& /*symField*/) {
-        return false;
-    }
-    virtual bool PANTALLAREHACERANCHO() { return false; }
-    // The owner's verdict on an edit; nothing when it does not implement the event.
-    virtual std::optional<bool> GRIDSIEDITAMOS(const rt::Symbol& /*grid*/, int64_t /*nRecno*/,
-                                               const rt::Value& /*symField*/) {
-        return std::nullopt;
-    }
-    // The text a text editor opens with; nothing when it does not implement the event.
-    virtual std::optional<rt::Value> GRIDTOMAVALOR(const rt::Symbol& /*grid*/, int64_t /*nRecno*/,
-                                                   const rt::Value& /*symField*/) {
-        return std::nullopt;
-    }
-
-    // Capabilities.
-    virtual bool hasGRIDCONFIGURACION() const { return false; }
-    virtual void GRIDCONFIGURACION() {}
-    virtual bool hasGRIDCOLBOTONDERECHO() const { return false; }
-    virtual void GRIDCOLBOTONDERECHO(int /*nColumn*/) {}
-
-    // The methods that owner-method columns (edit kind 4) name, registered by the owner.
-    using MethodHandler = std::function<rt::Value(const rt::Symbol& grid, int startingKey)>;
-    void registerMethod(std::string name, MethodHandler handler);
-    // The named method's answer; nil when the owner registered none of that name.
-    rt::Value callMethod(std::string_view name, const rt::Symbol& grid, int startingKey);
-
-  private:
-    std::map<std::string, MethodHandler, std::less<>> methods_;
-};
-
-// What the grid needs of its window.
-class GridView {
-  public:
-    virtual ~GridView() = default;
-    virtual int controlWidth() const = 0;
-    virtual int controlHeight() const = 0;
-    // VSCROLLX: the width of a vertical scroll bar.
-    virtual int scrollBarWidth() const = 0;
-    // Width of a text in the grid's font.
-    virtual int textWidth(std::string_view text) const = 0;
-    // Pixels per inch of the screen, vertically.
-    virtual int logicalDpiY() const { return 96; }
-    virtual void invalidate() = 0;
-    virtual void invalidateRect(const GridRect& r) = 0;
-    // Paints what is invalid at once (UpdateWindow).
-    virtual void updateNow() {}
-    virtual void takeFocus() = 0;
-    // BTBARCREA: the vertical scroll bar, and the configuration button when asked.
-    virtual void createScrollBar(bool withConfigurationButton) = 0;
-    virtual void setScrollRange(int minimum, int maximum) = 0;
-    virtual void setScrollPos(int position) = 0;
-    // BTBARSITUA's geometry.
-    virtual void placeControls() {}
-    virtual void captureMouse(bool on) = 0;
-    // The inverted drag feedback: the strokes shown now; empty removes it.
-    virtual void showDragFeedback(const std::vector<GridRect>& strokes) = 0;
-
-    // Cell editors. The open editor posts the end of the edit to the grid itself. False, and
-    // nothing opened, for an edit parameter the editor cannot use.
-    virtual bool openTextEditor(const GridRect& r, const rt::Value& fieldSpec,
-                                const std::string& text, int startingKey) = 0;
-    virtual bool openListEditor(const GridRect& r, const rt::Value& choices,
-                                const rt::Value& current, int startingKey) = 0;
-    // The editor's value (__UPDATE, then VALUE; for a list, the chosen pair's stored value);
-    // nothing when no value can be taken.
-    virtual std::optional<rt::Value> editorValue() = 0;
-    // SETLOCK: the editor handles nothing more itself.
-    virtual void lockEditor() = 0;
-    virtual void destroyEditor() = 0;
-};
-
-// A view without a window, of a given size, with a fixed-pitch font of 6 pixels a character:
-// what tools and benchmarks drive a grid core with. It opens no editors.
-class FixedGridView : public GridView {
-  public:
-    FixedGridView(int width, int height) : width_(width), height_(height) {}
-    int controlWidth() const override { return width_; }
-    int controlHeight() const override { return height_; }
-    int scrollBarWidth() const override { return 16; }
-    int textWidth(std::string_view text) const override {
-        return 6 * static_cast<int>(text.size());
-    }
-    void invalidate() override {}
-    void invalidateRect(const GridRect&) override {}
-    void takeFocus() override {}
-    void createScrollBar(bool) override {}
-    void setScrollRange(int, int) override {}
-    void setScrollPos(int) override {}
-    void captureMouse(bool) override {}
-    void showDragFeedback(const std::vector<GridRect>&) override {}
-    bool openTextEditor(const GridRect&, const rt::Value&, const std::string&, int) override {
-        return false;
-    }
-    bool openListEditor(const GridRect&, const rt::Value&, const rt::Value&, int) override {
-        return false;
-    }
-    std::optional<rt::Value> editorValue() override { return std::nullopt; }
-    void lockEditor() override {}
-    void destroyEditor() override {}
-
-  private:
-    int width_, height_;
-};
 
 // Virtual-key codes the grid acts on (the window system's numbering, kept because owners list
 // extra keys in ATECLASCONTROL by these codes).
@@ -193,7 +50,7 @@ enum class MouseButton { Left = 1, Right = 2, Other = 3 };
 
 class GridCore {
   public:
-    static constexpr int kSlots = 256;
+    static constexpr int kSlots = GridRecordCache::kSlots;
     static constexpr int kMaxPageRows = 255;
     static constexpr int kScrollScale = 32000;
     static constexpr Colour kMarkerColour = 0x00003366;  // RGB(102, 51, 0)
@@ -402,12 +259,7 @@ class GridCore {
     // The page.
     std::array<int64_t, kSlots + 1> rowRecno_{};
     std::array<int, kSlots + 1> rowSlot_{};
-    // The cache; a stamp of 0 marks a free slot. Stamps are 64-bit, so the clock never wraps.
-    std::array<int64_t, kSlots + 1> slotAge_{};
-    std::array<int64_t, kSlots + 1> slotRecno_{};
-    std::vector<std::vector<rt::Value>> slotValues_ =
-        std::vector<std::vector<rt::Value>>(kSlots + 1);
-    int64_t clock_ = 0;
+    GridRecordCache cache_;
     int64_t fieldReads_ = 0;
     std::vector<int> fieldPos_;  // server field of each displayed column, 0 = none
     bool fieldsResolved_ = false;

@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "common/shell.h"
 #include "startup/video.h"
+#include "windows/flag_guard.h"
 
 namespace windows {
 
@@ -22,21 +23,6 @@ namespace {
 bool isEmptyArrayOrNil(const rt::Value& v) {
     return v.isNil() || (v.isArray() && v.len() == 0);
 }
-
-// Clears a flag when the scope is left by an exception, so the window can still close.
-class ClearOnThrow {
-  public:
-    explicit ClearOnThrow(bool& flag) : flag_(flag), count_(std::uncaught_exceptions()) {}
-    ~ClearOnThrow() {
-        if (std::uncaught_exceptions() > count_) flag_ = false;
-    }
-    ClearOnThrow(const ClearOnThrow&) = delete;
-    ClearOnThrow& operator=(const ClearOnThrow&) = delete;
-
-  private:
-    bool& flag_;
-    int count_;
-};
 
 }  // namespace
 

@@ -97,8 +97,9 @@ void JDLVSLE::keyPressEvent(QKeyEvent* e) {
 }
 
 JDLV::JDLV(QWidget* oOwner, data::TableProtocol* oServer, ListCapabilities capabilities)
-    : QDialog(oOwner), ListCore(*buildList(this, capabilities.BUSCA), oServer, capabilities) {
-    ODCDLV = dynamic_cast<JGRIDE*>(&grid());
+    : QDialog(oOwner),
+      ListCore(buildList(this, capabilities.BUSCA)->core(), oServer, capabilities) {
+    ODCDLV = findChild<JGRIDE*>(QStringLiteral("DLV"));
     if (capabilities.BUSCA) {
         // The resource's edit becomes the list's own search edit, in its place.
         auto* placeholder = findChild<QLineEdit*>(QStringLiteral("BUSCAR"));

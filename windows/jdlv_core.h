@@ -3,7 +3,9 @@
 // operations, the columns and remembered layout of SETUPVIDEO, the sizing arithmetic, and the
 // command handler, search keys, grid events and configuration popup with the busy and closing
 // guards. It owns no grid: it drives the grid core the window gives it. The Qt window
-// (jdlv.h) supplies the window side through the protected virtuals.
+// (jdlv.h) supplies the window side through the protected virtuals. The toolbar's buttons are
+// chosen in list_toolbar.h; the layout and configuration live in list_layout.cpp, the commands,
+// search row and grid events in list_commands.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -190,7 +192,6 @@ class ListCore : public GridOwner {
   private:
     void commonEnding();
     void goLastIfOff();
-    bool serverIsTable() const;
     bool readOnly() const;
     rt::Value configurationMenu();
 

@@ -228,7 +228,7 @@ JGRIDVSBAR::JGRIDVSBAR(JGRIDE* grid) : QScrollBar(Qt::Vertical), grid_(grid) {
     connect(this, &QScrollBar::actionTriggered, this,
             [this](int action) { gui::guard(grid_, [&] { DISPATCH(action); }); });
     connect(this, &QScrollBar::sliderReleased, this, [this] {
-        gui::guard(grid_, [&] { grid_->VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
+        gui::guard(grid_, [&] { grid_->core().VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
     });
 }
 
@@ -237,16 +237,16 @@ void JGRIDVSBAR::DISPATCH(int action) {
     const int before = value();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
-            grid_->VSCROLL(SB_LINEUP, 1);
+            grid_->core().VSCROLL(SB_LINEUP, 1);
             break;
         case QAbstractSlider::SliderSingleStepAdd:
-            grid_->VSCROLL(SB_LINEDOWN, 1);
+            grid_->core().VSCROLL(SB_LINEDOWN, 1);
             break;
         case QAbstractSlider::SliderPageStepSub:
-            grid_->VSCROLL(SB_PAGEUP, 0);
+            grid_->core().VSCROLL(SB_PAGEUP, 0);
             break;
         case QAbstractSlider::SliderPageStepAdd:
-            grid_->VSCROLL(SB_PAGEDOWN, 0);
+            grid_->core().VSCROLL(SB_PAGEDOWN, 0);
             break;
         case QAbstractSlider::SliderMove:
             return;  // the thumb being dragged: nothing until it is released
@@ -266,7 +266,7 @@ JGRIDPUSHBUTTON::JGRIDPUSHBUTTON(JGRIDE* grid) : QPushButton(grid), grid_(grid) 
 
 void JGRIDPUSHBUTTON::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
-        gui::guard(grid_, [&] { grid_->BTMIRARCONF(); });
+        gui::guard(grid_, [&] { grid_->core().BTMIRARCONF(); });
         e->accept();
         return;
     }

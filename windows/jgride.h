@@ -54,7 +54,10 @@ class JGRIDPUSHBUTTON : public QPushButton {
     JGRIDE* grid_;
 };
 
-class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
+// The core is no part of the widget's public face: callers reach the grid's state and rules
+// through core(), and find here only the few calls every owner makes to set up and run its grid.
+// Grids made for one window (subclasses) use the core as their own.
+class JGRIDE : public QAbstractScrollArea, private GridView, protected GridCore {
   public:
     // A new grid at a position and size in its owner; `name` is NOMBREGRID.
     JGRIDE(QWidget* owner, const QRect& geometry, std::string name = "GRID");
@@ -72,6 +75,20 @@ class JGRIDE : public QAbstractScrollArea, private GridView, public GridCore {
 
     // Virtual-key code of a Qt key; 0 when the grid knows none.
     static int virtualKey(const QKeyEvent& e);
+
+    // The headless grid this widget shows.
+    GridCore& core() { return *this; }
+    const GridCore& core() const { return *this; }
+    // What an owner sets before SETUP, and the calls that set up and run the grid.
+    using GridCore::PONDB;
+    using GridCore::REFRESH;
+    using GridCore::setOwner;
+    using GridCore::SETUP;
+    using GridCore::SETUPSIZE;
+    using GridCore::SIEDITABLE;
+    using GridCore::STOPEDIT;
+    using GridCore::TAMCABECERA;
+    using GridCore::TAMFILA;
 
   protected:
     void paintEvent(QPaintEvent* e) override;

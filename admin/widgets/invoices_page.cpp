@@ -77,7 +77,7 @@ const DialogResource& facturasResource() {
 VPARGENFACTURAS::VPARGENFACTURAS(QWidget* owner) : VPARGENPAGE(owner, facturasResource()) {
     dlv_ = gridOver("DLV", this);
     dlvIva_ = gridOver("DLVIVA", this);
-    dlvIva_->NOMBREGRID = rt::Symbol{"DLVIVA"};
+    dlvIva_->core().NOMBREGRID = rt::Symbol{"DLVIVA"};
     for (const char* name : {"CFONDOPAGAR", "CFONDOCOBRAR"})
         setPicture(name, controls::BMPBUSCAR());
     for (const char* name : {"CFONDOPAGARQUITAR", "CFONDOCOBRARMENOS"})
@@ -156,7 +156,7 @@ int VPARGENFACTURAS::periodCount() {
 }
 
 void VPARGENFACTURAS::PONDIASIVA() {
-    if (dlvIva_->editorOpen()) dlvIva_->STOPEDIT(true);
+    if (dlvIva_->core().editorOpen()) dlvIva_->STOPEDIT(true);
     // Days typed since the page was filled are kept: they go into the snapshot before the
     // rows are rebuilt.
     for (int64_t i = 1; i <= days_.RECCOUNT() && i <= 12; ++i) {

@@ -75,9 +75,9 @@ void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& colu
     grid->TAMCABECERA = headerHeight;
     grid->TAMFILA = 18;
     grid->SIEDITABLE = true;
-    grid->SITAMCOLUMNAS = userColumns;
-    grid->SIMOVCOLUMNAS = userColumns;
-    grid->SILINEACOMPLETA = false;
+    grid->core().SITAMCOLUMNAS = userColumns;
+    grid->core().SIMOVCOLUMNAS = userColumns;
+    grid->core().SILINEACOMPLETA = false;
     grid->SETUPSIZE();
 }
 

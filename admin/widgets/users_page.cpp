@@ -77,7 +77,7 @@ void VPARGENRED::resizeEvent(QResizeEvent* e) {
     grid_->resize(grid_->width() + delta, grid_->height());
     for (const char* name : {"MAS", "MENOS", "COPIAR"})
         if (QWidget* b = control(name)) b->move(b->x() + delta, b->y());
-    if (grid_->SIPREPARADO) grid_->SETUPSIZE();
+    if (grid_->core().SIPREPARADO) grid_->SETUPSIZE();
 }
 
 void VPARGENRED::LEER() {

@@ -202,12 +202,12 @@ void VEINFOADICIONAL::SETUP(std::string_view cTipo, int64_t nNumero) {
     ODCDLV->TAMCABECERA = 18;
     ODCDLV->TAMFILA = 18;
     ODCDLV->SIEDITABLE = true;
-    ODCDLV->SITAMCOLUMNAS = true;
-    ODCDLV->SIMOVCOLUMNAS = false;
-    ODCDLV->SILINEACOMPLETA = false;
+    ODCDLV->core().SITAMCOLUMNAS = true;
+    ODCDLV->core().SIMOVCOLUMNAS = false;
+    ODCDLV->core().SILINEACOMPLETA = false;
     ODCDLV->SETUP(&table_, columns_, rt::Value());
-    ODCDLV->DIREDICION = 2;
-    ODCDLV->COLUMNAACTIVA = 2;
+    ODCDLV->core().DIREDICION = 2;
+    ODCDLV->core().COLUMNAACTIVA = 2;
     ODCDLV->SETUPSIZE();
     MUESTRALV();
     if (!info_->AEXTERNOS.empty()) {
@@ -250,7 +250,7 @@ void VEINFOADICIONAL::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::
     const rt::Symbol field{symField.asString()};
     table_.SYMFIELDPUT(field, xValue);
     // A label goes on to its value; a value to the next row's.
-    ODCDLV->DIREDICIONSALTAA(rt::Value(rt::Symbol{"DATO"}), field.name == "DATO");
+    ODCDLV->core().DIREDICIONSALTAA(rt::Value(rt::Symbol{"DATO"}), field.name == "DATO");
 }
 
 std::optional<bool> VEINFOADICIONAL::GRIDSIEDITAMOS(const rt::Symbol&, int64_t,

@@ -227,12 +227,12 @@ void VFORMREPORT::SETUPGRID() {
     table_.PONSTRU(rt::Value::array({rt::Value::array({"ALINEACION", "N", 1, 0})}));
     grid_->TAMCABECERA = 18;
     grid_->TAMFILA = 18;
-    grid_->SIMOVCOLUMNAS = false;
-    grid_->SITAMCOLUMNAS = true;
-    grid_->SILINEACOMPLETA = false;
+    grid_->core().SIMOVCOLUMNAS = false;
+    grid_->core().SITAMCOLUMNAS = true;
+    grid_->core().SILINEACOMPLETA = false;
     grid_->SETUP(&table_, gridColumns_, rt::Value());
     grid_->SIEDITABLE = true;
-    grid_->COLUMNAACTIVA = 2;
+    grid_->core().COLUMNAACTIVA = 2;
     offered_->setColumnCount(1);
     offered_->setHeaderLabels({gui::toQt(formats::formText("OTRAS_COLUMNAS_DISPONIBLES"))});
 }

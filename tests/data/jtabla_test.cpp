@@ -49,7 +49,7 @@ TEST(JTabla, NavigationFlagsOnThreeRows) {
     EXPECT_TRUE(t.SKIP(-1));
     EXPECT_EQ(t.RECNO(), 3);
     t.GOTO(1);
-    EXPECT_TRUE(t.SKIP(-1));
+    EXPECT_FALSE(t.SKIP(-1));  // could not move back
     EXPECT_TRUE(t.BOF());
     t.GOTO(9);
     t.SKIP(0);

@@ -174,6 +174,8 @@ class RecordingOwner : public GridOwner {
 class CountingTable : public data::TableProtocol {
   public:
     explicit CountingTable(data::TableProtocol& t) : t_(t) {}
+    bool isTable() const override { return t_.isTable(); }
+    std::function<void()> keepPosition() override { return t_.keepPosition(); }
     int64_t RECNO() const override { return t_.RECNO(); }
     bool GOTO(int64_t n) override { return t_.GOTO(n); }
     bool SKIP(int64_t n) override { return t_.SKIP(n); }

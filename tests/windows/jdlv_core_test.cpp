@@ -174,6 +174,43 @@ TEST_F(ListTest, StandardButtonsFollowTheListAndTheLook) {
     EXPECT_EQ(commands(memory.toolRows()), (std::vector<int>{1, 4, 5, 6, 8, 9}));
 }
 
+// Rows that are no table on disk but say they are a table, keeping their record across edits.
+class KeptRows : public testing::CountingTable {
+  public:
+    using CountingTable::CountingTable;
+    bool isTable() const override { return true; }
+    std::function<void()> keepPosition() override {
+        const int64_t kept = RECNO();
+        return [this, kept] { GOTO(kept); };
+    }
+};
+
+TEST_F(ListTest, ASourceThatSaysItIsATableIsTreatedAsOne) {
+    make(5);
+    KeptRows rows(*table_);
+    RecordingList kept(*grid_, &rows, {});
+    table_->SOLOLECTURA(true);
+    kept.SETUPA(true, true, rt::Value(), false, "", rt::Value());
+    EXPECT_EQ(commands(kept.toolRows()), (std::vector<int>{1, 5, 8, 9, 14}));  // no new, no delete
+
+    // The edit moves the rows elsewhere; what the source kept is put back after it.
+    struct MovingList : RecordingList {
+        using RecordingList::RecordingList;
+        rt::Value EDITA(int64_t n) override {
+            DB()->GOTO(5);
+            return RecordingList::EDITA(n);
+        }
+    };
+    MovingList editing(*grid_, &rows, {});
+    editing.SETUP(true, true, rt::Value::array({"Uno"}), false, "", rt::Value());
+    editing.SETUPVIDEO(5, defs_, 3);
+    editing.shown();
+    table_->GOTO(2);
+    editing.COMANDO(CMD_EDITAR);
+    EXPECT_EQ(editing.calls, std::vector<std::string>{"EDITA 2"});
+    EXPECT_EQ(table_->RECNO(), 2);
+}
+
 TEST_F(ListTest, ChooserFormAndGivenTools) {
     RecordingList& list = make(2);
     list.SETUPALT("", true, rt::Value::array({rt::Value::array({600, 40, "Mio", "tip", true})}),

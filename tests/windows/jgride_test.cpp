@@ -90,11 +90,11 @@ class JgrideTest : public GridTest {
 
 TEST_F(JgrideTest, DefaultLook) {
     JGRIDE* grid = show(editableDefinitions());
-    EXPECT_EQ(grid->ROWCOUNT, 11);
+    EXPECT_EQ(grid->core().ROWCOUNT, 11);
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     EXPECT_EQ(grid->verticalScrollBar()->maximum(), 40);
-    grid->FILAACTUAL = 3;
-    grid->COLUMNAACTIVA = 2;
+    grid->core().FILAACTUAL = 3;
+    grid->core().COLUMNAACTIVA = 2;
     grab(grid, "grid_default.png");
 }
 
@@ -105,31 +105,31 @@ TEST_F(JgrideTest, Colours) {
     defs[1][kColorFondo] = startup::RGB(255, 242, 204);  // on pale yellow
     defs.add(rt::Value::array({rt::Symbol{"NUMERO"}, 3, 3, "", 5}));
     JGRIDE* grid = show(defs, 470);
-    grid->SIPREGUNTACOLOR = true;
+    grid->core().SIPREGUNTACOLOR = true;
     owner.onColour = [this](RowColours& c) {
         if (table_->FIELDGET(1).asInt() % 4 == 0) c.TMPCOLORFONDO = startup::RGB(220, 240, 220);
     };
-    grid->FILAACTUAL = 2;
-    grid->COLUMNAACTIVA = 3;
+    grid->core().FILAACTUAL = 2;
+    grid->core().COLUMNAACTIVA = 3;
     grab(grid, "grid_colours.png");
 }
 
 TEST_F(JgrideTest, Markers) {
     JGRIDE* grid = show(editableDefinitions(), 200);
-    grid->ESCONDECOLHASTA(1);
+    grid->core().ESCONDECOLHASTA(1);
     grid->viewport()->update();
     grab(grid, "grid_markers.png");
-    EXPECT_TRUE(grid->SIMASIZQUIERDA);
-    EXPECT_TRUE(grid->SIMASDERECHA);
+    EXPECT_TRUE(grid->core().SIMASIZQUIERDA);
+    EXPECT_TRUE(grid->core().SIMASDERECHA);
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     EXPECT_EQ(grid->viewport()->width(), 200 - grid->verticalScrollBar()->width());
 }
 
 TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->SIEDITABLEAUTOMATICO();
-    grid->FILAACTUAL = 2;
-    grid->COLUMNAACTIVA = 2;
+    grid->core().SIEDITABLEAUTOMATICO();
+    grid->core().FILAACTUAL = 2;
+    grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, 'A');
     QApplication::processEvents();
     MDPROPSLE* edit = grid->textEditor();
@@ -142,15 +142,15 @@ TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
     EXPECT_EQ(rt::rTrim(owner.events.back()), "PONVALOR 2 NOMBRE Ana");
-    EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(2, 2).asString()), "Ana");
-    EXPECT_EQ(grid->COLUMNAACTIVA, 3);
+    EXPECT_EQ(rt::rTrim(grid->core().BUFFERVALOR(2, 2).asString()), "Ana");
+    EXPECT_EQ(grid->core().COLUMNAACTIVA, 3);
 }
 
 TEST_F(JgrideTest, EscDiscardsAndMovesOn) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->SIEDITABLEAUTOMATICO();
-    grid->FILAACTUAL = 1;
-    grid->COLUMNAACTIVA = 2;
+    grid->core().SIEDITABLEAUTOMATICO();
+    grid->core().FILAACTUAL = 1;
+    grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_NE(grid->textEditor(), nullptr);
@@ -160,14 +160,14 @@ TEST_F(JgrideTest, EscDiscardsAndMovesOn) {
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
     EXPECT_TRUE(owner.events.empty() || owner.events.back().rfind("PONVALOR", 0) != 0);
-    EXPECT_EQ(grid->COLUMNAACTIVA, 3);
+    EXPECT_EQ(grid->core().COLUMNAACTIVA, 3);
 }
 
 TEST_F(JgrideTest, ListEditorAndToggle) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->SIEDITABLEAUTOMATICO();
-    grid->FILAACTUAL = 2;
-    grid->COLUMNAACTIVA = 5;
+    grid->core().SIEDITABLEAUTOMATICO();
+    grid->core().FILAACTUAL = 2;
+    grid->core().COLUMNAACTIVA = 5;
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();
     MDPROPCB* list = grid->listEditor();
@@ -179,38 +179,38 @@ TEST_F(JgrideTest, ListEditorAndToggle) {
     EXPECT_EQ(owner.events.back(), "PONVALOR 2 NOMBRE Name1");
     // A click on a check box toggles it at once.
     GridRect cell;
-    grid->GETCELLRECT(3, 4, cell);
+    grid->core().GETCELLRECT(3, 4, cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 5));
     EXPECT_EQ(owner.events.back(), "PONVALOR 3 ACTIVO .F.");
-    EXPECT_FALSE(grid->BUFFERVALOR(3, 4).asLogical());
+    EXPECT_FALSE(grid->core().BUFFERVALOR(3, 4).asLogical());
 }
 
 TEST_F(JgrideTest, KeysAndWheelMoveTheCursor) {
     JGRIDE* grid = show(editableDefinitions());
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(grid->FILAACTUAL, 2);
-    EXPECT_EQ(grid->COLUMNAACTIVA, 2);
+    EXPECT_EQ(grid->core().FILAACTUAL, 2);
+    EXPECT_EQ(grid->core().COLUMNAACTIVA, 2);
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(grid->GETCURREC(), 40);
+    EXPECT_EQ(grid->core().GETCURREC(), 40);
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(grid->GETCURREC(), 1);
+    EXPECT_EQ(grid->core().GETCURREC(), 1);
 }
 
 TEST_F(JgrideTest, ScrollBarArrowsKeepTheCursorsRowAndTheThumbActsOnRelease) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->FILAACTUAL = 3;
+    grid->core().FILAACTUAL = 3;
     JGRIDVSBAR* bar = grid->BARRAVERTICAL();
     ASSERT_EQ(bar, grid->verticalScrollBar());
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(grid->RECNOFILA(1), 2);
-    EXPECT_EQ(grid->FILAACTUAL, 3);
+    EXPECT_EQ(grid->core().RECNOFILA(1), 2);
+    EXPECT_EQ(grid->core().FILAACTUAL, 3);
     bar->setSliderDown(true);
     bar->setSliderPosition(30);
     bar->triggerAction(QAbstractSlider::SliderMove);
-    EXPECT_EQ(grid->RECNOFILA(1), 2) << "no page read while the thumb moves";
+    EXPECT_EQ(grid->core().RECNOFILA(1), 2) << "no page read while the thumb moves";
     bar->setSliderDown(false);
-    EXPECT_EQ(grid->GETCURREC(), 30);
+    EXPECT_EQ(grid->core().GETCURREC(), 30);
 }
 
 TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
@@ -237,14 +237,14 @@ TEST_F(JgrideTest, DamagedTableShowsItsErrorAndTheGridGoesOn) {
     damaged.damaged = false;
     QTest::keyClick(grid, Qt::Key_PageDown);
     EXPECT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(rt::rTrim(grid->BUFFERVALOR(1, 2).asString()),
-              "Name" + std::to_string(grid->RECNOFILA(1)));
+    EXPECT_EQ(rt::rTrim(grid->core().BUFFERVALOR(1, 2).asString()),
+              "Name" + std::to_string(grid->core().RECNOFILA(1)));
 }
 
 TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
     JGRIDE* grid = show(editableDefinitions());
-    const int edge = grid->columns().screenRight(2);
-    const int width = grid->columns().column(2).width;
+    const int edge = grid->core().columns().screenRight(2);
+    const int width = grid->core().columns().column(2).width;
     auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, QPointF(x, 5), grid->viewport()->mapToGlobal(QPointF(x, 5)), button,
@@ -252,24 +252,25 @@ TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
         QApplication::sendEvent(grid->viewport(), &e);
     };
     send(QEvent::MouseMove, edge - 1, Qt::NoButton);
-    EXPECT_TRUE(grid->holdsCapture());
+    EXPECT_TRUE(grid->core().holdsCapture());
     send(QEvent::MouseButtonPress, edge - 1, Qt::LeftButton);
     send(QEvent::MouseMove, edge + 10, Qt::LeftButton);
     send(QEvent::MouseMove, edge + 30, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, edge + 30, Qt::NoButton);
-    EXPECT_EQ(grid->columns().column(2).width, width + 30);
+    EXPECT_EQ(grid->core().columns().column(2).width, width + 30);
     EXPECT_EQ(owner.events.back(), "REHACERANCHO");
-    EXPECT_FALSE(grid->holdsCapture());
+    EXPECT_FALSE(grid->core().holdsCapture());
 }
 
 // The owner here does not refit itself after a column move, so nothing but the grid reads
 // the page again.
 TEST_F(JgrideTest, AMovedColumnShowsTheRowsFromTheTable) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->FILAACTUAL = 3;
-    const rt::Value amount = grid->BUFFERVALOR(1, 3);
-    const int64_t currentRecord = grid->RECNOFILA(3);
-    const int grabX = (grid->columns().screenLeft(3) + grid->columns().screenRight(3)) / 2;
+    grid->core().FILAACTUAL = 3;
+    const rt::Value amount = grid->core().BUFFERVALOR(1, 3);
+    const int64_t currentRecord = grid->core().RECNOFILA(3);
+    const int grabX =
+        (grid->core().columns().screenLeft(3) + grid->core().columns().screenRight(3)) / 2;
     auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, QPointF(x, 5), grid->viewport()->mapToGlobal(QPointF(x, 5)), button,
@@ -281,10 +282,10 @@ TEST_F(JgrideTest, AMovedColumnShowsTheRowsFromTheTable) {
     send(QEvent::MouseMove, grabX - 40, Qt::LeftButton);
     send(QEvent::MouseMove, 2, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
-    ASSERT_EQ(rt::asText(grid->columnField(1)), "IMPORTE");
-    EXPECT_EQ(grid->FILASPAGINA, grid->ROWCOUNT);
-    EXPECT_EQ(rt::asText(grid->BUFFERVALOR(1, 1)), rt::asText(amount));
-    EXPECT_EQ(grid->FILAACTUAL, 3);
+    ASSERT_EQ(rt::asText(grid->core().columnField(1)), "IMPORTE");
+    EXPECT_EQ(grid->core().FILASPAGINA, grid->core().ROWCOUNT);
+    EXPECT_EQ(rt::asText(grid->core().BUFFERVALOR(1, 1)), rt::asText(amount));
+    EXPECT_EQ(grid->core().FILAACTUAL, 3);
     EXPECT_EQ(table_->RECNO(), currentRecord);
     grab(grid, "grid_moved_column.png");
 }
@@ -297,9 +298,9 @@ TEST_F(JgrideTest, ClickingAnotherControlKeepsTheTypedValue) {
     auto* other = new QLineEdit(window);
     other->setGeometry(10, 240, 120, 24);
     other->show();
-    grid->SIEDITABLEAUTOMATICO();
-    grid->FILAACTUAL = 2;
-    grid->COLUMNAACTIVA = 2;
+    grid->core().SIEDITABLEAUTOMATICO();
+    grid->core().FILAACTUAL = 2;
+    grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, 'A');
     QApplication::processEvents();
     ASSERT_NE(grid->textEditor(), nullptr);
@@ -307,7 +308,7 @@ TEST_F(JgrideTest, ClickingAnotherControlKeepsTheTypedValue) {
     QTest::mouseClick(other, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
-    table_->GOTO(grid->RECNOFILA(2));
+    table_->GOTO(grid->core().RECNOFILA(2));
     EXPECT_EQ(rt::rTrim(table_->FIELDGET(rt::Value(std::string("NOMBRE"))).asString()), "Ana");
     EXPECT_EQ(QApplication::focusWidget(), other);
 }
@@ -319,7 +320,7 @@ TEST_F(JgrideTest, GridTakesThePlaceOfAPlaceholder) {
     placeholder->setObjectName("lista");
     layout->addWidget(placeholder);
     JGRIDE* grid = JGRIDE::overPlaceholder(placeholder);
-    EXPECT_EQ(grid->NOMBREGRID.name, "LISTA");
+    EXPECT_EQ(grid->core().NOMBREGRID.name, "LISTA");
     EXPECT_EQ(layout->indexOf(grid), 0);
     EXPECT_EQ(layout->indexOf(placeholder), -1);
 }

@@ -41,9 +41,9 @@ class CustomersWindow : public QWidget, public windows::GridOwner {
         layout->addWidget(grid_);
         grid_->setOwner(this);
         grid_->SETUP(customers_, columns_, rt::Value());
-        grid_->SIEDITABLEAUTOMATICO();
+        grid_->core().SIEDITABLEAUTOMATICO();
         customers_->GOTOP();
-        resize(grid_->ANCHURA() + 16, 8 + 18 * 12 + 16);
+        resize(grid_->core().ANCHURA() + 16, 8 + 18 * 12 + 16);
     }
 
     void showEvent(QShowEvent* e) override {

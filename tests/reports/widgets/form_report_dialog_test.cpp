@@ -141,8 +141,8 @@ TEST_F(FormReportDialogTest, MultiLevelShowsTheLevelColumn) {
                   col("FECHA", "F", 20, false, 2)};
     d.open(std::move(r));
     ASSERT_TRUE(d.engine.SIMULTINIVEL);
-    EXPECT_TRUE(d.grid()->SIESTACAMPO(rt::Value(rt::Symbol{"NIVEL"})));
-    EXPECT_FALSE(d.grid()->SIESTACAMPO(rt::Value(rt::Symbol{"SUMAR"})));
+    EXPECT_TRUE(d.grid()->core().SIESTACAMPO(rt::Value(rt::Symbol{"NIVEL"})));
+    EXPECT_FALSE(d.grid()->core().SIESTACAMPO(rt::Value(rt::Symbol{"SUMAR"})));
     EXPECT_EQ(gui::fromQt(d.offered()->topLevelItem(0)->text(0)), "[2] FECHA");
     shoot(d, "form_report_levels.png");
 }
