@@ -17,6 +17,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/resource.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
@@ -286,17 +287,10 @@ VCALCUDW::VCALCUDW(QWidget* oOwner) : QDialog(oOwner) {
                    Qt::WindowCloseButtonHint);
     controls_ = gui::buildDialog(this, calculatorResource());
 
-    QWidget* gridPlace = controls_.at("HISTORICO");
-    grid_ = new OGRIDCALCULADORA(this, gridPlace->geometry());
-    delete gridPlace;
-    controls_["HISTORICO"] = grid_;
-    QWidget* entryPlace = controls_.at("ENTRADA");
-    entry_ = new OSLECALCULADORA(this);
-    entry_->setObjectName("ENTRADA");
-    entry_->setGeometry(entryPlace->geometry());
+    grid_ = gui::takePlace(controls_, "HISTORICO",
+                           new OGRIDCALCULADORA(this, controls_.at("HISTORICO")->geometry()));
+    entry_ = gui::takePlace(controls_, "ENTRADA", new OSLECALCULADORA(this));
     entry_->setFont(gui::makeFont({"MS Sans Serif", 12, true}));
-    delete entryPlace;
-    controls_["ENTRADA"] = entry_;
     for (const char* ef : {"EF2", "EF3", "EF4", "EF5", "EF6"})
         controls_.at(ef)->hide();
 

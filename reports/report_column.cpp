@@ -30,6 +30,19 @@ std::string CLCOLREPORT::ESCRIBE() const {
            std::to_string(NNEGRITA) + dot + std::to_string(NCURSIVA);
 }
 
+CLCOLREPORT CLCOLREPORT::of(bool field, std::string key, std::string type, std::string caption,
+                            double mm) {
+    CLCOLREPORT c;
+    c.SICAMPO = field;
+    c.SCLAVE = rt::Symbol{std::move(key)};
+    c.CTIPO = std::move(type);
+    c.CDESCRIPCION = caption;
+    c.CCABECERA = std::move(caption);
+    c.DANCHO = mm;
+    c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
+    return c;
+}
+
 std::string CLCOLREPORT::CADALINEACION() const {
     switch (NALINEACION) {
         case 1:

@@ -17,6 +17,11 @@ int companyDecimals();
 class CLCOLREPORT : public formats::CLFM {
   public:
     CLCOLREPORT() = default;
+    // A column of `key`, a field of the table when `field` (else a value the caller hands with
+    // each row), of type `type` ("C", "N", "F", "L", "S"), described and headed by `caption`,
+    // `mm` wide; numbers align right, the rest left.
+    static CLCOLREPORT of(bool field, std::string key, std::string type, std::string caption,
+                          double mm);
 
     // Applies a layout line split at its middle dots; the fields it does not hold keep theirs.
     void LEE(const std::vector<std::string>& aFields) override;

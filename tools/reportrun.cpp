@@ -80,16 +80,17 @@ std::vector<reports::CLCOLREPORT> columnsOf(const std::string& fieldSpec, data::
         }
         const rt::Value& f = structure[static_cast<size_t>(pos)];
         const char type = f[2].asString().front();
-        reports::CLCOLREPORT c;
-        c.SICAMPO = true;
-        c.SCLAVE = rt::Symbol{rt::upper(parts[0])};
-        c.CCABECERA = c.CDESCRIPCION = rt::upper(parts[0]);
-        c.CTIPO = type == 'N' || type == 'F' ? "N" : type == 'D' ? "F" : type == 'L' ? "L" : "C";
+        const std::string name = rt::upper(parts[0]);
+        reports::CLCOLREPORT c =
+            reports::CLCOLREPORT::of(true, name,
+                                     type == 'N' || type == 'F' ? "N"
+                                     : type == 'D'              ? "F"
+                                     : type == 'L'              ? "L"
+                                                                : "C",
+                                     name, std::max(15.0, static_cast<double>(f[3].asInt()) * 2.0));
         c.NDECIMALES = static_cast<int32_t>(f[4].asInt());
         c.SIPUNTOS = c.CTIPO == "N";
-        c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
         c.NANCHODBF = static_cast<uint32_t>(f[3].asInt());
-        c.DANCHO = std::max(15.0, static_cast<double>(f[3].asInt()) * 2.0);
         for (size_t i = 1; i < parts.size(); ++i) {
             if (parts[i] == "S")
                 c.SISUMAR = true;

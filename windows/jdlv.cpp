@@ -7,6 +7,7 @@
 
 #include "controls/images/pictures.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "startup/window_position.h"
 #include "windows/jddw_core.h"
@@ -104,12 +105,9 @@ JDLV::JDLV(QWidget* oOwner, data::TableProtocol* oServer, ListCapabilities capab
         // The resource's edit becomes the list's own search edit, in its place.
         auto* placeholder = findChild<QLineEdit*>(QStringLiteral("BUSCAR"));
         ODCBUSCAR = new JDLVSLE(this, this);
+        if (placeholder) gui::takePlace(placeholder, ODCBUSCAR);
         ODCBUSCAR->setObjectName(QStringLiteral("BUSCAR"));
         ODCBUSCAR->setFont(gui::makeFont({"MS Sans Serif", 8, true}));
-        if (placeholder) {
-            ODCBUSCAR->setGeometry(placeholder->geometry());
-            delete placeholder;
-        }
         OCCPBBUSCAR = findChild<QPushButton*>(QStringLiteral("PBBUSCAR"));
         if (OCCPBBUSCAR) {
             OCCPBBUSCAR->setText(QString());

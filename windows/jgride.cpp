@@ -17,6 +17,7 @@
 #include "platform/gui/error_handler.h"
 #include "platform/gui/font_map.h"
 #include "platform/gui/painter_canvas.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "startup/clll.h"
 #include "startup/start.h"
@@ -47,12 +48,9 @@ JGRIDE::JGRIDE(QWidget* owner, const QRect& geometry, std::string name)
 }
 
 JGRIDE* JGRIDE::overPlaceholder(QWidget* placeholder) {
-    QWidget* owner = placeholder->parentWidget();
-    auto* grid = new JGRIDE(owner, placeholder->geometry(),
+    auto* grid = new JGRIDE(placeholder->parentWidget(), placeholder->geometry(),
                             placeholder->objectName().toUpper().toStdString());
-    if (owner && owner->layout()) delete owner->layout()->replaceWidget(placeholder, grid);
-    placeholder->hide();
-    placeholder->deleteLater();
+    gui::takePlace(placeholder, grid);
     return grid;
 }
 

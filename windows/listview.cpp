@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "common/messages.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 
 namespace windows {
@@ -28,11 +29,8 @@ JLISTVIEW::JLISTVIEW(QWidget* oOwner) : QTreeWidget(oOwner) {
 
 JLISTVIEW* JLISTVIEW::replace(QWidget* control) {
     auto* list = new JLISTVIEW(control->parentWidget());
-    list->setGeometry(control->geometry());
-    list->setObjectName(control->objectName());
-    list->setFont(control->font());
     list->stackUnder(control);
-    delete control;
+    gui::takePlace(control, list);
     return list;
 }
 

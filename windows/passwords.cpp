@@ -3,8 +3,9 @@
 #include <QKeyEvent>
 
 #include "common/dialog_result.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "controls/images/pictures.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/message_boxes.h"
@@ -24,18 +25,7 @@ constexpr uint32_t kPasswordStyle = gui::kPassword | gui::kUpperCase | gui::kTab
 // The resource's plain edit of that name gives way to a password edit in its place.
 SLEMIRAENTERPASS* passwordEdit(JDDW* dialog, std::map<std::string, QWidget*>& controls,
                                const std::string& name) {
-    QWidget* placeholder = controls.at(name);
-    auto* edit = new SLEMIRAENTERPASS(dialog);
-    edit->setObjectName(placeholder->objectName());
-    edit->setGeometry(placeholder->geometry());
-    edit->setFont(placeholder->font());
-    delete placeholder;
-    controls[name] = edit;
-    return edit;
-}
-
-std::string variousText(std::string_view key) {
-    return common::translator().text("VARIOS", key);
+    return gui::takePlace(controls, name, new SLEMIRAENTERPASS(dialog));
 }
 
 }  // namespace
@@ -257,22 +247,22 @@ std::optional<bool> VCAMBIAPASSWORD::CONTROLERRORES() {
     const std::string old = rt::rTrim(gui::fromQt(ANTIGUA->text()));
     if (old != rt::rTrim(old_)) {
         startup::MUESTRAERRORF(this,
-                               variousText("CONTRASE\xD1"
-                                           "AS_ERROR_ANTIGUA"),
+                               common::texts::VARIOS("CONTRASE\xD1"
+                                                     "AS_ERROR_ANTIGUA"),
                                ANTIGUA);
         return false;
     }
     const std::string fresh = rt::rTrim(gui::fromQt(NUEVA->text()));
     if (fresh != rt::rTrim(gui::fromQt(REPITE->text()))) {
         startup::MUESTRAERRORF(this,
-                               variousText("CONTRASE\xD1"
-                                           "AS_ERROR_NO_COINCIDEN"),
+                               common::texts::VARIOS("CONTRASE\xD1"
+                                                     "AS_ERROR_NO_COINCIDEN"),
                                NUEVA);
         return false;
     }
     if (fresh.empty())
-        return PREGUNTA(this, variousText("CONTRASE\xD1"
-                                          "AS_ERROR_NO_NUEVA"));
+        return PREGUNTA(this, common::texts::VARIOS("CONTRASE\xD1"
+                                                    "AS_ERROR_NO_NUEVA"));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
 #include "controls/images/pictures.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
 #include "startup/message_boxes.h"
@@ -250,8 +251,7 @@ void VPARGENPAGE::setPicture(const std::string& name, const QPixmap& picture, co
 }
 
 void VPARGENPAGE::mask(const std::string& name, std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
-    if (QWidget* plain = control(name))
-        controls_[name] = controls::maskedEditOver(plain, std::move(fieldSpec));
+    controls::maskedEditOver(controls_, name, std::move(fieldSpec));
 }
 
 PageValues VPARGENPAGE::values() const {
@@ -400,14 +400,8 @@ void VPARGENOTRAS::BUTTONCLICK(const std::string& name) {
 
 VPARGEN::VPARGEN(QWidget* owner) : JDDWSINRED(owner, frameResource()) {
     if (startup::GPARGEN) snapshot_ = std::make_unique<PargenSnapshot>(*startup::GPARGEN);
-    QWidget* placeholder = control("TC");
-    tc_ = new QTabWidget(this);
-    tc_->setObjectName("TC");
+    tc_ = gui::takePlace(controls_, "TC", new QTabWidget(this));
     tc_->setFont(gui::makeFont(kGroupFont));
-    if (placeholder) {
-        tc_->setGeometry(placeholder->geometry());
-        placeholder->hide();
-    }
     QObject::connect(this, &QDialog::finished, this, [this] { abandon(); });
     POSTINIT();
 }

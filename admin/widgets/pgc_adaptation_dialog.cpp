@@ -139,9 +139,8 @@ void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& colu
 
 VCAMBIOPGC::VCAMBIOPGC(QWidget* oOwner) : JDDWSINRED(oOwner, resource()) {
     auto gridOver = [this](const char* name) {
-        QWidget* placeholder = control(name);
-        auto* grid = new windows::JGRIDE(this, placeholder->geometry(), name);
-        placeholder->hide();
+        auto* grid = windows::JGRIDE::overPlaceholder(control(name));
+        controls_[name] = grid;
         grid->setOwner(this);
         return grid;
     };

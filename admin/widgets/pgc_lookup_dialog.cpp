@@ -11,6 +11,7 @@
 #include "common/shell.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/resource.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
@@ -94,15 +95,11 @@ VPGC::VPGC(QWidget* oOwner) : QDialog(oOwner) {
     CUENTA = qobject_cast<QLineEdit*>(control("CUENTA"));
     NOMBRE = qobject_cast<QLabel*>(control("NOMBRE"));
     // The explanation runs over several lines: a multi-line edit in place of the resource's.
-    QWidget* single = control("TEXTO");
-    TEXTO = new QPlainTextEdit(this);
-    TEXTO->setObjectName("TEXTO");
-    TEXTO->setGeometry(single->geometry());
-    TEXTO->setPalette(single->palette());
+    const QPalette colours = control("TEXTO")->palette();
+    TEXTO = gui::takePlace(controls_, "TEXTO", new QPlainTextEdit(this));
+    TEXTO->setPalette(colours);
     TEXTO->setReadOnly(true);
     TEXTO->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    single->hide();
-    controls_["TEXTO"] = TEXTO;
     auto button = [this](const char* name, void (VPGC::*method)()) {
         if (auto* b = qobject_cast<QPushButton*>(control(name)))
             connect(b, &QPushButton::clicked, this,

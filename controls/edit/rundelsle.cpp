@@ -10,6 +10,8 @@
 
 #include "common/shell.h"
 #include "controls/calendar/pecalendar.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
@@ -355,13 +357,17 @@ void RUNDELSLE::MENUCOMMAND(int nId) {
 
 RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
     auto* edit = new RUNDELSLE(plain->parentWidget());
-    edit->setGeometry(plain->geometry());
-    edit->setObjectName(plain->objectName());
-    edit->setFont(plain->font());
     edit->FIELDSPEC(std::move(fieldSpec));
-    // Tab reaches the edit where it reached the plain one.
-    QWidget::setTabOrder(plain, edit);
-    delete plain;
+    gui::takePlace(plain, edit);
+    return edit;
+}
+
+RUNDELSLE* maskedEditOver(std::map<std::string, QWidget*>& controls, const std::string& name,
+                          std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
+    auto it = controls.find(name);
+    if (it == controls.end()) return nullptr;
+    auto* edit = maskedEditOver(it->second, std::move(fieldSpec));
+    it->second = edit;
     return edit;
 }
 

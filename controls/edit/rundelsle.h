@@ -4,6 +4,7 @@
 // and focus, and shows its text. An edit without a template (no picture, or function letters
 // only) or a read-only one behaves as a plain line edit.
 #include <QLineEdit>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,10 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
 // A masked edit with the field format in the place, name, font and tab order of a
 // dialog's plain edit, which it deletes.
 RUNDELSLE* maskedEditOver(QWidget* plain, std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
+// maskedEditOver() for the edit of that name, which `controls` then answers with the masked
+// edit; nullptr where there is no control of that name.
+RUNDELSLE* maskedEditOver(std::map<std::string, QWidget*>& controls, const std::string& name,
+                          std::shared_ptr<const gui::FIELDSPEC> fieldSpec);
 
 // An edit that hands Esc, Enter and Tab to its owner (PULSADOESCAPE, PULSADOENTER).
 class SLEMIRAENTER : public RUNDELSLE {

@@ -24,20 +24,4 @@ gui::ControlResource rightLabel(int id, const char* name, const char* caption, i
     return c;
 }
 
-controls::RUNDELSLE* maskedInPlace(std::map<std::string, QWidget*>& controls,
-                                   const std::string& name,
-                                   std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
-    auto it = controls.find(name);
-    if (it == controls.end()) return nullptr;
-    QWidget* old = it->second;
-    auto* edit = new controls::RUNDELSLE(old->parentWidget());
-    edit->setObjectName(old->objectName());
-    edit->setGeometry(old->geometry());
-    edit->FIELDSPEC(std::move(fieldSpec));
-    QWidget::setTabOrder(old, edit);
-    delete old;
-    it->second = edit;
-    return edit;
-}
-
 }  // namespace designer

@@ -100,7 +100,7 @@ void ElementEditor::connectButton(const std::string& name, std::function<void()>
 
 void ElementEditor::maskedEdit(const std::string& name,
                                std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
-    maskedInPlace(controls_, name, std::move(fieldSpec));
+    controls::maskedEditOver(controls_, name, std::move(fieldSpec));
 }
 
 QComboBox* ElementEditor::combo(const std::string& name) const {

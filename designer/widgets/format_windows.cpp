@@ -300,7 +300,7 @@ gui::DialogResource formatEditorResource() {
 }
 
 VEFORMATODOC::VEFORMATODOC(QWidget* oOwner) : JDDWSINRED(oOwner, formatEditorResource()) {
-    maskedInPlace(controls_, "COPIAS", std::make_shared<controls::FE2N>());
+    controls::maskedEditOver(controls_, "COPIAS", std::make_shared<controls::FE2N>());
     list_ = windows::JLISTVIEW::replace(control("LV"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     controls_["LV"] = list_;

@@ -128,7 +128,7 @@ gui::DialogResource gencuadroResource() {
 
 VGENCUADRO::VGENCUADRO(QWidget* oOwner) : JDDWSINRED(oOwner, gencuadroResource()) {
     // The header row is a number of rows with two decimals.
-    maskedInPlace(controls_, "FILA", std::make_shared<controls::FE5_2>());
+    controls::maskedEditOver(controls_, "FILA", std::make_shared<controls::FE5_2>());
     for (const auto* rows : {kHeaderLines, kDetailLines})
         for (int i = 0; i < 5; ++i) {
             if (auto* e = qobject_cast<QLineEdit*>(control(rows[i].width))) {
@@ -137,9 +137,7 @@ VGENCUADRO::VGENCUADRO(QWidget* oOwner) : JDDWSINRED(oOwner, gencuadroResource()
             }
             if (QWidget* c = control(rows[i].kind)) c->setFont(QFont("Times New Roman", 8));
         }
-    QWidget* placeholder = control("GRID");
-    grid_ = new windows::JGRIDE(this, placeholder->geometry(), "GRID");
-    placeholder->hide();
+    grid_ = windows::JGRIDE::overPlaceholder(control("GRID"));
     grid_->setOwner(this);
     controls_["GRID"] = grid_;
     auto connectButton = [this](const char* name, void (VGENCUADRO::*method)()) {

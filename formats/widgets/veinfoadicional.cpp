@@ -132,9 +132,8 @@ const gui::DialogResource& resource() {
 
 VEINFOADICIONAL::VEINFOADICIONAL(QWidget* oOwner) : QWidget(oOwner) {
     controls_ = gui::buildDialog(this, resource());
-    QWidget* placeholder = controls_.at("DLV");
-    ODCDLV = new windows::JGRIDE(this, placeholder->geometry(), "DLV");
-    placeholder->hide();
+    ODCDLV = windows::JGRIDE::overPlaceholder(controls_.at("DLV"));
+    controls_["DLV"] = ODCDLV;
     ODCDLV->setOwner(this);
     ODCEDITARETIQUETAS = static_cast<QCheckBox*>(controls_.at("EDITARETIQUETAS"));
     ODCLV = windows::JLISTVIEW::replace(controls_.at("LV"));

@@ -12,6 +12,7 @@
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/resource.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -129,13 +130,9 @@ VPORTAPAPELES::VPORTAPAPELES(QWidget* oOwner) : QDialog(oOwner) {
     ASUNTO = static_cast<QLabel*>(controls["ASUNTO"]);
     FICHERO = static_cast<QLabel*>(controls["FICHERO"]);
     // The body keeps its line breaks: a multi-line edit in the place of the resource's edit.
-    QWidget* plain = controls["MENSAJE"];
-    MENSAJEEDIT = new QPlainTextEdit(this);
-    MENSAJEEDIT->setObjectName("MENSAJE");
-    MENSAJEEDIT->setGeometry(plain->geometry());
-    MENSAJEEDIT->setFont(plain->font());
-    MENSAJEEDIT->setPalette(plain->palette());
-    delete plain;
+    const QPalette colours = controls["MENSAJE"]->palette();
+    MENSAJEEDIT = gui::takePlace(controls, "MENSAJE", new QPlainTextEdit(this));
+    MENSAJEEDIT->setPalette(colours);
     const std::pair<const char*, void (VPORTAPAPELES::*)()> buttons[] = {
         {"COPDESTINO", &VPORTAPAPELES::COPDESTINO}, {"COPASUNTO", &VPORTAPAPELES::COPASUNTO},
         {"COPFICHERO", &VPORTAPAPELES::COPFICHERO}, {"COPMENSAJE", &VPORTAPAPELES::COPMENSAJE},

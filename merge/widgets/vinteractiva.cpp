@@ -42,13 +42,8 @@ VINTERACTIVA::VINTERACTIVA(QWidget* oOwner) : QDialog(oOwner) {
     };
     auto controls = gui::buildDialog(this, r);
     // The value is the masked edit, in the place the resource gives the edit.
-    QWidget* plain = controls["VALOR"];
-    VALOREDIT = new controls::RUNDELSLE(this);
-    VALOREDIT->setGeometry(plain->geometry());
-    VALOREDIT->setObjectName("VALOR");
     VALORSPEC = std::make_shared<controls::C64>();
-    VALOREDIT->FIELDSPEC(VALORSPEC);
-    delete plain;
+    VALOREDIT = controls::maskedEditOver(controls, "VALOR", VALORSPEC);
     CLAVE = static_cast<QLabel*>(controls["CLAVE"]);
     ACEPTARBUTTON = static_cast<QPushButton*>(controls["ACEPTAR"]);
     CANCELARBUTTON = static_cast<QPushButton*>(controls["CANCELAR"]);

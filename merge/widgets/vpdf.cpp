@@ -15,6 +15,7 @@
 #include "controls/images/pictures.h"
 #include "dialogs/input_dialogs.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -47,15 +48,6 @@ ControlResource label(int id, const char* name, const char* caption, int x, int 
 
 ControlResource remember(int id, const char* name, int y) {
     return make(id, ControlKind::PushButton, name, "Recordar", 262, y, 48, 13, gui::kTabStop);
-}
-
-// An edit of the resource replaced by a masked edit of that field description.
-controls::RUNDELSLE* masked(std::map<std::string, QWidget*>& controls, const std::string& name,
-                            std::shared_ptr<const gui::FIELDSPEC> fieldSpec) {
-    controls::RUNDELSLE* e = controls::maskedEditOver(controls[name], std::move(fieldSpec));
-    e->setObjectName(QString::fromStdString(name));
-    controls[name] = e;
-    return e;
 }
 
 std::string textOf(QWidget* w) {
@@ -215,7 +207,7 @@ void VPDFPAGE::searchButton(const char* cName, void (VPDF::*action)()) {
 
 VPDFBASE::VPDFBASE(VPDF* oDialog) : VPDFPAGE(oDialog, pdfBaseResource()) {
     for (const char* name : {"AUTOR", "TITULO", "ASUNTO", "PALCLAVE"})
-        masked(controls_, name, std::make_shared<controls::C64>());
+        controls::maskedEditOver(controls_, name, std::make_shared<controls::C64>());
     searchButton("BUSCARPDF", &VPDF::BUSCARPDF);
     const std::pair<const char*, void (PdfOptionsCore::*)()> saves[] = {
         {"GUARDARAUTOR", &PdfOptionsCore::GUARDARAUTOR},
@@ -229,17 +221,12 @@ VPDFBASE::VPDFBASE(VPDF* oDialog) : VPDFPAGE(oDialog, pdfBaseResource()) {
 
 VPDFFIRMA::VPDFFIRMA(VPDF* oDialog) : VPDFPAGE(oDialog, pdfFirmaResource()) {
     for (const char* name : {"ALIAS", "MOTIVO", "CONTACTO", "UBICACION"})
-        masked(controls_, name, std::make_shared<controls::C64>());
+        controls::maskedEditOver(controls_, name, std::make_shared<controls::C64>());
     for (const char* name : {"RECFILA", "RECCOLUMNA", "RECALTO", "RECANCHO"})
-        masked(controls_, name, std::make_shared<controls::FE6_2>());
-    masked(controls_, "PAGINA", std::make_shared<controls::FE2N>());
+        controls::maskedEditOver(controls_, name, std::make_shared<controls::FE6_2>());
+    controls::maskedEditOver(controls_, "PAGINA", std::make_shared<controls::FE2N>());
     // The box text has several lines.
-    QWidget* plain = control("RECTEXTO");
-    auto* text = new QPlainTextEdit(this);
-    text->setObjectName("RECTEXTO");
-    text->setGeometry(plain->geometry());
-    delete plain;
-    controls_["RECTEXTO"] = text;
+    gui::takePlace(controls_, "RECTEXTO", new QPlainTextEdit(this));
     searchButton("BUSCARPFX", &VPDF::BUSCARPFX);
     // The list of variables takes two lines when the font is wider than the resource's.
     for (QLabel* l : findChildren<QLabel*>())
@@ -290,13 +277,7 @@ void VPDFFIRMA::LISTBOXSELECT() {
 
 VPDF::VPDF(QWidget* oOwner) : JDDW(oOwner, pdfResource()), core(this) {
     setObjectName("VPDF");
-    QWidget* plain = control("TC");
-    TC = new QTabWidget(this);
-    TC->setObjectName("TC");
-    TC->setGeometry(plain->geometry());
-    TC->setFont(plain->font());
-    delete plain;
-    controls_["TC"] = TC;
+    TC = gui::takePlace(controls_, "TC", new QTabWidget(this));
     setFieldKeys(true);
     POSTINIT();
 }

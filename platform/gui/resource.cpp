@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "platform/gui/dialog_units.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 
@@ -173,6 +175,27 @@ std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResourc
         controls[name] = control;
     }
     return controls;
+}
+
+void takePlace(QWidget* placeholder, QWidget* replacement) {
+    QWidget* parent = placeholder->parentWidget();
+    const bool hidden =
+        placeholder->isHidden() && placeholder->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (replacement->parentWidget() != parent) replacement->setParent(parent);
+    replacement->setGeometry(placeholder->geometry());
+    replacement->setFont(placeholder->font());
+    replacement->setObjectName(placeholder->objectName());
+    if (parent && parent->layout())
+        delete parent->layout()->replaceWidget(placeholder, replacement);
+    // Qt leaves the tab order of a widget that takes no focus alone, and a placeholder frame
+    // takes none; both take it for the moment of the move.
+    const Qt::FocusPolicy ownPolicy = replacement->focusPolicy();
+    if (placeholder->focusPolicy() == Qt::NoFocus) placeholder->setFocusPolicy(Qt::TabFocus);
+    if (ownPolicy == Qt::NoFocus) replacement->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(placeholder, replacement);
+    replacement->setFocusPolicy(ownPolicy);
+    delete placeholder;
+    replacement->setVisible(!hidden);
 }
 
 }  // namespace gui

@@ -19,6 +19,7 @@
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/take_place.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
@@ -93,15 +94,6 @@ T* as(QWidget* w) {
     return qobject_cast<T*>(w);
 }
 
-// A radio button in the place of its placeholder.
-QRadioButton* radioOver(QWidget* placeholder, const std::string& caption) {
-    auto* b = new QRadioButton(gui::toQt(caption), placeholder->parentWidget());
-    b->setGeometry(placeholder->geometry());
-    b->setObjectName(placeholder->objectName());
-    placeholder->hide();
-    return b;
-}
-
 std::string text(const QLineEdit* e) {
     return e ? gui::fromQt(e->text()) : std::string();
 }
@@ -112,21 +104,20 @@ VFORMREPORT::VFORMREPORT(QWidget* oOwner) : JDDWSINRED(oOwner, formReportResourc
     setWindowTitle(gui::toQt(rt::cp::utf8ToAnsi("Impresión")));
     general_ = as<QLineEdit>(control("TITULOGENERAL"));
     job_ = as<QLineEdit>(control("TITULOTRABAJO"));
-    date_ = controls::maskedEditOver(control("FECHA"), std::make_shared<D8>());
-    controls_["FECHA"] = date_;
+    date_ = controls::maskedEditOver(controls_, "FECHA", std::make_shared<D8>());
     firstPage_ =
-        controls::maskedEditOver(control("PAGINAINICIAL"), std::make_shared<controls::FE4N>());
-    controls_["PAGINAINICIAL"] = firstPage_;
+        controls::maskedEditOver(controls_, "PAGINAINICIAL", std::make_shared<controls::FE4N>());
     totalPages_ = as<QLineEdit>(control("TOTALPAGINAS"));
     printerName_ = as<QLabel>(control("NOMBREIMPRESORA"));
     preformatName_ = as<QLabel>(control("NOMBREPREFORMATO"));
     total_ = as<QLabel>(control("ANCHOTOTAL"));
     maxWidth_ = as<QLabel>(control("ANCHOMAX"));
     offered_ = as<QTreeWidget>(control("LVDISPONIBLES"));
-    portrait_ = radioOver(control("ORINORMAL"), "Normal");
-    landscape_ = radioOver(control("ORIAPAISADO"), "Apaisado");
+    portrait_ = gui::takePlace(controls_, "ORINORMAL", new QRadioButton("Normal", this));
+    landscape_ = gui::takePlace(controls_, "ORIAPAISADO", new QRadioButton("Apaisado", this));
     portrait_->setChecked(true);
     grid_ = windows::JGRIDE::overPlaceholder(control("DLV"));
+    controls_["DLV"] = grid_;
     grid_->setOwner(this);
     offered_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 

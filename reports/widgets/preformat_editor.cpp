@@ -98,7 +98,7 @@ VPREFORMATO::VPREFORMATO(QWidget* oOwner) : JDDWSINRED(oOwner, preformatResource
         {"MARGEN", std::make_shared<controls::FE6_2>()},
         {"SEPARACION", std::make_shared<controls::FE6_2>()}};
     for (const auto& [name, fieldSpec] : numbers)
-        controls_[name] = controls::maskedEditOver(control(name), fieldSpec);
+        controls::maskedEditOver(controls_, name, fieldSpec);
     frame_ = qobject_cast<QComboBox*>(control("RECUADRO"));
     position_ = qobject_cast<QComboBox*>(control("POSICION"));
     fonts_ = windows::JLISTVIEW::replace(control("FONTS"));

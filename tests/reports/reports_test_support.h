@@ -40,15 +40,9 @@ struct Row {
 
 inline CLCOLREPORT column(std::string key, std::string type, std::string header, double mm,
                           int decimals = 0, bool sum = false) {
-    CLCOLREPORT c;
-    c.SCLAVE = rt::Symbol{key};
-    c.CTIPO = std::move(type);
-    c.CCABECERA = std::move(header);
-    c.CDESCRIPCION = c.CCABECERA;
-    c.DANCHO = mm;
+    CLCOLREPORT c = CLCOLREPORT::of(false, std::move(key), std::move(type), std::move(header), mm);
     c.NDECIMALES = decimals;
     c.SISUMAR = sum;
-    c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
     return c;
 }
 

@@ -37,14 +37,8 @@ QWidget* makeClipboard(const gallery::Context&) {
 // A column of the report over a field of the customers' table: a text, or ("N") a number.
 reports::CLCOLREPORT column(const char* field, const char* caption, double width,
                             const char* type = "C") {
-    reports::CLCOLREPORT c;
-    c.SICAMPO = true;
-    c.SCLAVE = rt::Symbol{field};
-    c.CCABECERA = c.CDESCRIPCION = caption;
-    c.CTIPO = type;
-    c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
+    reports::CLCOLREPORT c = reports::CLCOLREPORT::of(true, field, type, caption, width);
     c.NANCHODBF = 40;
-    c.DANCHO = width;
     return c;
 }
 

@@ -20,17 +20,11 @@ int fieldDecimals(const data::JTABLE& table, const char* key) {
 
 reports::CLCOLREPORT field(const data::JTABLE& table, const char* key, const char* type,
                            const char* description, double mm, bool printed, int level = 1) {
-    reports::CLCOLREPORT c;
-    c.SICAMPO = true;
-    c.SCLAVE = rt::Symbol{key};
-    c.CTIPO = type;
-    c.CDESCRIPCION = rt::cp::utf8ToAnsi(description);
-    c.CCABECERA = c.CDESCRIPCION;
-    c.DANCHO = mm;
+    reports::CLCOLREPORT c =
+        reports::CLCOLREPORT::of(true, key, type, rt::cp::utf8ToAnsi(description), mm);
     c.NDECIMALES = c.CTIPO == "N" ? fieldDecimals(table, key) : 0;
     c.SISUMABLE = std::string(key) == "NUMERO" ? 2 : 0;
     c.SIPORDEFECTO = printed;
-    c.NALINEACION = c.CTIPO == "N" ? 1 : 2;
     c.NNIVEL = level;
     return c;
 }
