@@ -220,6 +220,7 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
 }
 
 std::vector<int64_t> QtDialogs::pickRows(QWidget* owner, const PickRequest& request) {
+    if (request.rows.empty()) return {};
     if (windows.pickRows) return windows.pickRows(owner, request);
     QDialog dialog(ownerOr(owner));
     dialog.setWindowTitle(toQt(request.caption));
