@@ -122,9 +122,10 @@ std::optional<ChosenCompany> ELIGEEMPRESA(QWidget* oOwner, bool lBaseModels, boo
     }
     if (names.empty()) return std::nullopt;
 
-    const int chosen = gui::pickLine(oOwner, empresasText("ELIJA_EMPRESA"), names, 60);
-    if (chosen < 1) return std::nullopt;
-    const size_t i = static_cast<size_t>(chosen - 1);
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        oOwner, gui::PickRequest::ofLines(empresasText("ELIJA_EMPRESA"), names, 60));
+    if (chosen.empty()) return std::nullopt;
+    const size_t i = static_cast<size_t>(chosen.front() - 1);
     switch (numbers[i]) {
         case -2:
             return std::nullopt;

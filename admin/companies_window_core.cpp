@@ -376,10 +376,10 @@ void CompaniesCore::RECUPERAR() {
         std::vector<std::string> lines;
         for (int32_t n : candidates)
             lines.push_back(rt::strTran(empresasText("EMPRESA_NUMERO"), "%1", std::to_string(n)));
-        const int chosen =
-            gui::pickLine(owner, empresasText("ELIJA_EMPRESA_A_RECUPERAR"), lines, 30);
-        if (chosen >= 1) {
-            const int32_t number = candidates[static_cast<size_t>(chosen - 1)];
+        const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+            owner, gui::PickRequest::ofLines(empresasText("ELIJA_EMPRESA_A_RECUPERAR"), lines, 30));
+        if (!chosen.empty()) {
+            const int32_t number = candidates[static_cast<size_t>(chosen.front() - 1)];
             std::string name;
             if (!rt::allTrim(LEENOMBRE(name)).empty()) {
                 if (!recoverCompany(list_, number, name)) {

@@ -154,9 +154,10 @@ std::optional<PlanRow> CLPGC::ELIGEUNO(QWidget* oOwner) {
         titles.push_back(GENERAL("TITULO"));
     }
     titles.push_back(ROTULOSINPLAN());
-    const int chosen = gui::pickLine(oOwner, comunText("ELIGE_PLAN_CONTABLE"), titles, 50);
-    if (chosen < 1) return std::nullopt;
-    const auto n = static_cast<size_t>(chosen);
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        oOwner, gui::PickRequest::ofLines(comunText("ELIGE_PLAN_CONTABLE"), titles, 50));
+    if (chosen.empty()) return std::nullopt;
+    const auto n = static_cast<size_t>(chosen.front());
     if (n > plans.size()) return PlanRow{std::string(kSinPlan), ""};
     return plans[n - 1];
 }
@@ -188,9 +189,11 @@ std::optional<PlanChoice> CLPGC::ELIGEUNOCONVERSION(QWidget* oOwner) {
     if (kept.empty()) return std::nullopt;
     size_t n = 1;
     if (kept.size() > 1) {
-        const int chosen = gui::pickLine(oOwner, comunText("ELIGE_PLAN_CONTABLE"), titles, 50);
-        if (chosen < 1 || static_cast<size_t>(chosen) > kept.size()) return std::nullopt;
-        n = static_cast<size_t>(chosen);
+        const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+            oOwner, gui::PickRequest::ofLines(comunText("ELIGE_PLAN_CONTABLE"), titles, 50));
+        if (chosen.empty() || static_cast<size_t>(chosen.front()) > kept.size())
+            return std::nullopt;
+        n = static_cast<size_t>(chosen.front());
     }
     const PlanChoice& choice = kept[n - 1];
     _LEEFICHERO(choice.plan, choice.path, false);

@@ -21,24 +21,23 @@ QApplication& app() {
     return *instance;
 }
 
-rt::Value manyRows() {
-    rt::Value rows = rt::Value::array();
+gui::PickRequest manyRows(bool multiple) {
+    gui::PickRequest request;
+    request.caption = "Clientes";
     for (int i = 1; i <= 65535; ++i)
-        rows.add(rt::Value::array({"Cliente " + std::to_string(i), std::to_string(i),
-                                   "Localidad " + std::to_string(i % 97)}));
-    return rows;
-}
-
-rt::Value columns() {
-    return rt::Value::array(
-        {rt::Value::array({30, 2}), rt::Value::array({7, 3}), rt::Value::array({20, 2})});
+        request.rows.push_back({"Cliente " + std::to_string(i), std::to_string(i),
+                                "Localidad " + std::to_string(i % 97)});
+    request.widths = {30, 7, 20};
+    request.alignments = {2, 3, 2};
+    request.multiple = multiple;
+    return request;
 }
 
 void BM_PickListTable(benchmark::State& state) {
-    const rt::Value rows = manyRows();
+    const gui::PickRequest request = manyRows(state.range(0) != 0);
     for (auto _ : state) {
         dialogs::PickList list;
-        list.SETUP(rows, columns(), state.range(0) != 0);
+        list.SETUP(request);
         benchmark::DoNotOptimize(list.rowCount());
     }
 }
@@ -46,11 +45,11 @@ BENCHMARK(BM_PickListTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PickListOpens(benchmark::State& state) {
     app();
-    const rt::Value rows = manyRows();
+    const gui::PickRequest request = manyRows(state.range(0) != 0);
     for (auto _ : state) {
         dialogs::VALTLISTA dialog(nullptr);
         dialog.setPointer(QPoint(100, 100));
-        dialog.SETUP(rows, columns(), "Clientes", state.range(0) != 0);
+        dialog.SETUP(request);
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab());
     }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "controls/folder/nuvfolderdialog.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialog_units.h"
 #include "platform/gui/resource.h"
@@ -105,20 +104,6 @@ gui::WarningAnswer ADVIERTE(QWidget* oOwner, std::string_view cText, bool lCanCa
     if (!lCanCancel) dialog.OCCCANCELAR->hide();
     dialog.exec();
     return {dialog.CANCELADO, dialog.ODCNOMOSTRAR->isChecked()};
-}
-
-gui::WarningAnswer ControlsDialogs::warning(QWidget* owner, std::string_view text, bool canCancel) {
-    return ADVIERTE(owner, text, canCancel);
-}
-
-std::string ControlsDialogs::chooseFolder(QWidget* owner, std::string_view title,
-                                          std::string_view start) {
-    return runFolderChooser(owner, title, start, nullptr);
-}
-
-std::string ControlsDialogs::chooseFolderWithIcon(QWidget* owner, std::string_view title,
-                                                  std::string_view start, const QIcon* icon) {
-    return runFolderChooser(owner, title, start, icon);
 }
 
 }  // namespace controls

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/gui/dialog_service.h"
-#include "startup/services.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -31,16 +30,5 @@ class VADVIERTE : public QDialog {
 
 // Shows the warning modally: {cancelled, "do not show again" ticked}.
 gui::WarningAnswer ADVIERTE(QWidget* oOwner, std::string_view cText, bool lCanCancel);
-
-// The program's dialog service with this layer's windows: the suite's own warning window and
-// folder chooser.
-class ControlsDialogs : public startup::ProgramDialogs {
-  public:
-    gui::WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel) override;
-    std::string chooseFolder(QWidget* owner, std::string_view title,
-                             std::string_view start) override;
-    std::string chooseFolderWithIcon(QWidget* owner, std::string_view title, std::string_view start,
-                                     const QIcon* icon) override;
-};
 
 }  // namespace controls

@@ -50,10 +50,11 @@ int32_t DesignerView::ELIGEAPUNTADO(bool lPreguntar) {
         indexes.push_back(p.nOrden);
     std::vector<std::vector<std::string>> rows = OWNER.GENERALISTA(indexes);
     const std::vector<int32_t> kept = sortPickRows(rows);
-    const int64_t chosen = gui::pickRow(
-        OWNER.VENTANA(), formats::formText("ELIJA_ELEMENTO_APUNTADO"), std::move(rows));
-    if (chosen < 1 || static_cast<size_t>(chosen) > kept.size()) return -1;
-    return kept[static_cast<size_t>(chosen - 1)];
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        OWNER.VENTANA(),
+        {.caption = formats::formText("ELIJA_ELEMENTO_APUNTADO"), .rows = std::move(rows)});
+    if (chosen.empty() || static_cast<size_t>(chosen.front()) > kept.size()) return -1;
+    return kept[static_cast<size_t>(chosen.front() - 1)];
 }
 
 std::vector<Marked> DesignerView::DAMEMARCADOS() const {

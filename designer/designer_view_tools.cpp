@@ -166,10 +166,10 @@ void DesignerView::EDASIGNARFUENTE() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& f : FORMATO.ACADFUENTES)
         rows.push_back({f});
-    const int64_t chosen =
-        gui::pickRow(OWNER.VENTANA(), formats::formText("ELIJA_FUENTE"), std::move(rows));
-    if (chosen < 1) return;
-    const auto font = static_cast<int32_t>(chosen);
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        OWNER.VENTANA(), {.caption = formats::formText("ELIJA_FUENTE"), .rows = std::move(rows)});
+    if (chosen.empty()) return;
+    const auto font = static_cast<int32_t>(chosen.front());
     assignToMarked(1, [&](CLFM& e) {
         onTextFields(e, [&](int32_t& nFont, int32_t&, int32_t&) { nFont = font; });
     });
@@ -179,10 +179,11 @@ void DesignerView::EDASIGNARALINEACION() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& a : FORMATO.AALINEACION)
         rows.push_back({a});
-    const int64_t chosen =
-        gui::pickRow(OWNER.VENTANA(), formats::formText("ELIJA_ALINEACION"), std::move(rows));
-    if (chosen < 1) return;
-    const auto align = static_cast<int32_t>(chosen);
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        OWNER.VENTANA(),
+        {.caption = formats::formText("ELIJA_ALINEACION"), .rows = std::move(rows)});
+    if (chosen.empty()) return;
+    const auto align = static_cast<int32_t>(chosen.front());
     assignToMarked(1, [&](CLFM& e) {
         onTextFields(e, [&](int32_t&, int32_t& nAlign, int32_t&) { nAlign = align; });
     });

@@ -785,11 +785,12 @@ void DesignerWindow::SELECCIONARUNFONDO() {
     }
     std::vector<std::vector<std::string>> rows = GENERALISTA(candidates);
     const std::vector<int32_t> indexes = sortPickRows(rows);
-    const int64_t chosen = gui::pickRow(VENTANA(), formText("ELIJA_UNO"), std::move(rows));
-    if (chosen < 1 || static_cast<size_t>(chosen) > indexes.size()) return;
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        VENTANA(), {.caption = formText("ELIJA_UNO"), .rows = std::move(rows)});
+    if (chosen.empty() || static_cast<size_t>(chosen.front()) > indexes.size()) return;
     for (DesignerOrder& o : AORDENES())
         o.nMarca = 0;
-    OVISTA->orden(indexes[static_cast<size_t>(chosen - 1)]).nMarca = 2;
+    OVISTA->orden(indexes[static_cast<size_t>(chosen.front() - 1)]).nMarca = 2;
     OVISTA->EDITAPRINCIPAL();
     OVISTA->REFRESH();
 }

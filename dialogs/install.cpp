@@ -6,12 +6,15 @@
 #include "dialogs/input_dialogs.h"
 #include "dialogs/pick_list_window.h"
 #include "dialogs/reminders_window.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/runtime/date.h"
+#include "windows/install.h"
 
 namespace dialogs {
 
-std::optional<std::string> SuiteDialogs::askValue(QWidget* owner,
-                                                  const gui::ValueRequest& request) {
+namespace {
+
+std::optional<std::string> askValue(QWidget* owner, const gui::ValueRequest& request) {
     VJLEE dialog(owner);
     dialog.SETUP(request.searchButton, request.caption, request.prompt,
                  std::string(1, request.type), static_cast<uint32_t>(std::max(request.length, 0)),
@@ -34,51 +37,17 @@ std::optional<std::string> SuiteDialogs::askValue(QWidget* owner,
     return result.isString() ? result.asString() : std::string();
 }
 
-std::vector<int64_t> SuiteDialogs::pickRows(QWidget* owner, const gui::PickRequest& request) {
-    rt::Value rows = rt::Value::array();
-    for (const std::vector<std::string>& row : request.rows) {
-        rt::Value cells = rt::Value::array();
-        for (const std::string& cell : row)
-            cells.add(cell);
-        rows.add(cells);
-    }
-    rt::Value columns = rt::Value::array();
-    for (size_t c = 0; c < request.widths.size(); ++c)
-        columns.add(rt::Value::array(
-            {request.widths[c], c < request.alignments.size() ? request.alignments[c] : 2}));
-    rt::Value answer;
-    if (request.multiple) {
-        rt::Value preselection(request.tickAll);
-        if (!request.tickAll) {
-            preselection = rt::Value::array();
-            for (int64_t n : request.ticked)
-                preselection.add(n);
-        }
-        answer = ALTLISTAMULTIPLE(owner, rows, columns, request.caption, preselection);
-    } else {
-        answer = ALTLISTA(owner, rows, columns, request.caption, false);
-    }
-    std::vector<int64_t> chosen;
-    if (answer.isArray()) {
-        for (size_t i = 1; i <= answer.len(); ++i)
-            chosen.push_back(answer[i].asInt());
-    } else if (answer.isNumeric() && answer.asInt() > 0) {
-        chosen.push_back(answer.asInt());
-    }
-    return chosen;
-}
+}  // namespace
 
-void SuiteDialogs::calculator(QWidget* owner, QLineEdit* edit) {
-    openCalculator(owner, edit);
-}
-
-void SuiteDialogs::reminders(QWidget* owner, bool lAll) {
-    dialogs::MIRARAVISOS(owner, lAll);
-}
-
-gui::DialogService* install() {
-    static SuiteDialogs service;
-    return &service;
+void installWindows() {
+    windows::installWindows();
+    gui::LayerWindows& answers = gui::programDialogs().windows;
+    answers.askValue = askValue;
+    answers.pickRows = showPickList;
+    // The tape calculator, tied to a number edit when given.
+    answers.calculator = openCalculator;
+    // The reminder check: the viewer when a reminder is due, or always with lAll.
+    answers.reminders = MIRARAVISOS;
 }
 
 }  // namespace dialogs

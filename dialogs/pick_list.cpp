@@ -41,66 +41,41 @@ PickOrigin pickOrigin(const PickMetrics& m, bool multiple, int width, int height
     return o;
 }
 
-void PickList::SETUP(const rt::Value& aRows, const rt::Value& columns, bool multiple,
-                     const rt::Value& aPreselection) {
-    multiple_ = multiple;
-    const bool several = columns.isArray();
-    const size_t nRows = aRows.isArray() ? aRows.len() : 0;
-    size_t nCols = 1;
-    if (several && nRows > 0 && aRows[1].isArray()) nCols = aRows[1].len();
-    const size_t first = multiple ? 2 : 1;  // the first data column
+void PickList::SETUP(const gui::PickRequest& request) {
+    multiple_ = request.multiple;
+    const size_t nCols = request.rows.empty() ? 1 : request.rows.front().size();
+    const size_t first = multiple_ ? 2 : 1;  // the first data column
 
     rt::Value data = rt::Value::array();
-    for (size_t r = 1; r <= nRows; ++r) {
-        const rt::Value& source = aRows[r];
+    for (const std::vector<std::string>& source : request.rows) {
         rt::Value row = rt::Value::array();
-        if (multiple) row.add(false);
-        for (size_t c = 1; c <= nCols; ++c) {
-            // Rows shorter than the first leave blank cells; longer ones lose the extra texts.
-            rt::Value cell;
-            if (several && source.isArray())
-                cell = c <= source.len() ? source[c] : rt::Value("");
-            else
-                cell = c == 1 ? source : rt::Value("");
-            row.add(cell.isString() ? cell : rt::Value(rt::asText(cell)));
-        }
+        if (multiple_) row.add(false);
+        for (size_t c = 0; c < nCols; ++c)
+            row.add(c < source.size() ? source[c] : std::string());
         data.add(row);
     }
 
     rt::Value structure = rt::Value::array();
     columns_ = rt::Value::array();
-    if (multiple) {
+    if (multiple_) {
         columns_.add(rt::Value::array({rt::Symbol{"C1"}, 1, 3, "", 4, 3}));
         structure.add(rt::Value::array({"C1", "L", 1, 0}));
     }
-    for (size_t c = 1; c <= nCols; ++c) {
-        int width = 10;
-        int align = 2;
-        if (several) {
-            const rt::Value pair = c <= columns.len() ? columns[c] : rt::Value();
-            if (pair.isArray() && pair.len() >= 2) {
-                width = static_cast<int>(numberOf(pair[1]));
-                align = static_cast<int>(numberOf(pair[2]));
-            }
-        } else {
-            width = static_cast<int>(numberOf(columns));
-        }
-        width = std::max(width, 1);
-        const std::string name = "C" + std::to_string(c + first - 1);
+    for (size_t c = 0; c < nCols; ++c) {
+        const int width = std::max(c < request.widths.size() ? request.widths[c] : 10, 1);
+        const int align = c < request.alignments.size() ? request.alignments[c] : 2;
+        const std::string name = "C" + std::to_string(c + first);
         columns_.add(rt::Value::array({rt::Symbol{name}, 2, width, "", align}));
         structure.add(rt::Value::array({name, "C", width, 0}));
     }
     table_.PONSTRU(structure);
     table_.PONDATOS(data);
 
-    if (multiple && aPreselection.isArray()) {
-        for (size_t i = 1; i <= aPreselection.len(); ++i) {
-            const int64_t n = numberOf(aPreselection[i]);
-            if (n >= 1 && n <= table_.RECCOUNT() && table_.GOTO(n)) table_.FIELDPUT(1, true);
-        }
-    } else if (multiple && aPreselection.isLogical() && aPreselection.asLogical()) {
+    if (multiple_) {
         for (table_.GOTOP(); !table_.EOF_(); table_.SKIP())
-            table_.FIELDPUT(1, true);
+            if (request.tickAll ||
+                std::ranges::find(request.ticked, table_.RECNO()) != request.ticked.end())
+                table_.FIELDPUT(1, true);
     }
     table_.GOTOP();
     GR_LIMPIA();
@@ -160,15 +135,14 @@ void PickList::TERMINA(bool lAccept, int64_t nCurrent) {
     }
 }
 
-rt::Value PickList::RESULTADO() {
-    if (!GR_CONDATOS()) {
-        // An accepted multiple choice with nothing ticked left an empty array: no choice.
-        if (multiple_) return rt::Value::array();
-        return rt::Value(0);
-    }
-    rt::Value result = multiple_ ? GR_DATOS.clone() : GR_DATOS[1];
+std::vector<int64_t> PickList::RESULTADO() {
+    // An accepted multiple choice with nothing ticked left an empty array: no choice.
+    std::vector<int64_t> chosen;
+    if (!GR_CONDATOS()) return chosen;
+    for (size_t i = 1; i <= GR_DATOS.len(); ++i)
+        if (numberOf(GR_DATOS[i]) > 0) chosen.push_back(numberOf(GR_DATOS[i]));
     GR_LIMPIA();
-    return result;
+    return chosen;
 }
 
 }  // namespace dialogs

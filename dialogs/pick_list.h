@@ -3,8 +3,10 @@
 // multiple-choice mode), the grid's column definitions, the dialog's height and place beside
 // the pointer, the search by a typed letter, and the choice handed back through GR_DATOS.
 #include <cstdint>
+#include <vector>
 
 #include "data/jtabla.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/runtime/value.h"
 
 namespace dialogs {
@@ -44,11 +46,11 @@ class PickList {
     static constexpr uint32_t kBackColour = 0x00FFFFFF;       // RGB(255, 255, 255)
     static constexpr uint32_t kTickedRowColour = 0x00D4D4D4;  // RGB(212, 212, 212)
 
-    // aRows: texts (one column) or arrays of texts; columns: a width in characters or an array
-    // of {width, alignment} pairs; aPreselection (multiple only): row numbers, or true for all.
-    // Clears GR_DATOS.
-    void SETUP(const rt::Value& aRows, const rt::Value& columns, bool multiple,
-               const rt::Value& aPreselection = rt::Value(false));
+    // The table of the request's rows: as many columns as its first row has (rows shorter
+    // leave blank cells, longer ones lose the extra texts), each of the request's width
+    // (10 characters when it gives none) and alignment (left when it gives none); in multiple
+    // choice, the ticks the request starts with. Clears GR_DATOS.
+    void SETUP(const gui::PickRequest& request);
 
     data::JTABLA& table() { return table_; }
     // The grid's column definitions, one ten-slot array per column.
@@ -67,9 +69,9 @@ class PickList {
     // Accepting stores the choice in GR_DATOS: every ticked row in ascending order (multiple),
     // or {nCurrent} (single). A cancel leaves GR_DATOS as SETUP cleared it.
     void TERMINA(bool lAccept, int64_t nCurrent);
-    // The choice, read from GR_DATOS and cleared there: the row numbers (multiple) or the row
-    // number (single); an empty array or 0 when there is none.
-    rt::Value RESULTADO();
+    // The choice, read from GR_DATOS and cleared there: the row numbers, ascending (one in
+    // single choice); empty when there is none.
+    std::vector<int64_t> RESULTADO();
 
   private:
     data::JTABLA table_;

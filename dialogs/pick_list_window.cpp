@@ -38,11 +38,10 @@ VALTLISTA::VALTLISTA(QWidget* oOwner) : QDialog(oOwner) {
     grid_->setOwner(this);
 }
 
-void VALTLISTA::SETUP(const rt::Value& aRows, const rt::Value& columns, const std::string& cCaption,
-                      bool lMultiple, const rt::Value& aPreselection) {
-    list_.SETUP(aRows, columns, lMultiple, aPreselection);
+void VALTLISTA::SETUP(const gui::PickRequest& request) {
+    list_.SETUP(request);
     SETUPVIDEO();
-    setWindowTitle(gui::toQt(cCaption));
+    setWindowTitle(gui::toQt(request.caption));
 }
 
 void VALTLISTA::SETUPVIDEO() {
@@ -158,20 +157,10 @@ void VALTLISTA::GRIDPREGUNTACOLOR(const rt::Symbol&, bool lCurrentRow,
         colours.TMPCOLORFONDO = PickList::kTickedRowColour;
 }
 
-rt::Value ALTLISTA(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
-                   const std::string& cCaption, bool lMultiple) {
-    if (!aRows.isArray() || aRows.len() == 0) return lMultiple ? rt::Value::array() : rt::Value(0);
+std::vector<int64_t> showPickList(QWidget* oOwner, const gui::PickRequest& request) {
+    if (request.rows.empty()) return {};
     VALTLISTA dialog(oOwner);
-    dialog.SETUP(aRows, columns, cCaption, lMultiple);
-    dialog.exec();
-    return dialog.RESULTADO();
-}
-
-rt::Value ALTLISTAMULTIPLE(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
-                           const std::string& cCaption, const rt::Value& aPreselection) {
-    if (!aRows.isArray() || aRows.len() == 0) return rt::Value::array();
-    VALTLISTA dialog(oOwner);
-    dialog.SETUP(aRows, columns, cCaption, true, aPreselection);
+    dialog.SETUP(request);
     dialog.exec();
     return dialog.RESULTADO();
 }

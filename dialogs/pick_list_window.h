@@ -1,6 +1,6 @@
 #pragma once
-// VALTLISTA: the modal pick list beside the pointer, over the headless PickList, and the two
-// functions every window calls it through.
+// VALTLISTA: the modal pick list beside the pointer, over the headless PickList, and how the
+// program's dialog service shows it for a pick request.
 #include <QDialog>
 #include <QPointer>
 
@@ -20,12 +20,11 @@ class VALTLISTA : public QDialog, public windows::GridOwner {
     explicit VALTLISTA(QWidget* oOwner);
 
     // Builds the rows table and the grid, sizes and places the dialog and sets the caption.
-    void SETUP(const rt::Value& aRows, const rt::Value& columns, const std::string& cCaption,
-               bool lMultiple = false, const rt::Value& aPreselection = rt::Value(false));
+    void SETUP(const gui::PickRequest& request);
     // Ends the dialog, storing the choice when lAccept.
     void TERMINA(bool lAccept);
-    // The choice: the row number (single, 0 for none) or the ticked row numbers (multiple).
-    rt::Value RESULTADO() { return list_.RESULTADO(); }
+    // The choice: the chosen row numbers, ascending; empty for none.
+    std::vector<int64_t> RESULTADO() { return list_.RESULTADO(); }
 
     windows::JGRIDE* grid() const { return grid_; }
     QPushButton* acceptButton() const { return button_; }
@@ -57,12 +56,8 @@ class VALTLISTA : public QDialog, public windows::GridOwner {
     std::optional<QPoint> pointer_;
 };
 
-// The chosen row number (0 when none), or with lMultiple the ticked row numbers; nothing is
-// shown for an empty aRows.
-rt::Value ALTLISTA(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
-                   const std::string& cCaption, bool lMultiple = false);
-// Multiple choice with rows ticked in advance (row numbers, or true for every row).
-rt::Value ALTLISTAMULTIPLE(QWidget* oOwner, const rt::Value& aRows, const rt::Value& columns,
-                           const std::string& cCaption, const rt::Value& aPreselection);
+// The program's answer to a pick request (gui::DialogService::pickRows): VALTLISTA shown
+// modally, the chosen row numbers, ascending; nothing is shown for a request without rows.
+std::vector<int64_t> showPickList(QWidget* oOwner, const gui::PickRequest& request);
 
 }  // namespace dialogs

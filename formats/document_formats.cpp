@@ -194,8 +194,10 @@ int32_t CLFORMATOS::ELIGETIPO(bool lAll) const {
          {"ESTANDAR_NO_MODIFICABLES", "COMUNES_A_TODAS_LAS_EMPRESAS", "PARTICULARES_ESTA_EMPRESA"})
         sources.push_back(formText(key));
     if (!lAll) sources.erase(sources.begin());
-    const int32_t choice = gui::pickLine(owner_, formText("ELIJA_TIPO"), sources, 32);
-    if (choice < 1) return 0;
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        owner_, gui::PickRequest::ofLines(formText("ELIJA_TIPO"), sources, 32));
+    if (chosen.empty()) return 0;
+    const auto choice = static_cast<int32_t>(chosen.front());
     PONGSITUACION(lAll ? choice : choice + 1);
     return choice;
 }

@@ -146,9 +146,10 @@ bool XFUSION::PROCESOINICIO() {
         std::vector<std::string> captions;
         for (const MergeOption& o : options)
             captions.push_back(o.caption);
-        const int line = gui::pickLine(owner_, zc("ELIJA_TIPO_FUSION"), captions);
-        if (line < 1) return false;
-        chosen = &options[line - 1];
+        const std::vector<int64_t> lines = gui::dialogs().pickRows(
+            owner_, gui::PickRequest::ofLines(zc("ELIJA_TIPO_FUSION"), captions));
+        if (lines.empty()) return false;
+        chosen = &options[static_cast<size_t>(lines.front() - 1)];
     }
 
     remember("FUSION_MODELO", model);

@@ -1,6 +1,7 @@
 #pragma once
 // The job object of a list report's script export, run by the merge layer's job (key file and
-// generator). Start-up installs it into the report engine.
+// generator). The layer's installWindows() (merge/widgets/install.h) installs it into the
+// report engine.
 namespace merge {
 
 void installReportJob();

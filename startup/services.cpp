@@ -6,6 +6,7 @@
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "startup/pargen.h"
+#include "startup/wait_window.h"
 
 namespace startup {
 
@@ -27,13 +28,20 @@ class GeneralParametersOfPargen : public common::GeneralParameters {
     }
 };
 
-ProgramDialogs programDialogs;
 GeneralParametersOfPargen generalParameters;
 
 }  // namespace
 
+void installWindows() {
+    answerWaitRequests(gui::programDialogs().windows);
+}
+
 void installServices(gui::DialogService* dialogs) {
-    gui::setDialogs(dialogs ? dialogs : &programDialogs);
+    if (!dialogs) {
+        installWindows();
+        dialogs = &gui::programDialogs();
+    }
+    gui::setDialogs(dialogs);
     common::installGeneralParameters(&generalParameters);
     common::setHelpRoot(GRAIZ);
     gui::setErrorLogPath(os::resolve(GRAIZ + "bin\\error.log"));

@@ -6,23 +6,15 @@
 
 namespace startup {
 
-// The program's dialog service. Its wait requests drive VMENSESPERA (startup/wait_window.cpp).
-// A higher layer that brings a window of its own for a request (the warning, the calculator)
-// derives from it.
-class ProgramDialogs : public gui::QtDialogs {
-  public:
-    void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override;
-    void waitChange(std::string_view text, bool cancel, int32_t total) override;
-    void waitHeading(std::string_view text) override;
-    void waitText(std::string_view text) override;
-    void waitTotal(int32_t total) override;
-    void waitPosition(int64_t n) override;
-    bool waitCancelled() override;
-    void waitClose() override;
-};
+// This layer's windows for the program's dialog service (gui::programDialogs()): the wait
+// window (startup/wait_window.h). The first of the chain of installWindows() that each layer
+// with windows has, each calling the one below; a program calls that of its highest layer once,
+// before start-up. Calling it again changes nothing.
+void installWindows();
 
 // Installs every service of this layer, the dialog service being `dialogs` (not owned) or, when
-// nullptr, a ProgramDialogs. Needs GRAIZ. common::resetCommonGlobals() takes them away again.
+// nullptr, the program's service with at least this layer's windows. Needs GRAIZ.
+// common::resetCommonGlobals() takes them away again.
 void installServices(gui::DialogService* dialogs = nullptr);
 
 }  // namespace startup

@@ -25,9 +25,10 @@ uint32_t companyNumberFromCommandLine();
 // Qt's own texts in Spanish, the process-wide services in their fixed order over an
 // installation root (Windows form, ending in "\\"), then the company opened: what START does before
 // its dialog, and all that the gallery and the headless tools need to open a company's windows.
-// `dialogs` is the program's dialog service (not owned), a ProgramDialogs when nullptr: a program
-// built with higher layers hands in the most derived one. A company that cannot be opened
-// (companyRefusal) is reported in an error box and false is answered.
+// `dialogs` is a dialog service of the caller's (not owned; a headless or scripted one), or when
+// nullptr the program's one with the windows its highest layer's installWindows() set, start-up's
+// wait window at least. A company that cannot be opened (companyRefusal) is reported in an error
+// box and false is answered.
 bool openInstallation(const std::string& root, uint32_t company,
                       gui::DialogService* dialogs = nullptr);
 

@@ -177,9 +177,15 @@ VMENSESPERA* GMENSESPERA() {
     return openWindow;
 }
 
-void ProgramDialogs::waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
+namespace {
+
+// Opening closes the window that is open, then sets the new one's text.
+void waitClose();
+void waitChange(std::string_view text, bool cancel, int32_t total);
+
+void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
     waitClose();
-    owner = ownerOr(owner);
+    owner = gui::QtDialogs::ownerOr(owner);
     openWindow = new VMENSESPERA(owner);
     openWindow->show();
     waitChange(text, cancel, total);
@@ -187,7 +193,7 @@ void ProgramDialogs::waitOpen(QWidget* owner, std::string_view text, bool cancel
     pumpEvents();
 }
 
-void ProgramDialogs::waitChange(std::string_view text, bool cancel, int32_t total) {
+void waitChange(std::string_view text, bool cancel, int32_t total) {
     if (openWindow == nullptr) return;
     openWindow->TEXTO(text);
     openWindow->showCancel(cancel);
@@ -198,19 +204,19 @@ void ProgramDialogs::waitChange(std::string_view text, bool cancel, int32_t tota
     }
 }
 
-void ProgramDialogs::waitHeading(std::string_view text) {
+void waitHeading(std::string_view text) {
     if (openWindow != nullptr) openWindow->PRINCIPAL(text);
 }
 
-void ProgramDialogs::waitText(std::string_view text) {
+void waitText(std::string_view text) {
     if (openWindow != nullptr) openWindow->TEXTO(text);
 }
 
-void ProgramDialogs::waitPosition(int64_t n) {
+void waitPosition(int64_t n) {
     if (openWindow != nullptr) openWindow->POSICION(n);
 }
 
-void ProgramDialogs::waitTotal(int32_t total) {
+void waitTotal(int32_t total) {
     if (openWindow == nullptr) return;
     if (total != 0) {
         openWindow->PONTOTAL(total);
@@ -220,18 +226,31 @@ void ProgramDialogs::waitTotal(int32_t total) {
     }
 }
 
-bool ProgramDialogs::waitCancelled() {
+bool waitCancelled() {
     if (openWindow == nullptr) return false;
     pumpEvents();
     return openWindow != nullptr && openWindow->SICANCELADO();
 }
 
-void ProgramDialogs::waitClose() {
+void waitClose() {
     if (openWindow == nullptr) return;
     QPointer<VMENSESPERA> closing = openWindow;
     openWindow = nullptr;
     closing->TERMINAR();
     delete closing;
+}
+
+}  // namespace
+
+void answerWaitRequests(gui::LayerWindows& windows) {
+    windows.waitOpen = waitOpen;
+    windows.waitChange = waitChange;
+    windows.waitHeading = waitHeading;
+    windows.waitText = waitText;
+    windows.waitTotal = waitTotal;
+    windows.waitPosition = waitPosition;
+    windows.waitCancelled = waitCancelled;
+    windows.waitClose = waitClose;
 }
 
 }  // namespace startup

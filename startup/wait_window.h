@@ -1,14 +1,15 @@
 #pragma once
 // The one wait window of the process: a heading, a text line, an optional progress bar with its
 // percentage and an optional cancel button, over the window that started long work (disabled
-// while it shows). The MENSESPERA procedures reach it through the dialog service that start-up
-// installs (ProgramDialogs, startup/services.h).
+// while it shows). The MENSESPERA procedures reach it through the dialog service, which
+// start-up's installWindows (startup/services.h) points at it.
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
 #include <string_view>
 
 #include "common/messages.h"
+#include "platform/gui/qt_dialogs.h"
 #include "startup/wait_progress.h"
 
 class QLabel;
@@ -50,6 +51,9 @@ class VMENSESPERA : public QDialog {
 
 // The open wait window, or nullptr.
 VMENSESPERA* GMENSESPERA();
+
+// Makes this window the one the service's wait requests drive.
+void answerWaitRequests(gui::LayerWindows& windows);
 
 using ::CAMBIOMENSESPERA;
 using ::FINMENSESPERA;

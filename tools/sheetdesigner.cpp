@@ -17,13 +17,12 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "designer/widgets/install.h"
 #include "designer/widgets/vmodelo.h"
-#include "dialogs/install.h"
 #include "formats/document_formats.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
-#include "printing/widgets/qt_printing.h"
 #include "startup/network.h"
 #include "startup/start.h"
 #include "tools/sample_sheet_owner.h"
@@ -52,8 +51,8 @@ int design(const std::filesystem::path& root, const std::string& type, long numb
            const std::string& grab) {
     std::string windows = os::toWindows(root);
     if (!windows.ends_with("\\")) windows += "\\";
-    if (!startup::openInstallation(windows, 1, dialogs::install())) return 1;
-    printing::installQtPrinting();
+    designer::installWindows();
+    if (!startup::openInstallation(windows, 1)) return 1;
     data::JTABLE* sheets = findSheet(type, number);
     if (!sheets) {
         std::cerr << "sheetdesigner: company 1 has no sheet " << number << " of type " << type

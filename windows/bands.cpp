@@ -216,7 +216,10 @@ std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
     for (const UsedBand& u : ABANDASUSADAS)
         ticked.push_back(u.standard ? users + u.position : u.position);
     const std::string title = common::translator().text("BANDAS", "ELIGE_BANDAS");
-    const auto rows = gui::pickLines(oOwner, title, names, 25, ticked);
+    gui::PickRequest request = gui::PickRequest::ofLines(title, names, 25);
+    request.multiple = true;
+    request.ticked = ticked;
+    const std::vector<int64_t> rows = gui::dialogs().pickRows(oOwner, request);
     if (rows.empty()) return cUsed;
     std::string out;
     for (int64_t r : rows)

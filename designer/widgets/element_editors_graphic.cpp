@@ -164,9 +164,10 @@ void VFGRAFICOS::BUSCAR() {
 
 void VFGRAFICOS::BORRAR() {
     const std::vector<std::string> names = pictureFiles();
-    const int chosen = gui::pickLine(this, formText("ELIJA_GRAFICO_BORRAR"), names, 30);
-    if (chosen < 1) return;
-    const std::string name = names[static_cast<size_t>(chosen - 1)];
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        this, gui::PickRequest::ofLines(formText("ELIJA_GRAFICO_BORRAR"), names, 30));
+    if (chosen.empty()) return;
+    const std::string name = names[static_cast<size_t>(chosen.front() - 1)];
     // Other sheets may still print the picture.
     if (!PREGUNTA(this, formText("BORRAMOS_GRAFICO", name))) return;
     if (!BORRAFICHERO(folder_ + name)) MUESTRAERROR(this, formText("NO_SE_BORRA_GRAFICO", name));

@@ -39,10 +39,8 @@ std::optional<KeyValueAnswer> DialogService::keyValue(QWidget*, std::string_view
                                                       int) {
     return std::nullopt;
 }
-namespace {
-
-PickRequest linesRequest(std::string_view caption, const std::vector<std::string>& lines,
-                         int width) {
+PickRequest PickRequest::ofLines(std::string_view caption, const std::vector<std::string>& lines,
+                                 int width) {
     PickRequest request;
     request.caption = std::string(caption);
     size_t widest = static_cast<size_t>(std::max(width, 1));
@@ -52,38 +50,6 @@ PickRequest linesRequest(std::string_view caption, const std::vector<std::string
     }
     request.widths = {static_cast<int>(widest)};
     return request;
-}
-
-int64_t firstChosen(QWidget* owner, const PickRequest& request) {
-    if (request.rows.empty()) return 0;
-    const std::vector<int64_t> chosen = dialogs().pickRows(owner, request);
-    const auto count = static_cast<int64_t>(request.rows.size());
-    return chosen.empty() || chosen.front() < 1 || chosen.front() > count ? 0 : chosen.front();
-}
-
-}  // namespace
-
-int64_t pickRow(QWidget* owner, std::string_view caption,
-                std::vector<std::vector<std::string>> rows) {
-    PickRequest request;
-    request.caption = std::string(caption);
-    request.rows = std::move(rows);
-    return firstChosen(owner, request);
-}
-
-int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines,
-             int width) {
-    return static_cast<int>(firstChosen(owner, linesRequest(caption, lines, width)));
-}
-
-std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
-                               const std::vector<std::string>& lines, int width,
-                               const std::vector<int64_t>& ticked) {
-    if (lines.empty()) return {};
-    PickRequest request = linesRequest(caption, lines, width);
-    request.multiple = true;
-    request.ticked = ticked;
-    return dialogs().pickRows(owner, request);
 }
 
 void DialogService::waitOpen(QWidget*, std::string_view, bool, int32_t) {}
@@ -291,6 +257,8 @@ std::optional<std::string> ScriptedDialogs::askValue(QWidget*, const ValueReques
 }
 
 std::vector<int64_t> ScriptedDialogs::pickRows(QWidget*, const PickRequest& request) {
+    // A list without rows is never shown, so it neither counts as asked nor takes an answer.
+    if (request.rows.empty()) return {};
     const auto count = static_cast<int64_t>(request.rows.size());
     record("pick", request.caption, "", count);
     for (const std::vector<std::string>& row : request.rows)

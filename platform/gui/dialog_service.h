@@ -6,10 +6,19 @@
 //
 // Routines call dialogs(). Nothing is installed in a headless program: the default writes
 // messages to the standard error, answers every question with its refusing button, cancels
-// every chooser and shows no wait window. Start-up installs the Qt service once
-// (startup::installServices); tests put a ScriptedDialogs in front of whatever is installed.
-// A new kind of request becomes a virtual here, with its Qt and scripted answers, never a new
-// setter. Texts are CP1252; paths handed to and returned by the choosers are native.
+// every chooser and shows no wait window. A program with windows has one service, Qt's
+// (gui::programDialogs(), platform/gui/qt_dialogs.h), which start-up installs
+// (startup::installServices) and whose requests the layers above answer with their own windows,
+// each layer setting its answers in its installWindows(); tests put a ScriptedDialogs in front of
+// whatever is installed. A new kind of request becomes a virtual here, with its Qt and scripted
+// answers (and, when a higher layer's window answers it, a slot of gui::LayerWindows), never a
+// new setter.
+//
+// Every request: texts are CP1252; paths handed to and returned by the choosers are native; a
+// null owner means the window the user works in; it runs on the GUI thread. A cancel or a refusal
+// is an answer, never an exception: the request answers its "nothing" (an empty text or list,
+// nullopt, false, Closed); only the errors of what a window reads (the reminders' table) may pass
+// through.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -64,6 +73,10 @@ struct PickRequest {
     bool multiple = false;
     std::vector<int64_t> ticked;  // rows (from 1) ticked at the start, multiple choice only
     bool tickAll = false;         // every row ticked at the start
+
+    // A list of lines in one column as wide as the longest line, at least `width` characters.
+    static PickRequest ofLines(std::string_view caption, const std::vector<std::string>& lines,
+                               int width = 1);
 };
 
 struct FileFilter {
@@ -107,8 +120,9 @@ class DialogService {
   public:
     virtual ~DialogService() = default;
 
-    // Boxes. A null owner means the window the user works in. A service overriding this adds
-    // `using DialogService::messageBox;` to keep the overload below.
+    // Boxes.
+    // The button the person pressed; Closed when the box was closed without one. A service
+    // overriding this adds `using DialogService::messageBox;` to keep the overload below.
     virtual Button messageBox(QWidget* owner, BoxKind kind, std::string_view title,
                               std::string_view text, Buttons buttons) = 0;
     // The box with the default buttons of its kind.
@@ -117,89 +131,94 @@ class DialogService {
                           kind == BoxKind::Question ? Buttons::YesNo : Buttons::Ok);
     }
     // The conspicuous warning: "&Continuar", "&Si, cancelar" only when canCancel, and the
-    // check box "No volver a mostrar esta advertencia". Not shown by default: the work goes on.
+    // check box "No volver a mostrar esta advertencia": what the person chose. Not shown by
+    // default: {not cancelled, not ticked}, the work goes on.
     virtual WarningAnswer warning(QWidget* owner, std::string_view text, bool canCancel);
 
-    // Choosers. The chosen file's full native path, "" when cancelled.
+    // Choosers.
+    // The chosen file's full native path (a save may name a file that does not exist yet); ""
+    // when cancelled.
     virtual std::string chooseFile(QWidget* owner, const FileRequest& request) = 0;
-    // The chosen folder; "" when cancelled.
+    // The chosen folder, starting at the native folder `start`; "" when cancelled.
     virtual std::string chooseFolder(QWidget* owner, std::string_view title,
                                      std::string_view start) = 0;
     // The same with the window icon the caller chose (nullptr: the system's); by default the
     // chooser above, which has none.
     virtual std::string chooseFolderWithIcon(QWidget* owner, std::string_view title,
                                              std::string_view start, const QIcon* icon);
-    // The text typed; nothing when cancelled.
+    // The text typed, "" included; nothing when cancelled.
     virtual std::optional<std::string> inputText(QWidget* owner, std::string_view title,
                                                  std::string_view prompt,
                                                  std::string_view initial) = 0;
-    // One value typed in an edit of the request's type, as text ("" for an empty number); nothing
-    // when cancelled. Not asked by default: cancelled.
+    // One value typed in an edit of the request's type, as text ("" for an empty number);
+    // nothing when cancelled. Not asked by default: cancelled.
     virtual std::optional<std::string> askValue(QWidget* owner, const ValueRequest& request);
-    // The one pick list: the chosen row numbers (from 1, ascending); empty when cancelled or
-    // nothing was chosen. Not asked by default: cancelled.
+    // The one pick list: the chosen row numbers, ascending, only rows of the list (one at most
+    // in single choice); empty when cancelled or nothing was chosen. A request without rows
+    // shows nothing and answers empty, as does the default.
     virtual std::vector<int64_t> pickRows(QWidget* owner, const PickRequest& request);
-    // The chosen colour (0x00BBGGRR); nothing when cancelled.
+    // The chosen colour (0x00BBGGRR), starting at `initial`; nothing when cancelled, as by
+    // default.
     virtual std::optional<ColorRef> chooseColor(QWidget* owner, ColorRef initial);
-    // The chosen font; nothing when cancelled. Without effects, underline stays false.
+    // The chosen font; nothing when cancelled, as by default. Without effects, underline stays
+    // false.
     virtual std::optional<ChosenFont> chooseFont(QWidget* owner, bool effects);
-    // The printer setup dialog; true when accepted, and then `setup` holds the choice.
+    // The printer setup dialog over `setup`: true when accepted, and only then `setup` holds
+    // the choice. False by default, `setup` untouched.
     virtual bool printerSetup(QWidget* owner, PrinterSetup& setup);
     // Shows a built popup menu over its owner at the pointer: the command number the chosen
-    // item carries (its action's data), nothing when dismissed.
+    // item carries (its action's data); nothing when dismissed, for an item without a number
+    // and by default.
     virtual std::optional<int> popupMenu(QMenu& popup, QWidget* owner);
-    // Opens the calculator tied to an edit (nullptr: none); nothing opens by default.
+    // Opens the calculator tied to an edit (nullptr: none), which gets the result when the
+    // person takes it; returns at once (the calculator is not modal). Nothing opens by default.
     virtual void calculator(QWidget* owner, QLineEdit* edit);
-    // Shows the user's reminders (lAll: every one, not only those due); nothing by default.
+    // Shows the user's reminders (lAll: every one, not only those due; without lAll and
+    // nothing due, no window). Needs the company open; nothing by default.
     virtual void reminders(QWidget* owner, bool lAll);
     // The value of a merge key asked at merge time: `type` "N" asks a number with `decimals`
-    // decimals, any other type a text of up to 128 characters. Nothing when cancelled, as by
-    // default.
+    // decimals (text written with them, number set), any other type a text of up to 128
+    // characters (number 0). Nothing when cancelled, as by default.
     virtual std::optional<KeyValueAnswer> keyValue(QWidget* owner, std::string_view prompt,
                                                    std::string_view type, int decimals);
 
-    // The wait window, one per process. open closes one that is open; a null owner means the
-    // window the user works in, which stays disabled while the wait window shows. A total of 0
-    // hides the bar and its percentage.
+    // The wait window, one per process; by default none, and every call below does nothing.
+    // Opens it (closing one that is open) with a text line, a cancel button when `cancel` and
+    // a bar of `total` steps (0 hides the bar and its percentage); the owner stays disabled
+    // while it shows.
     virtual void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total);
-    // Text line, cancel button and total of the open window.
+    // Text line, cancel button and total of the open window; nothing when none is open, as for
+    // the five below.
     virtual void waitChange(std::string_view text, bool cancel, int32_t total);
+    // The heading above the text line.
     virtual void waitHeading(std::string_view text);
+    // The text line.
     virtual void waitText(std::string_view text);
+    // A new total (0 hides the bar), the bar back at the start.
     virtual void waitTotal(int32_t total);
+    // The steps done, of the total.
     virtual void waitPosition(int64_t n);
-    // Lets waiting events run, then answers whether the user confirmed cancelling.
+    // Lets waiting events run, then answers whether the user confirmed cancelling; false with
+    // no window open.
     virtual bool waitCancelled();
+    // Closes the window and enables its owner again; harmless when none is open.
     virtual void waitClose();
 
+    // The rest of the desktop.
     // Starts a program with an argument list (native texts) without waiting for it; true when
-    // it started.
+    // it started, false when it could not (missing, not executable).
     virtual bool startProgram(const std::filesystem::path& program,
                               const std::vector<std::string>& args);
-    // Lets the pending window events run.
+    // Lets the pending window events run; nothing without windows.
     virtual void processEvents();
-    // The screen and the style's metrics; 0 without a screen.
+    // The screen and the style's metrics; 0 in every field without a screen.
     virtual SystemMetrics screenMetrics();
-    // The pause between two attempts at something another user holds.
+    // Waits `duration` between two attempts at something another user holds.
     virtual void pause(std::chrono::milliseconds duration);
-    // Ends the program (after its tables were closed); a service that returns lets the caller
-    // go on as if ending had failed.
+    // Ends the program with `exitCode` (its tables closed before); does not return by default.
+    // A service that returns lets the caller go on as if ending had failed.
     virtual void endProgram(int exitCode);
 };
-
-// Pick lists through the installed service's pickRows. pickRow: one of the rows, the chosen row
-// (from 1), 0 when nothing (or no row of the list) is chosen or there are no rows (then nothing
-// shows). pickLine and
-// pickLines: over lines of text, one column as wide as the longest line (at least `width`
-// characters); pickLines answers the lines ticked (from 1, ascending), those of `ticked` ticked
-// at the start, and nothing when cancelled.
-int64_t pickRow(QWidget* owner, std::string_view caption,
-                std::vector<std::vector<std::string>> rows);
-int pickLine(QWidget* owner, std::string_view caption, const std::vector<std::string>& lines,
-             int width = 1);
-std::vector<int64_t> pickLines(QWidget* owner, std::string_view caption,
-                               const std::vector<std::string>& lines, int width,
-                               const std::vector<int64_t>& ticked);
 
 // The installed service: what tests put in front, else what start-up installed, else the
 // headless default.

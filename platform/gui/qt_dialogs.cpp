@@ -41,6 +41,28 @@ QWidget* QtDialogs::ownerOr(QWidget* owner) {
     return owner ? owner : QApplication::activeWindow();
 }
 
+QtDialogs& programDialogs() {
+    static QtDialogs service;
+    return service;
+}
+
+std::vector<std::string> LayerWindows::unanswered() const {
+    const std::pair<const char*, bool> answered[] = {
+        {"warning", bool(warning)},           {"chooseFolder", bool(chooseFolder)},
+        {"askValue", bool(askValue)},         {"pickRows", bool(pickRows)},
+        {"calculator", bool(calculator)},     {"reminders", bool(reminders)},
+        {"keyValue", bool(keyValue)},         {"waitOpen", bool(waitOpen)},
+        {"waitChange", bool(waitChange)},     {"waitHeading", bool(waitHeading)},
+        {"waitText", bool(waitText)},         {"waitTotal", bool(waitTotal)},
+        {"waitPosition", bool(waitPosition)}, {"waitCancelled", bool(waitCancelled)},
+        {"waitClose", bool(waitClose)},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, set] : answered)
+        if (!set) names.emplace_back(name);
+    return names;
+}
+
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, BoxKind kind, std::string_view title,
                                             std::string_view text, Buttons buttons) {
     auto made = std::make_unique<QMessageBox>(owner);
@@ -100,6 +122,7 @@ Button QtDialogs::messageBox(QWidget* owner, BoxKind kind, std::string_view titl
 
 // A plain stand-in until the controls layer's own warning window takes its place.
 WarningAnswer QtDialogs::warning(QWidget* owner, std::string_view text, bool canCancel) {
+    if (windows.warning) return windows.warning(owner, text, canCancel);
     QMessageBox box(ownerOr(owner));
     box.setWindowTitle(QStringLiteral("Advertencia"));
     box.setIcon(QMessageBox::Warning);
@@ -177,7 +200,14 @@ std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
 
 std::string QtDialogs::chooseFolder(QWidget* owner, std::string_view title,
                                     std::string_view start) {
+    if (windows.chooseFolder) return windows.chooseFolder(owner, title, start, nullptr);
     return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), startFolder(start)));
+}
+
+std::string QtDialogs::chooseFolderWithIcon(QWidget* owner, std::string_view title,
+                                            std::string_view start, const QIcon* icon) {
+    if (windows.chooseFolder) return windows.chooseFolder(owner, title, start, icon);
+    return chooseFolder(owner, title, start);
 }
 
 std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view title,
@@ -190,6 +220,8 @@ std::optional<std::string> QtDialogs::inputText(QWidget* owner, std::string_view
 }
 
 std::vector<int64_t> QtDialogs::pickRows(QWidget* owner, const PickRequest& request) {
+    if (request.rows.empty()) return {};
+    if (windows.pickRows) return windows.pickRows(owner, request);
     QDialog dialog(ownerOr(owner));
     dialog.setWindowTitle(toQt(request.caption));
     auto* list = new QTreeWidget(&dialog);
@@ -243,6 +275,7 @@ std::vector<int64_t> QtDialogs::pickRows(QWidget* owner, const PickRequest& requ
 }
 
 std::optional<std::string> QtDialogs::askValue(QWidget* owner, const ValueRequest& request) {
+    if (windows.askValue) return windows.askValue(owner, request);
     QDialog box(ownerOr(owner));
     box.setWindowTitle(toQt(request.caption));
     auto* layout = new QVBoxLayout(&box);
@@ -309,6 +342,52 @@ std::optional<int> QtDialogs::popupMenu(QMenu& popup, QWidget*) {
     const QAction* chosen = popup.exec(QCursor::pos());
     if (chosen == nullptr || !chosen->data().isValid()) return std::nullopt;
     return chosen->data().toInt();
+}
+
+void QtDialogs::calculator(QWidget* owner, QLineEdit* edit) {
+    if (windows.calculator) windows.calculator(owner, edit);
+}
+
+void QtDialogs::reminders(QWidget* owner, bool lAll) {
+    if (windows.reminders) windows.reminders(owner, lAll);
+}
+
+std::optional<KeyValueAnswer> QtDialogs::keyValue(QWidget* owner, std::string_view prompt,
+                                                  std::string_view type, int decimals) {
+    if (windows.keyValue) return windows.keyValue(owner, prompt, type, decimals);
+    return DialogService::keyValue(owner, prompt, type, decimals);
+}
+
+void QtDialogs::waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) {
+    if (windows.waitOpen) windows.waitOpen(owner, text, cancel, total);
+}
+
+void QtDialogs::waitChange(std::string_view text, bool cancel, int32_t total) {
+    if (windows.waitChange) windows.waitChange(text, cancel, total);
+}
+
+void QtDialogs::waitHeading(std::string_view text) {
+    if (windows.waitHeading) windows.waitHeading(text);
+}
+
+void QtDialogs::waitText(std::string_view text) {
+    if (windows.waitText) windows.waitText(text);
+}
+
+void QtDialogs::waitTotal(int32_t total) {
+    if (windows.waitTotal) windows.waitTotal(total);
+}
+
+void QtDialogs::waitPosition(int64_t n) {
+    if (windows.waitPosition) windows.waitPosition(n);
+}
+
+bool QtDialogs::waitCancelled() {
+    return windows.waitCancelled && windows.waitCancelled();
+}
+
+void QtDialogs::waitClose() {
+    if (windows.waitClose) windows.waitClose();
 }
 
 void QtDialogs::processEvents() {

@@ -505,8 +505,10 @@ void VFORMREPORT::GRIDBUSCAR(const rt::Symbol&, int64_t nRecno, const rt::Value&
     if (field == "COLOR") {
         c.NCOLOR = CAMBIACOLOR(this, c.NCOLOR);
     } else if (field == "NEGRITA" || field == "CURSIVA") {
-        const int n = gui::pickLine(this, formats::formText(field), ASINO);
-        if (n >= 1 && n <= 3) (field == "NEGRITA" ? c.NNEGRITA : c.NCURSIVA) = n;
+        const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+            this, gui::PickRequest::ofLines(formats::formText(field), ASINO));
+        if (!chosen.empty() && chosen.front() <= 3)
+            (field == "NEGRITA" ? c.NNEGRITA : c.NCURSIVA) = static_cast<int>(chosen.front());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/widgets/install.h"
 
 #include "designer/report_services.h"
+#include "designer/widgets/install.h"
 #include "reports/report_engine.h"
 #include "reports/widgets/form_report_dialog.h"
 #include "reports/widgets/preformat_editor.h"
@@ -21,7 +22,8 @@ class ListReportServices : public designer::ReportServices {
 
 }  // namespace
 
-void installReportWindows() {
+void installWindows() {
+    designer::installWindows();
     installFormReportDialog();
     static ListReportServices services;
     designer::installReportServices(&services);

@@ -176,16 +176,18 @@ void VPREFORMATO::EDTIPOLETRA(int32_t nRow) {
     if (!OHOJA) return;
     std::vector<std::string> items = OHOJA->ACADFUENTES;
     items.push_back(formats::formText("BUSCAR_OTRO_TIPO"));
-    const int n = gui::pickLine(this, formats::formText("ELIJA_TIPO_LETRA"), items);
-    int32_t font = n;
-    if (n == static_cast<int>(items.size()))
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        this, gui::PickRequest::ofLines(formats::formText("ELIJA_TIPO_LETRA"), items));
+    int32_t font = chosen.empty() ? 0 : static_cast<int32_t>(chosen.front());
+    if (font == static_cast<int32_t>(items.size()))
         font = OHOJA->CAMBIOFUENTES(this, static_cast<int32_t>(OHOJA->ACADFUENTES.size()), 1);
     if (font > 0) rowStyle(OCOPIAPREFORMATO, nRow).font = font;
 }
 
 int32_t VPREFORMATO::chooseStyle(const char* key) {
-    const int n = gui::pickLine(this, formats::formText(key), OHOJA->ANC);
-    return n >= 1 && n <= 3 ? n : 0;
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
+        this, gui::PickRequest::ofLines(formats::formText(key), OHOJA->ANC));
+    return !chosen.empty() && chosen.front() <= 3 ? static_cast<int32_t>(chosen.front()) : 0;
 }
 
 void VPREFORMATO::EDNEGRITA(int32_t nRow) {

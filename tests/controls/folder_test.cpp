@@ -14,8 +14,10 @@
 #include "controls/advierte.h"
 #include "controls/folder/folder_core.h"
 #include "controls/images/pictures.h"
+#include "controls/install.h"
 #include "controls_test_support.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/os/paths.h"
 
 namespace controls {
@@ -125,7 +127,8 @@ TEST_F(FolderTest, NewFolderButtonCreatesAndSelectsTheFolder) {
 }
 
 TEST_F(FolderTest, TheProgramsChooserCarriesTheCaptionAndIcon) {
-    ControlsDialogs program;
+    installWindows();
+    gui::DialogService& program = gui::programDialogs();
     const QIcon icon = ICOIMPRE();
     bool sawIcon = false;
     QString title;

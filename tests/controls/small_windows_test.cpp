@@ -16,8 +16,10 @@
 
 #include "controls/advierte.h"
 #include "controls/images/pictures.h"
+#include "controls/install.h"
 #include "controls/vjbuscar.h"
 #include "controls_test_support.h"
+#include "platform/gui/qt_dialogs.h"
 
 namespace controls {
 namespace {
@@ -85,7 +87,8 @@ TEST_F(WarningTest, TextIsReadOnlyOnDarkRed) {
 }
 
 TEST_F(WarningTest, TheProgramsServiceShowsThisWindow) {
-    ControlsDialogs program;
+    installWindows();
+    gui::DialogService& program = gui::programDialogs();
     QTimer::singleShot(0, [] {
         auto* w = dynamic_cast<VADVIERTE*>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);

@@ -16,6 +16,7 @@
 #include "dialogs/install.h"
 #include "dialogs/reminders_window.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "tests/dialogs/dialogs_test_support.h"
@@ -181,7 +182,8 @@ TEST_F(CalculatorWindowTest, FrameworkCommandsReachTheInstalledService) {
     EXPECT_EQ(scripted.numbers("reminders"), (std::vector<int64_t>{1}));
 
     // The program's service opens the windows.
-    gui::DialogService* service = install();
+    installWindows();
+    gui::DialogService* service = &gui::programDialogs();
     service->calculator(&dialog, nullptr);
     EXPECT_EQ(openCalculators().size(), 1u);
     bool viewerShown = false;

@@ -8,6 +8,7 @@
 #include "dialogs/input_dialogs.h"
 #include "dialogs/install.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/qt_dialogs.h"
 #include "startup/window_position.h"
 #include "tests/dialogs/dialogs_test_support.h"
 #include "windows/toolbar.h"
@@ -192,7 +193,8 @@ TEST_F(InputDialogsTest, MemoKeepsInnerLinesAndTrimsTheOuterBlanks) {
 }
 
 TEST_F(InputDialogsTest, ServiceAsksOneValueInTheDialog) {
-    SuiteDialogs service;
+    installWindows();
+    gui::DialogService& service = gui::programDialogs();
     whenShown([](QWidget* w) {
         auto* d = dynamic_cast<VJLEE*>(w);
         ASSERT_NE(d, nullptr);

@@ -9,11 +9,14 @@
 namespace dialogs {
 namespace {
 
-rt::Value texts(std::initializer_list<const char*> items) {
-    rt::Value a = rt::Value::array();
+// A request of one-text rows in a column `width` characters wide.
+gui::PickRequest texts(std::initializer_list<const char*> items, int width, bool multiple) {
+    gui::PickRequest request;
     for (const char* t : items)
-        a.add(t);
-    return a;
+        request.rows.push_back({t});
+    request.widths = {width};
+    request.multiple = multiple;
+    return request;
 }
 
 class PickListTest : public ::testing::Test {
@@ -60,7 +63,7 @@ TEST_F(PickListTest, PlacedBesideThePointer) {
 
 TEST_F(PickListTest, SingleColumnTable) {
     PickList list;
-    list.SETUP(texts({"Uno", "Dos"}), rt::Value(30), false);
+    list.SETUP(texts({"Uno", "Dos"}, 30, false));
     data::JTABLA& t = list.table();
     EXPECT_EQ(t.RECCOUNT(), 2);
     EXPECT_EQ(t.FCOUNT(), 1);
@@ -77,10 +80,13 @@ TEST_F(PickListTest, SingleColumnTable) {
 }
 
 TEST_F(PickListTest, MultipleColumnsWithTickAndUnequalRows) {
-    rt::Value rows = rt::Value::array({texts({"A", "1"}), texts({"B"}), texts({"C", "3", "x"})});
-    rt::Value columns = rt::Value::array({rt::Value::array({10, 2}), rt::Value::array({5, 3})});
+    gui::PickRequest request;
+    request.rows = {{"A", "1"}, {"B"}, {"C", "3", "x"}};
+    request.widths = {10, 5};
+    request.alignments = {2, 3};
+    request.multiple = true;
     PickList list;
-    list.SETUP(rows, columns, true);
+    list.SETUP(request);
     data::JTABLA& t = list.table();
     ASSERT_EQ(t.FCOUNT(), 3);
     EXPECT_EQ(t.FIELDNAME(1), "C1");
@@ -99,45 +105,44 @@ TEST_F(PickListTest, MultipleColumnsWithTickAndUnequalRows) {
 
 TEST_F(PickListTest, PreselectionComesBackInRowOrder) {
     PickList list;
-    list.SETUP(texts({"a", "b", "c", "d"}), rt::Value(5), true, rt::Value::array({3, 1}));
+    gui::PickRequest request = texts({"a", "b", "c", "d"}, 5, true);
+    request.ticked = {3, 1, 9};  // a row outside the list ticks nothing
+    list.SETUP(request);
     EXPECT_TRUE(list.ticked(1));
     EXPECT_FALSE(list.ticked(2));
     EXPECT_TRUE(list.ticked(3));
     EXPECT_EQ(list.table().RECNO(), 1);
     list.TERMINA(true, 2);
-    const rt::Value r = list.RESULTADO();
-    ASSERT_EQ(r.len(), 2u);
-    EXPECT_EQ(r[1].asInt(), 1);
-    EXPECT_EQ(r[2].asInt(), 3);
+    EXPECT_EQ(list.RESULTADO(), (std::vector<int64_t>{1, 3}));
     EXPECT_FALSE(GR_CONDATOS());  // read and cleared
 }
 
 TEST_F(PickListTest, ChoicesAndCancels) {
     PickList all;
-    all.SETUP(texts({"a", "b"}), rt::Value(5), true, rt::Value(true));
+    gui::PickRequest every = texts({"a", "b"}, 5, true);
+    every.tickAll = true;
+    all.SETUP(every);
     all.toggle(2);
     all.TERMINA(true, 1);
-    EXPECT_EQ(all.RESULTADO().len(), 1u);
+    EXPECT_EQ(all.RESULTADO(), std::vector<int64_t>{1});
 
     PickList none;
-    none.SETUP(texts({"a", "b"}), rt::Value(5), true);
+    none.SETUP(texts({"a", "b"}, 5, true));
     none.TERMINA(true, 1);
-    const rt::Value empty = none.RESULTADO();
-    EXPECT_TRUE(empty.isArray());
-    EXPECT_EQ(empty.len(), 0u);
+    EXPECT_TRUE(none.RESULTADO().empty());
 
     PickList single;
-    single.SETUP(texts({"a", "b"}), rt::Value(5), false);
+    single.SETUP(texts({"a", "b"}, 5, false));
     single.TERMINA(false, 2);
-    EXPECT_EQ(single.RESULTADO().asInt(), 0);
-    single.SETUP(texts({"a", "b"}), rt::Value(5), false);
+    EXPECT_TRUE(single.RESULTADO().empty());
+    single.SETUP(texts({"a", "b"}, 5, false));
     single.TERMINA(true, 2);
-    EXPECT_EQ(single.RESULTADO().asInt(), 2);
+    EXPECT_EQ(single.RESULTADO(), std::vector<int64_t>{2});
 }
 
 TEST_F(PickListTest, SearchByTheUpperCaseLetterWrapping) {
     PickList list;
-    list.SETUP(texts({"Bravo", "alfa", "beta", "Barco", "Carta"}), rt::Value(10), false);
+    list.SETUP(texts({"Bravo", "alfa", "beta", "Barco", "Carta"}, 10, false));
     EXPECT_EQ(list.search('b', 1), 4);  // "beta" is not folded
     EXPECT_EQ(list.search('b', 4), 1);  // wraps round
     EXPECT_EQ(list.search('c', 5), 0);  // back at the start: nothing found
@@ -145,7 +150,7 @@ TEST_F(PickListTest, SearchByTheUpperCaseLetterWrapping) {
     EXPECT_EQ(list.table().RECNO(), 1);  // the search leaves the table where it was
 
     PickList multiple;
-    multiple.SETUP(texts({"x", "Yes"}), rt::Value(10), true);
+    multiple.SETUP(texts({"x", "Yes"}, 10, true));
     EXPECT_EQ(multiple.search('y', 1), 2);  // the first data field, after the tick
 }
 

@@ -1,4 +1,4 @@
-// VALTLISTA driven by keys and the mouse, and ALTLISTA through the dialog service.
+// VALTLISTA driven by keys and the mouse, and shown for the program's pick requests.
 #include <QPushButton>
 #include <QTest>
 
@@ -6,6 +6,7 @@
 #include "dialogs/install.h"
 #include "dialogs/pick_list_window.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/runtime/codepage.h"
 #include "tests/dialogs/dialogs_test_support.h"
 #include "windows/jgride.h"
@@ -19,17 +20,20 @@ using testing::whenShown;
 
 using PickListWindowTest = ControlsTest;
 
-rt::Value countries() {
-    rt::Value rows = rt::Value::array();
+// Countries in two columns, the second centred.
+gui::PickRequest countries(std::string_view caption, bool multiple = false,
+                           std::vector<int64_t> ticked = {}) {
+    gui::PickRequest request;
+    request.caption = std::string(caption);
     for (const char* name : {"Alemania", "Bélgica", "España", "Francia", "Italia", "Portugal"}) {
         const std::string ansi = rt::cp::utf8ToAnsi(name);
-        rows.add(rt::Value::array({ansi, ansi.substr(0, 2)}));
+        request.rows.push_back({ansi, ansi.substr(0, 2)});
     }
-    return rows;
-}
-
-rt::Value twoColumns() {
-    return rt::Value::array({rt::Value::array({20, 2}), rt::Value::array({4, 1})});
+    request.widths = {20, 4};
+    request.alignments = {2, 1};
+    request.multiple = multiple;
+    request.ticked = std::move(ticked);
+    return request;
 }
 
 VALTLISTA* pickList(QWidget* w) {
@@ -39,11 +43,12 @@ VALTLISTA* pickList(QWidget* w) {
 }
 
 TEST_F(PickListWindowTest, EmptyRowsShowNothing) {
-    EXPECT_EQ(ALTLISTA(nullptr, rt::Value::array(), rt::Value(10), "Nada").asInt(), 0);
-    EXPECT_EQ(ALTLISTA(nullptr, rt::Value::array(), rt::Value(10), "Nada", true).len(), 0u);
-    EXPECT_EQ(
-        ALTLISTAMULTIPLE(nullptr, rt::Value::array(), rt::Value(10), "Nada", rt::Value(true)).len(),
-        0u);
+    gui::PickRequest nothing;
+    nothing.caption = "Nada";
+    EXPECT_TRUE(showPickList(nullptr, nothing).empty());
+    nothing.multiple = true;
+    nothing.tickAll = true;
+    EXPECT_TRUE(showPickList(nullptr, nothing).empty());
 }
 
 TEST_F(PickListWindowTest, SingleChoiceByKeys) {
@@ -55,14 +60,14 @@ TEST_F(PickListWindowTest, SingleChoiceByKeys) {
         keepScreenshot(d, "altlista_single.png");
         QTest::keyClick(d->grid(), Qt::Key_Return);
     });
-    EXPECT_EQ(ALTLISTA(nullptr, countries(), twoColumns(), rt::cp::utf8ToAnsi("Países")).asInt(),
-              4);
+    EXPECT_EQ(showPickList(nullptr, countries(rt::cp::utf8ToAnsi("Países"))),
+              std::vector<int64_t>{4});
 
     whenShown([](QWidget* w) { QTest::keyClick(pickList(w)->grid(), Qt::Key_Escape); });
-    EXPECT_EQ(ALTLISTA(nullptr, countries(), twoColumns(), "x").asInt(), 0);
+    EXPECT_TRUE(showPickList(nullptr, countries("x")).empty());
     // Closed from the title bar: no choice.
     whenShown([](QWidget* w) { w->close(); });
-    EXPECT_EQ(ALTLISTA(nullptr, countries(), twoColumns(), "x").asInt(), 0);
+    EXPECT_TRUE(showPickList(nullptr, countries("x")).empty());
 }
 
 TEST_F(PickListWindowTest, RightClickAsksBeforeChoosing) {
@@ -76,7 +81,7 @@ TEST_F(PickListWindowTest, RightClickAsksBeforeChoosing) {
         QTest::keyClick(d->grid(), Qt::Key_Down);
         d->GRIDBOTONDERECHO(rt::Symbol{"DLV"});
     });
-    EXPECT_EQ(ALTLISTA(nullptr, countries(), twoColumns(), "x").asInt(), 2);
+    EXPECT_EQ(showPickList(nullptr, countries("x")), std::vector<int64_t>{2});
     EXPECT_EQ(scripted.calls("box").size(), 2u);
 }
 
@@ -94,18 +99,14 @@ TEST_F(PickListWindowTest, MultipleChoiceTicksAndAccepts) {
         keepScreenshot(d, "altlista_multiple.png");
         QTest::mouseClick(d->acceptButton(), Qt::LeftButton);
     });
-    const rt::Value chosen =
-        ALTLISTAMULTIPLE(nullptr, countries(), twoColumns(), "Varios", rt::Value::array({5, 1}));
-    ASSERT_EQ(chosen.len(), 3u);
-    EXPECT_EQ(chosen[1].asInt(), 1);
-    EXPECT_EQ(chosen[2].asInt(), 2);
-    EXPECT_EQ(chosen[3].asInt(), 5);
+    EXPECT_EQ(showPickList(nullptr, countries("Varios", true, {5, 1})),
+              (std::vector<int64_t>{1, 2, 5}));
     EXPECT_FALSE(GR_CONDATOS());
 }
 
 TEST_F(PickListWindowTest, TickedRowsArePaintedGrey) {
     VALTLISTA d(nullptr);
-    d.SETUP(countries(), twoColumns(), "x", true, rt::Value::array({2}));
+    d.SETUP(countries("x", true, {2}));
     windows::RowColours colours;
     d.list().table().GOTO(2);
     d.GRIDPREGUNTACOLOR(rt::Symbol{"DLV"}, false, colours);
@@ -116,7 +117,8 @@ TEST_F(PickListWindowTest, TickedRowsArePaintedGrey) {
 }
 
 TEST_F(PickListWindowTest, ServiceRoutesThePickList) {
-    SuiteDialogs service;
+    installWindows();
+    gui::DialogService& service = gui::programDialogs();
     gui::PickRequest request;
     request.caption = "Bandas";
     request.rows = {{"Cabecera"}, {"Detalle"}, {"Pie"}};

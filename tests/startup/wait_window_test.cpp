@@ -46,7 +46,7 @@ class RealWaitWindow : public gui::ScriptedDialogs {
     void waitPosition(int64_t n) override { program.waitPosition(n); }
     bool waitCancelled() override { return program.waitCancelled(); }
     void waitClose() override { program.waitClose(); }
-    ProgramDialogs program;
+    gui::QtDialogs& program = (installWindows(), gui::programDialogs());
 };
 
 class WaitWindowTest : public ::testing::Test {

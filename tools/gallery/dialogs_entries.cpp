@@ -22,27 +22,25 @@
 namespace {
 
 // Name and number of every customer of company 1.
-rt::Value customerRows() {
+gui::PickRequest customers(bool multiple) {
     data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
-    rt::Value rows = rt::Value::array();
+    gui::PickRequest request;
+    request.caption = multiple ? "Clientes" : "Cliente";
     for (customers.GOTOP(); !customers.EOF_(); customers.SKIP())
-        rows.add(rt::Value::array({rt::allTrim(customers.get("NOMBRE").asString()),
-                                   rt::asText(customers.get("NUMERO"))}));
-    if (rows.len() == 0) rows.add(rt::Value::array({"(sin clientes)", ""}));
-    return rows;
-}
-
-rt::Value customerColumns() {
-    return rt::Value::array({rt::Value::array({30, 2}), rt::Value::array({7, 3})});
+        request.rows.push_back(
+            {rt::allTrim(customers.get("NOMBRE").asString()), rt::asText(customers.get("NUMERO"))});
+    if (request.rows.empty()) request.rows.push_back({"(sin clientes)", ""});
+    request.widths = {30, 7};
+    request.alignments = {2, 3};
+    request.multiple = multiple;
+    if (multiple) request.ticked = {1, 3};
+    return request;
 }
 
 QWidget* makePickList(bool multiple) {
     auto* d = new dialogs::VALTLISTA(nullptr);
     d->setPointer(QPoint(200, 300));
-    if (multiple)
-        d->SETUP(customerRows(), customerColumns(), "Clientes", true, rt::Value::array({1, 3}));
-    else
-        d->SETUP(customerRows(), customerColumns(), "Cliente", false);
+    d->SETUP(customers(multiple));
     return d;
 }
 

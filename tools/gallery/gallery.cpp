@@ -14,14 +14,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "designer/widgets/element_editors.h"
-#include "merge/report_job.h"
-#include "merge/widgets/merge_dialogs.h"
-#include "merge/widgets/preview_pdf.h"
+#include "merge/widgets/install.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/qt_dialogs.h"
 #include "platform/os/paths.h"
-#include "reports/widgets/install.h"
 #include "startup/start.h"
 
 namespace gallery {
@@ -104,12 +100,8 @@ int main(int argc, char** argv) {
 
     gui::prepareSpanishLocale();
     QApplication app(argc, argv);
-    // What the program's start-up installs: the preview, the list-report windows and their
-    // jobs.
-    merge::installPdfPreview();
-    reports::installReportWindows();
-    designer::installEditors();
-    merge::installReportJob();
+    // What the program installs before start-up.
+    merge::installWindows();
     gallery::Context context;
     context.root = os::toWindows(root);
     if (!context.root.ends_with("\\")) context.root += "\\";
@@ -119,7 +111,7 @@ int main(int argc, char** argv) {
     QWidget* window = nullptr;
     if (args.size() == 4) gallery::watchUnattended(entry->name, window, unattended);
     gui::guard(nullptr, [&] {
-        startup::openInstallation(context.root, 1, merge::installDialogs());
+        startup::openInstallation(context.root, 1);
         window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);

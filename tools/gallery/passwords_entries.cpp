@@ -1,20 +1,14 @@
 // The user-and-password dialog (with and without the exclusive box), the change-password
 // dialog, and the column caption editor over the customer list's columns. The list window's
-// configuration popup opens the same editor, installed here as the program installs it.
+// configuration popup opens the same editor, which the gallery installs as the program does.
 #include <QObject>
 
 #include "data/jtabla.h"
-#include "startup/video.h"
 #include "tools/gallery/gallery.h"
 #include "windows/passwords.h"
 #include "windows/vtrad.h"
 
 namespace {
-
-const bool editorInstalled = [] {
-    startup::DATOSVIDEO::programCaptionEditor() = windows::showCaptionEditor;
-    return true;
-}();
 
 QWidget* userDialog(bool offerExclusive) {
     auto* d = new windows::VPASSWORDUSUARIO(nullptr);

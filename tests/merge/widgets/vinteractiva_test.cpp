@@ -10,8 +10,9 @@
 
 #include "common/services.h"
 #include "controls/edit/rundelsle.h"
-#include "merge/widgets/merge_dialogs.h"
+#include "merge/widgets/install.h"
 #include "merge/widgets/vinteractiva.h"
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/settings.h"
 #include "tests/startup/parameter_test_support.h"
@@ -68,7 +69,8 @@ TEST_F(InteractiveDialogTest, CancelAndClosingAnswerNothing) {
     dialog.CANCELARBUTTON->click();
     EXPECT_FALSE(dialog.ACEPTADA);
 
-    MergeDialogs service;
+    installWindows();
+    gui::DialogService& service = gui::programDialogs();
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = dynamic_cast<VINTERACTIVA*>(w); d && d->isVisible()) d->close();
@@ -77,7 +79,8 @@ TEST_F(InteractiveDialogTest, CancelAndClosingAnswerNothing) {
 }
 
 TEST_F(InteractiveDialogTest, TheServiceAnswersWhatWasTyped) {
-    MergeDialogs service;
+    installWindows();
+    gui::DialogService& service = gui::programDialogs();
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = dynamic_cast<VINTERACTIVA*>(w); d && d->isVisible()) {

@@ -146,12 +146,20 @@ TEST(GuiDialogService, ScriptedServicesStandInFrontAndPutThePreviousBack) {
 TEST(GuiDialogService, PickListsOverLinesAskOnlyWhenThereAreLines) {
     gui::ScriptedDialogs script;
     script.answerPick({2});
-    EXPECT_EQ(gui::pickLine(nullptr, "Tipo", {}), 0);
+    EXPECT_TRUE(gui::dialogs().pickRows(nullptr, gui::PickRequest::ofLines("Tipo", {})).empty());
     EXPECT_TRUE(script.calls("pick").empty());
-    EXPECT_EQ(gui::pickLine(nullptr, "Tipo", {"Cartas", "Etiquetas"}), 2);
+    EXPECT_EQ(gui::dialogs().pickRows(nullptr,
+                                      gui::PickRequest::ofLines("Tipo", {"Cartas", "Etiquetas"})),
+              std::vector<int64_t>{2});
     script.answerPick({3, 1, 9});  // a row outside the list is not an answer
-    EXPECT_EQ(gui::pickLines(nullptr, "Bandas", {"a", "b", "c"}, 25, {2}),
-              (std::vector<int64_t>{1, 3}));
+    gui::PickRequest bands = gui::PickRequest::ofLines("Bandas", {"a", "b", "c"}, 25);
+    bands.multiple = true;
+    bands.ticked = {2};
+    // The column is as wide as the longest line, at least the width asked for.
+    EXPECT_EQ(gui::PickRequest::ofLines("Tipo", {"Cartas", "Etiquetas"}).widths,
+              std::vector<int>{9});
+    EXPECT_EQ(bands.widths, std::vector<int>{25});
+    EXPECT_EQ(gui::dialogs().pickRows(nullptr, bands), (std::vector<int64_t>{1, 3}));
     const auto calls = script.calls("pick");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].args, (std::vector<std::string>{"a", "b", "c"}));

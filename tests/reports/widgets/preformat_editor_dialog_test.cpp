@@ -162,7 +162,7 @@ TEST_F(PreformatDialogTest, AFaultyEditKeepsTheDialogOpenWithTheFocusOnIt) {
 }
 
 TEST_F(PreformatDialogTest, TheDesignerReachesTheEditorAndTheAutomaticTextOnceInstalled) {
-    installReportWindows();
+    installWindows();
     designer::ReportServices* services = designer::reportServices();
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->PREFORMATOAUTO(nullptr, 3), PREFORMATOAUTO(nullptr, 3));
