@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
+#include "common/services.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
-class DevLog : public CommonFixture {
+class DevLog : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
         os::setDriveRoot(scratch.native() / "drives");
-    }
-    void TearDown() override {
-        CommonFixture::TearDown();
-        os::resetPaths();
     }
     ostest::ScratchFolder scratch;
 };
@@ -27,7 +22,8 @@ TEST_F(DevLog, EscribelogOpensTheDefaultFileOnceAndANewRunStartsItAnew) {
     ESCRIBELOG("uno");
     ESCRIBELOG("dos");
     EXPECT_EQ(scratch.read("drives/c/Datos.log"), "uno\r\ndos\r\n");
-    common::resetCommonGlobals();  // as a new run of the program
+    common::resetCommonGlobals();  // as a new run of the program, on the same drives
+    os::setDriveRoot(scratch.native() / "drives");
     ESCRIBELOG("tres");
     EXPECT_EQ(scratch.read("drives/c/Datos.log"), "tres\r\n");
 }

@@ -7,14 +7,13 @@
 
 #include "common/cipher.h"
 #include "common/services.h"
-#include "tests/common/common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class IntegrityTest : public CommonFixture {
+class IntegrityTest : public ::testing::Test {
   protected:
     static void write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
