@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "platform/gui/dialog_service.h"
-#include "platform/os/paths.h"
-#include "platform/runtime/settings.h"
 
 namespace common {
 
@@ -83,14 +81,10 @@ inline void installGeneralParameters(GeneralParameters* p) {
     detail::installedGeneral = p;
 }
 
-// The one reset point for every process-wide value of the program: the platform's settings,
-// drive root and the dialog service start-up installed (what a test's gui::ScriptedDialogs puts
-// in front stays), the common routines' services, then every value of this and the higher
-// layers. A unit of any layer that keeps such values registers how to put them back (a static
-// ResetRegistration), so the reset reaches exactly the layers a program links and no layer names
-// one above it. Every test binary calls it before and after each test
-// (tests/support/program_globals.cpp); a fixture calls it itself only where its own clean-up
-// must come after, such as removing the folder the values point into.
+// One reset point for every process-wide value of the common routines and the dialog service
+// start-up installed (what a test's gui::ScriptedDialogs puts in front stays). A unit that keeps
+// such values registers how to put them back (a static ResetRegistration); tests call
+// resetCommonGlobals() before each case so no test leaks state into another.
 using ResetHook = void (*)();
 inline std::vector<ResetHook>& resetHooks() {
     static std::vector<ResetHook> hooks;
@@ -100,8 +94,6 @@ struct ResetRegistration {
     explicit ResetRegistration(ResetHook hook) { resetHooks().push_back(hook); }
 };
 inline void resetCommonGlobals() {
-    rt::resetSettings();
-    os::resetPaths();
     gui::setDialogs(nullptr);
     installTranslator(nullptr);
     installCompanyParameters(nullptr);

@@ -11,9 +11,7 @@ namespace {
 
 class DevLog : public ::testing::Test {
   protected:
-    void SetUp() override {
-        os::setDriveRoot(scratch.native() / "drives");
-    }
+    void SetUp() override { os::setDriveRoot(scratch.native() / "drives"); }
     ostest::ScratchFolder scratch;
 };
 
@@ -22,8 +20,7 @@ TEST_F(DevLog, EscribelogOpensTheDefaultFileOnceAndANewRunStartsItAnew) {
     ESCRIBELOG("uno");
     ESCRIBELOG("dos");
     EXPECT_EQ(scratch.read("drives/c/Datos.log"), "uno\r\ndos\r\n");
-    common::resetCommonGlobals();  // as a new run of the program, on the same drives
-    os::setDriveRoot(scratch.native() / "drives");
+    common::resetCommonGlobals();  // as a new run of the program
     ESCRIBELOG("tres");
     EXPECT_EQ(scratch.read("drives/c/Datos.log"), "tres\r\n");
 }

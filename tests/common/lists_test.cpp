@@ -127,9 +127,7 @@ TEST(Cadbin64Test, ShortOrControlCharactersReadAsNoFlags) {
 
 class TemporaryListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GTMP = scratch.windows();
-    }
+    void SetUp() override { GTMP = scratch.windows(); }
     ostest::ScratchFolder scratch;
 };
 

@@ -9,9 +9,7 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        os::setSettingsFile(scratch.path() / "registry.ini");
-    }
+    void SetUp() override { os::setSettingsFile(scratch.path() / "registry.ini"); }
     ostest::ScratchFolder scratch;
 };
 
