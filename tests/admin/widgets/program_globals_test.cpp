@@ -10,7 +10,6 @@
 #include "common/services.h"
 #include "controls/edit/masked_text.h"
 #include "data/globals.h"
-#include "designer/designer_window.h"
 #include "formats/document_formats.h"
 #include "platform/gui/text.h"
 #include "platform/os/paths.h"
@@ -69,7 +68,6 @@ TEST(ProgramGlobals, TheResetPointPutsBackAValueOfEveryLayer) {
     windows::GAYUDALANZADA = true;
     printing::setPreviewLauncher([](const printing::PreviewRequest&) {});
     formats::installDocumentOutput(&output);
-    designer::GDESPLAZAPEGAR = 5.0;
     reports::setReportDialogOpener([](reports::ReportRequest) {});
 
     testsupport::resetProgramGlobals();
@@ -87,7 +85,6 @@ TEST(ProgramGlobals, TheResetPointPutsBackAValueOfEveryLayer) {
     EXPECT_FALSE(windows::GAYUDALANZADA);
     EXPECT_FALSE(printing::showPreview({}));
     EXPECT_NE(&formats::documentOutput(), &output);
-    EXPECT_EQ(designer::GDESPLAZAPEGAR, 0.0);
     EXPECT_FALSE(reports::reportDialogInstalled());
 }
 
