@@ -57,6 +57,11 @@ function(suite_test target)
         endif()
     endforeach()
     add_executable(${target} ${ARG_SOURCES})
+    # Above the platform every test starts and ends with the program's values reset.
+    if(NOT ARG_LABEL MATCHES "^platform")
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/program_globals.cpp)
+        target_link_libraries(${target} PRIVATE common)
+    endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     # The environment reaches every discovered test through the target's launcher: CTest's

@@ -6,6 +6,7 @@
 #include "common/arrays.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
+#include "common/services.h"
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
@@ -16,6 +17,10 @@ using formats::DesignerOrder;
 using formats::formText;
 
 double GDESPLAZAPEGAR = 0.0;
+
+namespace {
+const common::ResetRegistration resetPasteOffset([] { GDESPLAZAPEGAR = 0.0; });
+}  // namespace
 
 void GDESPLAZAPEGAR_VALORINICIAL() {
     GDESPLAZAPEGAR = 0.0;

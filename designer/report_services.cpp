@@ -1,10 +1,16 @@
 #include "designer/report_services.h"
 
+#include "common/services.h"
+
 namespace designer {
 
 namespace {
 ReportServices* gReportServices = nullptr;
 SheetList* gSheetList = nullptr;
+const common::ResetRegistration resetServices([] {
+    gReportServices = nullptr;
+    gSheetList = nullptr;
+});
 }  // namespace
 
 ReportServices* reportServices() {

@@ -3,6 +3,7 @@
 // items are numbered from 202 depth first; MENUEJECUTA decodes the numbers back.
 #include "common/dialog_result.h"
 #include "common/messages.h"
+#include "common/services.h"
 #include "formats/document_formats.h"
 #include "formats/form_texts.h"
 #include "platform/runtime/strings.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kFirstCommand = 202;
 FormatEditor* gFormatEditor = nullptr;
+const common::ResetRegistration resetEditor([] { gFormatEditor = nullptr; });
 
 std::string sourceNameKey(int32_t s) {
     switch (s) {

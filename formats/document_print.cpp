@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/messages.h"
+#include "common/services.h"
 #include "data/record_arrays.h"
 #include "formats/document_formats.h"
 #include "formats/form_texts.h"
@@ -29,6 +30,7 @@ class PrinterOutput : public DocumentOutput {
 
 PrinterOutput gPrinterOutput;
 DocumentOutput* gOutput = nullptr;
+const common::ResetRegistration resetOutput([] { gOutput = nullptr; });
 
 constexpr int32_t kBlankDigits = 7;
 

@@ -16,7 +16,8 @@ namespace printing {
 
 namespace {
 ImageLibrary* installedLibrary = nullptr;
-}
+const common::ResetRegistration resetLibrary([] { installedLibrary = nullptr; });
+}  // namespace
 
 ImageLibrary* imageLibrary() {
     return installedLibrary;

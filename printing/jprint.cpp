@@ -1,6 +1,7 @@
 #include "printing/jprint.h"
 
 #include "common/arrays.h"
+#include "common/services.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/muldiv.h"
 #include "platform/runtime/strings.h"
@@ -24,6 +25,7 @@ class NoPrinters : public PrinterBackend {
 };
 
 PrinterBackend* installed = nullptr;
+const common::ResetRegistration resetPrinters([] { installed = nullptr; });
 
 }  // namespace
 

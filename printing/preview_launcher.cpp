@@ -1,5 +1,7 @@
 #include "printing/preview_launcher.h"
 
+#include "common/services.h"
+
 namespace printing {
 
 namespace {
@@ -7,6 +9,7 @@ PreviewLauncher& launcher() {
     static PreviewLauncher installed;
     return installed;
 }
+const common::ResetRegistration resetLauncher([] { launcher() = {}; });
 }  // namespace
 
 void setPreviewLauncher(PreviewLauncher l) {

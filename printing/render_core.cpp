@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/arrays.h"
+#include "common/services.h"
 #include "printing/bitmap_helpers.h"
 
 namespace printing {
@@ -17,6 +18,7 @@ class AllFaces : public FaceList {
 };
 
 FaceList* installedFaces = nullptr;
+const common::ResetRegistration resetFaces([] { installedFaces = nullptr; });
 
 // Integer() of the original: the fraction dropped, computed in floating point.
 int32_t whole(double v) {

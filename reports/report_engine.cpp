@@ -9,6 +9,7 @@
 #include "common/engine_failure.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "common/services.h"
 #include "formats/form_texts.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/date.h"
@@ -25,6 +26,7 @@ ReportDialogOpener& dialogOpener() {
     static ReportDialogOpener opener;
     return opener;
 }
+const common::ResetRegistration resetOpener([] { dialogOpener() = {}; });
 
 // The code of a record call-back's answer; nothing for an answer that is neither a number nor
 // an array starting with one (the pass then ends instead of reading forever).

@@ -37,6 +37,7 @@ ReportJobFactory& jobFactory() {
     static ReportJobFactory factory;
     return factory;
 }
+const common::ResetRegistration resetJobFactory([] { jobFactory() = {}; });
 
 // Language-driver mark of DOS code page 850 (byte 29 of the header).
 constexpr char kCodePageOem850 = 0x02;

@@ -39,6 +39,8 @@ std::unique_ptr<CLLL> GLLL;
 
 namespace {
 
+const common::ResetRegistration resetLll([] { GLLL.reset(); });
+
 void fixDataSettings() {
     rt::Settings& s = rt::settings();
     s.deleted = true;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "common/services.h"
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 
@@ -52,6 +53,7 @@ void translateWindow(QWidget* window, const SectionSource& texts) {
 
 namespace {
 const SectionSource* processTexts = nullptr;
+const common::ResetRegistration resetTexts([] { processTexts = nullptr; });
 }  // namespace
 
 void setWindowTexts(const SectionSource* texts) {

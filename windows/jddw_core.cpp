@@ -10,6 +10,10 @@ namespace windows {
 
 bool GAYUDALANZADA = false;
 
+namespace {
+const common::ResetRegistration resetHelpLaunched([] { GAYUDALANZADA = false; });
+}  // namespace
+
 std::string generalText(std::string_view key) {
     return common::translator().text("GENERAL", key);
 }

@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/numbers.h"
+#include "common/services.h"
 #include "controls/edit/text_conversion.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/nation.h"
@@ -14,6 +15,7 @@ namespace controls {
 
 namespace {
 bool gInsertToggle = false;
+const common::ResetRegistration resetToggle([] { gInsertToggle = false; });
 }  // namespace
 
 bool insertToggle() {

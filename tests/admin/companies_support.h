@@ -9,6 +9,7 @@
 
 #include "admin/companies.h"
 #include "common/arrays.h"
+#include "common/services.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -22,15 +23,15 @@
 #include "startup/pargen.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace admin::testing {
 
 namespace fs = std::filesystem;
 
-class CompaniesTest : public startup::CleanGlobalsTest {
+class CompaniesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CleanGlobalsTest::SetUp();
         std::string tmpl = (fs::temp_directory_path() / "companiesXXXXXX").string();
         root_ = ::mkdtemp(tmpl.data());
         for (const char* sub : {"Comun", "bin", "tmp", "Modelos", "base"})
@@ -41,11 +42,7 @@ class CompaniesTest : public startup::CleanGlobalsTest {
         data::createTableFile(*data::findTableByClass("FEMPRESAS"), GCOMUN + "Empresas");
     }
     void TearDown() override {
-        data::GSERVIDORES.reset();
-        startup::GPARAMETROS.reset();
-        startup::GPARGEN.reset();
-        startup::GRED.reset();
-        CleanGlobalsTest::TearDown();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

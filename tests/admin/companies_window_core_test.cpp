@@ -12,6 +12,7 @@
 #include "platform/dbf/work_area.h"
 #include "startup/pargen.h"
 #include "tests/admin/companies_support.h"
+#include "tests/support/byte_files.h"
 
 namespace admin {
 namespace {
@@ -412,8 +413,7 @@ class TestCompany : public Window {
         std::vector<std::string> found;
         for (const auto& e : fs::recursive_directory_iterator(folder(950))) {
             if (!e.is_regular_file()) continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            const std::string bytes = testsupport::readBytes(e.path());
             if (bytes.find(text) != std::string::npos)
                 found.push_back(e.path().filename().string());
         }

@@ -9,6 +9,7 @@
 #include "admin/pgc_adaptation.h"
 #include "data/jtable.h"
 #include "tests/admin/pgc_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace admin::testing {
 namespace {
@@ -110,8 +111,7 @@ TEST_F(AdaptationTest, PreviewReportOfTheCompany) {
     a.putCell(true, 1, "TEXTO", rt::Value("NUEVA 600"));
     const std::string file = a.previewReport();
     ASSERT_FALSE(file.empty());
-    std::ifstream in(os::resolve(file), std::ios::binary);
-    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string html = testsupport::readBytes(os::resolve(file));
     const std::string centre = "<td style=\"text-align: center;\">";
     const std::string grey = "<td style=\"text-align: center;\" bgcolor=\"#cccccc\">";
     // The last matching rule decides: 47 has no target, 43 wins over 4 for 430001, and 480001

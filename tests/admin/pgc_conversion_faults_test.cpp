@@ -12,6 +12,7 @@
 #include "platform/dbf/work_area.h"
 #include "tests/admin/pgc_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/byte_files.h"
 
 namespace admin::testing {
 namespace {
@@ -82,8 +83,7 @@ class PlanChangeFaults : public PlanTest {
     fs::path companyList() const { return root_ / "Comun" / "Empresas.dbf"; }
     static std::string text(const fs::path& p) {
         if (!fs::exists(p)) return "(none)\n";
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testsupport::readBytes(p);
     }
     std::vector<fs::path> tables() const {
         std::vector<fs::path> out{companyList()};

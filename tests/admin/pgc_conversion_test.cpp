@@ -10,13 +10,13 @@
 #include "admin/pgc.h"
 #include "tests/admin/pgc_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace admin::testing {
 namespace {
 
 std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::readBytes(p);
 }
 
 // Every file of a folder with its bytes.
@@ -136,7 +136,7 @@ TEST_F(PlanChangeTest, ReportListsOnlyChangedAccounts) {
     EXPECT_NE(html.find("<td style=\"text-align: center;\">5700001</td>"), std::string::npos);
     EXPECT_EQ(html.find("5720001"), std::string::npos);
     const fs::path out = testOutput();
-    std::ofstream(out / "pgc_change_report.htm", std::ios::binary) << html;
+    testsupport::writeBytes(out / "pgc_change_report.htm", html);
 }
 
 TEST_F(PlanChangeTest, NoRulesForTheSourceChangesNothing) {

@@ -29,6 +29,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "tests/fixtures/plans.h"
+#include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
 
 namespace admin::testing {
@@ -61,8 +62,6 @@ inline fs::path testOutput() {
 class PlanTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
         GDIGITOSCUENTA = 7;
         std::string tmpl = (fs::temp_directory_path() / "pgcXXXXXX").string();
         root_ = ::mkdtemp(tmpl.data());
@@ -74,11 +73,8 @@ class PlanTest : public ::testing::Test {
         common::installGeneralParameters(&general_);
     }
     void TearDown() override {
-        data::GSERVIDORES.reset();
-        startup::GPARAMETROS.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         data::JSERVER::closeAll();
-        rt::resetSettings();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

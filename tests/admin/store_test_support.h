@@ -7,7 +7,7 @@
 
 namespace admin::testing {
 
-class StoreTest : public startup::CleanGlobalsTest {
+class StoreTest : public ::testing::Test {
   protected:
     startup::RPARGEN read() {
         startup::RPARGEN store(source);

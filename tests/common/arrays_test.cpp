@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
+#include "common/services.h"
 
 namespace {
 
 using Pieces = std::vector<std::string>;
 using rt::Value;
 
-class Arrays : public ::testing::Test {
-  protected:
-    void SetUp() override { common::resetCommonGlobals(); }
-    void TearDown() override { common::resetCommonGlobals(); }
-};
+class Arrays : public ::testing::Test {};
 
 TEST_F(Arrays, AbuscaComparesExactly) {
     Value a = Value::array({"ABC", "abc", "ab", 1, rt::Date::fromYmd(2024, 5, 1), true});

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/services.h"
-#include "tests/common/common_fixture.h"
 
 namespace {
 
-using CipherTest = CommonFixture;
+using CipherTest = ::testing::Test;
 
 TEST_F(CipherTest, KnownValues) {
     // 'A' (65) + 1 + 'K' (75) = 141; 'B' (66) + 2 + 'E' (69) = 137; 'C' (67) + 3 + 'K' = 145.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
-
 namespace {
 
 using Tokens = std::vector<std::string>;
@@ -29,11 +27,7 @@ TEST(CommandLine, TokenizesWithQuotesAndSingleBlanks) {
         EXPECT_EQ(tokenizeCommandLine(c.line), c.tokens) << c.line;
 }
 
-class LeeComando : public ::testing::Test {
-  protected:
-    void SetUp() override { common::resetCommonGlobals(); }
-    void TearDown() override { common::resetCommonGlobals(); }
-};
+class LeeComando : public ::testing::Test {};
 
 TEST_F(LeeComando, GivesArgumentsAfterTheProgramPath) {
     setCommandLine("C:\\QUB\\bin\\Clientes.exe 3");

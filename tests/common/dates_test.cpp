@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/services.h"
-#include "tests/common/common_fixture.h"
 #include "tests/common/fake_translator.h"
 
 namespace {
 
-class DatesTest : public CommonFixture {
+class DatesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
         const char* months[] = {"enero",     "febrero", "marzo",     "abril",
                                 "mayo",      "junio",   "julio",     "agosto",
                                 "setiembre", "octubre", "noviembre", "diciembre"};

@@ -2,23 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
+#include "common/services.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
-class DevLog : public CommonFixture {
+class DevLog : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        os::setDriveRoot(scratch.native() / "drives");
-    }
-    void TearDown() override {
-        CommonFixture::TearDown();
-        os::resetPaths();
-    }
+    void SetUp() override { os::setDriveRoot(scratch.native() / "drives"); }
     ostest::ScratchFolder scratch;
 };
 

@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/info_bag.h"
-#include "common_fixture.h"
+#include "common/services.h"
 
 namespace {
 
 using rt::Value;
 
-class CommonGlobals : public ::testing::Test {
-  protected:
-    void SetUp() override { common::resetCommonGlobals(); }
-    void TearDown() override { common::resetCommonGlobals(); }
-};
+class CommonGlobals : public ::testing::Test {};
 
 TEST_F(CommonGlobals, GrConDatosTellsWhetherADialogLeftAResult) {
     EXPECT_FALSE(GR_CONDATOS());  // before any GR_LIMPIA

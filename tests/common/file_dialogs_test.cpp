@@ -6,18 +6,16 @@
 #include <QWidget>
 #include <map>
 
-#include "common_fixture.h"
 #include "fake_translator.h"
 #include "tests/common/fake_general.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
-class FileDialogsTest : public CommonFixture {
+class FileDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
-        common::installTranslator(&texts);  // the reset above put the null one back
+        common::installTranslator(&texts);  // each test starts with the null one
         texts.set("FICHEROS", "DE_DATOS", "Ficheros de datos");
         texts.set("FICHEROS", "TODOS", "Todos los ficheros");
         texts.set("FICHEROS", "DE_IMAGEN", "Im\xE1genes");

@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "common_fixture.h"
 #include "fake_translator.h"
 #include "platform/gui/dialog_service.h"
 #include "tests/platform/os/os_test_support.h"
@@ -52,11 +51,10 @@ TEST(FileNames, BiennomficheroMakesTheNameSafeAndKeepsTheExtension) {
         EXPECT_EQ(BIENNOMFICHERO(c.name), c.safe) << c.name;
 }
 
-class Sobreescribir : public CommonFixture {
+class Sobreescribir : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
-        common::installTranslator(&translator);  // the reset above took it away
+        common::installTranslator(&translator);  // each test starts without it
         translator.set("FICHEROS", "SOBREESCRIBIR", "\xBFSobreescribir %1?");
     }
     gui::ScriptedDialogs answers;

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace fs = std::filesystem;
@@ -18,10 +17,9 @@ namespace {
 
 using ostest::ScratchFolder;
 
-class Files : public CommonFixture {
+class Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
         dir = scratch.windows();
         GTMP = dir + "tmp\\";
         fs::create_directory(scratch.native() / "tmp");

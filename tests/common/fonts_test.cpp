@@ -6,12 +6,11 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "common_fixture.h"
 #include "platform/gui/dialog_service.h"
 
 namespace {
 
-class FontsTest : public CommonFixture {};
+class FontsTest : public ::testing::Test {};
 
 TEST_F(FontsTest, WindowsFacesMapToTheirStandIns) {
     struct Case {

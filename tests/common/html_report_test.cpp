@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
 #include "fake_translator.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -37,10 +36,9 @@ class RecordingDesktop : public gui::ScriptedDialogs {
     }
 };
 
-class HtmlReport : public CommonFixture {
+class HtmlReport : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
         common::installTranslator(&translator);
         translator.set("VARIOS", "ACTUALIZADO_EL", "Actualizado el %1");
         name = scratch.windows() + "informe.htm";

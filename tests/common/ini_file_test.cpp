@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
-class IniFile : public CommonFixture {
+class IniFile : public ::testing::Test {
   protected:
     std::string file(const std::string& bytes) {
         scratch.write("conf.ini", bytes);

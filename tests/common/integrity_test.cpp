@@ -7,17 +7,17 @@
 
 #include "common/cipher.h"
 #include "common/services.h"
-#include "tests/common/common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class IntegrityTest : public CommonFixture {
+class IntegrityTest : public ::testing::Test {
   protected:
     static void write(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        testsupport::writeBytes(path, bytes);
     }
     // What the suite's control-file tool writes for `content`.
     static std::string controlFor(const std::string& content) { return controlText(content); }

@@ -7,7 +7,6 @@
 #include "common/files.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
-#include "tests/common/common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
@@ -126,12 +125,9 @@ TEST(Cadbin64Test, ShortOrControlCharactersReadAsNoFlags) {
     EXPECT_TRUE(set.ALISTA().empty());
 }
 
-class TemporaryListTest : public CommonFixture {
+class TemporaryListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        GTMP = scratch.windows();
-    }
+    void SetUp() override { GTMP = scratch.windows(); }
     ostest::ScratchFolder scratch;
 };
 

@@ -4,7 +4,6 @@
 
 #include "common/services.h"
 #include "platform/runtime/settings.h"
-#include "tests/common/common_fixture.h"
 
 namespace {
 
@@ -17,16 +16,8 @@ class Company : public common::CompanyParameters {
     int decimals_;
 };
 
-class NumbersTest : public CommonFixture {
+class NumbersTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        rt::resetSettings();
-    }
-    void TearDown() override {
-        CommonFixture::TearDown();
-        rt::resetSettings();
-    }
     // Spanish separators as the general parameters set them.
     void spanishSeparators() {
         GSIGNODECIMAL = ",";

@@ -6,14 +6,13 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "common_fixture.h"
 #include "platform/gui/dialog_service.h"
 
 namespace {
 
 using rt::Value;
 
-class PopupMenuTest : public CommonFixture {};
+class PopupMenuTest : public ::testing::Test {};
 
 // The plain items of a menu and its submenus, depth first, as "number caption".
 std::vector<std::string> numbered(const QMenu* menu) {

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <thread>
 
-#include "common_fixture.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/support/test_names.h"
 
@@ -21,7 +20,7 @@ bool waitWhileRunning(TKTASK& task) {
     return false;
 }
 
-class TkTaskTest : public CommonFixture {};
+class TkTaskTest : public ::testing::Test {};
 
 TEST_F(TkTaskTest, ExitCodeOfAFinishedProgram) {
     TKTASK task;

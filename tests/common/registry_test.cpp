@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common_fixture.h"
 #include "platform/os/settings_store.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
 
-class RegistryTest : public CommonFixture {
+class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        os::setSettingsFile(scratch.path() / "registry.ini");
-    }
+    void SetUp() override { os::setSettingsFile(scratch.path() / "registry.ini"); }
     ostest::ScratchFolder scratch;
 };
 

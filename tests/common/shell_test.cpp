@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 
-#include "common_fixture.h"
 #include "fake_translator.h"
 #include "platform/gui/dialog_service.h"
 #include "tests/platform/os/os_test_support.h"
@@ -38,7 +37,7 @@ class Desktop : public gui::ScriptedDialogs {
     bool real = false;
 };
 
-class ShellTest : public CommonFixture {
+class ShellTest : public ::testing::Test {
   protected:
     fs::path script(const std::string& name) {
         fs::path p = scratch.write(name, "#!/bin/sh\nexit 0\n");

@@ -6,15 +6,13 @@
 
 #include "common/numbers.h"
 #include "common/services.h"
-#include "tests/common/common_fixture.h"
 #include "tests/common/fake_translator.h"
 
 namespace {
 
-class WordsTest : public CommonFixture {
+class WordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CommonFixture::SetUp();
         common::installTranslator(&fake);
         fake.set("VARIOS", "CENTIMO", "c\xE9ntimo");
         MONEDAS("pesetas", "euros", 166.386);

@@ -196,13 +196,21 @@ TEST_F(CalendarTest, PopupSitsBesideTheEditByScreenHalves) {
     }
 }
 
-TEST_F(CalendarTest, Screenshot) {
+TEST_F(CalendarTest, ThePopupOpensOnItsDateWithThatDayHighlighted) {
     QLineEdit edit;
     DLGPECALENDAR popup(nullptr, &edit);
     popup.SETUP(&edit, ymd(2025, 3, 14));
     popup.show();
     QApplication::processEvents();
-    testing::keepScreenshot(&popup, "calendar_2025_03.png");
+    const QImage shot = testing::keepScreenshot(&popup, "calendar_2025_03.png");
+    const PECALENDAR* shown = popup.calendar();
+    EXPECT_EQ(shown->CURRENTDATE(), ymd(2025, 3, 14));
+    const auto insideCell = [&](int column, int row) {
+        const CalendarRect r = shown->geometry().cell(column, row);
+        return shot.pixelColor(shown->mapTo(&popup, QPoint(r.left + 3, r.top + 3)));
+    };
+    EXPECT_EQ(insideCell(4, 3), shown->palette().color(QPalette::Highlight));  // Friday 14
+    EXPECT_EQ(insideCell(3, 3), shown->palette().color(QPalette::Button));     // Thursday 13
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the controls tests: the suite's default separators (decimal comma, thousands
-// point), four-digit years, and every process-wide value back to its start.
+// point) and four-digit years.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -12,36 +12,22 @@
 #include "common/services.h"
 #include "controls/edit/masked_text.h"
 #include "platform/runtime/settings.h"
-#include "tests/support/test_output.h"
+#include "tests/support/screenshots.h"
 
 namespace controls::testing {
 
 class ControlsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-        resetInsertToggle();
         rt::settings().century = true;
         rt::settings().decimalSep = ',';
         rt::settings().thousandSep = '.';
         GSIGNODECIMAL = ",";
         GSIGNOMILES = ".";
     }
-    void TearDown() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-        resetInsertToggle();
-    }
 };
 
-// Screenshots kept for a person to look at, under the build's test-output folder.
-inline std::filesystem::path screenshotPath(const std::string& name) {
-    return testsupport::testOutputFolder() / name;
-}
-
-inline void keepScreenshot(QWidget* w, const std::string& name) {
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(screenshotPath(name).string())));
-}
+using testsupport::keepScreenshot;
+using testsupport::screenshotPath;
 
 }  // namespace controls::testing

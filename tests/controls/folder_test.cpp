@@ -35,11 +35,7 @@ class FolderTest : public ControlsTest {
         fs::create_directories(root / "drives" / "c" / "Datos");
         os::setDriveRoot(root / "drives");
     }
-    void TearDown() override {
-        os::resetPaths();
-        fs::remove_all(root);
-        ControlsTest::TearDown();
-    }
+    void TearDown() override { fs::remove_all(root); }
     fs::path root;
 };
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "common/dates.h"
 #include "common/popup_menu.h"
@@ -388,7 +389,7 @@ TEST_F(RundelsleTest, ReadOnlyOrUntemplatedEditsArePlain) {
     EXPECT_EQ(e->VALUE().asString(), "free text");
 }
 
-TEST_F(RundelsleTest, Screenshot) {
+TEST_F(RundelsleTest, EveryFieldKindShowsItsValueThroughItsPicture) {
     QWidget window;
     auto* form = new QFormLayout(&window);
     startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
@@ -430,7 +431,57 @@ TEST_F(RundelsleTest, Screenshot) {
     window.resize(520, 10);
     window.show();
     QApplication::processEvents();
-    testing::keepScreenshot(&window, "masked_edits.png");
+    const QImage shot = testing::keepScreenshot(&window, "masked_edits.png");
+    std::map<std::string, std::string> texts;
+    for (const RUNDELSLE* e : window.findChildren<RUNDELSLE*>()) {
+        const QString label =
+            qobject_cast<QLabel*>(form->labelForField(const_cast<RUNDELSLE*>(e)))->text();
+        texts[gui::fromQt(label)] = shown(e);
+        EXPECT_TRUE(e->isVisible()) << gui::fromQt(label);
+        EXPECT_TRUE(shot.rect().contains(e->geometry())) << gui::fromQt(label);
+    }
+    // Text is cut or padded to the field's width (trailing blanks left out here), "M" pictures
+    // upper-case, "N" ones keep digits, amounts carry thousands marks and a decimal comma.
+    const std::map<std::string, std::string> expected = {
+        {"@R 99-999", "12-345"},
+        {"C128", "abc"},
+        {"C128M", "ABC"},
+        {"C15M", "ABC"},
+        {"C1M", "A"},
+        {"C20", "abc"},
+        {"C20M", "ABC"},
+        {"C20N", "0123456789"},
+        {"C30", "abc"},
+        {"C30M", "ABC"},
+        {"C3M", "ABC"},
+        {"C40", "abc"},
+        {"C40M", "ABC"},
+        {"C4M", "ABC"},
+        {"C5N", "01234"},
+        {"C64", "abc"},
+        {"C64M", "ABC"},
+        {"D8", "14/03/2025"},
+        {"FE10_2", "      0,00"},
+        {"FE13N", "0123456789"},
+        {"FE2N", ""},
+        {"FE2N0", " 0"},
+        {"FE3N", ""},
+        {"FE4N", "   0"},
+        {"FE5_2", " 0,00"},
+        {"FE6_2", "  12,50"},
+        {"FE8N", "       0"},
+        {"FECADENAVAR", "abc"},
+        {"FEIMPORTES", "    -1.234.567,50"},
+        {"FEIMPORTESVAR", "           0,00"},
+        {"FSCLAVE", "abc"},
+        {"FSCUENTA", "0123456"},
+        {"FSCUENTAX", "abc"},
+    };
+    ASSERT_EQ(texts.size(), expected.size());
+    for (const auto& [label, text] : texts)
+        EXPECT_EQ(rt::rTrim(text), expected.at(label)) << label;
+    EXPECT_EQ(texts.at("C128").size(), 128u);
+    EXPECT_EQ(texts.at("C4M"), "ABC ");
 }
 
 }  // namespace

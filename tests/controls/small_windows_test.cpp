@@ -227,7 +227,7 @@ TEST_F(PicturesTest, TheThreeGreysBecomeThePalettesColours) {
     QApplication::setPalette(before);
 }
 
-TEST_F(PicturesTest, Screenshot) {
+TEST_F(PicturesTest, EveryPictureIsDrawnOnTheContactSheet) {
     // The toolbar strips have a screenshot of their own.
     std::vector<std::string> names;
     for (const std::string& name : pictureResourceNames())
@@ -237,6 +237,7 @@ TEST_F(PicturesTest, Screenshot) {
     QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
+    std::vector<std::pair<std::string, QRect>> drawnAt;
     for (size_t i = 0; i < names.size(); ++i) {
         const int x = static_cast<int>(i % columns) * cellW,
                   y = static_cast<int>(i / columns) * cellH;
@@ -248,6 +249,8 @@ TEST_F(PicturesTest, Screenshot) {
                 loadIconResource(names[i]).availableSizes().value(0));
         // Four times their size; the 64-pixel program icon at twice, to fit its cell.
         const QSize shown = pic.width() > 48 ? pic.size() * 2 : pic.size() * 4;
+        EXPECT_FALSE(pic.isNull()) << names[i];
+        drawnAt.emplace_back(names[i], QRect(QPoint(x + 4, y + 4), shown));
         p.drawPixmap(QRect(QPoint(x + 4, y + 4), shown), pic);
         p.setPen(Qt::black);
         p.drawText(QRect(x, y + cellH - 18, cellW, 16), Qt::AlignLeft,
@@ -257,6 +260,14 @@ TEST_F(PicturesTest, Screenshot) {
     p.end();
     EXPECT_TRUE(
         sheet.save(QString::fromStdString(testing::screenshotPath("bitmaps.png").string())));
+    // Each picture left something other than the sheet's white where it was drawn.
+    for (const auto& [name, place] : drawnAt) {
+        bool marked = false;
+        for (int y = place.top(); y <= place.bottom() && !marked; ++y)
+            for (int x = place.left(); x <= place.right() && !marked; ++x)
+                marked = sheet.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_TRUE(marked) << name;
+    }
 }
 
 }  // namespace

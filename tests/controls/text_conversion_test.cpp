@@ -228,7 +228,6 @@ TEST_F(EditValueTest, AmountsFollowTheCompanyDecimals) {
         EXPECT_EQ(FEIMPORTESVAR().LENGTH(), amounts.LENGTH());
         EXPECT_EQ(FEIMPORTESVAR(0).LENGTH(), 14);
     }
-    startup::GPARAMETROS.reset();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace data {
 namespace {
@@ -50,7 +51,6 @@ class AdjustmentLines : public dbf::testing::TableTest {
   protected:
     void SetUp() override {
         TableTest::SetUp();
-        common::resetCommonGlobals();
         GDIGITOSCUENTA = 7;
         common::installCompanyParameters(&company_);
         fs::create_directories(dir_ / "EMP001");
@@ -63,9 +63,7 @@ class AdjustmentLines : public dbf::testing::TableTest {
         GSERVIDORES = std::make_unique<SERVIDORES>();
     }
     void TearDown() override {
-        GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        GDIGITOSCUENTA = 7;
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         TableTest::TearDown();
     }
 

@@ -19,15 +19,13 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace data::testing {
 
 class DataTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-        GDIGITOSCUENTA = 7;
         std::string tmpl = (std::filesystem::temp_directory_path() / "dataXXXXXX").string();
         root_ = mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ / "Modelos");
@@ -40,9 +38,8 @@ class DataTest : public ::testing::Test {
         setCompanyPath(company());
     }
     void TearDown() override {
-        common::resetCommonGlobals();  // closes the registry
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         JSERVER::closeAll();
-        rt::resetSettings();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

@@ -19,6 +19,7 @@
 #include "platform/runtime/error.h"
 #include "tests/common/fake_translator.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace data {
 namespace {
@@ -37,7 +38,6 @@ class Renumbering : public dbf::testing::TableTest {
   protected:
     void SetUp() override {
         TableTest::SetUp();
-        common::resetCommonGlobals();
         translator_ = std::make_unique<FakeTranslator>();
         translator_->set("COMUN", "PROCESANDO", "Procesando %1");
         translator_->set("COMUN", "CORRIGIENDO", "Corrigiendo %1");
@@ -54,9 +54,7 @@ class Renumbering : public dbf::testing::TableTest {
         GSERVIDORES = std::make_unique<SERVIDORES>();
     }
     void TearDown() override {
-        GSERVIDORES.reset();
-        translator_.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         TableTest::TearDown();
     }
 

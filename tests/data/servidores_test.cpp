@@ -3,13 +3,13 @@
 #include "common/lists.h"
 #include "data_test_support.h"
 #include "platform/os/files.h"
+#include "tests/support/byte_files.h"
 
 namespace data::testing {
 namespace {
 
 std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::readBytes(p);
 }
 
 class ServidoresTest : public DataTest {

@@ -93,14 +93,7 @@ class DesignerTest : public formats::testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        GCOPIARPEGAR_VALORINICIAL();
-        GDESPLAZAPEGAR_VALORINICIAL();
         formats::installSheetEditors(&editors_);
-    }
-    void TearDown() override {
-        formats::installSheetEditors(nullptr);
-        GCOPIARPEGAR_VALORINICIAL();
-        FormatsTest::TearDown();
     }
 
     // The designer open over a sheet of this stored text.

@@ -21,14 +21,12 @@ using formats::FormatRow;
 class RulesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
         common::installTranslator(&texts_);
         texts_.set("FORM", "FONDO", "Fondo");
         texts_.set("FORM", "ANTES", "Antes");
         texts_.set("FORM", "NORMAL", "Normal");
         texts_.set("FORM", "DESPUES", "Despues");
     }
-    void TearDown() override { common::resetCommonGlobals(); }
     FakeTranslator texts_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/dialogs/dialogs_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace dialogs {
 namespace {
@@ -299,13 +300,8 @@ class CalcuDatTest : public testing::FolderTest {
         FolderTest::SetUp();
         file_ = (root_ / "Calcu.dat").string();
     }
-    std::string bytes() const {
-        std::ifstream in(file_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(std::string_view text) const {
-        std::ofstream(file_, std::ios::binary | std::ios::trunc) << text;
-    }
+    std::string bytes() const { return testsupport::readBytes(file_); }
+    void write(std::string_view text) const { testsupport::writeBytes(file_, text); }
     std::string file_;
 };
 

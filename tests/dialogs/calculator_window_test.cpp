@@ -20,6 +20,7 @@
 #include "platform/gui/text.h"
 #include "platform/runtime/strings.h"
 #include "tests/dialogs/dialogs_test_support.h"
+#include "tests/support/byte_files.h"
 #include "windows/jddw.h"
 
 namespace dialogs {
@@ -40,13 +41,9 @@ class CalculatorWindowTest : public testing::FolderTest {
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<VCALCUDW*>(w)) delete w;
-        GCOMUN.clear();
         FolderTest::TearDown();
     }
-    std::string calcuDat() const {
-        std::ifstream in(root_ / "Calcu.dat", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string calcuDat() const { return testsupport::readBytes(root_ / "Calcu.dat"); }
     static std::string text(QLabel* l) { return l->text().toStdString(); }
     static std::vector<VCALCUDW*> openCalculators() {
         std::vector<VCALCUDW*> all;

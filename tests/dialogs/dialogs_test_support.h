@@ -40,23 +40,13 @@ class FolderTest : public controls::testing::ControlsTest {
         std::string tmpl = (std::filesystem::temp_directory_path() / "dialogsXXXXXX").string();
         root_ = mkdtemp(tmpl.data());
     }
-    void TearDown() override {
-        forgetProgramTexts();
-        std::filesystem::remove_all(root_);
-        ControlsTest::TearDown();
-    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
     // The program's own translation file (resources/trad.trd), with the month and day names.
     static void loadProgramTexts() {
         startup::GLLL = std::make_unique<startup::CLLL>(
             std::string(std::getenv("SUITE_SOURCE_DIR")) + "/resources/");
         common::installTranslator(startup::GLLL.get());
         _TFECHAS();
-    }
-    static void forgetProgramTexts() {
-        common::installTranslator(nullptr);
-        startup::GLLL.reset();
-        GDIAS.clear();
-        GMESES.clear();
     }
     std::filesystem::path root_;
 };

@@ -19,11 +19,7 @@ gui::PickRequest texts(std::initializer_list<const char*> items, int width, bool
     return request;
 }
 
-class PickListTest : public ::testing::Test {
-  protected:
-    void SetUp() override { common::resetCommonGlobals(); }
-    void TearDown() override { common::resetCommonGlobals(); }
-};
+class PickListTest : public ::testing::Test {};
 
 const PickMetrics kScreen{1024, 1024, 700, 18, 3, 3};
 

@@ -22,6 +22,7 @@
 #include "startup/start.h"
 #include "startup/window_translation.h"
 #include "tests/dialogs/dialogs_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace dialogs {
 namespace {
@@ -111,7 +112,6 @@ TEST_F(ReminderWindowsTest, ViewerButtonsAndTheSavedTable) {
     ASSERT_EQ(saved->NLISTA(), 2);
     EXPECT_EQ(saved->DATO(2, 4).asString(), "Segundo");
     EXPECT_EQ(saved->DATO(2, 2).asDate(), today.addDays(7));
-    GCOMUN.clear();
 }
 
 TEST_F(ReminderWindowsTest, EditorRefusesMissingValues) {
@@ -176,7 +176,6 @@ TEST_F(ReminderWindowsTest, HelpTopicsOfTheWindows) {
     });
     LANZAR(*l, true);
     EXPECT_EQ(opened(), "Avisos.htm");
-    common::setHelpRoot("");
 }
 
 TEST(ImageFit, ScalesToTheWidth) {
@@ -239,11 +238,7 @@ TEST_F(ImageViewerTest, NaturalSizeThenScaledToTheWidth) {
 
 TEST_F(ImageViewerTest, FilesThatAreNoPicture) {
     const std::string good = picture("foto.png", "PNG", 40, 30);
-    std::string bytes;
-    {
-        std::ifstream in(good, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = testsupport::readBytes(good);
     std::ofstream((root_ / "corta.png").string(), std::ios::binary) << bytes.substr(0, 60);
     std::ofstream((root_ / "texto.png").string(), std::ios::binary) << "no soy una imagen";
     // A sound header that claims a picture of 60000 x 60000 pixels: above the reader's limit.

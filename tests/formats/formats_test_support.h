@@ -23,6 +23,8 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "tests/common/fake_translator.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
 
 namespace formats::testing {
@@ -49,8 +51,6 @@ inline std::string sheetLine(std::string_view key, std::string_view fields) {
 class FormatsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
         std::string tmpl = (std::filesystem::temp_directory_path() / "fmtXXXXXX").string();
         root_ = mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ / "EMP");
@@ -66,9 +66,8 @@ class FormatsTest : public ::testing::Test {
         texts_.set("FORM", "PAR_PAGINA_NUM_TOTAL", "P\xE1gina %1 de %2");
     }
     void TearDown() override {
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         data::JSERVER::closeAll();
-        rt::resetSettings();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -92,12 +91,10 @@ class FormatsTest : public ::testing::Test {
     }
 
     static std::string readBytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::readBytes(p);
     }
     static void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        testsupport::writeBytes(p, bytes);
     }
     // build/test-output/, created when missing.
     static std::filesystem::path outputFolder() { return testsupport::testOutputFolder(); }

@@ -44,15 +44,6 @@ class ModifiersTest : public FormatsTest {
         startup::GPARGEN->SIMBOLO0 = " Pts";
         startup::GPARGEN->SIMBOLO2 = " \x80";
     }
-    void TearDown() override {
-        startup::GPARAMETROS.reset();
-        startup::GPARGEN.reset();
-        GMESES.clear();
-        GDIAS.clear();
-        GSIGNODECIMAL = ",";
-        GSIGNOMILES = ".";
-        FormatsTest::TearDown();
-    }
 };
 
 TEST_F(ModifiersTest, EveryCode) {

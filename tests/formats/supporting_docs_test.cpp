@@ -34,11 +34,6 @@ class SupportingDocsTest : public testing::FormatsTest {
         std::filesystem::create_directories(docs());
         std::filesystem::create_directories(root_ / "mine");
     }
-    void TearDown() override {
-        startup::GPARAMETROS.reset();
-        startup::GPARGEN.reset();
-        FormatsTest::TearDown();
-    }
     std::filesystem::path docs() const { return root_ / "Justificantes"; }
     std::filesystem::path mine(const std::string& name) {
         writeBytes(root_ / "mine" / name, "contenido " + name);

@@ -13,7 +13,6 @@ struct LineCase {
 };
 
 TEST(DumpLines, ValueLinesAndColumnTypes) {
-    rt::resetSettings();
     rt::settings().decimalSep = ',';
     const LineCase cases[] = {
         {{"NUMERO", 'N', 6, 0}, rt::Value(42), "DN=42"},
@@ -38,7 +37,6 @@ TEST(DumpLines, ValueLinesAndColumnTypes) {
     EXPECT_EQ(dumpColumnType({"NOMBRE", 'C', 40, 0}, false), "TEXT(40)");
     EXPECT_EQ(dumpColumnType({"NOTAS", 'M', 10, 0}, false), "TEXT");
     EXPECT_EQ(dumpColumnType({"F", 'D', 8, 0}, false), "INTEGER");
-    rt::resetSettings();
 }
 
 }  // namespace

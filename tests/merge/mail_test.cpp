@@ -21,7 +21,6 @@ class MailTest : public MergeTest {
     }
     void TearDown() override {
         _MAPIEXIT();
-        os::resetSettingsStore();
         MergeTest::TearDown();
     }
     void client(const std::string& name) {

@@ -22,6 +22,8 @@
 #include "startup/pargen.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/startup/parameter_test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
 
 namespace merge::testing {
@@ -66,10 +68,6 @@ class KeyTranslator : public common::Translator {
 class MergeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-        startup::GPARAMETROS.reset();
-        startup::GPARGEN.reset();
         dialogs = std::make_unique<gui::ScriptedDialogs>();
         common::installTranslator(&translator);
         GRAIZ = scratch.windows();
@@ -79,10 +77,7 @@ class MergeTest : public ::testing::Test {
     }
     void TearDown() override {
         dialogs.reset();
-        startup::GPARAMETROS.reset();
-        startup::GPARGEN.reset();
-        common::resetCommonGlobals();
-        rt::resetSettings();
+        testsupport::resetProgramGlobals();  // what the test opened goes before the scratch folder
     }
 
     // Real processes and a clock that does not wait: the pauses are counted.
@@ -119,10 +114,7 @@ class MergeTest : public ::testing::Test {
 
     fs::path native(const std::string& relative) const { return scratch.path() / relative; }
     std::string windows(const std::string& relative) const { return scratch.windows() + relative; }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read(const fs::path& p) { return testsupport::readBytes(p); }
     // Where the tests leave what a person may look at.
     static fs::path outputFolder() { return testsupport::testOutputFolder("merge"); }
     static fs::path sourceFolder() {

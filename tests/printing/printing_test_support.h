@@ -13,17 +13,7 @@ namespace printing::testing {
 
 class PrintingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        common::resetCommonGlobals();
-        GTMP = scratch.windows();
-        startup::GAJIMPANCHO = 0;
-        startup::GAJIMPALTO = 0;
-    }
-    void TearDown() override {
-        common::resetCommonGlobals();
-        startup::GAJIMPANCHO = 0;
-        startup::GAJIMPALTO = 0;
-    }
+    void SetUp() override { GTMP = scratch.windows(); }
 
     // "Oficina": A4 (9) at the third position of its paper list.
     FakePrinter& office() {

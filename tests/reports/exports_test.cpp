@@ -38,10 +38,6 @@ class ReportExports : public testing::ReportsTest {
         ReportsTest::SetUp();
         setReportJobFactory([this] { return std::make_unique<RecordingJob>(jobLog_); });
     }
-    void TearDown() override {
-        setReportJobFactory({});
-        ReportsTest::TearDown();
-    }
     // A report with a text, a summed amount with thousands separators and a date; a control
     // record between the two data records.
     ReportEngine& sales() {

@@ -25,6 +25,8 @@
 #include "printing/preview_launcher.h"
 #include "reports/report_engine.h"
 #include "tests/common/fake_translator.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
 
 namespace reports::testing {
@@ -73,8 +75,6 @@ class ReportsTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
         std::string tmpl = (std::filesystem::temp_directory_path() / "repXXXXXX").string();
         root_ = mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ / "tmp");
@@ -113,13 +113,9 @@ class ReportsTest : public ::testing::Test {
         });
     }
     void TearDown() override {
-        printing::setPreviewLauncher({});
         engine_.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         data::JSERVER::closeAll();
-        rt::resetSettings();
-        GSIGNODECIMAL = ",";
-        GSIGNOMILES = ".";
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -177,12 +173,10 @@ class ReportsTest : public ::testing::Test {
 
     static std::filesystem::path outputFolder() { return testsupport::testOutputFolder("reports"); }
     static std::string readBytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::readBytes(p);
     }
     static void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        testsupport::writeBytes(p, bytes);
     }
 
     std::filesystem::path root_;

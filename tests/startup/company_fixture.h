@@ -18,6 +18,7 @@
 #include "platform/os/paths.h"
 #include "startup/customer_import.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace startup::testing {
 
@@ -25,7 +26,6 @@ class CompanyTest : public dbf::testing::TableTest {
   protected:
     void SetUp() override {
         TableTest::SetUp();
-        common::resetCommonGlobals();
         GDIGITOSCUENTA = 7;
         company_ = dir_ / "QUB001";
         std::filesystem::create_directories(company_);
@@ -36,8 +36,7 @@ class CompanyTest : public dbf::testing::TableTest {
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
     void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         TableTest::TearDown();
     }
     void addAccount(const std::string& code, const std::string& text) {

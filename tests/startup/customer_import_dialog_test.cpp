@@ -12,6 +12,7 @@
 #include "platform/os/paths.h"
 #include "startup/parametros.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
 
 namespace {
@@ -35,15 +36,13 @@ class ImportDialog : public dbf::testing::TableTest {
   protected:
     void SetUp() override {
         TableTest::SetUp();
-        common::resetCommonGlobals();
         records_ = std::make_shared<MemoryRecords>();
         GPARAMETROS = std::make_unique<startup::RPARAMETROS>(records_);
         contact1_ = dir_ / "contact1.dbf";
         dbf::testing::writeBytes(contact1_, "x");
     }
     void TearDown() override {
-        GPARAMETROS.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the parameters go before their folder
         TableTest::TearDown();
     }
     std::shared_ptr<MemoryRecords> records_;

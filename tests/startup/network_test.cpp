@@ -7,7 +7,7 @@
 namespace startup {
 namespace {
 
-using NetworkTest = CleanGlobalsTest;
+using NetworkTest = ::testing::Test;
 
 TEST_F(NetworkTest, EveryQueryIsAnsweredYes) {
     INIRED();

@@ -11,7 +11,7 @@ namespace {
 const std::string kDot = "\xB7";
 const std::string kYear = "A\xD1O";
 
-class NumberingTest : public CleanGlobalsTest {
+class NumberingTest : public ::testing::Test {
   protected:
     void series(const std::string& key, const std::string& name, const std::string& templ,
                 const std::string& flag) {

@@ -254,7 +254,6 @@ TEST_F(ParameterStoreTest, FindLabelValueMatchesTheWholeLabel) {
 }
 
 TEST_F(ParameterStoreTest, LabelSearchLeavesTheValueInTheDialogResult) {
-    common::resetCommonGlobals();
     store.ESCRIBIRCOMANDO("_E04", "Zona Norte" + kDot + "1");
     GR_LIMPIA();
     EXPECT_FALSE(store.BUSCARCLAVEETIQUETA("ZONA"));
@@ -262,7 +261,6 @@ TEST_F(ParameterStoreTest, LabelSearchLeavesTheValueInTheDialogResult) {
     ASSERT_TRUE(store.BUSCARCLAVEETIQUETA("ZONA NORTE"));
     ASSERT_EQ(GR_DATOS.len(), 1u);
     EXPECT_EQ(GR_DATOS[1].asString(), "1");
-    common::resetCommonGlobals();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "tests/support/byte_files.h"
 
 namespace startup {
 namespace {
@@ -22,8 +23,7 @@ namespace fs = std::filesystem;
 using parameter_records::Entry;
 
 std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::readBytes(file);
 }
 
 // What an independent reader sees in a table: its fields, then one line per record.
@@ -120,7 +120,7 @@ TEST_F(ParameterTablesTest, InterruptedSaveLeavesTheOldParameters) {
 
 TEST_F(ParameterTablesTest, LeftoverOfACrashedSaveDoesNotStopTheNextOne) {
     save({{"A", "uno"}});
-    std::ofstream(root_ / "QUB001" / "~Param.dbf", std::ios::binary) << "half a table";
+    testsupport::writeBytes(root_ / "QUB001" / "~Param.dbf", "half a table");
     save({{"A", "dos"}});
     EXPECT_EQ(load(), (std::vector<Entry>{{"A", "dos"}}));
 }
@@ -134,7 +134,7 @@ TEST_F(ParameterTablesTest, SaveIsRefusedUnlessTheTableWasRead) {
 
     // A damaged table cannot be read: the store stays empty, and its save must not replace
     // what it could not see.
-    std::ofstream(paramFile(), std::ios::binary | std::ios::trunc) << "not a table at all";
+    testsupport::writeBytes(paramFile(), "not a table at all");
     const std::string damaged = readFile(paramFile());
     auto table = companyTable();
     EXPECT_ANY_THROW(table->readRecords());

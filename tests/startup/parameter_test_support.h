@@ -13,6 +13,7 @@
 #include "platform/runtime/settings.h"
 #include "startup/parameter_store.h"
 #include "startup/parameter_tables.h"
+#include "tests/support/program_globals.h"
 
 namespace startup {
 
@@ -44,24 +45,10 @@ class MemoryParameterSource : public ParameterRecordSource {
     int saves = 0;
 };
 
-// Every process-wide value back to its start, before and after each test.
-class CleanGlobalsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-    }
-    void TearDown() override {
-        common::resetCommonGlobals();
-        rt::resetSettings();
-    }
-};
-
 // An installation in a fresh folder: root, "Comun\" and the company folder "QUB001\".
-class InstallationTest : public CleanGlobalsTest {
+class InstallationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CleanGlobalsTest::SetUp();
         // A folder of its own per run: other builds of the suite may run the same test at once.
         std::string tmpl = (std::filesystem::temp_directory_path() / "paramsXXXXXX").string();
         root_ = ::mkdtemp(tmpl.data());
@@ -72,7 +59,7 @@ class InstallationTest : public CleanGlobalsTest {
         data::setCompanyPath((root_ / "QUB001").string() + "\\");
     }
     void TearDown() override {
-        CleanGlobalsTest::TearDown();
+        testsupport::resetProgramGlobals();  // what the test opened goes before its folder
         std::filesystem::remove_all(root_);
     }
     std::filesystem::path root_;

@@ -14,7 +14,7 @@ namespace {
 
 const std::string kDot = "\xB7";
 
-class ParametrosTest : public CleanGlobalsTest {
+class ParametrosTest : public ::testing::Test {
   protected:
     std::shared_ptr<MemoryParameterSource> table = std::make_shared<MemoryParameterSource>();
     RPARAMETROS params{table};

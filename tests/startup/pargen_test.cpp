@@ -13,7 +13,7 @@ namespace {
 
 const std::string kDot = "\xB7";
 
-class PargenTest : public CleanGlobalsTest {
+class PargenTest : public ::testing::Test {
   protected:
     std::shared_ptr<MemoryParameterSource> table = std::make_shared<MemoryParameterSource>();
     RPARGEN pargen{table};

@@ -24,6 +24,7 @@
 #include "startup/customer_import_dialog.h"
 #include "startup/video.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/program_globals.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ class DemoInstallation : public dbf::testing::TableTest {
   protected:
     void SetUp() override {
         TableTest::SetUp();
-        common::resetCommonGlobals();
         // The installation lives under a folder with a blank, as installations often do.
         root_ = dir_ / "dir with space" / "demo";
         auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " '" +
@@ -67,9 +67,7 @@ class DemoInstallation : public dbf::testing::TableTest {
         fs::copy_file(buildDir() / "app/clientesgoldmine", root_ / "bin/clientesgoldmine");
     }
     void TearDown() override {
-        data::GSERVIDORES.reset();
-        common::resetCommonGlobals();
-        rt::resetSettings();
+        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
         TableTest::TearDown();
     }
 

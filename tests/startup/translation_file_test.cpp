@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/startup/trd_test_folder.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/test_names.h"
 
 namespace startup {
@@ -136,7 +137,7 @@ TEST_F(TranslationFolder, MissingFileAddsNothing) {
 
 TEST_F(TranslationFolder, LinesEndWithCrLf) {
     const std::string file = path("lineas.trd");
-    std::ofstream(file, std::ios::binary) << "[A]\r\nK=v\nw\r\nL=last line without end";
+    testsupport::writeBytes(file, "[A]\r\nK=v\nw\r\nL=last line without end");
     CLLL_BASE base;
     base._LEEFICHERO(file, true);
     EXPECT_EQ(base._DAMEBLOQUE("A")->V("K"), "v\nw") << "a bare LF is part of the line";

@@ -18,6 +18,7 @@
 
 #include "startup/clll.h"
 #include "tests/startup/trd_test_folder.h"
+#include "tests/support/byte_files.h"
 
 namespace startup {
 namespace {
@@ -231,9 +232,7 @@ class TranslationKeys : public TrdFolderTest {
                 continue;
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            sources_[rel.string()] = withoutComments(
-                {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+            sources_[rel.string()] = withoutComments(testsupport::readBytes(entry.path()));
         }
     }
 

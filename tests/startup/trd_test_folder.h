@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/byte_files.h"
+
 namespace startup {
 
 class TrdFolderTest : public ::testing::Test {
@@ -29,8 +31,7 @@ class TrdFolderTest : public ::testing::Test {
         return path(name);
     }
     std::string read(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testsupport::readBytes(folder_ / name);
     }
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
     // The suite hands its services folders in Windows form, ending in a backslash.

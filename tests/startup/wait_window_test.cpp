@@ -19,17 +19,13 @@
 #include "startup/services.h"
 #include "startup/wait_window.h"
 #include "startup/window_translation.h"
-#include "tests/support/test_output.h"
+#include "tests/support/screenshots.h"
 
 namespace {
 
 using namespace startup;
 
-// Screenshots kept for a person to review, beside the other test output.
-void keepScreenshot(QWidget* w, const char* name) {
-    const std::filesystem::path out = testsupport::testOutputFolder() / name;
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(out.string())));
-}
+using testsupport::keepScreenshot;
 
 // Boxes scripted, the wait requests shown in the program's real wait window.
 class RealWaitWindow : public gui::ScriptedDialogs {
@@ -244,11 +240,21 @@ TEST(WindowTranslation, WindowWithoutSectionKeepsItsCaptions) {
     EXPECT_EQ(button->text(), "CANCELAR");
 }
 
-TEST(MessageBoxes, ScreenshotOfTheCancelConfirmation) {
+TEST(MessageBoxes, TheCancelConfirmationAsksOnItsOwnRedWithYesAsTheDefault) {
     VMENSCANCELAR box(nullptr);
     box.show();
-    keepScreenshot(&box, "cancel_confirmation.png");
+    const QImage shot = keepScreenshot(&box, "cancel_confirmation.png");
     EXPECT_EQ(box.windowTitle(), gui::toQt("Comprobaci\xF3n"));
+    EXPECT_EQ(box.findChild<QLabel*>("FIXEDTEXT1")->text(), gui::toQt("\xBF Cancelamos ?"));
+    for (const char* name : {"SI", "NO"}) {
+        const QPushButton* button = box.findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_EQ(button->text(), name);
+    }
+    EXPECT_TRUE(box.findChild<QPushButton*>("SI")->isDefault());
+    // Right of the buttons, the box's own brush.
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() * 30 / 42), QColor(182, 109, 109));
 }
 
 }  // namespace

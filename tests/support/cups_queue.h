@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
 
 extern char** environ;
@@ -182,7 +183,7 @@ class CupsQueue {
     void fail(const std::string& why) { why_ = "CUPS cannot start here: " + why; }
 
     static void write(const std::filesystem::path& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
+        testsupport::writeBytes(file, text);
     }
 
     // A PostScript printer of A4 only, printable to every edge.

@@ -123,10 +123,6 @@ class BandBarWindow : public testing::BandTables {
         write(CLBANDAS::userTable(), {{"Mia", 4, "7\xB7\xB7\r\n5\xB7Mis clientes\xB7\r\n", 0},
                                       {"Otra", 5, "6\xB7\xB7\r\n", 0}});
     }
-    void TearDown() override {
-        common::installTranslator(nullptr);
-        BandTables::TearDown();
-    }
     // The Spanish texts of the source tree, for the screenshots.
     void useTranslations() {
         const char* source = std::getenv("SUITE_SOURCE_DIR");

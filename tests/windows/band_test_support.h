@@ -20,11 +20,6 @@ class BandTables : public startup::InstallationTest {
         InstallationTest::SetUp();
         std::filesystem::create_directories(root_ / "bin");
     }
-    void TearDown() override {
-        startup::GPARGEN.reset();
-        startup::GRED.reset();
-        InstallationTest::TearDown();
-    }
     // The rows appended to the table (made when missing); with deleteFirst the first of them
     // is left deleted and unpacked.
     static void write(const std::string& file, const std::vector<BandRow>& rows,

@@ -20,7 +20,6 @@ class GridTableTest : public data::testing::DataTest {
   public:
     void SetUp() override {
         DataTest::SetUp();
-        startup::GDLVCONF.reset();
         makeCompanyTable(2);
         table_ = std::make_unique<data::JTABLE>(*data::findTableByNumber(2));
         // Names sort backwards against the record numbers.
@@ -46,7 +45,6 @@ class GridTableTest : public data::testing::DataTest {
     void TearDown() override {
         grid_.reset();
         table_.reset();
-        startup::GDLVCONF.reset();
         DataTest::TearDown();
     }
     std::vector<int64_t> page() const {

@@ -248,16 +248,7 @@ inline rt::Value numberedDefinitions() {
 
 class GridTest : public ::testing::Test {
   public:
-    void SetUp() override {
-        rt::resetSettings();
-        startup::GDLVCONF.reset();
-        startup::GDECIMALESGRID = 2;
-    }
-    void TearDown() override {
-        startup::GDLVCONF.reset();
-        startup::GDECIMALESGRID = 0;
-        rt::resetSettings();
-    }
+    void SetUp() override { startup::GDECIMALESGRID = 2; }
 
     // A sized grid over a table of n rows, the server on record `at`.
     void makeGrid(int n, int at = 1, rt::Value defs = numberedDefinitions()) {

@@ -226,7 +226,6 @@ TEST(DialogCommand, HelpRequestedTwiceOpensHelpTwice) {
     // A request while one is being handled is swallowed.
     GAYUDALANZADA = true;
     d.helpRequest();
-    GAYUDALANZADA = false;
     EXPECT_EQ(dialogs.calls("box").size(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gui/dialog_service.h"
 #include "startup/pargen.h"
 #include "startup/video.h"
+#include "tests/support/program_globals.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/jdlv_core.h"
 
@@ -91,17 +92,11 @@ class RecordingList : public ListCore {
 class ListTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rt::resetSettings();
-        startup::GDLVCONF.reset();
-        startup::GREFRESCORED = 0;
         startup::listLook().SINUEVO = startup::listLook().SIEDITAR = startup::listLook().SIBORRAR =
             startup::listLook().SIOTROS = true;
-        GR_LIMPIA();
     }
     void TearDown() override {
-        startup::GDLVCONF.reset();
-        startup::GVIDEO.reset();
-        startup::GREFRESCORED = 0;
+        testsupport::resetProgramGlobals();  // the layout memory closes before its folder goes
         if (!videoDir_.empty()) std::filesystem::remove_all(videoDir_);
     }
 

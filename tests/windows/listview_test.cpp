@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/text.h"
 #include "tests/controls/controls_test_support.h"
 #include "windows/listview.h"
 
@@ -142,7 +143,7 @@ TEST(JLISTVIEW, ColumnListingInAnInformationBox) {
     EXPECT_EQ(dialogs.calls("box")[0].text, "1 Hoja 30\r\n");
 }
 
-TEST(JLISTVIEW, ChecksScreenshot) {
+TEST(JLISTVIEW, CheckBoxesShowEachRowsMarkAndEveryRowFits) {
     QDialog owner;
     owner.resize(320, 160);
     JLISTVIEW l(&owner);
@@ -154,6 +155,15 @@ TEST(JLISTVIEW, ChecksScreenshot) {
         l.NUEVOREGISTRO({std::to_string(i + 1), sheets[i]}, i == 1, i % 2 == 0);
     owner.show();
     controls::testing::keepScreenshot(&owner, "listview_checks.png");
+    EXPECT_EQ(l.AMARCADOS(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(l.UNSELECCIONADO(), 2);
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem* item = l.topLevelItem(i);
+        EXPECT_EQ(item->checkState(0), i % 2 == 0 ? Qt::Checked : Qt::Unchecked) << i;
+        EXPECT_EQ(gui::fromQt(item->text(1)), sheets[i]);
+        EXPECT_TRUE(l.viewport()->rect().contains(l.visualItemRect(item))) << i;
+    }
+    EXPECT_EQ(l.headerItem()->text(1), "Hoja");
 }
 
 TEST(TreeView, FirstChildAndNumberOfNamedItems) {

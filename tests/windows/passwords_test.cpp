@@ -20,6 +20,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/support/byte_files.h"
 
 namespace windows {
 namespace {
@@ -28,9 +29,6 @@ using controls::testing::keepScreenshot;
 
 class PasswordTest : public ::testing::Test {
   protected:
-    void SetUp() override { common::resetCommonGlobals(); }
-    void TearDown() override { common::resetCommonGlobals(); }
-
     // The user dialog shown over three users, as LEEPASSWORDUSUARIO sets it up.
     std::unique_ptr<VPASSWORDUSUARIO> userDialog(bool offer,
                                                  std::vector<std::string> users = {
@@ -195,16 +193,20 @@ TEST_F(PasswordTest, ChangeChecksOldThenMatchThenAsksForAnEmptyOne) {
     }
 }
 
-TEST_F(PasswordTest, ChangeDialogScreenshot) {
+TEST_F(PasswordTest, TheChangeDialogTakesTheOldPasswordInCapitalsAndHidesIt) {
     auto d = changeDialog("SECRETO");
     QTest::keyClicks(d->ANTIGUA, "secreto");
     keepScreenshot(d.get(), "password_change.png");
+    EXPECT_EQ(d->ANTIGUA->text(), "SECRETO");
+    EXPECT_EQ(d->ANTIGUA->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(d->ANTIGUA->displayText().size(), 7);
+    EXPECT_FALSE(d->ANTIGUA->displayText().contains("SECRETO", Qt::CaseInsensitive));
+    EXPECT_EQ(d->NUEVA->echoMode(), QLineEdit::Password);
     d->close();
 }
 
 std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::readBytes(file);
 }
 
 TEST_F(PasswordTest, NoPasswordReachesTheLogs) {
@@ -238,7 +240,6 @@ TEST_F(PasswordTest, NoPasswordReachesTheLogs) {
         for (const char* secret : {"VIEJACLAVE", "EQUIVOCADA", "NUEVACLAVE", "viejaclave"})
             EXPECT_EQ(text.find(secret), std::string::npos) << log;
     }
-    rt::resetSettings();
     gui::setErrorLogPath(previousErrorLog);
     std::filesystem::remove_all(dir);
 }

@@ -17,6 +17,7 @@
 #include "startup/list_look.h"
 #include "startup/video.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/support/program_globals.h"
 #include "tests/windows/grid_test_support.h"
 
 namespace windows {
@@ -45,8 +46,6 @@ class SmallList : public JDLV {
 class CaptionEditorWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::resetCommonGlobals();
-        startup::GDLVCONF.reset();
         const char* source = std::getenv("SUITE_SOURCE_DIR");
         texts_ =
             std::make_unique<startup::CLLL>(std::string(source ? source : ".") + "/resources/");
@@ -55,10 +54,7 @@ class CaptionEditorWindowTest : public ::testing::Test {
             std::make_unique<data::JTABLA>(testing::numberedStructure(), testing::numberedRows(8));
     }
     void TearDown() override {
-        startup::GVIDEO.reset();
-        common::installTranslator(nullptr);
-        startup::GDLVCONF.reset();
-        common::resetCommonGlobals();
+        testsupport::resetProgramGlobals();  // the layout memory closes before its folder goes
         if (!keep_.empty()) return;
         if (!folder_.empty()) fs::remove_all(folder_);
     }

@@ -328,16 +328,10 @@ class CustomerList : public JDLV {
 class ListWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        startup::GDLVCONF.reset();
-        startup::GREFRESCORED = 0;
         auto& look = startup::listLook();
         look.SINUEVO = look.SIEDITAR = look.SIBORRAR = look.SIOTROS = true;
         table_ =
             std::make_unique<data::JTABLA>(testing::numberedStructure(), testing::numberedRows(25));
-    }
-    void TearDown() override {
-        startup::GDLVCONF.reset();
-        startup::GREFRESCORED = 0;
     }
     std::unique_ptr<CustomerList> open(bool browsing, bool search) {
         auto list = std::make_unique<CustomerList>(table_.get(), ListCapabilities{.BUSCA = search});

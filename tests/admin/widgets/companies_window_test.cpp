@@ -44,7 +44,6 @@ class CompaniesWindow : public testing::CompaniesTest {
         fs::create_directories(controls::testing::screenshotPath("admin"));
     }
     void TearDown() override {
-        startup::setWindowTexts(nullptr);
         CompaniesTest::TearDown();
         texts_.reset();
     }

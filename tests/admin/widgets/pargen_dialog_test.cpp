@@ -45,10 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 using startup::MemoryParameterSource;
 
-class PargenDialog : public startup::CleanGlobalsTest {
+class PargenDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        CleanGlobalsTest::SetUp();
         source = std::make_shared<MemoryParameterSource>();
         source->set("SIAUTOASIENTO", "S");
         source->set("AJIMPANCHO", "120");
@@ -56,11 +55,6 @@ class PargenDialog : public startup::CleanGlobalsTest {
         startup::GPARGEN = std::make_unique<startup::RPARGEN>(source);
         startup::GPARGEN->LEER();
         std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
-    }
-    void TearDown() override {
-        startup::GPARGEN.reset();
-        startup::GRED.reset();
-        CleanGlobalsTest::TearDown();
     }
     static QCheckBox* box(VPARGENPAGE* page, const char* name) {
         return qobject_cast<QCheckBox*>(page->control(name));

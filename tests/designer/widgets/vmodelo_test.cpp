@@ -310,7 +310,6 @@ TEST_F(VmodeloTest, HelpKeyOpensTheDesignersHelpOncePerPress) {
             EXPECT_NE(calls[0].args.back().find("FormatosHojaEdicion.htm"), std::string::npos);
         }
     }
-    common::setHelpRoot({});
 }
 
 TEST_F(VmodeloTest, ToolbarPerEditableAndUndoButtonFollowsTheHistory) {

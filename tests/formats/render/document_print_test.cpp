@@ -28,11 +28,6 @@ class DocumentPreviewTest : public testing::FormatsTest {
         texts_.set("FORM", "ERROR", "?");
         installPreviewDialog();
     }
-    void TearDown() override {
-        printing::setPreviewLauncher({});
-        printing::setPrinters(nullptr);
-        FormatsTest::TearDown();
-    }
 };
 
 TEST_F(DocumentPreviewTest, AThreeSheetFormatInThePreviewAndFromThereOnPaper) {

@@ -24,10 +24,6 @@ class SheetRenderTest : public FormatsTest {
         SampleSheetOwner owner;
         return testing::sampleInvoicePages(owner);
     }
-    void TearDown() override {
-        printing::setPrinters(nullptr);
-        FormatsTest::TearDown();
-    }
 };
 
 TEST_F(SheetRenderTest, TheSampleInvoiceAsAPdfOfTwoA4Pages) {

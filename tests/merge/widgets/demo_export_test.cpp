@@ -11,6 +11,7 @@
 #include "startup/start.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
 
 namespace merge::testing {
@@ -40,7 +41,6 @@ class DemoExportTest : public MergeTest {
     }
     void TearDown() override {
         if (data::GSERVIDORES) data::GSERVIDORES->CERRAR();
-        data::GSERVIDORES.reset();
         MergeTest::TearDown();
     }
     std::string sqlite(const std::string& database, const std::string& program) {
@@ -233,7 +233,7 @@ TEST_F(DemoExportTest, AKillAnywhereInTheBuildLeavesTheOldDatabaseOrTheNewOne) {
         points.insert(n);
     for (int n : points) {
         const std::string what = "killed before line " + std::to_string(n);
-        std::ofstream(database, std::ios::binary | std::ios::trunc) << old;
+        testsupport::writeBytes(database, old);
         ostest::EnvGuard at("SUITE_KILL_AT_LINE", std::to_string(n).c_str());
         exportTo(database);
         const std::string now = read(database);

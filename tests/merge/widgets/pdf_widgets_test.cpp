@@ -47,11 +47,6 @@ class PdfWidgetsTest : public MergeTest {
         common::installTranslator(translations.get());
         os::setSettingsFile(scratch.path() / "registry.ini");
     }
-    void TearDown() override {
-        common::installTranslator(&translator);
-        os::resetSettingsStore();
-        MergeTest::TearDown();
-    }
     static fs::path output() {
         fs::path p = outputFolder().parent_path() / "pdf";
         fs::create_directories(p);
@@ -178,7 +173,6 @@ class PreviewPdfTest : public PdfWidgetsTest {
         preview.reset();
         pages.reset();
         data::JSERVER::closeAll();
-        GINFO = CLINFO();
         PdfWidgetsTest::TearDown();
     }
     VVISORDLGX& open() {

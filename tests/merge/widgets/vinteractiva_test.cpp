@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InteractiveDialogTest : public startup::CleanGlobalsTest {
+class InteractiveDialogTest : public ::testing::Test {
   protected:
     static fs::path output() {
         const char* build = std::getenv("SUITE_BINARY_DIR");

@@ -7,6 +7,7 @@
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/test_names.h"
 
 namespace dbf {
@@ -53,9 +54,7 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
         file->createTag(info, entries);
     }
     const auto cdx = dir / "cuentas.cdx";
-    std::ifstream in(cdx, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), {});
-    in.close();
+    std::string data = testsupport::readBytes(cdx);
     // The directory takes pages 0-2, so the only tag's header follows at 1536.
     const size_t header = 1536;
     const size_t root = le32(data, header);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/runtime/settings.h"
+#include "tests/support/byte_files.h"
 
 namespace dbf::testing {
 
@@ -34,15 +35,8 @@ class TableTest : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
-inline std::string readBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 struct CommandResult {
     int status = -1;

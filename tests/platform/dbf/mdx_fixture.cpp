@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/dbf/mdx_file.h"
+#include "tests/support/byte_files.h"
 
 namespace dbf::testing {
 
@@ -216,7 +217,7 @@ void writeMdx(const std::filesystem::path& path, const std::vector<MdxTagSpec>& 
 std::string indexErrorAfterWriting(const std::filesystem::path& file, const std::string& data,
                                    const std::filesystem::path& table, bool productionMdx,
                                    const std::string& probe, bool readOnly) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+    testsupport::writeBytes(file, data);
     try {
         auto index = openStructuralIndex(table, productionMdx, readOnly);
         for (IndexTag* t : index->tags()) {

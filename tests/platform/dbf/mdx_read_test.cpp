@@ -10,6 +10,7 @@
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/test_names.h"
 
 namespace dbf {
@@ -23,12 +24,11 @@ void writeTableHeader(const std::filesystem::path& dbf) {
     std::string h(33, '\0');
     h[0] = 3;
     h[32] = '\r';
-    std::ofstream(dbf, std::ios::binary) << h;
+    testsupport::writeBytes(dbf, h);
 }
 
 std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::readBytes(p);
 }
 
 TEST(MdxKeys, NumbersAreTwelveByteBcd) {

@@ -16,6 +16,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/byte_files.h"
 
 namespace dbf {
 namespace {
@@ -277,7 +278,7 @@ class SpanningBatchTest : public testing::TableTest {
         fs::copy(pristine_, work_, fs::copy_options::recursive);
     }
     static void writeText(const fs::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
+        testsupport::writeBytes(p, text);
     }
     fs::path chart() const { return work_ / "QUB001" / "Cuentas.dbf"; }
     fs::path list() const { return work_ / "Comun" / "Empresas.dbf"; }
@@ -306,8 +307,7 @@ class SpanningBatchTest : public testing::TableTest {
     }
     static std::string text(const fs::path& p) {
         if (!fs::exists(p)) return "(none)";
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testsupport::readBytes(p);
     }
     // The plain files first: reading them must not be what puts them back.
     std::string state() {

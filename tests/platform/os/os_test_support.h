@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os/paths.h"
+#include "tests/support/byte_files.h"
 
 namespace ostest {
 
@@ -45,18 +46,17 @@ class ScratchFolder {
                                 const std::string& bytes) const {
         std::filesystem::path p = path_ / relative;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
+        testsupport::writeBytes(p, bytes);
         return p;
     }
     std::string read(const std::filesystem::path& relative) const {
         return readFrom(path_ / relative);
     }
     static std::string readFrom(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::readBytes(file);
     }
     static void writeTo(const std::filesystem::path& file, const std::string& bytes) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::writeBytes(file, bytes);
     }
 
   private:

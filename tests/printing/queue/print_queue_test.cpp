@@ -9,6 +9,7 @@
 
 #include "tests/printing/bmp_fixture.h"
 #include "tests/printing/page_text.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/cups_queue.h"
 #include "tests/support/pdf_words.h"
 
@@ -108,8 +109,8 @@ class PrintQueue : public ::testing::Test {
 };
 
 TEST_F(PrintQueue, PagetoolPrintsThePageWhereItsPdfPutsIt) {
-    std::ofstream(out / "logo.bmp", std::ios::binary) << printing::testing::bmp24(8, 8);
-    std::ofstream(out / "esquinas.txt", std::ios::binary) << cornersPage();
+    testsupport::writeBytes(out / "logo.bmp", printing::testing::bmp24(8, 8));
+    testsupport::writeBytes(out / "esquinas.txt", cornersPage());
     const std::string tool = std::string(PAGETOOL_PROGRAM) + " '" + (out / "esquinas.txt").string();
     ASSERT_TRUE(run(tool + "' --pdf '" + (out / "esquinas.pdf").string() + "'"));
     ASSERT_TRUE(run(tool + "' --print " + queue->name()));

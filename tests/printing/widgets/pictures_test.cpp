@@ -82,10 +82,6 @@ class Pictures : public PrintingTest {
         PrintingTest::SetUp();
         printing::setImageLibrary(&library);
     }
-    void TearDown() override {
-        printing::setImageLibrary(nullptr);
-        PrintingTest::TearDown();
-    }
     // The page with the picture stretched over its whole grid, as the preview draws it.
     QImage drawn(const std::string& name) {
         const std::string page =

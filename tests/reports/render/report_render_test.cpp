@@ -30,10 +30,6 @@ class ReportRender : public testing::ReportsTest {
         printing::setPrinters(printers_.get());
         printer_ = std::make_unique<JPRINT>("PDF");
     }
-    void TearDown() override {
-        printing::setPrinters(nullptr);
-        ReportsTest::TearDown();
-    }
     // 110 sales lines with a summed amount and a summed quantity.
     ReportEngine& sales() {
         std::vector<Row> rows;

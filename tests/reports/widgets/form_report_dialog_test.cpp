@@ -278,9 +278,6 @@ TEST_F(FormReportDialogTest, ASheetChosenInThePreformatListIsTheReportsAndTheLoc
         t.CLOSE();
     }
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-    struct Registry {
-        ~Registry() { data::GSERVIDORES.reset(); }
-    } registry;
     const std::string company = root_.string() + "/";
     PONGSITUACION(company);
     struct FakeList : designer::SheetList {
