@@ -186,6 +186,39 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
 
 namespace {
 
+// Copies and fills of a key's few bytes, in fixed-size steps the compiler inlines: a library
+// call for each part of each entry costs more than decoding the entry.
+inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
+    for (; n >= 8; n -= 8, to += 8, from += 8)
+        std::memcpy(to, from, 8);
+    if (n & 4) {
+        std::memcpy(to, from, 4);
+        to += 4;
+        from += 4;
+    }
+    if (n & 2) {
+        std::memcpy(to, from, 2);
+        to += 2;
+        from += 2;
+    }
+    if (n & 1) *to = *from;
+}
+
+inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
+    const uint64_t word = 0x0101010101010101ull * byte;
+    for (; n >= 8; n -= 8, to += 8)
+        std::memcpy(to, &word, 8);
+    if (n & 4) {
+        std::memcpy(to, &word, 4);
+        to += 4;
+    }
+    if (n & 2) {
+        std::memcpy(to, &word, 2);
+        to += 2;
+    }
+    if (n & 1) *to = byte;
+}
+
 std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_t count,
                        Node& out) {
     const int entryBytes = page[kLeafEntryBytes];
@@ -203,12 +236,22 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     out.recs.resize(count);
     size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
     const size_t entriesEnd = kLeafEntries + count * size_t(entryBytes);
+    // An entry's bits are read in one load where eight bytes from it stay inside the page.
+    const uint64_t entryMask =
+        entryBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * entryBytes)) - 1;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     uint8_t* prev = nullptr;
+    uint32_t prevRec = 0;
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* e = page + kLeafEntries + i * size_t(entryBytes);
+        const size_t at = kLeafEntries + i * size_t(entryBytes);
         uint64_t v = 0;
-        for (int b = entryBytes - 1; b >= 0; --b)
-            v = (v << 8) | e[b];
+        if (at + 8 <= kPageSize) {
+            std::memcpy(&v, page + at, 8);
+            v &= entryMask;
+        } else {
+            for (int b = entryBytes - 1; b >= 0; --b)
+                v = (v << 8) | page[at + size_t(b)];
+        }
         uint32_t rec = uint32_t(v) & recMask;
         int dup = i == 0 ? 0 : int((v >> recBits) & dupMask);
         int trail = int((v >> (recBits + dupBits)) & trailMask);
@@ -217,11 +260,20 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         if (keyEnd < entriesEnd + stored) return "keys overlap the entries";
         keyEnd -= stored;
         uint8_t* k = out.keys.data() + i * size_t(keyLength);
-        if (dup) std::memcpy(k, prev, size_t(dup));
-        std::memcpy(k + dup, page + keyEnd, stored);
-        std::memset(k + dup + stored, filler, size_t(trail));
+        copyShort(k, prev, size_t(dup));
+        copyShort(k + dup, page + keyEnd, stored);
+        fillShort(k + dup + stored, filler, size_t(trail));
+        // In key order (equal keys by record number), checked from where the key leaves the
+        // previous one: the bytes before are the same.
+        if (prev) {
+            int d = dup;
+            while (d < keyLength && k[d] == prev[d])
+                ++d;
+            if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
+        }
         out.recs[i] = rec;
         prev = k;
+        prevRec = rec;
     }
     return "";
 }
@@ -247,8 +299,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.children.clear();
     const size_t count = le16(page + kNodeCount);
     if (out.leaf) {
-        std::string err = decodeLeaf(page, keyLength, filler, count, out);
-        return err.empty() ? inKeyOrder(out) : err;
+        return decodeLeaf(page, keyLength, filler, count, out);
     }
     if (count == 0 || count > interiorCapacity(keyLength)) return "key count over the page";
     const size_t step = size_t(keyLength) + 8;

@@ -60,6 +60,45 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"LongTextBeforeFiller", 64, ' ', DupRule::BeforeFiller}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// A leaf read back holds the entries written: keys of every length whose parts are copied in
+// steps of eight bytes and less, and a leaf of one key repeated, whose entries store no key
+// bytes and run on to the last bytes of the page.
+TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
+    std::mt19937 rng(7);
+    for (const int len : {1, 3, 8, 12, 15, 64}) {
+        for (const bool repeated : {false, true}) {
+            Node n;
+            n.keyLength = len;
+            n.filler = ' ';
+            n.bytes = 0;
+            std::string key(size_t(len), ' ');
+            for (uint32_t rec = 1;; ++rec) {
+                // Each key goes up from the one before at a random place, with a random tail
+                // of letters and filler; once no key follows, the leaf is full enough.
+                if (!repeated) {
+                    size_t at = rng() % size_t(len);
+                    while (at > 0 && key[at] >= 'Z')
+                        --at;
+                    if (key[at] >= 'Z') break;
+                    key[at] = key[at] == ' ' ? 'A' : char(key[at] + 1);
+                    for (size_t i = at + 1; i < size_t(len); ++i)
+                        key[i] = rng() % 3 ? char('A' + rng() % 26) : ' ';
+                }
+                const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+                if (n.bytesWith(n.count(), k, rec) > kLeafSpace) break;
+                n.insertAt(n.count(), k, rec);
+            }
+            ASSERT_GT(n.count(), 8u) << len;
+            uint8_t page[kPageSize];
+            encodeNode(n, page);
+            Node back;
+            ASSERT_EQ(decodeNode(page, 1024, len, ' ', back), "") << len;
+            EXPECT_EQ(back.keys, n.keys) << len << (repeated ? " repeated" : "");
+            EXPECT_EQ(back.recs, n.recs) << len << (repeated ? " repeated" : "");
+        }
+    }
+}
+
 struct OrderCase {
     const char* name;
     bool leaf;
