@@ -10,7 +10,7 @@
 #include <string>
 
 #include "admin/companies.h"
-#include "admin/companies_window_core.h"
+#include "admin/companies_window.h"
 #include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "data/globals.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "designer/widgets/vmodelo.h"
+#include "designer/widgets/designer_window.h"
 #include "formats/sheet.h"
 #include "platform/gui/recording_canvas.h"
 

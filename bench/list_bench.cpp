@@ -15,12 +15,12 @@
 #include "bench/bench_support.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
-#include "platform/gui/painter_canvas.h"
+#include "platform/gui/widgets/painter_canvas.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 #include "windows/grid_paint.h"
-#include "windows/jdlv_core.h"
+#include "windows/list.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "controls/edit/masked_text.h"
-#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "startup/parametros.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 #include "startup/pargen.h"
 
 namespace {

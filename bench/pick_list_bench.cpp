@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/pick_list_window.h"
+#include "dialogs/widgets/pick_list.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/painter_canvas.h"
 #include "platform/gui/recording_canvas.h"
+#include "platform/gui/widgets/painter_canvas.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisor.h"

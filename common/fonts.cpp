@@ -1,87 +1,22 @@
 #include "common/fonts.h"
 
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QStringList>
-#include <algorithm>
-#include <cstdlib>
+const std::vector<std::string> GFUENTESSTANDARD = {
+    "Courier 8 pts",      "Courier 10 pts",     "Courier 12 pts",     "Times Roman 8 pts",
+    "Times Roman 10 pts", "Times Roman 12 pts", "Times Roman 14 pts", "Times Roman 18 pts",
+    "Times Roman 24 pts", "Helvetica 8 pts",    "Helvetica 10 pts",   "Helvetica 12 pts",
+    "Helvetica 14 pts",   "Helvetica 18 pts",   "Helvetica 24 pts",   "Sistema 8 pts",
+};
 
-#include "common/services.h"
-#include "platform/gui/font_map.h"
-#include "platform/gui/text.h"
-#include "platform/runtime/strings.h"
-
-std::vector<std::string> GFUENTES;
-
-namespace common {
-
-namespace {
-
-const ResetRegistration resetFonts([] { GFUENTES.clear(); });
-
-// The Windows font structure's weight, slant, underline and height on a Qt font.
-QFont shapeFont(QFont font, int nHeight, bool lBold, bool lItalic, bool lUnderline) {
-    font.setWeight(lBold ? QFont::Bold : QFont::Normal);
-    font.setItalic(lItalic);
-    font.setUnderline(lUnderline);
-    if (nHeight != 0) {
-        font.setPixelSize(std::abs(nHeight));
-        if (nHeight > 0) {
-            // A positive height is the cell, leading included: scale the character down.
-            const int cell = QFontMetrics(font).height();
-            if (cell > nHeight) font.setPixelSize(std::max(1, nHeight * nHeight / cell));
-        }
-    }
-    return font;
+const std::vector<std::string>& NOMBREFUENTESSTANDARD() {
+    return GFUENTESSTANDARD;
 }
 
-bool listed(std::string_view face) {
-    return std::find(GFUENTES.begin(), GFUENTES.end(), rt::upper(rt::allTrim(face))) !=
-           GFUENTES.end();
+std::optional<ChosenFont> ELIGEPRINTFONT(QWidget* oWindow) {
+    std::optional<ChosenFont> chosen = gui::dialogs().chooseFont(oWindow, true);
+    if (!chosen || chosen->face.empty() || chosen->points <= 0) return std::nullopt;
+    return chosen;
 }
 
-}  // namespace
-
-}  // namespace common
-
-QFont LOADWINFONT(std::string_view cFace, int nHeight, bool lBold, bool lItalic, bool lUnderline) {
-    QFont font(gui::substituteFace(cFace.substr(0, 31)));
-    return common::shapeFont(font, nHeight, lBold, lItalic, lUnderline);
-}
-
-QFont LOADWINFONTSTD(uint8_t nStd, int nHeight, bool lBold, bool lItalic, bool lUnderline) {
-    // The faces the system's font mapper gives for each pitch and family.
-    QFont font;
-    if (nStd <= 2) {
-        font = QFont(gui::substituteFace("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-    } else if (nStd <= 8) {
-        font = QFont(gui::substituteFace("Times New Roman"));
-        font.setStyleHint(QFont::Serif);
-    } else if (nStd <= 14) {
-        font = QFont(gui::substituteFace("Arial"));
-        font.setStyleHint(QFont::SansSerif);
-    }
-    return common::shapeFont(font, nHeight, lBold, lItalic, lUnderline);
-}
-
-void CREALISTAFUENTES() {
-    if (!GFUENTES.empty()) return;
-    for (const QString& family : QFontDatabase::families())
-        GFUENTES.push_back(rt::upper(rt::allTrim(gui::fromQt(family))));
-}
-
-bool SIEXISTEFUENTE(std::string_view cFace) {
-    CREALISTAFUENTES();
-    if (common::listed(cFace)) return true;
-    const std::string face = rt::allTrim(cFace);
-    const QString standIn = gui::substituteFace(face);
-    return standIn != gui::toQt(face) && common::listed(gui::fromQt(standIn));
-}
-
-std::string DAMEUNAFUENTECUALQUIERA() {
-    for (const char* face : {"Arial", "Courier New", "Courier"})
-        if (SIEXISTEFUENTE(face)) return face;
-    return GFUENTES.empty() ? std::string() : GFUENTES.front();
+std::optional<ChosenFont> MDCHOOSEWINFONT(QWidget* hWnd) {
+    return gui::dialogs().chooseFont(hWnd, false);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Window-side helpers of every dialog and list: opening a file, folder, program or address the
 // way the desktop does, the help of a window, the calculator, the colour chooser, selecting an
-// edit's text (shell_widgets.h) and letting pending window events run. Programs start, and the
-// calculator and the colour chooser open, through the dialog service (gui::dialogs()).
+// edit's text (common/widgets/shell.h) and letting pending window events run. Programs start, and
+// the calculator and the colour chooser open, through the dialog service (gui::dialogs()).
 #include <array>
 #include <cstdint>
 #include <string>

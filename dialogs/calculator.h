@@ -1,7 +1,7 @@
 #pragma once
 // The tape calculator without its window: the entry field's text and caret, the arithmetic of
 // the tape, the memory, the decimals setting, the currency conversion, the formulas F2 to F6
-// and the state file Calcu.dat. VCALCUDW (calculator_window.h) shows it and feeds it keys.
+// and the state file Calcu.dat. VCALCUDW (dialogs/widgets/calculator.h) shows it and feeds it keys.
 //
 // Numbers are formatted here with the calculator's own rules and GSIGNODECIMAL; no process-wide
 // number setting is read or changed, so an open calculator never alters how other windows show

@@ -2,7 +2,7 @@
 // The installation's reminders without windows: CLAVISOS holds the list of Avisos.dbf sorted by
 // date, finds the due ones and writes the list back; AvisosViewerCore is what the reminder
 // viewer VAVISOS does with it (stepping, moving dates, changes, deleting, closing). The windows
-// (reminders_window.h) answer the few hooks that need a person.
+// (dialogs/widgets/reminders.h) answer the few hooks that need a person.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "common/arrays.h"
 #include "common/file_names.h"
 #include "common/files.h"
-#include "common/font_choice.h"
+#include "common/fonts.h"
 #include "data/globals.h"
 #include "formats/form_texts.h"
 #include "formats/sheet.h"

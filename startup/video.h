@@ -19,7 +19,7 @@ class QWidget;
 namespace data {
 class JTABLA;
 }
-#include "startup/window_placement.h"
+#include "startup/window_position.h"
 
 namespace startup {
 

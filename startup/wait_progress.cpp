@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/units.h"
+#include "platform/gui/dialog_units.h"
 
 namespace startup {
 

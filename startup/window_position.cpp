@@ -1,65 +1,73 @@
 #include "startup/window_position.h"
 
-#include <QWidget>
 #include <algorithm>
 
-#include "startup/video.h"
+#include "common/arrays.h"
+#include "platform/runtime/strings.h"
 
-startup::WindowPosition MIRAPOSWINDOW(const QWidget* oWindow) {
-    if (!oWindow) return {};
-    if (!oWindow->isWindow()) {
-        const QPoint origin = oWindow->mapToGlobal(QPoint(0, 0));
-        return {origin.x(), origin.y(), oWindow->width(), oWindow->height()};
+namespace startup::placement {
+
+namespace {
+
+// Halves rounded down, also for negative differences (a window larger than its owner).
+int halfDown(int n) {
+    return n >= 0 ? n / 2 : -((-n + 1) / 2);
+}
+
+constexpr std::string_view kMiddleDot = "\xB7";
+
+}  // namespace
+
+void clampToOrigin(WindowPosition& position) {
+    position.x = std::max(position.x, 0);
+    position.y = std::max(position.y, 0);
+}
+
+std::optional<WindowPosition> restoreOrigin(const WindowPosition& current,
+                                            const std::optional<StoredOrigin>& stored) {
+    if (!stored) return std::nullopt;
+    WindowPosition p = current;
+    p.x = stored->x;
+    p.y = stored->y;
+    clampToOrigin(p);
+    return p;
+}
+
+WindowPosition placeWindow(const std::optional<StoredOrigin>& stored, int width, int height,
+                           int workWidth, int workHeight) {
+    WindowPosition p{0, 0, width, height};
+    if (stored) {
+        p.x = stored->x;
+        p.y = stored->y;
+    } else {
+        p.x = halfDown(workWidth - width);
+        p.y = halfDown(workHeight - height);
     }
-    const QRect r = oWindow->frameGeometry();
-    return {r.x(), r.y(), r.width(), r.height()};
+    clampToOrigin(p);
+    return p;
 }
 
-void PONPOSWINDOW(QWidget* oWindow, startup::WindowPosition& aPos) {
-    startup::placement::clampToOrigin(aPos);
-    if (!oWindow) return;
-    // The frame goes to the place; the client area keeps the frame's margins inside it.
-    const QRect frame = oWindow->frameGeometry(), inner = oWindow->geometry();
-    const int dw = frame.width() - inner.width(), dh = frame.height() - inner.height();
-    oWindow->move(aPos.x, aPos.y);
-    oWindow->resize(std::max(aPos.width - dw, 0), std::max(aPos.height - dh, 0));
-    oWindow->update();
+WindowPosition centreOverOwner(const WindowPosition& owner, int width, int height, int workWidth,
+                               int workHeight) {
+    WindowPosition p{std::max(owner.x + halfDown(owner.width - width), 0),
+                     std::max(owner.y + halfDown(owner.height - height), 0), width, height};
+    if (p.x + width > workWidth) p.x = workWidth - width;
+    if (p.y + height > workHeight) p.y = workHeight - height;
+    clampToOrigin(p);
+    return p;
 }
 
-void SITUAORIGEN(const startup::DATOSVIDEO& video, QWidget* oWindow) {
-    if (auto p = startup::placement::restoreOrigin(MIRAPOSWINDOW(oWindow), video.storedOrigin()))
-        PONPOSWINDOW(oWindow, *p);
+std::optional<WindowPosition> placeShell(const StoredOrigin& stored, std::string_view sizeText) {
+    const std::vector<std::string> pieces = ADIVPALABRAS(sizeText, kMiddleDot);
+    if (pieces.size() < 2) return std::nullopt;
+    const int width = static_cast<int>(rt::val(pieces[0]));
+    const int height = static_cast<int>(rt::val(pieces[1]));
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return WindowPosition{stored.x, stored.y, width, height};
 }
 
-void COLOCAWINDOW(const startup::DATOSVIDEO& video, QWidget* oWindow, int w, int h) {
-    startup::WindowPosition p =
-        startup::placement::placeWindow(video.storedOrigin(), w, h, video.MAXCLX, video.MAXCLY);
-    PONPOSWINDOW(oWindow, p);
+int clampLayoutNumber(int n) {
+    return std::clamp(n, -999, 9999);
 }
 
-void CENTRAWINDOW(const startup::DATOSVIDEO& video, QWidget* oWindow, int w, int h) {
-    const QWidget* owner = oWindow ? oWindow->parentWidget() : nullptr;
-    if (owner) owner = owner->window();
-    const startup::WindowPosition ownerPos =
-        owner ? MIRAPOSWINDOW(owner) : startup::WindowPosition{0, 0, video.MAXCLX, video.MAXCLY};
-    startup::WindowPosition p =
-        startup::placement::centreOverOwner(ownerPos, w, h, video.MAXCLX, video.MAXCLY);
-    PONPOSWINDOW(oWindow, p);
-}
-
-void COLOCASHELL(const startup::DATOSVIDEO& video, QWidget* oWindow) {
-    const startup::LayoutRecord* r = video.currentRecord();
-    if (!r || !oWindow) return;
-    const auto p = startup::placement::placeShell({r->X, r->Y}, r->CAMPOS);
-    if (!p) return;
-    // The shell keeps negative edges: it may stand on a screen to the left.
-    const QRect frame = oWindow->frameGeometry(), inner = oWindow->geometry();
-    oWindow->move(p->x, p->y);
-    oWindow->resize(std::max(p->width - (frame.width() - inner.width()), 0),
-                    std::max(p->height - (frame.height() - inner.height()), 0));
-    oWindow->update();
-}
-
-int TAMMAXIMOXY(int n) {
-    return startup::placement::clampLayoutNumber(n);
-}
+}  // namespace startup::placement

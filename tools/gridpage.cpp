@@ -12,7 +12,7 @@
 #include "data/jserver.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tools/headless_dialogs.h"
 
 namespace {

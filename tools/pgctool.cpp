@@ -22,7 +22,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tools/headless_dialogs.h"
 
 namespace {

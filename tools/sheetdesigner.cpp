@@ -17,14 +17,14 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "designer/widgets/designer_window.h"
 #include "designer/widgets/install.h"
-#include "designer/widgets/vmodelo.h"
 #include "formats/document_formats.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/network.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {

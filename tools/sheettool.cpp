@@ -58,7 +58,7 @@
 #include "printing/widgets/qt_printing.h"
 #include "startup/clll.h"
 #include "startup/parametros.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tools/headless_dialogs.h"
 #include "tools/sample_sheet_owner.h"
 #include "tools/shipped_texts.h"

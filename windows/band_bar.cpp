@@ -1,124 +1,181 @@
 #include "windows/band_bar.h"
 
-#include <QMainWindow>
-#include <QToolBar>
+#include <algorithm>
 
-#include "common/dialog_result.h"
-#include "common/popup_menu.h"
 #include "common/services.h"
-#include "platform/gui/text.h"
+#include "data/jserver.h"
 #include "startup/network.h"
-#include "windows/band_dialogs.h"
-#include "windows/menu.h"
-#include "windows/toolbar.h"
+#include "startup/pargen.h"
 
 namespace windows {
 
 namespace {
 
-const QString kToolbarName = QStringLiteral("TOOLBAR");
-const QString kSubBandPrefix = QStringLiteral("BANDA");
-
-// A toolbar of a band's buttons: a leading separator, then each button and a separator.
-JTOOLBAR* bandToolbar(const std::vector<OptionRow>& rows) {
-    auto* bar = new JTOOLBAR(nullptr);
-    bar->NUEVOSEPARADOR();
-    for (const OptionRow& r : rows)
-        bar->NUEVO(r.pictureInUse, r.command, r.captionInUse, r.tip, true);
-    return bar;
+std::string bandText(std::string_view key) {
+    return common::translator().text("BANDAS", key);
 }
 
 }  // namespace
 
-CLOPBANDAS::CLOPBANDAS(QMainWindow* oOwner, const JMENU& menu)
-    : BandBarCore(menu), owner_(oOwner), jmenu_(menu) {}
-
-QToolBar* CLOPBANDAS::ownerToolbar(const QMainWindow* owner) {
-    for (QToolBar* bar : owner->findChildren<QToolBar*>(kToolbarName, Qt::FindDirectChildrenOnly))
-        return bar;
-    return nullptr;
+std::vector<ToolRow> mainBandButtons() {
+    struct Button {
+        int picture;
+        int command;
+        const char* key;
+        bool separator;
+    };
+    static constexpr Button buttons[] = {
+        {34, 19220, "TB_RECIBIDAS", false},    {59, 19353, "TB_EMITIDAS", false},
+        {63, 19342, "TB_COBROS_PAGOS", false}, {60, 19270, "TB_EXTRAS", true},
+        {64, 19223, "TB_PROVEEDORES", false},  {65, 19350, "TB_CLIENTES", true},
+        {75, 19313, "TB_PARAMETROS", true},    {31, 19321, "TB_EMPRESA", false},
+        {46, 19320, "TB_MENU_GENERAL", false}, {17, 19322, "TB_TERMINAR", true},
+    };
+    std::vector<ToolRow> rows;
+    for (const Button& b : buttons)
+        rows.push_back({b.picture, b.command, bandText(b.key),
+                        bandText(std::string(b.key) + "_TIP"), b.separator});
+    return rows;
 }
 
-std::vector<QToolBar*> CLOPBANDAS::subBands(const QMainWindow* owner) {
-    std::vector<QToolBar*> bands;
-    for (QToolBar* bar : owner->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (bar->objectName().startsWith(kSubBandPrefix)) bands.push_back(bar);
-    return bands;
+BandItem bandItem(int nItem, int users, int standards) {
+    if (nItem < 1) return {};
+    if (nItem <= users) return {BandItem::SwitchUser, nItem};
+    nItem -= users;
+    if (nItem <= standards) return {BandItem::SwitchStandard, nItem};
+    nItem -= standards;
+    if (nItem == 1) return {BandItem::New, 0};
+    nItem -= 1;
+    if (nItem <= users) return {BandItem::Modify, nItem};
+    nItem -= users;
+    if (nItem <= users) return {BandItem::Delete, nItem};
+    return {};
 }
 
-void CLOPBANDAS::setOwnerToolbar(QMainWindow* owner, QToolBar* bar) {
-    std::vector<QToolBar*> old = subBands(owner);
-    if (QToolBar* current = ownerToolbar(owner)) old.insert(old.begin(), current);
-    for (QToolBar* b : old) {
-        owner->removeToolBar(b);
-        delete b;
-    }
-    bar->setObjectName(kToolbarName);
-    owner->addToolBar(Qt::TopToolBarArea, bar);
-}
-
-void CLOPBANDAS::COLOCA() {
+BandBarCore::BandBarCore(const MenuRecord& menu) : menu_(menu) {
+    LEEOPCIONES();
     LEEBANDAS();
+}
+
+void BandBarCore::LEEOPCIONES() {
+    catalogue_ = optionCatalogue(menu_.ATB);
+}
+
+startup::CLUSUARIO* BandBarCore::currentUser() {
+    return startup::GRED ? startup::GRED->USUARIO.get() : nullptr;
+}
+
+void BandBarCore::LEEBANDAS() {
     const startup::CLUSUARIO* user = currentUser();
-    const bool mainBand = user && user->LBANDAPRINCIPAL;
-    if (mainBand) COLOCABANDAPRINCIPAL();
-    bool first = true;
-    for (const UsedBand& u : usedBands()) {
-        if (first && !mainBand)
-            COLOCATB(u.standard, u.position);
-        else
-            COLOCASUBTB(u.standard, u.position);
-        first = false;
+    bands_.LEEBANDAS(user ? user->CBANDAS : std::string());
+    standard_ = bands_.ABANDASESTANDAR;
+    user_ = bands_.ABANDASCREADAS;
+    used_ = bands_.ABANDASUSADAS;
+}
+
+const BandRow* BandBarCore::band(bool lStandard, int nPos) const {
+    const auto& list = lStandard ? standard_ : user_;
+    if (nPos < 1 || nPos > static_cast<int>(list.size())) return nullptr;
+    return &list[static_cast<size_t>(nPos) - 1];
+}
+
+bool BandBarCore::inUse(bool lStandard, int nPos) const {
+    return std::find(used_.begin(), used_.end(), UsedBand{lStandard, nPos}) != used_.end();
+}
+
+rt::Value BandBarCore::menuItems() {
+    LEEBANDAS();
+    const auto bandItems = [this](bool lStandard, rt::Value& into, bool separatorFirst) {
+        const auto& list = lStandard ? standard_ : user_;
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string text = inUse(lStandard, static_cast<int>(i) + 1) ? "=" : "";
+            if (i == 0 && separatorFirst) text.insert(0, "%");
+            into.add(text + list[i].name);
+        }
+    };
+    rt::Value items = rt::Value::array();
+    bandItems(false, items, false);
+    bandItems(true, items, !user_.empty());
+    rt::Value edit = rt::Value::array({"%" + bandText("MN_EDITAR"), bandText("MN_NUEVA")});
+    if (!user_.empty()) {
+        for (const char* key : {"MN_MODIFICAR", "MN_ELIMINAR"}) {
+            rt::Value sub = rt::Value::array({"%" + bandText(key)});
+            bandItems(false, sub, false);
+            edit.add(sub);
+        }
+    }
+    items.add(edit);
+    return items;
+}
+
+void BandBarCore::MENUEJECUTA(int nItem) {
+    LEEBANDAS();
+    const BandItem item =
+        bandItem(nItem, static_cast<int>(user_.size()), static_cast<int>(standard_.size()));
+    switch (item.kind) {
+        case BandItem::SwitchUser:
+        case BandItem::SwitchStandard: {
+            const bool standard = item.kind == BandItem::SwitchStandard;
+            CAMBIOBANDA(!inUse(standard, item.position), standard,
+                        band(standard, item.position)->number);
+            break;
+        }
+        case BandItem::New:
+            EDITAR(0);
+            break;
+        case BandItem::Modify:
+            EDITAR(item.position);
+            break;
+        case BandItem::Delete:
+            ELIMINAR(item.position);
+            break;
+        case BandItem::None:
+            break;
     }
 }
 
-void CLOPBANDAS::COLOCABANDAPRINCIPAL() {
-    if (!owner_) return;
-    auto* bar = new JTOOLBAR(nullptr);
-    bar->NUEVOSEPARADOR();
-    for (const ToolRow& row : mainBandButtons())
-        bar->NUEVO(row);
-    setOwnerToolbar(owner_, bar);
+void BandBarCore::ELIMINAR(int nPos) {
+    const BandRow* b = band(false, nPos);
+    if (!b) return;
+    const int32_t number = b->number;
+    {
+        data::JSERVER table(CLBANDAS::userTable(), false);
+        if (table.GOTO(b->record)) {
+            table.DELETE();
+            table.PACK();
+        }
+        table.CLOSE();
+    }
+    CAMBIOBANDA(false, false, number);
+    LEEBANDAS();
 }
 
-void CLOPBANDAS::COLOCATB(bool lStandard, int nPos) {
-    const BandRow* b = band(lStandard, nPos);
-    if (!owner_ || !b) return;
-    const std::vector<OptionRow> rows = CONTENIDO2LISTA(b->content);
-    JTOOLBAR* bar = rows.empty() ? new JTOOLBAR(nullptr) : bandToolbar(rows);
-    setOwnerToolbar(owner_, bar);
+void BandBarCore::CAMBIOBANDA(bool lPoner, bool lStandard, int nNumber) {
+    startup::CLUSUARIO* user = currentUser();
+    if (!user) return;
+    user->CBANDAS = switchBandCode(user->CBANDAS, bandCode(lStandard, nNumber), lPoner);
+    if (!startup::GPARGEN) return;
+    if (startup::GRED->NUMUSUARIO == 0) startup::GPARGEN->BANDAS = user->CBANDAS;
+    startup::GPARGEN->GRABAR();
 }
 
-void CLOPBANDAS::COLOCASUBTB(bool lStandard, int nPos) {
-    const BandRow* b = band(lStandard, nPos);
-    if (!owner_ || !b) return;
-    const std::vector<OptionRow> rows = CONTENIDO2LISTA(b->content);
-    if (rows.empty()) return;
-    JTOOLBAR* bar = bandToolbar(rows);
-    bar->setObjectName(kSubBandPrefix + (lStandard ? "B" : "C") + QString::number(b->number));
-    owner_->addToolBarBreak(Qt::TopToolBarArea);
-    owner_->addToolBar(Qt::TopToolBarArea, bar);
-}
-
-void CLOPBANDAS::MENU() {
-    if (owner_) LANZAMENU(owner_, menuItems(), kFirstBandItem);
-}
-
-void CLOPBANDAS::EDITAR(int nPos) {
-    const BandRow* b = nPos > 0 ? band(false, nPos) : nullptr;
-    if (nPos > 0 && !b) return;
-    const std::string name = b ? b->name : std::string();
-    VBANDAS editor(owner_, &jmenu_);
-    editor.setWindowTitle(gui::toQt(b ? name : common::translator().text("BANDAS", "ETI_NUEVA")));
-    editor.SETUP(name, b ? CONTENIDO2LISTA(b->content) : std::vector<OptionRow>(), catalogue());
-    editor.exec();
-    if (!GR_CONDATOS()) return;
-    std::vector<OptionRow> rows;
-    const rt::Value& answer = GR_DATOS[2];
-    for (size_t i = 1; answer.isArray() && i <= answer.len(); ++i)
-        rows.push_back(optionRowOf(answer[i]));
-    storeBand(nPos, GR_DATOS[1].asString(), rows);
-    GR_LIMPIA();
+void BandBarCore::storeBand(int nPos, const std::string& cName,
+                            const std::vector<OptionRow>& aRows) {
+    const std::string content = LISTA2CONTENIDO(aRows);
+    if (nPos == 0) {
+        const auto number = lowestFreeBandNumber(CLBANDAS::LEEBANDASTIPO(CLBANDAS::userTable()));
+        if (!number) return;
+        CLBANDAS::appendBands(CLBANDAS::userTable(), {{cName, *number, content}});
+    } else if (const BandRow* b = band(false, nPos)) {
+        data::JSERVER table(CLBANDAS::userTable());
+        if (table.GOTO(b->record) && !table.DELETED()) {
+            table.FIELDPUT("NOMBRE", cName);
+            table.FIELDPUT("CONTENIDO", content);
+            table.COMMIT();
+        }
+        table.CLOSE();
+    }
+    LEEBANDAS();
 }
 
 }  // namespace windows

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/runtime/value.h"
-#include "windows/menu_builder.h"
+#include "windows/menu.h"
 
 class QWidget;
 

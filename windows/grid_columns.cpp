@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/arrays.h"
-#include "platform/gui/units.h"
+#include "platform/gui/dialog_units.h"
 #include "platform/runtime/strings.h"
 
 namespace windows {

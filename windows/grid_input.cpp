@@ -4,7 +4,7 @@
 
 #include "platform/runtime/strings.h"
 #include "windows/flag_guard.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 namespace windows {
 

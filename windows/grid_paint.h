@@ -4,7 +4,7 @@
 // inverted feedback of a header drag. Every value comes from the grid's cache; painting the
 // current row leaves the data server on its record.
 #include "platform/gui/canvas.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 namespace windows {
 

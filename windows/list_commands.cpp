@@ -1,4 +1,4 @@
-#include "windows/jdlv_core.h"
+#include "windows/list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "startup/list_look.h"
 #include "startup/pargen.h"
 #include "startup/video.h"
+#include "windows/data_dialog.h"
 #include "windows/flag_guard.h"
 #include "windows/grid_columns.h"
-#include "windows/jddw_core.h"
 
 // The list's commands, its search row and the grid's events.
 namespace windows {

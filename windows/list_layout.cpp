@@ -1,4 +1,4 @@
-#include "windows/jdlv_core.h"
+#include "windows/list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "startup/list_look.h"
 #include "startup/pargen.h"
 #include "startup/video.h"
+#include "windows/data_dialog.h"
 #include "windows/grid_columns.h"
-#include "windows/jddw_core.h"
 
 // The list's columns, size and place, the layout memory, and the configuration popup that
 // changes them.

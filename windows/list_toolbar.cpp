@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "windows/jddw_core.h"
+#include "windows/data_dialog.h"
 
 namespace windows {
 

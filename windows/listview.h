@@ -1,75 +1,40 @@
 #pragma once
-// The framework's list view: a list in report form whose columns are named C1, C2 ... by
-// position, with check boxes as the ticked state, grid lines, full-row selection, and Enter,
-// Escape and the keypad's plus and minus handed to the owning dialog before the list's own
-// handling. Also the tree-view helpers for items named by a letter and a number.
-#include <QTreeWidget>
+// The decisions of the framework's list view that need no window: column names, the column
+// listing, where a selection scrolls to, and the number in a tree item's name.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "windows/listview_core.h"
 
 namespace windows {
 
-// A dialog that wants the list view's keys; each receives the list view's caption.
-class ListViewOwner {
-  public:
-    virtual ~ListViewOwner() = default;
-    virtual void ENTER(const std::string& /*cCaption*/) {}
-    virtual void ESCAPE(const std::string& /*cCaption*/) {}
-    virtual void MAS(const std::string& /*cCaption*/) {}
-    virtual void MENOS(const std::string& /*cCaption*/) {}
+// One column as the dialogs describe it: caption, width in characters and, when given, the
+// alignment (0 left, 1 right, 2 centre).
+struct ListColumn {
+    std::string caption;
+    int width = 0;
+    std::optional<int> align;
 };
 
-class JLISTVIEW : public QTreeWidget {
-  public:
-    explicit JLISTVIEW(QWidget* oOwner);
-    // A list view in the place of a dialog resource's list control, which it replaces.
-    static JLISTVIEW* replace(QWidget* control);
+// The extended-style bits the list view understands.
+enum : int { LVS_GRID = 1, LVS_CHECKBOXES = 4, LVS_FULLROW = 32 };
 
-    // First call: the columns, grid lines and full-row selection; later calls only empty the
-    // list (and answer false, the NIL of a repeated call).
-    bool CABECERAS(const std::vector<ListColumn>& aCols);
-    void BORRACABECERAS();
-    void NUEVOREGISTRO(const std::vector<std::string>& aValues,
-                       std::optional<bool> lSelected = std::nullopt, bool lChecked = false);
-    void SELECCIONA(int nItem);
-    int UNSELECCIONADO() const;
-    std::vector<int> ASELECCIONADOS() const;
-    std::vector<int> AMARCADOS() const;
-    void CHECKBOXES(bool lOn);
-    void GRID(bool lOn) { SETEXTENDEDSTYLE(LVS_GRID, lOn); }
-    void TODALAFILA(bool lOn) { SETEXTENDEDSTYLE(LVS_FULLROW, lOn); }
-    void SETEXTENDEDSTYLE(int kStyle, bool lEnable = true);
-    int extendedStyle() const { return style_; }
-    // The column (from 1) under a point in the owner's coordinates; 0 when no item is there.
-    int GETCOLUMNATPOSITION(const QPoint& oPoint) const;
-    void XMCABECERAS() const;
+// "C" and n: the name of the n-th column (from 1) and of a row's n-th value.
+std::string listColumnName(int n);
 
-    bool LYACABECERAS = false;
-    // The n-th value (from 1) of item nItem (from 1), CP1252.
-    std::string value(int nItem, int n) const;
+// One line per column, "n caption width" and CR LF (CP1252 text).
+std::string listColumnListing(const std::vector<ListColumn>& columns);
 
-  protected:
-    bool event(QEvent* e) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override;
-
-  private:
-    // Shows the column's caption, shortened with "..." when the column is too narrow for it.
-    void fitCaption(int column);
-    std::vector<ListColumn> columns_;
-    bool checkBoxes_ = false;
-    int style_ = 0;
+// Where SELECCIONA goes: the item to select and the last one to bring into view, so the item
+// becomes the first visible row when enough follow it. Nothing for 0 or below, or no items.
+struct ListSelectTarget {
+    int item = 0;
+    int bottom = 0;
 };
+std::optional<ListSelectTarget> listSelectTarget(int nItem, int count, int perPage);
 
-// The first child of the tree item named `name`, null when there is none.
-QTreeWidgetItem* GETCHILDITEM(const QTreeWidget* tree, const std::string& name);
-// Names a tree item (the name GETCHILDITEM and NUMERO read).
-void setTreeItemName(QTreeWidgetItem* item, const std::string& name);
-std::string treeItemName(const QTreeWidgetItem* item);
-// The number in the item's name after its first character.
-int NUMERO(const QTreeWidgetItem* item);
+// The number written in a tree item's name after its first character ("A7" 7); 0 when no
+// digits follow.
+int treeItemNumber(std::string_view name);
 
 }  // namespace windows

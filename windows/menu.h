@@ -1,52 +1,59 @@
 #pragma once
-// The framework's menu for a program's main window: a popup (QMenu) or, for a principal menu, a
-// menu bar (QMenuBar), built group by group with the separators placed for the caller, and the
-// toolbar data of its commands (MenuRecord), from which DAMETB builds a ready toolbar. Choosing
-// an item sends its command to the nearest CommandTarget among the menu's parents.
-#include <QPointer>
+// What a program's main menu records beyond its items: the separator rule between the groups it
+// appends, and, for every command that may go on a toolbar or an option band, its toolbar data.
+// The Qt menu (JMENU, windows/widgets/menu.h) sits on this record.
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "windows/menu_builder.h"
-
-class QMenu;
-class QMenuBar;
-class QWidget;
-
 namespace windows {
 
-class JTOOLBAR;
+// The toolbar data of one menu command.
+struct DATTB {
+    int32_t NBASE = 0;  // the option number option bands name it by
+    int32_t NICON = 0;  // picture in the standard strip, from 1
+    std::string CROTULO;
+    std::string CTIP;  // empty: no tooltip
+    friend bool operator==(const DATTB&, const DATTB&) = default;
+};
 
-class JMENU : public MenuRecord {
+// One recorded entry: a command with its data, or a separator (command 0).
+struct TBEntry {
+    int32_t command = 0;
+    DATTB data;
+    bool isSeparator() const { return command == 0; }
+    friend bool operator==(const TBEntry&, const TBEntry&) = default;
+};
+
+// One item of the toolbar DAMETB builds: a button, or a separator when command is 0.
+struct TBItem {
+    int32_t command = 0;
+    int32_t picture = 0;
+    std::string caption;
+    std::string tip;
+    friend bool operator==(const TBItem&, const TBItem&) = default;
+};
+
+class MenuRecord {
   public:
-    // lPrincipal: a menu bar. The menu widget belongs to `parent` (a main window takes a menu
-    // bar through setMenuBar).
-    explicit JMENU(bool lPrincipal = false, QWidget* parent = nullptr);
-    JMENU(const JMENU&) = delete;
-    JMENU& operator=(const JMENU&) = delete;
-    ~JMENU();
+    explicit MenuRecord(bool lPrincipal = false) : SIPRINCIPAL(lPrincipal) {}
 
-    // A group: a submenu under its caption.
-    void MASMENU(QMenu* submenu, const std::string& cCaption);
-    // A group that is one item.
-    void MASMENU(int nItem, const std::string& cCaption) { MASOPCION(nItem, cCaption); }
-    void MASOPCION(int nCommand, const std::string& cCaption);
-    JMENU& MASTB(int nCommand, int nBase, int nIcon, const std::string& cCaption,
-                 const std::string& cTip);
-    JMENU& MASTBSEP();
-    // A new toolbar, attached to no window, over the standard strip.
-    JTOOLBAR* DAMETB() const;
+    // Whether the group or option about to be appended takes a separator before it; clears
+    // SIINICIO. A menu bar never takes one, nor the first group of a popup.
+    bool separatorBeforeNext();
 
-    // The popup, or null for a menu bar; the menu bar, or null for a popup.
-    QMenu* menu() const;
-    QMenuBar* menuBar() const;
-    QWidget* widget() const { return widget_; }
-    // The commands of the top-level items in order; -1 for separators, 0 for a submenu.
-    std::vector<int> itemCommands() const;
+    // Records the toolbar data of a command; checks nothing against the menu.
+    void recordTool(int32_t nCommand, int32_t nBase, int32_t nIcon, const std::string& cCaption,
+                    const std::string& cTip);
+    void recordSeparator() { ATB.push_back({}); }
 
-  private:
-    void separator();
-    QPointer<QWidget> widget_;
+    // The toolbar's items in order: a leading separator, then each button followed by a
+    // separator, and each recorded separator as one more.
+    std::vector<TBItem> toolbarItems() const;
+
+    bool SIINICIO = true;
+    bool SIPRINCIPAL = false;
+    std::vector<TBEntry> ATB;
 };
 
 }  // namespace windows

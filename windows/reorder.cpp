@@ -1,100 +1,45 @@
 #include "windows/reorder.h"
 
-#include <QApplication>
-#include <QPushButton>
-
-#include "common/dialog_result.h"
-#include "controls/images/pictures.h"
+#include <algorithm>
 
 namespace windows {
 
-gui::DialogResource reorderResource() {
-    gui::DialogResource r;
-    r.name = "VORDENAR";
-    r.width = 372;
-    r.height = 286;
-    r.font = {"MS Shell Dlg", 8};
-    r.backColor = gui::rgb(0, 128, 192);
-    auto button = [](int id, const char* name, const char* caption, int y, int h) {
-        return gui::ControlResource{
-            id, gui::ControlKind::PictureButton, name, caption, 344, y, 22, h, 0, {}, {}, {}};
-    };
-    r.controls = {
-        {100, gui::ControlKind::ListView, "LV", "", 6, 7, 335, 276, 0, {}, {}, {}},
-        button(101, "PRIMERO", "Primero", 20, 18),
-        button(102, "ANTERIOR", "Anterior", 45, 19),
-        button(103, "SIGUIENTE", "Siguiente", 70, 19),
-        button(104, "ULTIMO", "Ultimo", 95, 18),
-    };
-    return r;
+int ReorderCore::add() {
+    order_.push_back(static_cast<int32_t>(order_.size() + 1));
+    return count();
 }
 
-VORDENAR::VORDENAR(QWidget* oOwner) : JDDW(oOwner, reorderResource()) {
-    list_ = JLISTVIEW::replace(control("LV"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The dialog's brush is for the dialog; the list keeps the usual look.
-    list_->setPalette(QApplication::palette(list_));
-    controls_["LV"] = list_;
-    struct Button {
-        const char* name;
-        QPixmap picture;
-        void (VORDENAR::*run)();
-    } buttons[] = {{"PRIMERO", controls::BMPARRIBAINICIO(), &VORDENAR::PRIMERO},
-                   {"ANTERIOR", controls::BMPARRIBA(), &VORDENAR::ANTERIOR},
-                   {"SIGUIENTE", controls::BMPABAJO(), &VORDENAR::SIGUIENTE},
-                   {"ULTIMO", controls::BMPABAJOFINAL(), &VORDENAR::ULTIMO}};
-    for (const Button& b : buttons) {
-        auto* push = qobject_cast<QPushButton*>(control(b.name));
-        if (!push) continue;
-        push->setToolTip(push->text());
-        push->setText(QString());
-        push->setIcon(QIcon(b.picture));
-        push->setFocusPolicy(Qt::NoFocus);
-        connect(push, &QPushButton::clicked, this, [this, run = b.run] { (this->*run)(); });
+std::optional<int> ReorderCore::move(ReorderMove m, int n) {
+    if (n < 1 || n > count()) return std::nullopt;
+    int to = n;
+    switch (m) {
+        case ReorderMove::First:
+            to = 1;
+            break;
+        case ReorderMove::Up:
+            to = n - 1;
+            break;
+        case ReorderMove::Down:
+            to = n + 1;
+            break;
+        case ReorderMove::Last:
+            to = count();
+            break;
     }
-    setWindowTitle(QString());
-    setObjectName("VORDENAR");
-    POSTINIT();
+    if (to < 1 || to > count() || to == n) return std::nullopt;
+    const auto from = order_.begin() + (n - 1);
+    const auto dest = order_.begin() + (to - 1);
+    if (to < n)
+        std::rotate(dest, from, from + 1);
+    else
+        std::rotate(from, from + 1, dest + 1);
+    return to;
 }
 
-void VORDENAR::POSTINIT() {
-    GR_LIMPIA();
-    core_.clear();
-}
-
-VORDENAR& VORDENAR::CABECERAS(const std::vector<ListColumn>& aCols) {
-    list_->CABECERAS(aCols);
-    return *this;
-}
-
-VORDENAR& VORDENAR::NUEVOREGISTRO(const std::vector<std::string>& aValues) {
-    const int n = core_.add();
-    list_->NUEVOREGISTRO(aValues, n == 1);
-    if (n == 1) list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-    return *this;
-}
-
-void VORDENAR::moveSelected(ReorderMove m) {
-    list_->setFocus();
-    const int n = list_->UNSELECCIONADO();
-    if (n == 0) return;
-    const auto to = core_.move(m, n);
-    if (!to) return;
-    QTreeWidgetItem* item = list_->takeTopLevelItem(n - 1);
-    list_->insertTopLevelItem(*to - 1, item);
-    list_->clearSelection();
-    item->setSelected(true);
-    list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    list_->scrollToItem(item);
-}
-
-void VORDENAR::_GRABADATOS() {
-    const auto changed = core_.result();
-    if (!changed) return;
-    rt::Array copy;
-    for (int32_t v : *changed)
-        copy.push_back(rt::Value(v));
-    GR_DATOS = rt::Value::arrayOf(std::move(copy));
+std::optional<std::vector<int32_t>> ReorderCore::result() const {
+    for (int i = 0; i < count(); ++i)
+        if (order_[i] != i + 1) return order_;
+    return std::nullopt;
 }
 
 }  // namespace windows

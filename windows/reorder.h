@@ -1,45 +1,29 @@
 #pragma once
-// The general dialog for putting rows in order: the caller fills it in the current order, the
-// person moves the selected row to the top, up, down or to the end, and on acceptance the
-// dialog result holds the rows' starting positions in their new order, only when it changed.
-#include <string>
+// The order behind the reorder dialog: element i is the starting position (from 1) of the row
+// now shown at position i. It stays a permutation of 1 to the row count under every move.
+#include <cstdint>
+#include <optional>
 #include <vector>
-
-#include "windows/jddw.h"
-#include "windows/listview.h"
-#include "windows/reorder_core.h"
-
-class QPushButton;
 
 namespace windows {
 
-class VORDENAR : public JDDW {
+enum class ReorderMove { First, Up, Down, Last };
+
+class ReorderCore {
   public:
-    explicit VORDENAR(QWidget* oOwner);
-
-    // Clears the dialog result and the order.
-    void POSTINIT();
-    VORDENAR& CABECERAS(const std::vector<ListColumn>& aCols);
-    // One row at the end; only the first row starts selected.
-    VORDENAR& NUEVOREGISTRO(const std::vector<std::string>& aValues);
-    void PRIMERO() { moveSelected(ReorderMove::First); }
-    void ANTERIOR() { moveSelected(ReorderMove::Up); }
-    void SIGUIENTE() { moveSelected(ReorderMove::Down); }
-    void ULTIMO() { moveSelected(ReorderMove::Last); }
-
-    JLISTVIEW* LV() const { return list_; }
-    const std::vector<int32_t>& order() const { return core_.order(); }
-
-  protected:
-    void _GRABADATOS() override;
+    void clear() { order_.clear(); }
+    // A new row at the end, numbered by the count; answers the count.
+    int add();
+    // Moves the row at position n (from 1); answers its new position, nothing when the move
+    // has nothing to do (the first row up, the last one down, n outside the list).
+    std::optional<int> move(ReorderMove m, int n);
+    // A copy of the order when it differs from 1, 2, ... the count.
+    std::optional<std::vector<int32_t>> result() const;
+    const std::vector<int32_t>& order() const { return order_; }
+    int count() const { return static_cast<int>(order_.size()); }
 
   private:
-    void moveSelected(ReorderMove m);
-    JLISTVIEW* list_ = nullptr;
-    ReorderCore core_;
+    std::vector<int32_t> order_;
 };
-
-// The dialog's resource "vOrdenar".
-gui::DialogResource reorderResource();
 
 }  // namespace windows

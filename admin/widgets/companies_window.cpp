@@ -10,15 +10,15 @@
 #include "common/services.h"
 #include "controls/field_specs.h"
 #include "data/jtable.h"
-#include "platform/gui/dialog_units.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/dialog_units.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "reports/report_engine.h"
-#include "startup/message_boxes.h"
-#include "startup/window_translation.h"
+#include "startup/widgets/message_boxes.h"
+#include "startup/widgets/window_translation.h"
 #include "windows/commands.h"
 #include "windows/grid_columns.h"
-#include "windows/reorder.h"
+#include "windows/widgets/reorder.h"
 
 namespace admin {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "admin/companies_window_core.h"
+#include "admin/companies_window.h"
 #include "admin/company_numbers.h"
-#include "windows/jddw.h"
-#include "windows/jdlv.h"
+#include "windows/widgets/data_dialog.h"
+#include "windows/widgets/list.h"
 
 namespace data {
 class FEMPRESAS;

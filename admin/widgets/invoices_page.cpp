@@ -11,12 +11,12 @@
 #include "common/services.h"
 #include "common/shell.h"
 #include "controls/field_specs.h"
-#include "controls/images/pictures.h"
+#include "controls/widgets/images/pictures.h"
 #include "platform/gui/colors.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "startup/pargen.h"
 #include "windows/grid_columns.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
 
 namespace admin {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 #include "data/jtabla.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 class QComboBox;
 

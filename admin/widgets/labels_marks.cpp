@@ -7,7 +7,7 @@
 #include "common/services.h"
 #include "common/shell.h"
 #include "controls/field_specs.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
 #include "startup/parametros.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "admin/labels_marks.h"
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 #include "data/jtabla.h"
-#include "windows/jdlv.h"
+#include "windows/widgets/list.h"
 
 namespace admin {
 

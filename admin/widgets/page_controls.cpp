@@ -2,7 +2,7 @@
 
 #include "common/services.h"
 #include "data/jtabla.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
 
 namespace admin::layout {
 

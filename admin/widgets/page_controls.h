@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/resource.h"
+#include "platform/gui/widgets/resource.h"
 #include "platform/runtime/value.h"
 
 namespace data {

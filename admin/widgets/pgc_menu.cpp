@@ -1,7 +1,7 @@
 #include "admin/widgets/pgc_menu.h"
 
 #include "admin/pgc.h"
-#include "common/popup_menu.h"
+#include "common/widgets/popup_menu.h"
 #include "platform/runtime/value.h"
 
 namespace admin {

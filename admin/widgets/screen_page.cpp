@@ -5,15 +5,15 @@
 #include <QRadioButton>
 
 #include "admin/widgets/page_controls.h"
-#include "common/font_choice.h"
+#include "common/fonts.h"
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/shell.h"
 #include "controls/field_specs.h"
-#include "controls/images/pictures.h"
+#include "controls/widgets/images/pictures.h"
 #include "platform/gui/colors.h"
-#include "platform/gui/font_map.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/font_map.h"
+#include "platform/gui/widgets/text.h"
 
 namespace admin {
 

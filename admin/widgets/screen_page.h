@@ -5,7 +5,7 @@
 #include <string>
 
 #include "admin/screen_page.h"
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 
 namespace admin {
 

@@ -8,15 +8,15 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "controls/field_specs.h"
-#include "controls/images/pictures.h"
+#include "controls/widgets/images/pictures.h"
 #include "data/globals.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
-#include "startup/message_boxes.h"
 #include "startup/pargen.h"
+#include "startup/widgets/message_boxes.h"
 #include "windows/grid_columns.h"
-#include "windows/jgride.h"
-#include "windows/passwords.h"
+#include "windows/widgets/grid.h"
+#include "windows/widgets/passwords.h"
 
 namespace admin {
 

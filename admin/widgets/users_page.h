@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "admin/users_page.h"
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 #include "data/jtabla.h"
 #include "windows/bands.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 namespace admin {
 

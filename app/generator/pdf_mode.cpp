@@ -11,7 +11,7 @@
 #include <podofo/podofo.h>
 
 #include "merge/pdf_export.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"

@@ -1,6 +1,6 @@
 #include "designer/widgets/dialog_parts.h"
 
-#include "controls/edit/rundelsle.h"
+#include "controls/widgets/edit/masked_text.h"
 
 namespace designer {
 

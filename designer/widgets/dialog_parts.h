@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gui/field_spec.h"
-#include "platform/gui/resource.h"
+#include "platform/gui/widgets/resource.h"
 
 namespace designer {
 

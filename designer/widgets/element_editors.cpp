@@ -7,17 +7,17 @@
 
 #include "common/arrays.h"
 #include "common/shell.h"
-#include "controls/edit/rundelsle.h"
-#include "controls/images/pictures.h"
+#include "controls/widgets/edit/masked_text.h"
+#include "controls/widgets/images/pictures.h"
 #include "designer/widgets/dialog_parts.h"
 #include "formats/form_texts.h"
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
-#include "startup/message_boxes.h"
-#include "startup/window_translation.h"
+#include "startup/widgets/message_boxes.h"
+#include "startup/widgets/window_translation.h"
 
 namespace designer {
 

@@ -15,7 +15,7 @@
 #include "designer/editor_rules.h"
 #include "formats/elements.h"
 #include "formats/sheet_editors.h"
-#include "windows/jddw.h"
+#include "windows/widgets/data_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,20 +8,20 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
-#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
-#include "controls/edit/rundelsle.h"
+#include "common/widgets/file_dialogs.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "data/globals.h"
 #include "designer/designer_window.h"
 #include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
-#include "startup/message_boxes.h"
+#include "startup/widgets/message_boxes.h"
 
 namespace designer {
 

@@ -5,12 +5,12 @@
 #include <QComboBox>
 
 #include "common/dialog_result.h"
-#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
-#include "dialogs/input_dialogs.h"
+#include "controls/widgets/edit/masked_text.h"
+#include "dialogs/widgets/input_dialogs.h"
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"

@@ -10,9 +10,9 @@
 #include "designer/format_rules.h"
 #include "formats/document_formats.h"
 #include "printing/jprint.h"
-#include "windows/jddw.h"
-#include "windows/jdlv.h"
-#include "windows/listview.h"
+#include "windows/widgets/data_dialog.h"
+#include "windows/widgets/list.h"
+#include "windows/widgets/listview.h"
 
 namespace data {
 class JTABLE;

@@ -8,18 +8,18 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
-#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "designer/editor_rules.h"
 #include "designer/widgets/dialog_parts.h"
 #include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
-#include "startup/window_translation.h"
+#include "startup/widgets/window_translation.h"
 #include "windows/grid_columns.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
 
 namespace designer {
 

@@ -6,8 +6,8 @@
 
 #include "data/jtabla.h"
 #include "formats/table_frames.h"
-#include "windows/grid_core.h"
-#include "windows/jddw.h"
+#include "windows/grid.h"
+#include "windows/widgets/data_dialog.h"
 
 namespace windows {
 class JGRIDE;

@@ -1,9 +1,9 @@
 #include "merge/widgets/install.h"
 
 #include "merge/report_job.h"
-#include "merge/widgets/preview_pdf.h"
-#include "merge/widgets/vinteractiva.h"
-#include "platform/gui/qt_dialogs.h"
+#include "merge/widgets/interactive_keys.h"
+#include "merge/widgets/pdf_export.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/runtime/strings.h"
 #include "reports/widgets/install.h"
 

@@ -11,13 +11,13 @@
 #include "merge/mail.h"
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/resource.h"
 #include "platform/gui/take_place.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/resource.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
-#include "startup/window_translation.h"
+#include "startup/widgets/window_translation.h"
 
 namespace merge {
 

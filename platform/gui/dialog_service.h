@@ -7,7 +7,7 @@
 // Routines call dialogs(). Nothing is installed in a headless program: the default writes
 // messages to the standard error, answers every question with its refusing button, cancels
 // every chooser and shows no wait window. A program with windows has one service, Qt's
-// (gui::programDialogs(), platform/gui/qt_dialogs.h), which start-up installs
+// (gui::programDialogs(), platform/gui/widgets/qt_dialogs.h), which start-up installs
 // (startup::installServices) and whose requests the layers above answer with their own windows,
 // each layer setting its answers in its installWindows(); tests put a ScriptedDialogs in front of
 // whatever is installed. A new kind of request becomes a virtual here, with its Qt and scripted
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/gui/color_ref.h"
-#include "platform/gui/system_metrics.h"
+#include "platform/gui/widgets/system_metrics.h"
 
 class QIcon;
 class QLineEdit;

@@ -1,16 +1,17 @@
 #pragma once
-// Dialog resources give geometry in dialog units: horizontal units are a quarter of the dialog
-// font's average character width, vertical units an eighth of its height. Pixels follow with
-// the window system's MulDiv rounding (platform/gui/units.h).
-#include <QFont>
-#include <QRect>
-
-#include "platform/gui/units.h"
+// The window system's integer arithmetic for dialog units, without Qt.
+#include "platform/runtime/muldiv.h"
 
 namespace gui {
 
-BaseUnits baseUnits(const QFont& dialogFont);
+// Dialog units are a quarter of the dialog font's average character width across and an eighth
+// of its height down.
+struct BaseUnits {
+    int x = 0;  // average width of the letters A-Z a-z, rounded
+    int y = 0;  // character height
+};
 
-QRect dialogUnitsToPixels(int x, int y, int width, int height, BaseUnits units);
+// a * b / c rounded half away from zero, as the window system's MulDiv.
+using rt::mulDiv;
 
 }  // namespace gui

@@ -1,6 +1,6 @@
 #include "printing/widgets/install.h"
 
-#include "dialogs/install.h"
+#include "dialogs/widgets/install.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
 

@@ -9,9 +9,9 @@
 #include <QPrinterInfo>
 #include <cstring>
 
-#include "common/fonts.h"
-#include "platform/gui/painter_canvas.h"
-#include "platform/gui/text.h"
+#include "common/widgets/fonts.h"
+#include "platform/gui/widgets/painter_canvas.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "printing/widgets/vvisor.h"

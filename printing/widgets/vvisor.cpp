@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/gui/painter_canvas.h"
+#include "platform/gui/widgets/painter_canvas.h"
 #include "printing/units.h"
 
 using rt::mulDiv;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/popup_menu.h"
+#include "common/widgets/popup_menu.h"
 #include "data/jserver.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"

@@ -1,6 +1,6 @@
 #include "reports/widgets/export_menu.h"
 
-#include "common/popup_menu.h"
+#include "common/widgets/popup_menu.h"
 
 namespace reports {
 

@@ -11,8 +11,8 @@
 #include "reports/column_selection.h"
 #include "reports/report_engine.h"
 #include "reports/report_layouts.h"
-#include "windows/jddw.h"
-#include "windows/jgride.h"
+#include "windows/widgets/data_dialog.h"
+#include "windows/widgets/grid.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,17 +5,17 @@
 
 #include "common/dialog_result.h"
 #include "common/shell.h"
-#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "reports/widgets/resource_control.h"
-#include "startup/message_boxes.h"
-#include "startup/window_translation.h"
-#include "windows/listview.h"
+#include "startup/widgets/message_boxes.h"
+#include "startup/widgets/window_translation.h"
+#include "windows/widgets/listview.h"
 
 namespace reports {
 

@@ -7,7 +7,7 @@
 #include "formats/elements.h"
 #include "formats/sheet.h"
 #include "reports/preformat_editor.h"
-#include "windows/jddw.h"
+#include "windows/widgets/data_dialog.h"
 
 class QComboBox;
 

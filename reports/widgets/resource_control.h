@@ -1,7 +1,7 @@
 #pragma once
 // One control of a dialog resource of this folder, its caption written in the source as UTF-8
 // and kept as the suite's 8-bit text.
-#include "platform/gui/resource.h"
+#include "platform/gui/widgets/resource.h"
 #include "platform/runtime/codepage.h"
 
 namespace reports {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "admin/companies_window_core.h"
+#include "admin/companies_window.h"
 #include "admin/company_numbers.h"
 #include "platform/dbf/work_area.h"
 #include "startup/pargen.h"

@@ -1,4 +1,4 @@
-#include "common/file_dialogs.h"
+#include "common/widgets/file_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/popup_menu.h"
+#include "common/widgets/popup_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "common/shell.h"
-#include "common/shell_widgets.h"
+#include "common/widgets/shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The month calendar: its arithmetic, its keys and clicks, the partial repaint and the popup.
-#include "controls/calendar/pecalendar.h"
+#include "controls/widgets/calendar/calendar_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The folder chooser: its rules without a window, the service road and the window itself.
-#include "controls/folder/nuvfolderdialog.h"
+#include "controls/widgets/folder/folder_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "controls/advierte.h"
-#include "controls/folder/folder_core.h"
-#include "controls/images/pictures.h"
-#include "controls/install.h"
+#include "controls/folder/folder_creation.h"
+#include "controls/widgets/advierte.h"
+#include "controls/widgets/images/pictures.h"
+#include "controls/widgets/install.h"
 #include "controls_test_support.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
 
 namespace controls {

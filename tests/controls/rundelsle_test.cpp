@@ -1,5 +1,5 @@
 // The masked edit as a window: keys, clipboard, mouse and focus through QTest, offscreen.
-#include "controls/edit/rundelsle.h"
+#include "controls/widgets/edit/masked_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include <map>
 
 #include "common/dates.h"
-#include "common/popup_menu.h"
 #include "common/shell.h"
-#include "controls/calendar/pecalendar.h"
+#include "common/widgets/popup_menu.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/calendar/calendar_model.h"
 #include "controls_test_support.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 

@@ -14,12 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "controls/advierte.h"
-#include "controls/images/pictures.h"
-#include "controls/install.h"
-#include "controls/vjbuscar.h"
+#include "controls/widgets/advierte.h"
+#include "controls/widgets/images/pictures.h"
+#include "controls/widgets/install.h"
+#include "controls/widgets/vjbuscar.h"
 #include "controls_test_support.h"
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 
 namespace controls {
 namespace {

@@ -9,19 +9,19 @@
 #include <fstream>
 
 #include "common/numbers.h"
-#include "controls/edit/rundelsle.h"
 #include "controls/field_specs.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "data/globals.h"
-#include "dialogs/calculator_window.h"
-#include "dialogs/install.h"
-#include "dialogs/reminders_window.h"
+#include "dialogs/widgets/calculator.h"
+#include "dialogs/widgets/install.h"
+#include "dialogs/widgets/reminders.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/qt_dialogs.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/qt_dialogs.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "tests/dialogs/dialogs_test_support.h"
 #include "tests/support/byte_files.h"
-#include "windows/jddw.h"
+#include "windows/widgets/data_dialog.h"
 
 namespace dialogs {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/dates.h"
 #include "common/services.h"
 #include "startup/clll.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tests/controls/controls_test_support.h"
 
 namespace dialogs::testing {

@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include "common/dialog_result.h"
-#include "dialogs/input_dialogs.h"
-#include "dialogs/install.h"
+#include "dialogs/widgets/input_dialogs.h"
+#include "dialogs/widgets/install.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/qt_dialogs.h"
-#include "startup/window_position.h"
+#include "platform/gui/widgets/qt_dialogs.h"
+#include "startup/widgets/window_position.h"
 #include "tests/dialogs/dialogs_test_support.h"
-#include "windows/toolbar.h"
+#include "windows/widgets/toolbar.h"
 
 namespace dialogs {
 namespace {

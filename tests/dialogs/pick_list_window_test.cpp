@@ -3,13 +3,13 @@
 #include <QTest>
 
 #include "common/dialog_result.h"
-#include "dialogs/install.h"
-#include "dialogs/pick_list_window.h"
+#include "dialogs/widgets/install.h"
+#include "dialogs/widgets/pick_list.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/runtime/codepage.h"
 #include "tests/dialogs/dialogs_test_support.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
 
 namespace dialogs {
 namespace {

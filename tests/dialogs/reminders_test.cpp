@@ -11,7 +11,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tests/dialogs/dialogs_test_support.h"
 #include "tests/support/command_output.h"
 

@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "common/dialog_result.h"
-#include "dialogs/input_dialogs.h"
-#include "dialogs/small_dialogs.h"
+#include "dialogs/widgets/input_dialogs.h"
+#include "dialogs/widgets/small_dialogs.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/codepage.h"
 #include "tests/dialogs/dialogs_test_support.h"

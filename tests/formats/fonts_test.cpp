@@ -2,7 +2,7 @@
 // descriptions printing receives.
 #include <gtest/gtest.h>
 
-#include "common/font_choice.h"
+#include "common/fonts.h"
 #include "formats/sheet.h"
 #include "tests/formats/formats_test_support.h"
 

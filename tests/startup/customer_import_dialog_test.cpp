@@ -1,4 +1,4 @@
-#include "startup/customer_import_dialog.h"
+#include "startup/widgets/customer_import.h"
 
 #include <gtest/gtest.h>
 

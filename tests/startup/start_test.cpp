@@ -1,6 +1,6 @@
 // The program end to end on a copy of the demo installation: the executable without a company,
 // and START driven in-process through its dialog.
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
-#include "startup/customer_import_dialog.h"
 #include "startup/video.h"
+#include "startup/widgets/customer_import.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/program_globals.h"
 

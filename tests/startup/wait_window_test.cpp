@@ -14,11 +14,11 @@
 
 #include "common/services.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/text.h"
-#include "startup/message_boxes.h"
-#include "startup/services.h"
-#include "startup/wait_window.h"
-#include "startup/window_translation.h"
+#include "platform/gui/widgets/text.h"
+#include "startup/widgets/message_boxes.h"
+#include "startup/widgets/services.h"
+#include "startup/widgets/wait_progress.h"
+#include "startup/widgets/window_translation.h"
 #include "tests/support/screenshots.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/window_placement.h"
+#include "startup/window_position.h"
 
 #include <gtest/gtest.h>
 

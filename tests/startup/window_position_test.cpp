@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "startup/video.h"
-#include "startup/window_position.h"
+#include "startup/widgets/window_position.h"
 
 namespace startup {
 namespace {

@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "common/dialog_result.h"
-#include "common/popup_menu.h"
 #include "common/services.h"
+#include "common/widgets/popup_menu.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
 #include "platform/gui/dialog_service.h"
@@ -25,12 +25,12 @@
 #include "tests/controls/controls_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/windows/band_test_support.h"
-#include "windows/band_bar.h"
-#include "windows/band_dialogs.h"
-#include "windows/grid_editors.h"
-#include "windows/jgride.h"
-#include "windows/menu.h"
-#include "windows/toolbar.h"
+#include "windows/widgets/band_bar.h"
+#include "windows/widgets/band_editor.h"
+#include "windows/widgets/grid.h"
+#include "windows/widgets/grid_editors.h"
+#include "windows/widgets/menu.h"
+#include "windows/widgets/toolbar.h"
 
 namespace windows {
 namespace {

@@ -4,8 +4,8 @@
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "tests/windows/band_test_support.h"
-#include "windows/band_bar_core.h"
-#include "windows/band_editor_core.h"
+#include "windows/band_bar.h"
+#include "windows/band_editor.h"
 #include "windows/bands.h"
 
 namespace windows {

@@ -17,7 +17,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
 #include "startup/parametros.h"
-#include "windows/grid_core.h"
+#include "windows/grid.h"
 
 namespace windows::testing {
 

@@ -9,7 +9,7 @@
 #include "common/dialog_result.h"
 #include "platform/gui/dialog_service.h"
 #include "startup/video.h"
-#include "windows/jddw_core.h"
+#include "windows/data_dialog.h"
 
 namespace windows {
 namespace {

@@ -12,7 +12,7 @@
 #include "startup/video.h"
 #include "tests/support/program_globals.h"
 #include "tests/windows/grid_test_support.h"
-#include "windows/jdlv_core.h"
+#include "windows/list.h"
 
 namespace windows {
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/runtime/codepage.h"
 #include "tests/support/test_output.h"
 #include "tests/windows/grid_test_support.h"
-#include "windows/grid_editors.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
+#include "windows/widgets/grid_editors.h"
 
 namespace windows::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "tests/controls/controls_test_support.h"
-#include "windows/listview.h"
+#include "windows/widgets/listview.h"
 
 namespace windows {
 namespace {

@@ -6,9 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/popup_menu.h"
-#include "windows/menu.h"
-#include "windows/toolbar.h"
+#include "common/widgets/popup_menu.h"
+#include "windows/widgets/menu.h"
+#include "windows/widgets/toolbar.h"
 
 namespace windows {
 namespace {

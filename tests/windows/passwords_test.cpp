@@ -1,6 +1,6 @@
 // The user-and-password dialog and the change-password dialog, driven by keys with scripted
 // boxes; their screenshots; and no password in the developer's log or the error log.
-#include "windows/passwords.h"
+#include "windows/widgets/passwords.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 
 #include "common/dialog_result.h"
 #include "tests/controls/controls_test_support.h"
-#include "windows/reorder.h"
+#include "windows/widgets/reorder.h"
 
 namespace windows {
 namespace {

@@ -1,7 +1,7 @@
 // The column caption editor opened from a list's configuration popup: the captions typed into
 // VTRAD reach the list at once, are saved in VideoTrad and come back when the list is opened
 // again. The tables of the first test stay in test-output/captions/Comun for a person to read.
-#include "windows/vtrad.h"
+#include "windows/widgets/vtrad.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -17,9 +17,9 @@
 #include "startup/video.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/windows/grid_test_support.h"
-#include "windows/jddw.h"
-#include "windows/jdlv.h"
-#include "windows/toolbar.h"
+#include "windows/widgets/data_dialog.h"
+#include "windows/widgets/list.h"
+#include "windows/widgets/toolbar.h"
 
 namespace windows {
 namespace {

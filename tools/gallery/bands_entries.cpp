@@ -4,15 +4,15 @@
 #include <QMenu>
 #include <memory>
 
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "startup/network.h"
 #include "tools/gallery/gallery.h"
-#include "windows/band_bar.h"
-#include "windows/band_dialogs.h"
-#include "windows/listview.h"
-#include "windows/menu.h"
-#include "windows/reorder.h"
-#include "windows/toolbar.h"
+#include "windows/widgets/band_bar.h"
+#include "windows/widgets/band_editor.h"
+#include "windows/widgets/listview.h"
+#include "windows/widgets/menu.h"
+#include "windows/widgets/reorder.h"
+#include "windows/widgets/toolbar.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "common/dates.h"
-#include "common/popup_menu.h"
-#include "controls/advierte.h"
-#include "controls/calendar/pecalendar.h"
-#include "controls/edit/rundelsle.h"
+#include "common/widgets/popup_menu.h"
 #include "controls/field_specs.h"
-#include "controls/folder/nuvfolderdialog.h"
-#include "controls/vjbuscar.h"
-#include "platform/gui/qt_dialogs.h"
-#include "platform/gui/text.h"
+#include "controls/widgets/advierte.h"
+#include "controls/widgets/calendar/calendar_model.h"
+#include "controls/widgets/edit/masked_text.h"
+#include "controls/widgets/folder/folder_creation.h"
+#include "controls/widgets/vjbuscar.h"
+#include "platform/gui/widgets/qt_dialogs.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "tools/gallery/gallery.h"
 

@@ -5,7 +5,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
-#include "formats/widgets/veinfoadicional.h"
+#include "formats/widgets/additional_info.h"
 #include "platform/os/paths.h"
 #include "tools/gallery/gallery.h"
 

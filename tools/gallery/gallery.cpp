@@ -16,9 +16,9 @@
 
 #include "merge/widgets/install.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 
 namespace gallery {
 

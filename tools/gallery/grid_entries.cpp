@@ -9,7 +9,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "tools/gallery/gallery.h"
-#include "windows/jgride.h"
+#include "windows/widgets/grid.h"
 
 namespace {
 

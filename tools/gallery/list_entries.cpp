@@ -7,12 +7,12 @@
 #include "controls/field_specs.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "tools/gallery/gallery.h"
-#include "windows/jddw.h"
-#include "windows/jdlv.h"
+#include "windows/widgets/data_dialog.h"
+#include "windows/widgets/list.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The merge layer's window: the dialog that asks the value of an interactive merge key.
-#include "merge/widgets/vinteractiva.h"
+#include "merge/widgets/interactive_keys.h"
 #include "tools/gallery/gallery.h"
 
 namespace {

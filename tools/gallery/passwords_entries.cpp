@@ -5,8 +5,8 @@
 
 #include "data/jtabla.h"
 #include "tools/gallery/gallery.h"
-#include "windows/passwords.h"
-#include "windows/vtrad.h"
+#include "windows/widgets/passwords.h"
+#include "windows/widgets/vtrad.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "common/engine_failure.h"
 #include "platform/dbf/work_area.h"
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
-#include "startup/customer_import_dialog.h"
-#include "startup/message_boxes.h"
-#include "startup/wait_window.h"
+#include "startup/widgets/customer_import.h"
+#include "startup/widgets/message_boxes.h"
+#include "startup/widgets/wait_progress.h"
 #include "tools/gallery/gallery.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/dialog_result.h"
 #include "common/files.h"
 #include "common/services.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "printing/page_orders.h"
 #include "printing/preview_launcher.h"
 #include "printing/widgets/qt_printing.h"
@@ -23,7 +23,7 @@
 #include "tests/controls/controls_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "windows/commands.h"
-#include "windows/reorder.h"
+#include "windows/widgets/reorder.h"
 
 namespace admin {
 namespace {

@@ -19,16 +19,16 @@
 
 #include "admin/widgets/invoices_page.h"
 #include "admin/widgets/labels_marks.h"
-#include "admin/widgets/pargen_dialog.h"
+#include "admin/widgets/pargen_pages.h"
 #include "admin/widgets/screen_page.h"
 #include "admin/widgets/users_page.h"
 #include "common/cipher.h"
 #include "common/dates.h"
 #include "common/dialog_result.h"
-#include "controls/edit/rundelsle.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
@@ -36,8 +36,8 @@
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 #include "windows/commands.h"
-#include "windows/jgride.h"
-#include "windows/passwords.h"
+#include "windows/widgets/grid.h"
+#include "windows/widgets/passwords.h"
 
 namespace admin {
 namespace {

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "admin/widgets/import_dialog.h"
-#include "admin/widgets/pgc_adaptation_dialog.h"
-#include "admin/widgets/pgc_lookup_dialog.h"
+#include "admin/widgets/import_definitions.h"
+#include "admin/widgets/pgc_adaptation.h"
+#include "admin/widgets/pgc_lookup.h"
 #include "admin/widgets/pgc_menu.h"
 #include "tests/admin/pgc_test_support.h"
-#include "windows/jgride.h"
-#include "windows/listview.h"
+#include "windows/widgets/grid.h"
+#include "windows/widgets/listview.h"
 
 namespace admin::testing {
 namespace {

@@ -11,16 +11,16 @@
 #include "controls/edit/masked_text.h"
 #include "data/globals.h"
 #include "formats/document_formats.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "printing/preview_launcher.h"
 #include "reports/report_engine.h"
 #include "startup/parametros.h"
-#include "startup/window_translation.h"
+#include "startup/widgets/window_translation.h"
 #include "tests/common/fake_translator.h"
 #include "tests/support/program_globals.h"
-#include "windows/jddw_core.h"
+#include "windows/data_dialog.h"
 
 namespace {
 

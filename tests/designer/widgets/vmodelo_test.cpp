@@ -12,13 +12,13 @@
 #include <cctype>
 #include <cstdio>
 
-#include "common/popup_menu.h"
 #include "common/shell.h"
-#include "designer/widgets/vmodelo.h"
+#include "common/widgets/popup_menu.h"
+#include "designer/widgets/designer_window.h"
 #include "platform/runtime/strings.h"
 #include "printing/widgets/qt_printing.h"
 #include "tests/designer/designer_test_support.h"
-#include "windows/jddw_core.h"
+#include "windows/data_dialog.h"
 
 namespace designer::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QTreeWidget>
 
-#include "formats/widgets/veinfoadicional.h"
-#include "platform/gui/text.h"
+#include "formats/widgets/additional_info.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "tests/formats/formats_test_support.h"
 

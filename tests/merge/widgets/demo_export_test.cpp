@@ -8,7 +8,7 @@
 #include "data/servidores.h"
 #include "merge/access_export.h"
 #include "platform/os/paths.h"
-#include "startup/start.h"
+#include "startup/widgets/start.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/byte_files.h"

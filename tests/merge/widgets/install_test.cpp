@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/install.h"
+#include "controls/widgets/install.h"
 #include "designer/report_services.h"
-#include "dialogs/install.h"
+#include "dialogs/widgets/install.h"
 #include "merge/widgets/install.h"
-#include "platform/gui/qt_dialogs.h"
-#include "startup/services.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "startup/video.h"
-#include "windows/install.h"
+#include "startup/widgets/services.h"
+#include "windows/widgets/install.h"
 
 namespace merge {
 namespace {

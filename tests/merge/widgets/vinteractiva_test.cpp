@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "common/services.h"
-#include "controls/edit/rundelsle.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "merge/widgets/install.h"
-#include "merge/widgets/vinteractiva.h"
-#include "platform/gui/qt_dialogs.h"
-#include "platform/gui/text.h"
+#include "merge/widgets/interactive_keys.h"
+#include "platform/gui/widgets/qt_dialogs.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/settings.h"
 #include "tests/startup/parameter_test_support.h"
 

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/gui/painter_canvas.h"
 #include "platform/gui/recording_canvas.h"
+#include "platform/gui/widgets/painter_canvas.h"
 
 namespace gui {
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/gui/qt_dialogs.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/runtime/codepage.h"
 
 namespace {

@@ -18,12 +18,12 @@
 
 #include "platform/gui/colors.h"
 #include "platform/gui/dialog_service.h"
-#include "platform/gui/dialog_units.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/font_map.h"
-#include "platform/gui/qt_dialogs.h"
-#include "platform/gui/resource.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/dialog_units.h"
+#include "platform/gui/widgets/font_map.h"
+#include "platform/gui/widgets/qt_dialogs.h"
+#include "platform/gui/widgets/resource.h"
+#include "platform/gui/widgets/text.h"
 #include "platform/runtime/settings.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/gui/resource.h"
 #include "platform/gui/take_place.h"
+#include "platform/gui/widgets/resource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "common/popup_menu.h"
 #include "common/services.h"
+#include "common/widgets/popup_menu.h"
 #include "platform/gui/dialog_service.h"
 #include "printing/page_files.h"
 #include "printing/widgets/qt_printing.h"

@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "common/dialog_result.h"
-#include "controls/edit/rundelsle.h"
+#include "controls/widgets/edit/masked_text.h"
 #include "designer/report_services.h"
-#include "platform/gui/text.h"
+#include "platform/gui/widgets/text.h"
 #include "reports/widgets/install.h"
 #include "tests/reports/reports_test_support.h"
 #include "windows/commands.h"
-#include "windows/listview.h"
+#include "windows/widgets/listview.h"
 
 namespace reports {
 namespace {
