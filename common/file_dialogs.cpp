@@ -1,6 +1,6 @@
 // The file chooser's request as the dialog service takes it: nothing here touches a window, so
 // headless layers ask for files through it.
-#include "common/widgets/file_dialogs.h"
+#include "common/file_dialogs.h"
 #include "common/services.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"

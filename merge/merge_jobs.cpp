@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "common/arrays.h"
+#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
 #include "common/html_report.h"
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/shell.h"
-#include "common/widgets/file_dialogs.h"
 #include "data/globals.h"
 #include "merge/merger.h"
 #include "merge/xfusion.h"

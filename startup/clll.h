@@ -12,7 +12,7 @@
 #include "common/services.h"
 #include "platform/runtime/value.h"
 #include "startup/translation_file.h"
-#include "startup/widgets/window_translation.h"
+#include "startup/window_translation.h"
 
 namespace startup {
 

@@ -1,20 +1,16 @@
 #pragma once
-// The suite's one way to ask for a file: the open and save dialogs with a filter list, and the
-// variants for a table file, for a file in a folder remembered in the general parameters and
-// for a picture that must be loadable. Paths come and go in the suite's Windows form.
+// The file dialogs a window opens over itself (common/file_dialogs.h asks without one): the
+// owner disabled while they show, and the variants for a table file, for a file in a folder
+// remembered in the general parameters and for a picture that must be loadable.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/file_dialogs.h"
 #include "platform/gui/dialog_service.h"
 
 class QWidget;
 
-// The chosen path, or "" when the user cancels or the dialog fails (headless: the dialog
-// service is asked; the owner is only passed on). Without filters all files
-// are offered and an empty cFile proposes "*.*"; with filters the first is preselected.
-std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std::string_view cDir,
-                      std::string_view cFile, const std::vector<gui::FileFilter>& aFilters);
 // MDGETFILE with oWindow disabled while the dialog shows and enabled again afterwards.
 std::string CPIDEFICHERO(QWidget* oWindow, std::string_view cTitle, std::string_view cDir,
                          const std::vector<gui::FileFilter>& aFilters, std::string_view cFile = "",

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/gui/color_ref.h"
-#include "platform/gui/widgets/system_metrics.h"
+#include "platform/gui/system_metrics.h"
 
 class QIcon;
 class QLineEdit;

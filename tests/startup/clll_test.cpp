@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "startup/widgets/window_translation.h"
 #include "tests/startup/trd_test_folder.h"
 
 namespace startup {

@@ -1,15 +1,8 @@
 #pragma once
-// The window system's metrics that windows size and place themselves with, in pixels.
-namespace gui {
+// The window system's metrics as Qt reads them from the primary screen and the style.
+#include "platform/gui/system_metrics.h"
 
-struct SystemMetrics {
-    int screenWidth = 0, screenHeight = 0;
-    // The desktop work area: the screen less panels and task bars.
-    int workAreaWidth = 0, workAreaHeight = 0;
-    int dialogFrameX = 0, dialogFrameY = 0;
-    int verticalScrollBarWidth = 0, verticalScrollArrowHeight = 0;
-    int captionHeight = 0, captionButtonWidth = 0;
-};
+namespace gui {
 
 // The primary screen's metrics and the style's; all 0 without a GUI application. Qt's, in
 // platform_gui_widgets: headless code asks gui::dialogs().screenMetrics().

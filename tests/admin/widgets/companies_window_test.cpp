@@ -19,6 +19,7 @@
 #include "printing/widgets/qt_printing.h"
 #include "startup/clll.h"
 #include "startup/pargen.h"
+#include "startup/widgets/window_translation.h"
 #include "tests/admin/companies_support.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
