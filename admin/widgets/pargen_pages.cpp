@@ -22,7 +22,7 @@
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "controls/widgets/images/pictures.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/settings.h"
 #include "startup/network.h"

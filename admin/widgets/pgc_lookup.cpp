@@ -10,8 +10,8 @@
 
 #include "common/shell.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/take_place.h"
 #include "platform/gui/widgets/resource.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"

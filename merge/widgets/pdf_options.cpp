@@ -15,7 +15,7 @@
 #include "controls/widgets/images/pictures.h"
 #include "dialogs/widgets/input_dialogs.h"
 #include "platform/gui/colors.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"

@@ -19,7 +19,7 @@
 #include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"

@@ -15,9 +15,9 @@
 
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/take_place.h"
 #include "platform/gui/widgets/font_map.h"
 #include "platform/gui/widgets/painter_canvas.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "startup/clll.h"
 #include "startup/video.h"

@@ -7,7 +7,7 @@
 
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/error_handler.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "startup/widgets/window_position.h"
 #include "windows/data_dialog.h"

@@ -6,7 +6,7 @@
 #include <QStyle>
 
 #include "common/messages.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 
 namespace windows {

@@ -5,7 +5,7 @@
 #include "common/dialog_result.h"
 #include "common/texts.h"
 #include "controls/widgets/images/pictures.h"
-#include "platform/gui/take_place.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/message_boxes.h"

@@ -10,8 +10,8 @@
 
 #include "common/shell.h"
 #include "controls/widgets/calendar/calendar_model.h"
-#include "platform/gui/take_place.h"
 #include "platform/gui/widgets/resource.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"

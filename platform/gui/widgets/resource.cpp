@@ -15,8 +15,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "platform/gui/take_place.h"
 #include "platform/gui/widgets/dialog_units.h"
+#include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/gui/take_place.h"
 #include "platform/gui/widgets/resource.h"
+#include "platform/gui/widgets/take_place.h"
 
 namespace {
 
