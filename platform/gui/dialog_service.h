@@ -66,13 +66,14 @@ struct ValueRequest {
 
 // A choice among rows of texts (the pick list): one row, or with `multiple` any number of them.
 struct PickRequest {
-    std::string caption;
-    std::vector<std::vector<std::string>> rows;  // one text per column
-    std::vector<int> widths;                     // column widths in characters
-    std::vector<int> alignments;                 // 1 centred, 2 left, 3 right; left when absent
+    // Every member has its default here, so a request names only what it sets.
+    std::string caption{};
+    std::vector<std::vector<std::string>> rows{};  // one text per column
+    std::vector<int> widths{};                     // column widths in characters
+    std::vector<int> alignments{};                 // 1 centred, 2 left, 3 right; left when absent
     bool multiple = false;
-    std::vector<int64_t> ticked;  // rows (from 1) ticked at the start, multiple choice only
-    bool tickAll = false;         // every row ticked at the start
+    std::vector<int64_t> ticked{};  // rows (from 1) ticked at the start, multiple choice only
+    bool tickAll = false;           // every row ticked at the start
 
     // A list of lines in one column as wide as the longest line, at least `width` characters.
     static PickRequest ofLines(std::string_view caption, const std::vector<std::string>& lines,
