@@ -26,9 +26,10 @@ namespace {
 
 constexpr int kCustomers = 1000000;
 
-class BenchList : public windows::ListCore {
+class BenchList : public windows::ListWindow, public windows::ListCore {
   public:
-    using ListCore::ListCore;
+    BenchList(windows::GridCore& grid, data::TableProtocol* server, windows::ListCapabilities caps)
+        : ListCore(grid, *this, server, caps) {}
 
   protected:
     void ENDWINDOW() override {}

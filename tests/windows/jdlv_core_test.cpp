@@ -19,10 +19,10 @@ namespace {
 
 using testing::FakeView;
 
-class RecordingList : public ListCore {
+class RecordingList : public ListWindow, public ListCore {
   public:
     RecordingList(GridCore& grid, data::TableProtocol* server, ListCapabilities caps)
-        : ListCore(grid, server, caps) {}
+        : ListCore(grid, *this, server, caps) {}
 
     std::vector<std::string> calls;
     rt::Value editAnswer, deleteAnswer, otherAnswer;
