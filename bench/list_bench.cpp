@@ -120,7 +120,7 @@ void BM_SetupAndFirstShow(benchmark::State& state) {
     for (auto _ : state) {
         b.table->GOTOP();
         ShownList shown(b.table.get());
-        benchmark::DoNotOptimize(shown.grid.FILASLEIDAS);
+        benchmark::DoNotOptimize(shown.grid.page().FILASLEIDAS);
     }
 }
 BENCHMARK(BM_SetupAndFirstShow)->Unit(benchmark::kMillisecond);

@@ -116,7 +116,7 @@ bool ListCore::CLOSE() {
         closing_ = true;
         GR_LIMPIA();
     }
-    if (grid_.editorOpen()) grid_.STOPEDIT(true);
+    if (grid_.edit().editorOpen()) grid_.STOPEDIT(true);
     return true;
 }
 

@@ -55,7 +55,7 @@ rt::Value ListCore::COMANDO(int nCommand) {
     if (busy_ || closing_) return rt::Value();
     busy_ = true;  // for the length of the command; an error leaves it clear
     ClearOnThrow busy(busy_);
-    if (grid_.editorOpen()) grid_.STOPEDIT(true);
+    if (grid_.edit().editorOpen()) grid_.STOPEDIT(true);
     auto enable = [this](bool on) { window_.enableWindow(on); };
     switch (nCommand) {
         case CMD_INICIO:
@@ -228,7 +228,7 @@ void ListCore::_EDITAR() {
 void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
     if (!server_) return;
     if (nKey == 34 || nKey == 33) {
-        const int rows = std::max(grid_.ROWCOUNT, 1);
+        const int rows = std::max(grid_.page().ROWCOUNT, 1);
         server_->SKIP(nKey == 34 ? rows : -rows);
         if (nKey == 34 && server_->EOF_()) server_->GOBOTTOM();
         if (nKey == 33 && server_->BOF()) server_->GOTOP();
@@ -253,7 +253,7 @@ void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
             server_->SKIP(-1);
             if (server_->BOF()) server_->GOTOP();
             grid_.REFRESH(3);
-        } else if (nKey == 13 && !grid_.SICOLEDITABLE()) {
+        } else if (nKey == 13 && !grid_.edit().SICOLEDITABLE()) {
             GRIDDOBLECLICK(grid_.NOMBREGRID);
         }
         return;
@@ -283,10 +283,10 @@ bool ListCore::GRIDTECLAPULSADA(const rt::Symbol& grid, int nKey, const std::opt
 
 bool ListCore::GRIDTECLACONTROL(const rt::Symbol& grid, int nKey) {
     if (nKey == 13) {
-        if (!grid_.SIEDITABLE || (RETURNELIGESNE && !grid_.SICOLEDITABLE()))
+        if (!grid_.SIEDITABLE || (RETURNELIGESNE && !grid_.edit().SICOLEDITABLE()))
             GRIDDOBLECLICK(grid);
         else
-            grid_.VETESIGUIENTE();
+            grid_.edit().VETESIGUIENTE();
     } else if (nKey == 27) {
         if (!GRIDESCAPE()) TERMINAR(false);
     }

@@ -152,7 +152,7 @@ void ListCore::PANTALLACAMBIOALTO() {
     request.type = 'N';
     request.length = 4;
     request.decimals = 0;
-    request.initial = std::to_string(grid_.ROWCOUNT);
+    request.initial = std::to_string(grid_.page().ROWCOUNT);
     const auto answer = gui::dialogs().askValue(window_.ownerWidget(), request);
     if (!answer) return;
     int n = static_cast<int>(rt::val(*answer));
@@ -211,7 +211,8 @@ void ListCore::storeLayout() {
     const rt::Value cols = grid_.ACOLUMNAS();  // {field, width} of each visible column
     for (size_t i = 1; i <= cols.len(); ++i)
         widths.push_back({cols[i][1].asString(), static_cast<int>(cols[i][2].asInt())});
-    startup::GVIDEO->AGREGAGRID(window_.currentPosition(), widths, grid_.ROWCOUNT, grid_.TAM10X());
+    startup::GVIDEO->AGREGAGRID(window_.currentPosition(), widths, grid_.page().ROWCOUNT,
+                                grid_.TAM10X());
 }
 
 void ListCore::GRIDCONFIGURACION(int nItem) {
