@@ -22,8 +22,8 @@ class GridEdit {
     GridEdit(const GridEdit&) = delete;
     GridEdit& operator=(const GridEdit&) = delete;
 
-    // True when the grid is editable and the current cell's column has an edit kind that
-    // edits (not none, not shown only) on a filled row.
+    // True when the grid is editable, the page has rows, and the active column's definition
+    // has an edit kind that edits (not none, not shown only).
     bool SICOLEDITABLE() const;
     // Edits the current cell, startingKey the key that asked (0 a click, 13 Enter, else the
     // typed character, which the editor then types). A cell that cannot be edited, or that the

@@ -52,8 +52,9 @@ class GridPage {
     // a server, while a read runs or before the grid is prepared (SIPREPARADO). Leaves the
     // server where it stood, or on nSelect when selected.
     bool READPAGE(int64_t nRecno, int64_t nSelect);
-    // Fills page row nRow from the server's current record, from the cache when it holds it;
-    // ignores rows outside 1..kSlots and beyond the row after the last shown.
+    // Fills page row nRow, whose record is noted and current on the server, from the cache
+    // when it holds that record, else from the server; the page then ends at nRow. Ignores
+    // rows outside 1..kSlots and beyond the row after the last shown.
     void BUFFERLEEDBF(int nRow);
     // The display value of page row nRow, displayed column nCol; "" beyond the filled rows or
     // the displayed columns.

@@ -19,7 +19,7 @@ class ListWindow {
 
     // The widget dialogs and messages open over; nullptr without a screen.
     virtual QWidget* ownerWidget() { return nullptr; }
-    // Ends the window (the list has chosen or given up); the core sends it once per ending.
+    // Ends the window: the list has chosen, given up, or a further option asked to end.
     virtual void ENDWINDOW() = 0;
     // Disables the window while a hook runs (false), enables it after (true); always paired.
     virtual void enableWindow(bool /*on*/) {}
