@@ -130,7 +130,7 @@ GridBench& bench() {
 
 void BM_FullPaint(benchmark::State& state) {
     GridBench& b = bench();
-    if (b.grid->ROWCOUNT != kRows) state.SkipWithError("the grid does not show 40 rows");
+    if (b.grid->page().ROWCOUNT != kRows) state.SkipWithError("the grid does not show 40 rows");
     for (auto _ : state)
         b.paint();
 }
@@ -138,26 +138,26 @@ BENCHMARK(BM_FullPaint)->Unit(benchmark::kMillisecond);
 
 void BM_DownInsidePage(benchmark::State& state) {
     GridBench& b = bench();
-    b.grid->MOVEPTR(3);
+    b.grid->page().MOVEPTR(3);
     b.paint();
     for (auto _ : state) {
-        if (b.grid->FILAACTUAL >= b.grid->FILASLEIDAS) {
+        if (b.grid->page().FILAACTUAL >= b.grid->page().FILASLEIDAS) {
             state.PauseTiming();
-            b.grid->FILAACTUAL = 1;
+            b.grid->page().FILAACTUAL = 1;
             b.paint();
             state.ResumeTiming();
         }
-        const int from = b.grid->FILAACTUAL;
+        const int from = b.grid->page().FILAACTUAL;
         b.grid->keyDown(windows::VK_DOWN, false, false);
         b.paint(b.rowBand(from));
-        b.paint(b.rowBand(b.grid->FILAACTUAL));
+        b.paint(b.rowBand(b.grid->page().FILAACTUAL));
     }
 }
 BENCHMARK(BM_DownInsidePage)->Unit(benchmark::kMillisecond);
 
 void BM_PageDown(benchmark::State& state) {
     GridBench& b = bench();
-    b.grid->MOVEPTR(3);
+    b.grid->page().MOVEPTR(3);
     for (auto _ : state) {
         b.grid->keyDown(windows::VK_NEXT, false, false);
         b.paint();
@@ -169,10 +169,10 @@ void BM_MoveToLast(benchmark::State& state) {
     GridBench& b = bench();
     for (auto _ : state) {
         state.PauseTiming();
-        b.grid->MOVEPTR(3);
+        b.grid->page().MOVEPTR(3);
         b.paint();
         state.ResumeTiming();
-        b.grid->MOVEPTR(4);
+        b.grid->page().MOVEPTR(4);
         b.paint();
     }
 }
@@ -183,7 +183,7 @@ void BM_ThumbDrop(benchmark::State& state) {
     std::mt19937 rng(5);
     b.paint();
     for (auto _ : state) {
-        b.grid->VSCROLL(windows::SB_THUMBPOSITION, 2 + static_cast<int>(rng() % 31990));
+        b.grid->page().VSCROLL(windows::SB_THUMBPOSITION, 2 + static_cast<int>(rng() % 31990));
         b.paint();
     }
 }

@@ -26,9 +26,10 @@ namespace {
 
 constexpr int kCustomers = 1000000;
 
-class BenchList : public windows::ListCore {
+class BenchList : public windows::ListWindow, public windows::ListCore {
   public:
-    using ListCore::ListCore;
+    BenchList(windows::GridCore& grid, data::TableProtocol* server, windows::ListCapabilities caps)
+        : ListCore(grid, *this, server, caps) {}
 
   protected:
     void ENDWINDOW() override {}
@@ -119,7 +120,7 @@ void BM_SetupAndFirstShow(benchmark::State& state) {
     for (auto _ : state) {
         b.table->GOTOP();
         ShownList shown(b.table.get());
-        benchmark::DoNotOptimize(shown.grid.FILASLEIDAS);
+        benchmark::DoNotOptimize(shown.grid.page().FILASLEIDAS);
     }
 }
 BENCHMARK(BM_SetupAndFirstShow)->Unit(benchmark::kMillisecond);

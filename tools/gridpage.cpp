@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (rows < 1 || rows > windows::GridCore::kMaxPageRows) {
+    if (rows < 1 || rows > windows::GridPage::kMaxPageRows) {
         std::fprintf(stderr, "gridpage: --rows must lie between 1 and %d\n",
-                     windows::GridCore::kMaxPageRows);
+                     windows::GridPage::kMaxPageRows);
         return 2;
     }
     try {
@@ -87,15 +87,15 @@ int main(int argc, char** argv) {
         for (size_t f = 1; f <= structure.len(); ++f)
             line += " | " + structure[f][1].asString();
         std::printf("%s\n", line.c_str());
-        for (int r = 1; r <= grid.FILASPAGINA; ++r) {
-            line = (r == grid.FILAACTUAL ? "> " : "  ") +
-                   rt::padL(std::to_string(grid.RECNOFILA(r)), 5);
+        for (int r = 1; r <= grid.page().FILASPAGINA; ++r) {
+            line = (r == grid.page().FILAACTUAL ? "> " : "  ") +
+                   rt::padL(std::to_string(grid.page().RECNOFILA(r)), 5);
             for (int c = 1; c <= grid.NCOLVISIBLES(); ++c)
-                line += " | " + rt::asText(grid.BUFFERVALOR(r, c));
+                line += " | " + rt::asText(grid.page().BUFFERVALOR(r, c));
             std::printf("%s\n", line.c_str());
         }
-        std::printf("first page: %s, last page: %s\n", grid.SIPRIMERAPAGINA ? "yes" : "no",
-                    grid.SIULTIMAPAGINA ? "yes" : "no");
+        std::printf("first page: %s, last page: %s\n", grid.page().SIPRIMERAPAGINA ? "yes" : "no",
+                    grid.page().SIULTIMAPAGINA ? "yes" : "no");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gridpage: %s\n", e.what());

@@ -1,9 +1,9 @@
 #pragma once
-// The grid JGRIDE without its window: the page of records read from the data server, the cache
-// of display values, the vertical moves and scroll-bar arithmetic, the keyboard and mouse
-// rules, the cell-edit state machine and the events it sends to its owner. The window it lives
-// in answers the small GridView interface; tests give it a fake one.
-#include <array>
+// The grid JGRIDE without its window: its columns, look and font, the keyboard and mouse rules
+// and the events it sends to its owner. Two parts it owns hold the rest: the page of records
+// with its moves and scroll bar (GridPage, grid_page.h) and the cell edit (GridEdit,
+// grid_edit.h). The window it lives in answers the small GridView interface; tests give it a
+// fake one.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,8 +16,9 @@
 #include "platform/gui/canvas.h"
 #include "platform/runtime/value.h"
 #include "windows/grid_columns.h"
+#include "windows/grid_edit.h"
 #include "windows/grid_owner.h"
-#include "windows/grid_record_cache.h"
+#include "windows/grid_page.h"
 #include "windows/grid_view.h"
 
 namespace windows {
@@ -37,22 +38,10 @@ enum VirtualKey {
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
 };
-// Scroll request codes.
-enum ScrollCode {
-    SB_LINEUP = 0,
-    SB_LINEDOWN = 1,
-    SB_PAGEUP = 2,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5
-};
 enum class MouseButton { Left = 1, Right = 2, Other = 3 };
 
 class GridCore {
   public:
-    static constexpr int kSlots = GridRecordCache::kSlots;
-    static constexpr int kMaxPageRows = 255;
-    static constexpr int kScrollScale = 32000;
     static constexpr Colour kMarkerColour = 0x00003366;  // RGB(102, 51, 0)
 
     // INIT's steps that need no window: look settings, columns, cache, horizontal position.
@@ -127,42 +116,16 @@ class GridCore {
     int COLUMNAACTIVA = 1;
     bool SIPREPARADO = false;
 
-    // --- page and cache
-    void BUFFERRESET();
-    bool READPAGE(int64_t nRecno, int64_t nSelect);
-    void BUFFERLEEDBF(int nRow);
-    // The display value of page row nRow, displayed column nCol; "" beyond the filled rows or
-    // the displayed columns.
-    rt::Value BUFFERVALOR(int nRow, int nCol) const;
-    bool UPDATEROW(int nRow);
-    int64_t GETCURREC() const;
-    bool UPDATEREC(int64_t nRecno);
-    void REFRESH(int nMode = 2);
-    void REFRESCACROW();
-    void ACTUALIZA(int nMode);
-    int ROWCOUNT = 0;
-    int FILASLEIDAS = 0;
-    int FILASPAGINA = 0;
-    int FILAACTUAL = 0;
-    bool SIPRIMERAPAGINA = false;
-    bool SIULTIMAPAGINA = false;
-    bool SIPAGINANDO = false;
-    int64_t RECNOFILA(int nRow) const { return rowRecno_[clampRow(nRow)]; }
-    // How many field values the cache has read from the server (FIELDGET calls), for tests and
-    // benchmarks: painting and moving inside the page read none.
-    int64_t fieldReads() const { return fieldReads_; }
+    // --- the page of records (its rows, the current row, the moves and the scroll bar)
+    GridPage& page() { return page_; }
+    const GridPage& page() const { return page_; }
+    // The owner may have changed records: the page's REFRESH.
+    void REFRESH(int nMode = 2) { page_.REFRESH(nMode); }
 
-    // --- scrolling and sizing
+    // --- sizing and the horizontal markers
+    // The rows the control's height holds, then the page read again at the server's record.
     void SETUPSIZE();
-    bool GETROWRECT(int nRow, GridRect& r) const;
     int ANCHURA() const;
-    void VSCROLL(int nCode, int nPos);
-    void MOVEPTR(int nMove);
-    void AJUSTASCROLL(int nRow);
-    int RANGOSCROLL = 0;
-    // The scroll bar's last range and position, as given to the view.
-    int scrollMaximum() const { return scrollMax_; }
-    int scrollPosition() const { return scrollPos_; }
     // The marker flags the last paint of the strip left.
     bool SIMASDERECHA = false;
     bool SIMASIZQUIERDA = false;
@@ -196,31 +159,27 @@ class GridCore {
     void BTMIRARCONF();
     void BTBARCREA();
     void BTBARSITUA();
+    // BTBARCREA has made the scroll bar.
+    bool hasScrollBar() const { return scrollBarMade_; }
 
-    // --- cell editing
-    void STARTEDIT();
-    void STOPEDIT(bool lCommit);
-    void SETCOLVAL(int64_t nRecno, const rt::Value& symField, const rt::Value& xValue);
-    bool SICOLEDITABLE() const;
+    // --- cells and the cell edit
+    GridEdit& edit() { return edit_; }
+    const GridEdit& edit() const { return edit_; }
+    // Ends an open cell edit: the edit's STOPEDIT.
+    void STOPEDIT(bool lCommit) { edit_.STOPEDIT(lCommit); }
+    // The rectangle of the cell at page row nRow, displayed column nColumn, and its width; an
+    // empty rectangle and 0 for no displayed column.
     int GETCELLRECT(int nRow, int nColumn, GridRect& r) const;
     int GETCURRENTCELLRECT(GridRect& r) const;
+    // SIEDITABLE when any column definition has an edit kind; otherwise neither editable nor
+    // with a column frame (SIMARCOCOL).
     void SIEDITABLEAUTOMATICO();
-    int DIREDICION = 0;
-    void DIREDICIONSALTAA(const rt::Value& symField, bool lNextRow);
-    void DIREDICIONSALTAPOS(int nColumn, bool lNextRow);
-    rt::Value MIRASIGUIENTECAMPO() const;
+    // The displayed column of field symField (a symbol or text); 0 when none.
     int MIRACOLCAMPO(const rt::Value& symField) const;
-    void VETESIGUIENTE();
-    void VETEALCAMPO(const rt::Value& symField);
-    void VETEABAJOCAMPO(const rt::Value& symField);
-    // WM_GRIDFINEDICION: the editor posted the end of its edit.
-    void WM_GRIDFINEDICION(int wParam, int lParam);
-    bool SIEDITANDO = false;
-    int startingKey = 0;
-    bool editorOpen() const { return editorKind_ != 0; }
-    int editorKind() const { return editorKind_; }
-    // The grid's own focus loss to a new editor does not end the edit.
-    bool ignoresNextFocusLoss() const { return ignoreFocusLoss_; }
+    // Sends a typed character / a control key the grid does not handle to the owner
+    // (GRIDTECLAPULSADA / GRIDTECLACONTROL); false when there is no owner or it has no handler.
+    bool forwardChar(int key, const std::optional<TypedCell>& cell);
+    bool forwardControl(int key);
 
     // --- painting support (the painter's side of PAINTROW)
     // Steps 1 to 4 of painting a row: resets the row colours, asks the owner, and for the
@@ -233,20 +192,9 @@ class GridCore {
     GridView& view() { return view_; }
 
   private:
-    int clampRow(int nRow) const { return nRow < 0 ? 0 : (nRow > kSlots ? kSlots : nRow); }
-    void resolveFields();
-    rt::Value displayValue(int col);
-    void setCurrentRow(int row);  // FILAACTUAL with both rows repainted
     void scrollColumnsAndRepaint(int n);
     bool onMarker(int x, int y);
     int rowAt(int y) const;
-    rt::Value currentField() const;
-    int64_t currentRecno() const;
-    void endImmediateEdit(const rt::Value& value, const rt::Value& field);
-    bool forwardChar(int key, const std::optional<TypedCell>& cell);
-    bool forwardControl(int key);
-    void repaintCell();
-    void abandonEditor();              // an editor that could not open leaves no edit behind
     int columnAvailableWidth() const;  // control width - VSCROLLX - 10
 
     GridView& view_;
@@ -256,39 +204,9 @@ class GridCore {
     gui::CanvasFont font_;
     Colour colorFondo_ = 0;
 
-    // The page.
-    std::array<int64_t, kSlots + 1> rowRecno_{};
-    std::array<int, kSlots + 1> rowSlot_{};
-    GridRecordCache cache_;
-    int64_t fieldReads_ = 0;
-    std::vector<int> fieldPos_;  // server field of each displayed column, 0 = none
-    bool fieldsResolved_ = false;
-
-    // Scroll-bar knowledge. Counting keys or finding a key's number walks the table when
-    // deleted records are hidden, so the grid asks the key count again only when the owner
-    // may have changed the data (a refresh, an edit), and knows one page row's key number (the
-    // anchor) from the move that made the page: page rows are consecutive keys, the first
-    // record's key is 1, the last record's is the key count, a skip of n moves n keys, and a
-    // thumb drop lands on the key asked.
-    int64_t dataGeneration_ = 0;
-    int64_t countGeneration_ = -1;
-    int64_t keyCount_ = 0;
-    int anchorRow_ = 0;
-    int64_t anchorKey_ = 0;
-    int64_t anchorGeneration_ = -1;
-    int64_t pendingDelta_ = 0;       // keys between the old and the new first row
-    int64_t pendingDeltaRecno_ = 0;  // the record expected as the new first row
-    int64_t pendingKeyRecno_ = 0;    // a record whose key number is known ...
-    int64_t pendingKey_ = 0;         // ... and that number
-    void setAnchor(int row, int64_t key);
-    void refreshAt(int nMode);  // REFRESH for the grid's own moves: the data did not change
-    // The server just skipped `delta` keys from the first row to the next page's first row.
-    void expectShift(int64_t delta);
-    // Anchors the page at the record whose key the last thumb drop asked for.
-    void takePendingKey();
+    GridPage page_;
+    GridEdit edit_;
     bool scrollBarMade_ = false;
-    int scrollMax_ = 0;
-    int scrollPos_ = 0;
 
     // Mouse and focus.
     bool hasFocus_ = false;
@@ -296,15 +214,6 @@ class GridCore {
     HeaderHit hit_;
     int dragX_ = 0;
     bool feedbackShown_ = false;
-
-    // Editing.
-    bool editBusy_ = false;
-    int editorKind_ = 0;
-    int editColumn_ = 0;
-    int64_t editRecno_ = 0;
-    int editRow_ = 0;
-    bool ignoreFocusLoss_ = false;
-    rt::Value targetField_;
 };
 
 // A number, date or logical as the grid shows it as text; texts as they are; nil as "".

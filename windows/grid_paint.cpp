@@ -56,10 +56,11 @@ void EXPOSE(GridCore& grid, gui::Canvas& canvas, const gui::Rect& paint, int wid
     FlagGuard painting(grid.SIPREPARADO, false, true);
     canvas.setFont(grid.HFUENTE());
     if (grid.TAMCABECERA > 0 && paint.top < grid.TAMCABECERA) PAINTHDR(grid, canvas, paint, width);
-    if (grid.ROWCOUNT > 0) {
-        if (grid.FILAACTUAL > grid.FILASPAGINA) grid.FILAACTUAL = grid.FILASPAGINA;
-        if (grid.FILAACTUAL < 1) grid.FILAACTUAL = grid.FILASPAGINA > 0 ? 1 : 0;
-        for (int r = 1; r <= grid.ROWCOUNT; ++r) {
+    GridPage& page = grid.page();
+    if (page.ROWCOUNT > 0) {
+        if (page.FILAACTUAL > page.FILASPAGINA) page.FILAACTUAL = page.FILASPAGINA;
+        if (page.FILAACTUAL < 1) page.FILAACTUAL = page.FILASPAGINA > 0 ? 1 : 0;
+        for (int r = 1; r <= page.ROWCOUNT; ++r) {
             const gui::Rect band{0, grid.TAMCABECERA + (r - 1) * grid.TAMFILA, width,
                                  grid.TAMCABECERA + r * grid.TAMFILA};
             if (band.intersects(paint)) PAINTROW(grid, canvas, r, band, paint, width);
@@ -98,7 +99,7 @@ void PAINTHDR(GridCore& grid, gui::Canvas& canvas, const gui::Rect& paint, int w
 
 void PAINTROW(GridCore& grid, gui::Canvas& canvas, int nRow, const gui::Rect& band,
               const gui::Rect& paint, int width) {
-    const bool current = nRow == grid.FILAACTUAL;
+    const bool current = nRow == grid.page().FILAACTUAL;
     grid.prepareRow(nRow);
     const RowColours& tmp = grid.tmp;
     const GridColumns& cols = grid.columns();
@@ -109,7 +110,7 @@ void PAINTROW(GridCore& grid, gui::Canvas& canvas, int nRow, const gui::Rect& ba
         const gui::Rect cell{cols.screenLeft(c), band.top, cols.screenRight(c), band.bottom};
         lastRight = cell.right;
         if (!cell.intersects(paint)) continue;
-        const rt::Value value = grid.BUFFERVALOR(nRow, c);
+        const rt::Value value = grid.page().BUFFERVALOR(nRow, c);
         Colour text = tmp.TMPCOLORTEXTO, back = tmp.TMPCOLORFONDO;
         if (current && c == grid.COLUMNAACTIVA) {
             text = tmp.TMPCOLORTEXTOCA;
@@ -127,7 +128,7 @@ void PAINTROW(GridCore& grid, gui::Canvas& canvas, int nRow, const gui::Rect& ba
             if (value.isLogical()) checkBox(canvas, cell, grid.TAMFILA, value.asLogical());
         } else if (col.align == kCircledPlus) {
             // Whatever the value, but rows beyond the page stay empty cells.
-            if (nRow <= grid.FILASPAGINA) circledPlus(canvas, cell, grid.TAMFILA);
+            if (nRow <= grid.page().FILASPAGINA) circledPlus(canvas, cell, grid.TAMFILA);
         } else {
             canvas.setTextColor(text);
             canvas.setTextBackground(back, false);

@@ -20,8 +20,9 @@
 
 namespace windows {
 
-ListCore::ListCore(GridCore& grid, data::TableProtocol* oServer, ListCapabilities capabilities)
-    : grid_(grid), server_(oServer), caps_(capabilities) {
+ListCore::ListCore(GridCore& grid, ListWindow& window, data::TableProtocol* oServer,
+                   ListCapabilities capabilities)
+    : grid_(grid), window_(window), server_(oServer), caps_(capabilities) {
     grid_.setOwner(this);
     grid_.NOMBREGRID = rt::Symbol{"DLV"};
     if (startup::GVIDEO) {
@@ -69,11 +70,10 @@ void ListCore::SETUPA(bool lEdit, bool lFinal, const rt::Value& aSubmenu, bool l
                               .submenu = !noSubmenu_},
                              aTools, look);
 
-    position_.width = 800;  // the real size comes at the first show
-    buildWindow();
+    window_.buildWindow();
     if (startup::GREFRESCORED > 0) {
         timerMs_ = startup::GREFRESCORED * 1000;
-        startTimer(timerMs_);
+        window_.startTimer(timerMs_);
     }
 }
 
@@ -95,11 +95,11 @@ void ListCore::SETUPALT(const std::string& cHelpTopic, bool lChooser, const rt::
 
 void ListCore::TAREA(std::string method) {
     task_ = std::move(method);
-    postTask();
+    if (!window_.postTask()) runTask();
 }
 
 void ListCore::runTask() {
-    if (!task_.empty()) runMethod(task_);
+    if (!task_.empty()) window_.runMethod(task_);
 }
 
 bool ListCore::CREAPROCESO() {
@@ -110,13 +110,13 @@ bool ListCore::CREAPROCESO() {
 
 bool ListCore::CLOSE() {
     if (busy_) return false;
-    stopTimer();
+    window_.stopTimer();
     timerMs_ = 0;
     if (!closing_) {
         closing_ = true;
         GR_LIMPIA();
     }
-    if (grid_.editorOpen()) grid_.STOPEDIT(true);
+    if (grid_.edit().editorOpen()) grid_.STOPEDIT(true);
     return true;
 }
 
@@ -129,10 +129,6 @@ std::string ListCore::searchTip(const std::string& text) {
             tip += c;
     }
     return tip;
-}
-
-void ListCore::showError(const std::string& text) {
-    MUESTRAERROR(ownerWidget(), text);
 }
 
 }  // namespace windows

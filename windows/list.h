@@ -2,10 +2,10 @@
 // The base list window without its window: toolbar rows and accelerators of the three setup
 // operations, the columns and remembered layout of SETUPVIDEO, the sizing arithmetic, and the
 // command handler, search keys, grid events and configuration popup with the busy and closing
-// guards. It owns no grid: it drives the grid core the window gives it. The Qt window
-// (windows/widgets/list.h) supplies the window side through the protected virtuals. The toolbar's
-// buttons are chosen in list_toolbar.h; the layout and configuration live in list_layout.cpp, the
-// commands, search row and grid events in list_commands.cpp.
+// guards. It owns no grid: it drives the grid core the window gives it. The window it drives
+// answers ListWindow (windows/list_window.h); the Qt window is windows/widgets/list.h. The
+// toolbar's buttons are chosen in list_toolbar.h; the layout and configuration live in
+// list_layout.cpp, the commands, search row and grid events in list_commands.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +16,7 @@
 #include "startup/window_position.h"
 #include "windows/commands.h"
 #include "windows/grid.h"
-
-class QWidget;
+#include "windows/list_window.h"
 
 namespace windows {
 
@@ -43,7 +42,10 @@ struct ListControls {
 
 class ListCore : public GridOwner {
   public:
-    ListCore(GridCore& grid, data::TableProtocol* oServer, ListCapabilities capabilities);
+    // The core drives `window`, which must outlive it; it calls none of the window's hooks
+    // before SETUPA.
+    ListCore(GridCore& grid, ListWindow& window, data::TableProtocol* oServer,
+             ListCapabilities capabilities);
     ~ListCore() override = default;
     ListCore(const ListCore&) = delete;
     ListCore& operator=(const ListCore&) = delete;
@@ -159,36 +161,6 @@ class ListCore : public GridOwner {
     bool FOCOINICIALBUSQUEDA = true;
     bool feminineNew = true;
 
-  protected:
-    // The window side.
-    virtual QWidget* ownerWidget() { return nullptr; }
-    virtual void ENDWINDOW() = 0;
-    virtual void enableWindow(bool /*on*/) {}
-    virtual void focusGrid() {}
-    virtual void focusWindow() {}
-    // The search edit: its text, and the focus with the caret at a position.
-    virtual std::string searchText() { return std::string(); }
-    virtual void setSearchText(const std::string& /*text*/) {}
-    virtual void focusSearch(int /*caret*/) {}
-    // Builds icon, accelerators and toolbar from what SETUPA chose; the window is 800 wide.
-    virtual void buildWindow() {}
-    virtual int toolbarHeight() { return 0; }
-    // The right edge of the toolbar's last item (ANCHO).
-    virtual int toolbarWidth() { return 0; }
-    virtual startup::WindowPosition currentPosition() { return position_; }
-    virtual void moveWindow(startup::WindowPosition& p) { position_ = p; }
-    // The owner's outer rectangle, for centring.
-    virtual startup::WindowPosition ownerPosition() { return {0, 0, frame.MAXCLX, frame.MAXCLY}; }
-    // Places grid and search row (places_ holds where); the grid then resizes itself.
-    virtual void placeControls() {}
-    virtual void LANZAMENU(const rt::Value& aItems, int nFirst) = 0;
-    virtual void showError(const std::string& text);
-    virtual void postTask() { runTask(); }
-    virtual void startTimer(int /*ms*/) {}
-    virtual void stopTimer() {}
-    // What the window itself runs for a task name (the subclass's methods).
-    virtual void runMethod(const std::string& /*method*/) {}
-
   private:
     void commonEnding();
     void goLastIfOff();
@@ -196,6 +168,7 @@ class ListCore : public GridOwner {
     rt::Value configurationMenu();
 
     GridCore& grid_;
+    ListWindow& window_;
     data::TableProtocol* server_;
     ListCapabilities caps_;
     std::vector<ToolRow> toolRows_;
@@ -215,7 +188,6 @@ class ListCore : public GridOwner {
     bool closing_ = false;
     bool remembered_ = false;
     bool noSubmenu_ = false;
-    startup::WindowPosition position_;
     ListControls places_;
 };
 

@@ -55,8 +55,8 @@ rt::Value ListCore::COMANDO(int nCommand) {
     if (busy_ || closing_) return rt::Value();
     busy_ = true;  // for the length of the command; an error leaves it clear
     ClearOnThrow busy(busy_);
-    if (grid_.editorOpen()) grid_.STOPEDIT(true);
-    auto enable = [this](bool on) { enableWindow(on); };
+    if (grid_.edit().editorOpen()) grid_.STOPEDIT(true);
+    auto enable = [this](bool on) { window_.enableWindow(on); };
     switch (nCommand) {
         case CMD_INICIO:
         case CMD_FINAL:
@@ -73,13 +73,13 @@ rt::Value ListCore::COMANDO(int nCommand) {
             if (answer.isNumeric() && answer.asInt() > 0 && server_) server_->GOTO(answer.asInt());
             if (!answer.isLogical()) {
                 grid_.REFRESH(2);
-                focusGrid();
+                window_.focusGrid();
             }
             break;
         }
         case CMD_EDITAR:
             _EDITAR();
-            focusGrid();
+            window_.focusGrid();
             break;
         case CMD_BORRAR:
             if (server_ && server_->ESTAENUNREGISTRO()) {
@@ -107,7 +107,7 @@ rt::Value ListCore::COMANDO(int nCommand) {
                 }
                 server_->SETORDER(order);
             }
-            focusGrid();
+            window_.focusGrid();
             grid_.REFRESH(2);
             break;
         case CMD_IMPRIMIR: {
@@ -122,7 +122,7 @@ rt::Value ListCore::COMANDO(int nCommand) {
                 if (r > 0) server_->GOTO(r);
                 server_->SETORDER(order);
             }
-            focusGrid();
+            window_.focusGrid();
             break;
         }
         case CMD_TERMINAR:
@@ -136,7 +136,7 @@ rt::Value ListCore::COMANDO(int nCommand) {
             return true;
         case CMD_OTROS:
             busy_ = false;
-            LANZAMENU(submenu_, kFirstFurtherOption);
+            window_.LANZAMENU(submenu_, kFirstFurtherOption);
             return true;
         case CMD_CONFIGURAR: {
             busy_ = false;
@@ -150,15 +150,15 @@ rt::Value ListCore::COMANDO(int nCommand) {
             break;
         case CMD_AYUDA:
             if (helpTopic_.empty())
-                SINAYUDA(ownerWidget());
+                SINAYUDA(window_.ownerWidget());
             else
-                LANZAAYUDA(helpTopic_, ownerWidget());
+                LANZAAYUDA(helpTopic_, window_.ownerWidget());
             break;
         case CMD_CALCULADORA:
-            LANZACALCULADORA(ownerWidget(), nullptr);
+            LANZACALCULADORA(window_.ownerWidget(), nullptr);
             break;
         case CMD_AVISOS:
-            MIRARAVISOS(ownerWidget(), true);
+            MIRARAVISOS(window_.ownerWidget(), true);
             break;
         case CMD_CONSULTARED:
             CONSULTARED();
@@ -178,10 +178,10 @@ rt::Value ListCore::COMANDO(int nCommand) {
                 }
                 if (answer.isString() && answer.asString() == "TERMINAR") {
                     closing_ = true;
-                    ENDWINDOW();
+                    window_.ENDWINDOW();
                     return true;
                 }
-                focusGrid();
+                window_.focusGrid();
             }
             break;
     }
@@ -201,7 +201,7 @@ void ListCore::TERMINAR(bool lChoose) {
     }
     closing_ = true;
     busy_ = false;
-    ENDWINDOW();
+    window_.ENDWINDOW();
 }
 
 void ListCore::_EDITAR() {
@@ -209,7 +209,7 @@ void ListCore::_EDITAR() {
         const std::function<void()> restorePosition = server_->keepPosition();
         rt::Value answer;
         {
-            auto enable = [this](bool on) { enableWindow(on); };
+            auto enable = [this](bool on) { window_.enableWindow(on); };
             DisabledScope scope(enable);
             answer = EDITA(server_->RECNO());
         }
@@ -228,7 +228,7 @@ void ListCore::_EDITAR() {
 void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
     if (!server_) return;
     if (nKey == 34 || nKey == 33) {
-        const int rows = std::max(grid_.ROWCOUNT, 1);
+        const int rows = std::max(grid_.page().ROWCOUNT, 1);
         server_->SKIP(nKey == 34 ? rows : -rows);
         if (nKey == 34 && server_->EOF_()) server_->GOBOTTOM();
         if (nKey == 33 && server_->BOF()) server_->GOTOP();
@@ -243,7 +243,7 @@ void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
         GRIDDOBLECLICK(grid_.NOMBREGRID);
         return;
     }
-    const std::string text = rt::allTrim(searchText());
+    const std::string text = rt::allTrim(window_.searchText());
     if (text.empty()) {
         if (nKey == 40) {
             server_->SKIP(1);
@@ -253,16 +253,16 @@ void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
             server_->SKIP(-1);
             if (server_->BOF()) server_->GOTOP();
             grid_.REFRESH(3);
-        } else if (nKey == 13 && !grid_.SICOLEDITABLE()) {
+        } else if (nKey == 13 && !grid_.edit().SICOLEDITABLE()) {
             GRIDDOBLECLICK(grid_.NOMBREGRID);
         }
         return;
     }
     if (nKey == 13 || nKey == 40) {
         if (BUSCA(text)) grid_.REFRESH(3);
-        focusSearch(static_cast<int>(searchText().size()));
+        window_.focusSearch(static_cast<int>(window_.searchText().size()));
     } else if (nKey == 38) {
-        focusGrid();
+        window_.focusGrid();
     }
 }
 
@@ -274,19 +274,19 @@ bool ListCore::GRIDTECLAPULSADA(const rt::Symbol& grid, int nKey, const std::opt
         GRIDDOBLECLICK(grid);
     } else if (nKey > 31 && caps_.BUSCA) {
         const std::string letter = rt::upper(std::string(1, static_cast<char>(nKey)));
-        setSearchText(letter);
+        window_.setSearchText(letter);
         BUSCAAZ(letter[0]);
-        focusSearch(1);
+        window_.focusSearch(1);
     }
     return true;
 }
 
 bool ListCore::GRIDTECLACONTROL(const rt::Symbol& grid, int nKey) {
     if (nKey == 13) {
-        if (!grid_.SIEDITABLE || (RETURNELIGESNE && !grid_.SICOLEDITABLE()))
+        if (!grid_.SIEDITABLE || (RETURNELIGESNE && !grid_.edit().SICOLEDITABLE()))
             GRIDDOBLECLICK(grid);
         else
-            grid_.VETESIGUIENTE();
+            grid_.edit().VETESIGUIENTE();
     } else if (nKey == 27) {
         if (!GRIDESCAPE()) TERMINAR(false);
     }

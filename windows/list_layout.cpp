@@ -62,7 +62,8 @@ void ListCore::SETUPVIDEO(const rt::Value& cScreen, const rt::Value& aDLV, int n
     grid_.SIEDITABLEAUTOMATICO();
     ALTURAREGGRID = grid_.ALTURAREG();
     ALTURACABGRID = grid_.ALTURACAB();
-    fixedHeight_ = toolbarHeight() + 2 * frame.BORDEY + frame.CABECERAY + (caps_.BUSCA ? 24 : 0);
+    fixedHeight_ =
+        window_.toolbarHeight() + 2 * frame.BORDEY + frame.CABECERAY + (caps_.BUSCA ? 24 : 0);
 }
 
 void ListCore::MINLINEASRECCOUNT(int nMinimum) {
@@ -83,7 +84,7 @@ int ListCore::PANTALLAALTO(int nRows) const {
 
 int ListCore::PANTALLAANCHO() {
     int w = std::min(grid_.ANCHURA() + 2 * frame.BORDEX + 5, frame.MAXCLX);
-    const int tools = toolbarWidth() + 5;
+    const int tools = window_.toolbarWidth() + 5;
     if (tools > w && tools < frame.MAXCLX) w = tools;
     return w;
 }
@@ -107,14 +108,17 @@ void ListCore::PANTALLAINICIO() {
             startup::GVIDEO ? startup::GVIDEO->storedOrigin() : std::nullopt, w, h, frame.MAXCLX,
             frame.MAXCLY);
     } else {
-        p = startup::placement::centreOverOwner(ownerPosition(), w, h, frame.MAXCLX, frame.MAXCLY);
+        // A window without an owner centres on the screen.
+        const startup::WindowPosition screen{0, 0, frame.MAXCLX, frame.MAXCLY};
+        p = startup::placement::centreOverOwner(window_.ownerPosition().value_or(screen), w, h,
+                                                frame.MAXCLX, frame.MAXCLY);
     }
-    moveWindow(p);
+    window_.moveWindow(p);
     PANTALLAPONCONTROLES();
 }
 
 void ListCore::PANTALLAPONCONTROLES() {
-    const startup::WindowPosition p = currentPosition();
+    const startup::WindowPosition p = window_.currentPosition();
     const int gridW = p.width - 2 * frame.BORDEX - 3;
     const int gridH = p.height - fixedHeight_ - 2;
     // The client area under the toolbar, measured upward from its bottom.
@@ -129,14 +133,14 @@ void ListCore::PANTALLAPONCONTROLES() {
         places_.searchEdit = {29, rowBottom - 20, 29 + p.width - 39, rowBottom};
         places_.searchButton = {2, rowBottom - 20, 28, rowBottom};
     }
-    placeControls();
+    window_.placeControls();
     grid_.SETUPSIZE();
 }
 
 bool ListCore::PANTALLAREHACERANCHO() {
-    startup::WindowPosition p = currentPosition();
+    startup::WindowPosition p = window_.currentPosition();
     p.width = PANTALLAANCHO();
-    moveWindow(p);
+    window_.moveWindow(p);
     PANTALLAPONCONTROLES();
     return true;
 }
@@ -148,22 +152,22 @@ void ListCore::PANTALLACAMBIOALTO() {
     request.type = 'N';
     request.length = 4;
     request.decimals = 0;
-    request.initial = std::to_string(grid_.ROWCOUNT);
-    const auto answer = gui::dialogs().askValue(ownerWidget(), request);
+    request.initial = std::to_string(grid_.page().ROWCOUNT);
+    const auto answer = gui::dialogs().askValue(window_.ownerWidget(), request);
     if (!answer) return;
     int n = static_cast<int>(rt::val(*answer));
     if (n < 1) return;
     n = std::min(n, MAXREGPANTALLA());
-    startup::WindowPosition p = currentPosition();
+    startup::WindowPosition p = window_.currentPosition();
     p.height = PANTALLAALTO(n);
-    moveWindow(p);
+    window_.moveWindow(p);
     PANTALLAPONCONTROLES();
 }
 
 void ListCore::PANTALLACOLDEFECTO() {
-    startup::WindowPosition p = currentPosition();
+    startup::WindowPosition p = window_.currentPosition();
     p.height = PANTALLAALTO(wantedRows_);
-    moveWindow(p);
+    window_.moveWindow(p);
     rt::Value cols = rt::Value::array();
     for (int i = 1; i <= defaultColumns_ && i <= static_cast<int>(columns_.len()); ++i)
         cols.add(rt::Value::array({i, columns_[static_cast<size_t>(i)][kLongitud]}));
@@ -175,9 +179,9 @@ void ListCore::EXPOSE() {
     if (!firstShow_) return;
     firstShow_ = false;
     PANTALLAINICIO();
-    focusGrid();
+    window_.focusGrid();
     LAPRIMERAVEZ();
-    if (FOCOINICIALBUSQUEDA) focusWindow();
+    if (FOCOINICIALBUSQUEDA) window_.focusWindow();
 }
 
 rt::Value ListCore::configurationMenu() {
@@ -207,7 +211,8 @@ void ListCore::storeLayout() {
     const rt::Value cols = grid_.ACOLUMNAS();  // {field, width} of each visible column
     for (size_t i = 1; i <= cols.len(); ++i)
         widths.push_back({cols[i][1].asString(), static_cast<int>(cols[i][2].asInt())});
-    startup::GVIDEO->AGREGAGRID(currentPosition(), widths, grid_.ROWCOUNT, grid_.TAM10X());
+    startup::GVIDEO->AGREGAGRID(window_.currentPosition(), widths, grid_.page().ROWCOUNT,
+                                grid_.TAM10X());
 }
 
 void ListCore::GRIDCONFIGURACION(int nItem) {
@@ -215,7 +220,7 @@ void ListCore::GRIDCONFIGURACION(int nItem) {
     const bool automatic = startup::listLook().SIGRABARAUTOMATICO;
     switch (nItem) {
         case 0:
-            LANZAMENU(configurationMenu(), kFirstConfigurationItem);
+            window_.LANZAMENU(configurationMenu(), kFirstConfigurationItem);
             return;
         case 1:
             PANTALLACOLDEFECTO();
@@ -226,7 +231,7 @@ void ListCore::GRIDCONFIGURACION(int nItem) {
             grid_.REFRESH(2);
             return;
         case 3:
-            if (startup::GVIDEO && startup::GVIDEO->TRADEDITA(ownerWidget(), columns_))
+            if (startup::GVIDEO && startup::GVIDEO->TRADEDITA(window_.ownerWidget(), columns_))
                 grid_.RELEECABECERAS();
             return;
         default:
@@ -245,7 +250,7 @@ void ListCore::GRIDCONFIGURACION(int nItem) {
     if (!shown) {
         grid_.NUEVACOLUMNA(def);
     } else if (visible.len() == 1) {
-        showError(listText("CONF_ERROR"));
+        window_.showError(listText("CONF_ERROR"));
     } else {
         grid_.BORRACOLUMNA(def);
     }

@@ -156,7 +156,7 @@ int VPARGENFACTURAS::periodCount() {
 }
 
 void VPARGENFACTURAS::PONDIASIVA() {
-    if (dlvIva_->core().editorOpen()) dlvIva_->STOPEDIT(true);
+    if (dlvIva_->core().edit().editorOpen()) dlvIva_->STOPEDIT(true);
     // Days typed since the page was filled are kept: they go into the snapshot before the
     // rows are rebuilt.
     for (int64_t i = 1; i <= days_.RECCOUNT() && i <= 12; ++i) {

@@ -387,7 +387,7 @@ void VPARGENOTRAS::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Val
 }
 
 void VPARGENOTRAS::MENOS() {
-    const int64_t row = grid_->core().GETCURREC();
+    const int64_t row = grid_->core().page().GETCURREC();
     if (!table_.GOTO(row)) return;
     table_.FIELDPUT(rt::Value(1), std::string());
     table_.FIELDPUT(rt::Value(2), std::string());

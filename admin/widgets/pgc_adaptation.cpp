@@ -129,7 +129,7 @@ void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& colu
     grid->TAMFILA = 18;
     grid->SIEDITABLE = true;
     grid->SETUP(&table, columns, rt::Value());
-    grid->core().DIREDICION = 2;
+    grid->core().edit().DIREDICION = 2;
     grid->core().COLUMNAACTIVA = 1;
     grid->core().SILINEACOMPLETA = false;
     grid->SETUPSIZE();

@@ -267,14 +267,14 @@ OGRIDCALCULADORA::OGRIDCALCULADORA(QWidget* owner, const QRect& geometry)
 void OGRIDCALCULADORA::PONBIEN() {
     data::TableProtocol* table = SERVIDOR();
     if (table == nullptr) return;
-    BUFFERRESET();
+    page().BUFFERRESET();
     const int64_t last = table->LASTREC();
     // The last nine rows, or as many as the font lets the control show: the newest line is
     // always the bottom one.
-    const int rows = ROWCOUNT > 0 ? std::min(ROWCOUNT, 9) : 9;
-    READPAGE(std::max<int64_t>(1, last - rows + 1), last);
+    const int rows = page().ROWCOUNT > 0 ? std::min(page().ROWCOUNT, 9) : 9;
+    page().READPAGE(std::max<int64_t>(1, last - rows + 1), last);
     // Past the rows of the page: no row shows in the current-row colours.
-    FILAACTUAL = 11;
+    page().FILAACTUAL = 11;
     viewport()->update();
 }
 
@@ -584,7 +584,7 @@ bool VCALCUDW::GRIDTECLAPULSADA(const rt::Symbol&, int nChar,
 }
 
 bool VCALCUDW::GRIDDOBLECLICK(const rt::Symbol&) {
-    if (core_.volverA(grid_->core().GETCURREC())) refresh(true);
+    if (core_.volverA(grid_->core().page().GETCURREC())) refresh(true);
     return true;
 }
 

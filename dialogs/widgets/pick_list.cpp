@@ -101,7 +101,7 @@ void VALTLISTA::resizeEvent(QResizeEvent* e) {
 }
 
 void VALTLISTA::TERMINA(bool lAccept) {
-    list_.TERMINA(lAccept, grid_->core().GETCURREC());
+    list_.TERMINA(lAccept, grid_->core().page().GETCURREC());
     done(lAccept ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -112,8 +112,8 @@ bool VALTLISTA::GRIDTECLACONTROL(const rt::Symbol&, int nKey) {
 }
 
 void VALTLISTA::toggleCurrent() {
-    list_.toggle(grid_->core().GETCURREC());
-    grid_->core().REFRESCACROW();
+    list_.toggle(grid_->core().page().GETCURREC());
+    grid_->core().page().REFRESCACROW();
 }
 
 bool VALTLISTA::GRIDDOBLECLICK(const rt::Symbol&) {
@@ -137,7 +137,7 @@ bool VALTLISTA::GRIDTECLAPULSADA(const rt::Symbol&, int nChar,
         toggleCurrent();
         return true;
     }
-    const int64_t found = list_.search(nChar, grid_->core().GETCURREC());
+    const int64_t found = list_.search(nChar, grid_->core().page().GETCURREC());
     if (found > 0) {
         list_.table().GOTO(found);
         grid_->REFRESH(3);

@@ -205,7 +205,7 @@ void VEINFOADICIONAL::SETUP(std::string_view cTipo, int64_t nNumero) {
     ODCDLV->core().SIMOVCOLUMNAS = false;
     ODCDLV->core().SILINEACOMPLETA = false;
     ODCDLV->SETUP(&table_, columns_, rt::Value());
-    ODCDLV->core().DIREDICION = 2;
+    ODCDLV->core().edit().DIREDICION = 2;
     ODCDLV->core().COLUMNAACTIVA = 2;
     ODCDLV->SETUPSIZE();
     MUESTRALV();
@@ -249,7 +249,7 @@ void VEINFOADICIONAL::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::
     const rt::Symbol field{symField.asString()};
     table_.SYMFIELDPUT(field, xValue);
     // A label goes on to its value; a value to the next row's.
-    ODCDLV->core().DIREDICIONSALTAA(rt::Value(rt::Symbol{"DATO"}), field.name == "DATO");
+    ODCDLV->core().edit().DIREDICIONSALTAA(rt::Value(rt::Symbol{"DATO"}), field.name == "DATO");
 }
 
 std::optional<bool> VEINFOADICIONAL::GRIDSIEDITAMOS(const rt::Symbol&, int64_t,

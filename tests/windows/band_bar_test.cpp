@@ -309,7 +309,7 @@ TEST_F(BandEditor, CaptionsRebuildThePreviewOnlyWhenTheyChange) {
     EXPECT_EQ(d->GRIDTOMAVALOR(grid, 2, rt::Value("ROTULO"))->asString(), "Facturas");
     d->GRIDPONVALOR(grid, 2, rt::Value("ROTULO"), rt::Value("Facturas   "));
     EXPECT_EQ(d->preview(), preview);
-    EXPECT_EQ(d->DLV->core().DIREDICION, 2);
+    EXPECT_EQ(d->DLV->core().edit().DIREDICION, 2);
     d->GRIDPONVALOR(grid, 2, rt::Value("ROTULO"), rt::Value("Emitidas"));
     EXPECT_NE(d->preview(), preview);
     EXPECT_EQ(d->preview()->actions()[2]->text(), "Emitidas");
@@ -325,7 +325,7 @@ TEST_F(BandEditor, CaptionsRebuildThePreviewOnlyWhenTheyChange) {
 TEST_F(BandEditor, ACaptionBeingTypedIsKeptByGrabar) {
     auto d = editor("Mia", {19220, 19221});
     d->DLV->setFocus();
-    d->DLV->core().FILAACTUAL = 1;
+    d->DLV->core().page().FILAACTUAL = 1;
     d->DLV->core().COLUMNAACTIVA = 2;
     QTest::keyClick(d->DLV, 'P');
     QApplication::processEvents();

@@ -25,7 +25,7 @@ class EditTest : public GridTest {
         owner_.events.clear();
     }
     void onCell(int row, int column) {
-        grid_->FILAACTUAL = row;
+        grid_->page().FILAACTUAL = row;
         grid_->COLUMNAACTIVA = column;
     }
 };
@@ -37,9 +37,9 @@ TEST_F(EditTest, TypedLetterOpensTheTextEditorOverTheSelectedValue) {
     EXPECT_EQ(view_.editorKey, 'x');
     EXPECT_EQ(view_.editorText, "Name3");
     EXPECT_EQ(view_.editorRect, (GridRect{40, 55, 161, 71})) << "inside the cell's lines";
-    EXPECT_TRUE(grid_->SIEDITANDO);
-    EXPECT_TRUE(grid_->ignoresNextFocusLoss());
-    EXPECT_EQ(grid_->startingKey, 0);
+    EXPECT_TRUE(grid_->edit().SIEDITANDO);
+    EXPECT_TRUE(grid_->edit().ignoresNextFocusLoss());
+    EXPECT_EQ(grid_->edit().startingKey, 0);
 }
 
 TEST_F(EditTest, EnterOpensWithTheStoredValueAndNothingTyped) {
@@ -75,7 +75,7 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
          false,
          1,
          3,
-         [](EditTest& t) { t.grid_->DIREDICION = 0; },
+         [](EditTest& t) { t.grid_->edit().DIREDICION = 0; },
          {"PONVALOR 3 NOMBRE Ana"},
          3,
          2},
@@ -83,7 +83,7 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
          false,
          1,
          3,
-         [](EditTest& t) { t.grid_->DIREDICIONSALTAA(rt::Symbol{"ACTIVO"}, true); },
+         [](EditTest& t) { t.grid_->edit().DIREDICIONSALTAA(rt::Symbol{"ACTIVO"}, true); },
          {"PONVALOR 3 NOMBRE Ana"},
          4,
          4},
@@ -91,7 +91,7 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
          false,
          1,
          3,
-         [](EditTest& t) { t.grid_->DIREDICIONSALTAPOS(1, false); },
+         [](EditTest& t) { t.grid_->edit().DIREDICIONSALTAPOS(1, false); },
          {"PONVALOR 3 NOMBRE Ana"},
          3,
          1},
@@ -108,14 +108,14 @@ TEST_F(EditTest, EndOfEditCommitsOrDiscardsAndMoves) {
         ASSERT_EQ(view_.editor, "text") << c.what;
         view_.value = rt::Value("Ana");
         if (c.inside) owner_.onPonValor = [this, &c] { c.inside(*this); };
-        grid_->WM_GRIDFINEDICION(c.wParam, c.lParam);
+        grid_->edit().WM_GRIDFINEDICION(c.wParam, c.lParam);
         owner_.onPonValor = nullptr;
-        EXPECT_FALSE(grid_->SIEDITANDO) << c.what;
+        EXPECT_FALSE(grid_->edit().SIEDITANDO) << c.what;
         std::vector<std::string> edits;
         for (const std::string& e : owner_.events)
             if (e.rfind("PONVALOR", 0) == 0) edits.push_back(e);
         EXPECT_EQ(edits, c.events) << c.what;
-        EXPECT_EQ(grid_->FILAACTUAL, c.row) << c.what;
+        EXPECT_EQ(grid_->page().FILAACTUAL, c.row) << c.what;
         EXPECT_EQ(grid_->COLUMNAACTIVA, c.columnAfter) << c.what;
         EXPECT_EQ(view_.editor, "") << "no new edit opens by itself: " << c.what;
     }
@@ -135,9 +135,9 @@ TEST_F(EditTest, ImmediateKinds) {
     EXPECT_EQ(owner_.events,
               (std::vector<std::string>{"PONVALOR 3 ACTIVO .F.", "BUSCAR 5 NUMERO",
                                         "PONVALOR 5 NUMERO NIL", "PONVALOR 6 NUMERO 99"}));
-    EXPECT_TRUE(grid_->SIEDITANDO);
+    EXPECT_TRUE(grid_->edit().SIEDITANDO);
     grid_->STOPEDIT(true);
-    EXPECT_FALSE(grid_->SIEDITANDO);
+    EXPECT_FALSE(grid_->edit().SIEDITANDO);
     EXPECT_EQ(view_.editor, "");
 }
 
@@ -148,12 +148,12 @@ TEST_F(EditTest, ListEditorCommitsTheStoredValue) {
     EXPECT_EQ(view_.editorCurrent.asString(), "Name2");
     EXPECT_EQ(view_.editorRect.left, 39 + 123 + 75 + 21 - 1);
     view_.value = rt::Value("B");
-    grid_->WM_GRIDFINEDICION(1, 3);
+    grid_->edit().WM_GRIDFINEDICION(1, 3);
     view_.value.reset();  // no valid choice: nothing is committed
     onCell(3, 5);
     grid_->charTyped('D');
     EXPECT_EQ(view_.editorKey, 'D');
-    grid_->WM_GRIDFINEDICION(1, 0);
+    grid_->edit().WM_GRIDFINEDICION(1, 0);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE B"}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(EditTest, VetoForwardsTheKey) {
     grid_->charTyped('z');
     grid_->keyDown(VK_RETURN, false, false);
     EXPECT_EQ(view_.editor, "");
-    EXPECT_FALSE(grid_->SIEDITANDO);
+    EXPECT_FALSE(grid_->edit().SIEDITANDO);
     EXPECT_EQ(owner_.events,
               (std::vector<std::string>{"TECLAPULSADA 122 2 NOMBRE", "TECLACONTROL 13"}));
     owner_.optional = false;  // without the event, Enter moves on
@@ -181,10 +181,10 @@ TEST_F(EditTest, FocusLossToTheEditorKeepsTheEditTheNextCommits) {
     onCell(2, 2);
     grid_->keyDown(VK_RETURN, false, false);
     grid_->FOCUSCHANGE(false);  // the editor took the focus
-    EXPECT_TRUE(grid_->SIEDITANDO);
+    EXPECT_TRUE(grid_->edit().SIEDITANDO);
     view_.value = rt::Value("Eva");
     grid_->FOCUSCHANGE(false);
-    EXPECT_FALSE(grid_->SIEDITANDO);
+    EXPECT_FALSE(grid_->edit().SIEDITANDO);
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE Eva"}));
 }
 
@@ -194,9 +194,9 @@ TEST_F(EditTest, ClickInTheGridCommitsAndALateEndOnlyMoves) {
     view_.value = rt::Value("Eva");
     grid_->MOUSEBUTTONDOWN(MouseButton::Left, 10, rowY(5));
     EXPECT_EQ(owner_.events, (std::vector<std::string>{"PONVALOR 2 NOMBRE Eva"}));
-    EXPECT_EQ(grid_->FILAACTUAL, 5);
-    grid_->WM_GRIDFINEDICION(0, 0);  // the editor's focus loss arrives afterwards
-    EXPECT_EQ(grid_->FILAACTUAL, 5);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 5);
+    grid_->edit().WM_GRIDFINEDICION(0, 0);  // the editor's focus loss arrives afterwards
+    EXPECT_EQ(grid_->page().FILAACTUAL, 5);
     EXPECT_EQ(owner_.events.size(), 1u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(EditTest, WrongEditParameterOpensNoEditor) {
         onCell(1, column);
         grid_->keyDown(VK_RETURN, false, false);
         EXPECT_EQ(view_.editor, "");
-        EXPECT_FALSE(grid_->SIEDITANDO);
+        EXPECT_FALSE(grid_->edit().SIEDITANDO);
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(ColumnsTest, ShortDefinitionsAreCompletedInPlace) {
     EXPECT_EQ(definitionKind(defs[3]), 1) << "a kind that is no number shows the value as is";
     grid_->COLUMNAACTIVA = 1;
     grid_->SIEDITABLE = true;
-    EXPECT_FALSE(grid_->SICOLEDITABLE()) << "no edit kind";
+    EXPECT_FALSE(grid_->edit().SICOLEDITABLE()) << "no edit kind";
     // The caption editor changes the definitions; the displayed headers follow on demand.
     defs[2][kCabecera] = "Numero";
     grid_->RELEECABECERAS();
@@ -213,10 +213,10 @@ TEST_F(InputTest, EnterInAnEmptyEditableGridGoesToTheOwner) {
 TEST_F(InputTest, ClicksMoveTheCursor) {
     makeGrid(20);
     grid_->MOUSEBUTTONDOWN(MouseButton::Left, 50, rowY(4));  // Nombre, row 4
-    EXPECT_EQ(grid_->FILAACTUAL, 4);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 4);
     EXPECT_EQ(grid_->COLUMNAACTIVA, 2);
     grid_->MOUSEBUTTONDOWN(MouseButton::Left, 390, rowY(2));  // beyond the last column
-    EXPECT_EQ(grid_->FILAACTUAL, 2);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 2);
     EXPECT_EQ(grid_->COLUMNAACTIVA, 2);
     grid_->MOUSEBUTTONDOWN(MouseButton::Right, 10, rowY(6));
     EXPECT_EQ(table_->RECNO(), 6);
@@ -227,7 +227,7 @@ TEST_F(InputTest, ClicksOutsideTheFilledRowsChangeNothing) {
     makeGrid(3);
     grid_->MOUSEBUTTONDOWN(MouseButton::Left, 50, rowY(5));
     grid_->MOUSEBUTTONDOUBLECLICK(50, rowY(5));
-    EXPECT_EQ(grid_->FILAACTUAL, 1);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 1);
     EXPECT_TRUE(owner_.events.empty());
 }
 
@@ -335,13 +335,13 @@ TEST_F(InputTest, OutOfRangeActiveColumnShowsNoCellAndEditsNothing) {
     makeGrid(5);
     grid_->SIEDITABLE = true;
     grid_->COLUMNAACTIVA = 9;
-    EXPECT_FALSE(grid_->SICOLEDITABLE());
+    EXPECT_FALSE(grid_->edit().SICOLEDITABLE());
     GridRect r;
     EXPECT_EQ(grid_->GETCURRENTCELLRECT(r), 0);
     grid_->charTyped('x');
     grid_->keyDown(VK_LEFT, false, false);
-    grid_->DIREDICIONSALTAPOS(7, true);
-    EXPECT_EQ(grid_->DIREDICION, 0);
+    grid_->edit().DIREDICIONSALTAPOS(7, true);
+    EXPECT_EQ(grid_->edit().DIREDICION, 0);
     EXPECT_EQ(view_.editor, "");
     grid_->prepareRow(1);
 }

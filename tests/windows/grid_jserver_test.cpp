@@ -49,8 +49,8 @@ class GridTableTest : public data::testing::DataTest {
     }
     std::vector<int64_t> page() const {
         std::vector<int64_t> out;
-        for (int r = 1; r <= grid_->FILASPAGINA; ++r)
-            out.push_back(grid_->RECNOFILA(r));
+        for (int r = 1; r <= grid_->page().FILASPAGINA; ++r)
+            out.push_back(grid_->page().RECNOFILA(r));
         return out;
     }
 
@@ -63,19 +63,19 @@ class GridTableTest : public data::testing::DataTest {
 
 TEST_F(GridTableTest, PagesStepOverDeletedRecords) {
     EXPECT_EQ(page(), (std::vector<int64_t>{30, 29, 28, 27, 23, 22, 21, 20, 19, 18}));
-    EXPECT_EQ(grid_->BUFFERVALOR(5, 2).asString(), "C08");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(5, 2).asString(), "C08");
     EXPECT_EQ(view_.range, (std::pair{1, 26}));
     grid_->keyDown(VK_NEXT, false, false);
     EXPECT_EQ(page(), (std::vector<int64_t>{17, 16, 14, 13, 12, 11, 10, 9, 8, 7}));
-    grid_->MOVEPTR(4);
+    grid_->page().MOVEPTR(4);
     EXPECT_EQ(page(), (std::vector<int64_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(grid_->FILAACTUAL, 10);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 10);
     grid_->keyDown(VK_UP, false, false);
-    grid_->prepareRow(grid_->FILAACTUAL);
+    grid_->prepareRow(grid_->page().FILAACTUAL);
     EXPECT_EQ(view_.position, 25) << "key number of record 2 among the 26 shown";
     EXPECT_EQ(table_->RECNO(), 2);
-    grid_->VSCROLL(SB_THUMBPOSITION, 5);
-    EXPECT_EQ(grid_->GETCURREC(), 23) << "the fifth key";
+    grid_->page().VSCROLL(SB_THUMBPOSITION, 5);
+    EXPECT_EQ(grid_->page().GETCURREC(), 23) << "the fifth key";
 }
 
 // The thumb follows from what the grid knows of the page (first record, last record, keys
@@ -93,15 +93,15 @@ TEST_F(GridTableTest, ThumbStandsOnTheServersKeyNumberAfterAnyMoves) {
         [&] { grid_->keyDown(VK_PRIOR, false, false); },
         [&] { grid_->keyDown(VK_END, false, true); },
         [&] { grid_->keyDown(VK_HOME, false, true); },
-        [&] { grid_->VSCROLL(SB_LINEDOWN, 1); },
-        [&] { grid_->VSCROLL(SB_LINEUP, 1); },
-        [&] { grid_->VSCROLL(SB_THUMBPOSITION, static_cast<int>(rng() % 28)); },
+        [&] { grid_->page().VSCROLL(SB_LINEDOWN, 1); },
+        [&] { grid_->page().VSCROLL(SB_LINEUP, 1); },
+        [&] { grid_->page().VSCROLL(SB_THUMBPOSITION, static_cast<int>(rng() % 28)); },
     };
     for (int step = 0; step < 300; ++step) {
         const size_t m = rng() % std::size(moves);
         moves[m]();
-        grid_->prepareRow(grid_->FILAACTUAL);
-        table_->GOTO(grid_->GETCURREC());
+        grid_->prepareRow(grid_->page().FILAACTUAL);
+        table_->GOTO(grid_->page().GETCURREC());
         ASSERT_EQ(view_.position, table_->ORDERKEYNO()) << "step " << step << " move " << m;
     }
     EXPECT_LT(counting.keyNos, 30) << "key numbers are known from the moves, mostly";
@@ -109,12 +109,12 @@ TEST_F(GridTableTest, ThumbStandsOnTheServersKeyNumberAfterAnyMoves) {
 }
 
 TEST_F(GridTableTest, RefreshAfterTheCurrentRecordWasDeleted) {
-    grid_->FILAACTUAL = 3;  // record 28
+    grid_->page().FILAACTUAL = 3;  // record 28
     table_->GOTO(28);
     table_->DELETE();
     grid_->REFRESH();
     EXPECT_EQ(page(), (std::vector<int64_t>{30, 29, 27, 23, 22, 21, 20, 19, 18, 17}));
-    EXPECT_EQ(grid_->GETCURREC(), 27);
+    EXPECT_EQ(grid_->page().GETCURREC(), 27);
     EXPECT_EQ(view_.range, (std::pair{1, 25}));
 }
 

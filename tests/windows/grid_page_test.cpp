@@ -27,25 +27,25 @@ TEST_F(PageTest, ReadPageAtTheEndShowsTheLastScreenful) {
     };
     for (const PageCase& c : cases) {
         makeGrid(c.records);
-        ASSERT_EQ(grid_->ROWCOUNT, 10);
-        EXPECT_TRUE(grid_->READPAGE(c.asked, c.asked));
+        ASSERT_EQ(grid_->page().ROWCOUNT, 10);
+        EXPECT_TRUE(grid_->page().READPAGE(c.asked, c.asked));
         EXPECT_EQ(page(), c.page) << c.records << " records, asked " << c.asked;
-        EXPECT_EQ(grid_->FILAACTUAL, c.cursor) << c.asked;
-        EXPECT_EQ(grid_->SIULTIMAPAGINA, c.lastPage) << c.asked;
-        EXPECT_EQ(grid_->FILASLEIDAS, static_cast<int>(c.page.size()));
+        EXPECT_EQ(grid_->page().FILAACTUAL, c.cursor) << c.asked;
+        EXPECT_EQ(grid_->page().SIULTIMAPAGINA, c.lastPage) << c.asked;
+        EXPECT_EQ(grid_->page().FILASLEIDAS, static_cast<int>(c.page.size()));
         EXPECT_EQ(table_->RECNO(), c.asked) << "the server stands on the selected record";
     }
 }
 
 TEST_F(PageTest, EmptyTableGivesAnEmptyPage) {
     makeGrid(0);
-    EXPECT_EQ(grid_->FILASPAGINA, 0);
-    EXPECT_EQ(grid_->FILASLEIDAS, 0);
-    EXPECT_TRUE(grid_->SIULTIMAPAGINA);
-    EXPECT_EQ(grid_->GETCURREC(), 0);
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 1).asString(), "");
+    EXPECT_EQ(grid_->page().FILASPAGINA, 0);
+    EXPECT_EQ(grid_->page().FILASLEIDAS, 0);
+    EXPECT_TRUE(grid_->page().SIULTIMAPAGINA);
+    EXPECT_EQ(grid_->page().GETCURREC(), 0);
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 1).asString(), "");
     grid_->keyDown(VK_DOWN, false, false);  // only repaints
-    EXPECT_EQ(grid_->FILASPAGINA, 0);
+    EXPECT_EQ(grid_->page().FILASPAGINA, 0);
 }
 
 TEST_F(PageTest, NestedPageReadIsRefusedAndTheServerComesBack) {
@@ -56,7 +56,7 @@ TEST_F(PageTest, NestedPageReadIsRefusedAndTheServerComesBack) {
         GridCore* grid = nullptr;
         bool* nested = nullptr;
         rt::Value COLUMNA(const rt::Value&) override {
-            *nested = grid->READPAGE(0, 0) && *nested;
+            *nested = grid->page().READPAGE(0, 0) && *nested;
             return "x";
         }
     } owner;
@@ -64,27 +64,27 @@ TEST_F(PageTest, NestedPageReadIsRefusedAndTheServerComesBack) {
     makeGrid(30, 1, defs);
     owner.grid = grid_.get();
     grid_->setOwner(&owner);
-    grid_->BUFFERRESET();
+    grid_->page().BUFFERRESET();
     table_->GOTO(7);
-    EXPECT_TRUE(grid_->READPAGE(5, 0));
+    EXPECT_TRUE(grid_->page().READPAGE(5, 0));
     EXPECT_FALSE(nested);
-    EXPECT_FALSE(grid_->SIPAGINANDO);
+    EXPECT_FALSE(grid_->page().SIPAGINANDO);
     EXPECT_EQ(page(), range(5, 14));
     EXPECT_EQ(table_->RECNO(), 7);
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 5).asString(), "x");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 5).asString(), "x");
 }
 
 TEST_F(PageTest, DamagedTableLeavesTheGridUsable) {
     makeGrid(100);
     counting_->damaged = true;
     EXPECT_THROW(grid_->keyDown(VK_NEXT, false, false), rt::RuntimeError);
-    EXPECT_FALSE(grid_->SIPAGINANDO) << "the next page read may run";
+    EXPECT_FALSE(grid_->page().SIPAGINANDO) << "the next page read may run";
     counting_->damaged = false;
     grid_->REFRESH();
-    ASSERT_GT(grid_->FILASPAGINA, 0);
-    for (int r = 1; r <= grid_->FILASPAGINA; ++r) {
-        EXPECT_EQ(grid_->BUFFERVALOR(r, 2).asString(),
-                  "Name" + std::to_string(grid_->RECNOFILA(r)));
+    ASSERT_GT(grid_->page().FILASPAGINA, 0);
+    for (int r = 1; r <= grid_->page().FILASPAGINA; ++r) {
+        EXPECT_EQ(grid_->page().BUFFERVALOR(r, 2).asString(),
+                  "Name" + std::to_string(grid_->page().RECNOFILA(r)));
     }
 }
 
@@ -104,14 +104,14 @@ TEST_F(PageTest, RunTimeSettingsShapeNumbersAndDates) {
                                    rt::Value::array({rt::Symbol{"D"}, 7, 10, "", 0})}),
                  rt::Value());
     grid_->SETUPSIZE();
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 1).asString(), "1.234,50");
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 2).asString(), "03/05/2024");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 1).asString(), "1.234,50");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 2).asString(), "03/05/2024");
 }
 
 TEST_F(PageTest, ReadPageRefusedBeforeTheGridIsPrepared) {
     makeGrid(10);
     grid_->SIPREPARADO = false;
-    EXPECT_FALSE(grid_->READPAGE(3, 3));
+    EXPECT_FALSE(grid_->page().READPAGE(3, 3));
 }
 
 struct KindCase {
@@ -150,7 +150,7 @@ TEST_F(PageTest, ValueKindsFormTheDisplayValues) {
         grid_->SETUP(&t, rt::Value::array({rt::Value::array({rt::Symbol{"V"}, c.kind, 10, "", 0})}),
                      rt::Value());
         grid_->SETUPSIZE();
-        const rt::Value got = grid_->BUFFERVALOR(1, 1);
+        const rt::Value got = grid_->page().BUFFERVALOR(1, 1);
         EXPECT_TRUE(rt::exactlyEquals(got, c.shown))
             << "kind " << c.kind << " of " << rt::asText(c.value) << " gave " << rt::asText(got);
     }
@@ -171,13 +171,13 @@ TEST_F(PageTest, CurrentRowPaintingIsNotAFieldReadAndOneRowScrollReadsOneRecord)
     EXPECT_EQ(counting_->fieldGets, 10 * perRow);
     grid_->keyDown(VK_DOWN, false, false);  // inside the page
     EXPECT_EQ(counting_->fieldGets, 10 * perRow);
-    grid_->FILAACTUAL = 10;
+    grid_->page().FILAACTUAL = 10;
     grid_->keyDown(VK_DOWN, false, false);  // at the edge: one record scrolls in
     EXPECT_EQ(page(), range(2, 11));
-    EXPECT_EQ(grid_->FILAACTUAL, 10);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 10);
     EXPECT_EQ(counting_->fieldGets, 11 * perRow);
     grid_->keyDown(VK_UP, false, false);
-    grid_->FILAACTUAL = 1;
+    grid_->page().FILAACTUAL = 1;
     grid_->keyDown(VK_UP, false, false);  // record 1 is still cached
     EXPECT_EQ(page(), range(1, 10));
     EXPECT_EQ(counting_->fieldGets, 11 * perRow);
@@ -203,7 +203,7 @@ TEST_F(PageTest, CacheReusesTheLeastRecentlyUsedSlot) {
     grid_->keyDown(VK_PRIOR, false, false);
     grid_->keyDown(VK_NEXT, false, false);
     EXPECT_EQ(counting_->fieldGets, before);
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 2).asString(), "Name601");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 2).asString(), "Name601");
 }
 
 TEST_F(PageTest, RefreshModes) {
@@ -214,20 +214,20 @@ TEST_F(PageTest, RefreshModes) {
     table_->FIELDPUT(2, "Changed");
     int before = counting_->fieldGets;
     grid_->REFRESH(1);
-    EXPECT_EQ(grid_->BUFFERVALOR(4, 2).asString(), "Changed");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(4, 2).asString(), "Changed");
     EXPECT_EQ(counting_->fieldGets - before, 4);
-    EXPECT_EQ(grid_->FILAACTUAL, 4);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 4);
     // Mode 3 on the page: the cursor moves, nothing is read.
     table_->GOTO(12);
     before = counting_->fieldGets;
     grid_->REFRESH(3);
-    EXPECT_EQ(grid_->FILAACTUAL, 8);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 8);
     EXPECT_EQ(counting_->fieldGets, before);
     // Mode 3 off the page: the page is read again around the record, keeping the row.
     table_->GOTO(60);
     grid_->REFRESH(3);
     EXPECT_EQ(page(), range(53, 62));
-    EXPECT_EQ(grid_->FILAACTUAL, 8);
+    EXPECT_EQ(grid_->page().FILAACTUAL, 8);
     // Default mode: everything is read again.
     before = counting_->fieldGets;
     grid_->REFRESH();
@@ -236,9 +236,9 @@ TEST_F(PageTest, RefreshModes) {
 
 TEST_F(PageTest, BufferValueBeyondTheFilledRowsIsEmpty) {
     makeGrid(3);
-    EXPECT_EQ(grid_->BUFFERVALOR(4, 1).asString(), "");
-    EXPECT_EQ(grid_->BUFFERVALOR(1, 9).asString(), "") << "no such column";
-    EXPECT_EQ(grid_->BUFFERVALOR(3, 2).asString(), "Name3");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(4, 1).asString(), "");
+    EXPECT_EQ(grid_->page().BUFFERVALOR(1, 9).asString(), "") << "no such column";
+    EXPECT_EQ(grid_->page().BUFFERVALOR(3, 2).asString(), "Name3");
 }
 
 // ------------------------------------------------------------------------------------------
@@ -256,13 +256,15 @@ struct MoveCase {
 
 TEST_F(PageTest, VerticalMoves) {
     const MoveCase cases[] = {
-        {"top, page up", 100, 1, 3, [](GridCore& g) { g.VSCROLL(SB_PAGEUP, 0); }, range(1, 10), 1},
+        {"top, page up", 100, 1, 3, [](GridCore& g) { g.page().VSCROLL(SB_PAGEUP, 0); },
+         range(1, 10), 1},
         {"top, Up key", 100, 1, 3, [](GridCore& g) { g.keyDown(VK_UP, false, false); },
          range(1, 10), 2},
-        {"top, up arrow", 100, 1, 3, [](GridCore& g) { g.VSCROLL(SB_LINEUP, 1); }, range(1, 10), 2},
-        {"middle, down arrow", 100, 40, 3, [](GridCore& g) { g.VSCROLL(SB_LINEDOWN, 1); },
+        {"top, up arrow", 100, 1, 3, [](GridCore& g) { g.page().VSCROLL(SB_LINEUP, 1); },
+         range(1, 10), 2},
+        {"middle, down arrow", 100, 40, 3, [](GridCore& g) { g.page().VSCROLL(SB_LINEDOWN, 1); },
          range(41, 50), 3},
-        {"middle, up arrow", 100, 40, 3, [](GridCore& g) { g.VSCROLL(SB_LINEUP, 1); },
+        {"middle, up arrow", 100, 40, 3, [](GridCore& g) { g.page().VSCROLL(SB_LINEUP, 1); },
          range(39, 48), 3},
         {"middle, Down key", 100, 40, 3, [](GridCore& g) { g.keyDown(VK_DOWN, false, false); },
          range(40, 49), 4},
@@ -270,27 +272,28 @@ TEST_F(PageTest, VerticalMoves) {
          range(41, 50), 10},
         {"first row, Up key", 100, 40, 1, [](GridCore& g) { g.keyDown(VK_UP, false, false); },
          range(39, 48), 1},
-        {"end of table, down arrow", 100, 91, 3, [](GridCore& g) { g.VSCROLL(SB_LINEDOWN, 1); },
-         range(91, 100), 4},
-        {"to the last record from row 1", 100, 40, 1, [](GridCore& g) { g.MOVEPTR(4); },
+        {"end of table, down arrow", 100, 91, 3,
+         [](GridCore& g) { g.page().VSCROLL(SB_LINEDOWN, 1); }, range(91, 100), 4},
+        {"to the last record from row 1", 100, 40, 1, [](GridCore& g) { g.page().MOVEPTR(4); },
          range(91, 100), 10},
-        {"to the last record from row 3", 100, 40, 3, [](GridCore& g) { g.MOVEPTR(4); },
+        {"to the last record from row 3", 100, 40, 3, [](GridCore& g) { g.page().MOVEPTR(4); },
          range(98, 100), 3},
-        {"to the first record", 100, 40, 5, [](GridCore& g) { g.MOVEPTR(3); }, range(1, 10), 1},
+        {"to the first record", 100, 40, 5, [](GridCore& g) { g.page().MOVEPTR(3); }, range(1, 10),
+         1},
         {"Ctrl+End", 100, 40, 1, [](GridCore& g) { g.keyDown(VK_END, false, true); },
          range(91, 100), 10},
-        {"page down near the end", 12, 1, 5, [](GridCore& g) { g.VSCROLL(SB_PAGEDOWN, 0); },
+        {"page down near the end", 12, 1, 5, [](GridCore& g) { g.page().VSCROLL(SB_PAGEDOWN, 0); },
          range(11, 12), 2},
         {"page down twice", 12, 1, 5,
          [](GridCore& g) {
-             g.VSCROLL(SB_PAGEDOWN, 0);
-             g.VSCROLL(SB_PAGEDOWN, 0);
+             g.page().VSCROLL(SB_PAGEDOWN, 0);
+             g.page().VSCROLL(SB_PAGEDOWN, 0);
          },
          range(11, 12), 2},
         {"page down, page up", 12, 1, 5,
          [](GridCore& g) {
-             g.VSCROLL(SB_PAGEDOWN, 0);
-             g.VSCROLL(SB_PAGEUP, 0);
+             g.page().VSCROLL(SB_PAGEDOWN, 0);
+             g.page().VSCROLL(SB_PAGEUP, 0);
          },
          range(1, 10), 2},
         {"wheel down", 100, 40, 3, [](GridCore& g) { g.wheel(-120, false); }, range(40, 49), 4},
@@ -298,11 +301,11 @@ TEST_F(PageTest, VerticalMoves) {
     };
     for (const MoveCase& c : cases) {
         makeGrid(c.records, c.startRecord);
-        ASSERT_TRUE(grid_->READPAGE(c.startRecord, 0)) << c.what;
-        grid_->FILAACTUAL = c.cursor;
+        ASSERT_TRUE(grid_->page().READPAGE(c.startRecord, 0)) << c.what;
+        grid_->page().FILAACTUAL = c.cursor;
         c.move(*grid_);
         EXPECT_EQ(page(), c.page) << c.what;
-        EXPECT_EQ(grid_->FILAACTUAL, c.cursorAfter) << c.what;
+        EXPECT_EQ(grid_->page().FILAACTUAL, c.cursorAfter) << c.what;
     }
 }
 
@@ -322,50 +325,50 @@ TEST_F(PageTest, ScrollBarScalesAbove32000Keys) {
     for (const ThumbCase& c : cases) {
         makeGrid(c.keys);
         EXPECT_EQ(view_.range, (std::pair{1, std::min(c.keys, 32000)}));
-        grid_->VSCROLL(SB_THUMBPOSITION, c.drop);
-        EXPECT_EQ(grid_->GETCURREC(), c.record) << c.keys << " keys, drop at " << c.drop;
+        grid_->page().VSCROLL(SB_THUMBPOSITION, c.drop);
+        EXPECT_EQ(grid_->page().GETCURREC(), c.record) << c.keys << " keys, drop at " << c.drop;
     }
     makeGrid(50000, 25000);
-    ASSERT_EQ(grid_->GETCURREC(), 25000);
-    grid_->AJUSTASCROLL(grid_->FILAACTUAL);
+    ASSERT_EQ(grid_->page().GETCURREC(), 25000);
+    grid_->page().AJUSTASCROLL(grid_->page().FILAACTUAL);
     EXPECT_EQ(view_.position, 16000);
 }
 
 TEST_F(PageTest, ThumbPositionAtTheEdgesOfTheTable) {
     makeGrid(500);
-    grid_->AJUSTASCROLL(1);
+    grid_->page().AJUSTASCROLL(1);
     EXPECT_EQ(view_.position, 1);
-    grid_->MOVEPTR(4);
-    grid_->AJUSTASCROLL(grid_->FILAACTUAL);
+    grid_->page().MOVEPTR(4);
+    grid_->page().AJUSTASCROLL(grid_->page().FILAACTUAL);
     EXPECT_EQ(view_.position, 500);
     grid_->keyDown(VK_UP, false, false);
-    grid_->AJUSTASCROLL(grid_->FILAACTUAL);
+    grid_->page().AJUSTASCROLL(grid_->page().FILAACTUAL);
     EXPECT_EQ(view_.position, 499);
 }
 
 TEST_F(PageTest, KeyCountAndKeyNumberAskedOncePerPage) {
     makeGrid(1000, 500);
-    grid_->READPAGE(500, 500);
+    grid_->page().READPAGE(500, 500);
     const int counts = counting_->keyCounts, numbers = counting_->keyNos;
     for (int i = 0; i < 8; ++i) {
         grid_->keyDown(VK_DOWN, false, false);
-        grid_->prepareRow(grid_->FILAACTUAL);  // what painting the current row does
+        grid_->prepareRow(grid_->page().FILAACTUAL);  // what painting the current row does
     }
     EXPECT_EQ(view_.position, 508);
     EXPECT_LE(counting_->keyCounts - counts, 1);
     EXPECT_LE(counting_->keyNos - numbers, 1);
     grid_->keyDown(VK_NEXT, false, false);  // a new page asks again
-    grid_->prepareRow(grid_->FILAACTUAL);
+    grid_->prepareRow(grid_->page().FILAACTUAL);
     EXPECT_EQ(view_.position, 518);
 }
 
 TEST_F(PageTest, SizingAndRowRectangles) {
     makeGrid(50);
-    EXPECT_EQ(grid_->ROWCOUNT, 10);  // (200 - 18) / 18
+    EXPECT_EQ(grid_->page().ROWCOUNT, 10);  // (200 - 18) / 18
     GridRect r;
-    EXPECT_FALSE(grid_->GETROWRECT(0, r));
-    EXPECT_FALSE(grid_->GETROWRECT(11, r));
-    EXPECT_TRUE(grid_->GETROWRECT(2, r));
+    EXPECT_FALSE(grid_->page().GETROWRECT(0, r));
+    EXPECT_FALSE(grid_->page().GETROWRECT(11, r));
+    EXPECT_TRUE(grid_->page().GETROWRECT(2, r));
     EXPECT_EQ(r, (GridRect{0, 36, 258, 54}));
     EXPECT_EQ(grid_->ANCHURA(), 258 + 3 + 16);
     grid_->SISCROLL = false;

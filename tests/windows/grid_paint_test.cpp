@@ -45,7 +45,7 @@ constexpr Colour kRed = 0x0000FF;
 
 TEST_F(PaintTest, DefaultColoursAndTheCurrentCell) {
     makeGrid(20);
-    grid_->FILAACTUAL = 2;
+    grid_->page().FILAACTUAL = 2;
     grid_->COLUMNAACTIVA = 2;
     paint();
     EXPECT_EQ(cellFill(1, 2)->color, kWhite);
@@ -69,7 +69,7 @@ TEST_F(PaintTest, DefaultColoursAndTheCurrentCell) {
 TEST_F(PaintTest, CurrentCellOnlyWithoutTheFullRow) {
     makeGrid(20);
     grid_->SILINEACOMPLETA = false;
-    grid_->FILAACTUAL = 2;
+    grid_->page().FILAACTUAL = 2;
     grid_->COLUMNAACTIVA = 2;
     paint();
     EXPECT_EQ(cellFill(2, 1)->color, kWhite);
@@ -81,7 +81,7 @@ TEST_F(PaintTest, NegativeAmountsAndOwnColumnColours) {
     defs[1].resize(9);
     defs[1][kColorFondo] = 0x00FFFF;  // Num on yellow
     makeGrid(20, 1, defs);
-    grid_->FILAACTUAL = 2;
+    grid_->page().FILAACTUAL = 2;
     grid_->COLUMNAACTIVA = 3;
     paint();
     EXPECT_EQ(cellText(1, 3)->text, "-8.50");
@@ -101,7 +101,7 @@ TEST_F(PaintTest, OwnerColoursOneRow) {
         if (table_->RECNO() == 4) c.TMPCOLORFONDO = 0x00FF00;
     };
     table_->GOTO(7);
-    grid_->FILAACTUAL = 1;
+    grid_->page().FILAACTUAL = 1;
     paint();
     EXPECT_EQ(asked, range(1, 10)) << "the server stands on each row's record";
     EXPECT_EQ(cellFill(4, 2)->color, 0x00FF00u);

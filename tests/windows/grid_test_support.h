@@ -267,8 +267,8 @@ class GridTest : public ::testing::Test {
     // Record numbers of the filled rows of the page.
     std::vector<int64_t> page() const {
         std::vector<int64_t> out;
-        for (int r = 1; r <= grid_->FILASPAGINA; ++r)
-            out.push_back(grid_->RECNOFILA(r));
+        for (int r = 1; r <= grid_->page().FILASPAGINA; ++r)
+            out.push_back(grid_->page().RECNOFILA(r));
         return out;
     }
     // y in the middle of screen row r.

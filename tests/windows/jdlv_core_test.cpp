@@ -19,10 +19,10 @@ namespace {
 
 using testing::FakeView;
 
-class RecordingList : public ListCore {
+class RecordingList : public ListWindow, public ListCore {
   public:
     RecordingList(GridCore& grid, data::TableProtocol* server, ListCapabilities caps)
-        : ListCore(grid, server, caps) {}
+        : ListCore(grid, *this, server, caps) {}
 
     std::vector<std::string> calls;
     rt::Value editAnswer, deleteAnswer, otherAnswer;
@@ -435,7 +435,7 @@ TEST_F(ListTest, FilterAndDateHelpEndAsEveryCommand) {
 
 TEST_F(ListTest, SearchRowKeys) {
     RecordingList& list = make(30, {.BUSCA = true}, false);
-    const int rows = grid_->ROWCOUNT;
+    const int rows = grid_->page().ROWCOUNT;
     ASSERT_GT(rows, 0);
     list.PBBUSCAR(34);
     EXPECT_EQ(table_->RECNO(), 1 + rows);
@@ -507,9 +507,9 @@ TEST_F(ListTest, ALookUpCellKeepsWhatItsLookUpStored) {
     defs[2][6] = kEditLookUp;
     make(3, {}, true, true, defs);
     table_->GOTO(2);
-    grid_->FILAACTUAL = 2;
+    grid_->page().FILAACTUAL = 2;
     grid_->COLUMNAACTIVA = 2;
-    grid_->STARTEDIT();
+    grid_->edit().STARTEDIT();
     table_->GOTO(2);
     EXPECT_EQ(rt::rTrim(table_->FIELDGET(2).asString()), "Hallado");
 }

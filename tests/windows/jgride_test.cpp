@@ -90,10 +90,10 @@ class JgrideTest : public GridTest {
 
 TEST_F(JgrideTest, DefaultLook) {
     JGRIDE* grid = show(editableDefinitions());
-    EXPECT_EQ(grid->core().ROWCOUNT, 11);
+    EXPECT_EQ(grid->core().page().ROWCOUNT, 11);
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     EXPECT_EQ(grid->verticalScrollBar()->maximum(), 40);
-    grid->core().FILAACTUAL = 3;
+    grid->core().page().FILAACTUAL = 3;
     grid->core().COLUMNAACTIVA = 2;
     grab(grid, "grid_default.png");
 }
@@ -109,7 +109,7 @@ TEST_F(JgrideTest, Colours) {
     owner.onColour = [this](RowColours& c) {
         if (table_->FIELDGET(1).asInt() % 4 == 0) c.TMPCOLORFONDO = startup::RGB(220, 240, 220);
     };
-    grid->core().FILAACTUAL = 2;
+    grid->core().page().FILAACTUAL = 2;
     grid->core().COLUMNAACTIVA = 3;
     grab(grid, "grid_colours.png");
 }
@@ -128,7 +128,7 @@ TEST_F(JgrideTest, Markers) {
 TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
     JGRIDE* grid = show(editableDefinitions());
     grid->core().SIEDITABLEAUTOMATICO();
-    grid->core().FILAACTUAL = 2;
+    grid->core().page().FILAACTUAL = 2;
     grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, 'A');
     QApplication::processEvents();
@@ -142,14 +142,14 @@ TEST_F(JgrideTest, TypedLetterEditsTheNameAndEnterMovesOn) {
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
     EXPECT_EQ(rt::rTrim(owner.events.back()), "PONVALOR 2 NOMBRE Ana");
-    EXPECT_EQ(rt::rTrim(grid->core().BUFFERVALOR(2, 2).asString()), "Ana");
+    EXPECT_EQ(rt::rTrim(grid->core().page().BUFFERVALOR(2, 2).asString()), "Ana");
     EXPECT_EQ(grid->core().COLUMNAACTIVA, 3);
 }
 
 TEST_F(JgrideTest, EscDiscardsAndMovesOn) {
     JGRIDE* grid = show(editableDefinitions());
     grid->core().SIEDITABLEAUTOMATICO();
-    grid->core().FILAACTUAL = 1;
+    grid->core().page().FILAACTUAL = 1;
     grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();
@@ -166,7 +166,7 @@ TEST_F(JgrideTest, EscDiscardsAndMovesOn) {
 TEST_F(JgrideTest, ListEditorAndToggle) {
     JGRIDE* grid = show(editableDefinitions());
     grid->core().SIEDITABLEAUTOMATICO();
-    grid->core().FILAACTUAL = 2;
+    grid->core().page().FILAACTUAL = 2;
     grid->core().COLUMNAACTIVA = 5;
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();
@@ -182,35 +182,35 @@ TEST_F(JgrideTest, ListEditorAndToggle) {
     grid->core().GETCELLRECT(3, 4, cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 5));
     EXPECT_EQ(owner.events.back(), "PONVALOR 3 ACTIVO .F.");
-    EXPECT_FALSE(grid->core().BUFFERVALOR(3, 4).asLogical());
+    EXPECT_FALSE(grid->core().page().BUFFERVALOR(3, 4).asLogical());
 }
 
 TEST_F(JgrideTest, KeysAndWheelMoveTheCursor) {
     JGRIDE* grid = show(editableDefinitions());
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(grid->core().FILAACTUAL, 2);
+    EXPECT_EQ(grid->core().page().FILAACTUAL, 2);
     EXPECT_EQ(grid->core().COLUMNAACTIVA, 2);
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(grid->core().GETCURREC(), 40);
+    EXPECT_EQ(grid->core().page().GETCURREC(), 40);
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(grid->core().GETCURREC(), 1);
+    EXPECT_EQ(grid->core().page().GETCURREC(), 1);
 }
 
 TEST_F(JgrideTest, ScrollBarArrowsKeepTheCursorsRowAndTheThumbActsOnRelease) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->core().FILAACTUAL = 3;
+    grid->core().page().FILAACTUAL = 3;
     JGRIDVSBAR* bar = grid->BARRAVERTICAL();
     ASSERT_EQ(bar, grid->verticalScrollBar());
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(grid->core().RECNOFILA(1), 2);
-    EXPECT_EQ(grid->core().FILAACTUAL, 3);
+    EXPECT_EQ(grid->core().page().RECNOFILA(1), 2);
+    EXPECT_EQ(grid->core().page().FILAACTUAL, 3);
     bar->setSliderDown(true);
     bar->setSliderPosition(30);
     bar->triggerAction(QAbstractSlider::SliderMove);
-    EXPECT_EQ(grid->core().RECNOFILA(1), 2) << "no page read while the thumb moves";
+    EXPECT_EQ(grid->core().page().RECNOFILA(1), 2) << "no page read while the thumb moves";
     bar->setSliderDown(false);
-    EXPECT_EQ(grid->core().GETCURREC(), 30);
+    EXPECT_EQ(grid->core().page().GETCURREC(), 30);
 }
 
 TEST_F(JgrideTest, ConfigurationButtonOnlyForAnOwnerWithConfiguration) {
@@ -237,8 +237,8 @@ TEST_F(JgrideTest, DamagedTableShowsItsErrorAndTheGridGoesOn) {
     damaged.damaged = false;
     QTest::keyClick(grid, Qt::Key_PageDown);
     EXPECT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(rt::rTrim(grid->core().BUFFERVALOR(1, 2).asString()),
-              "Name" + std::to_string(grid->core().RECNOFILA(1)));
+    EXPECT_EQ(rt::rTrim(grid->core().page().BUFFERVALOR(1, 2).asString()),
+              "Name" + std::to_string(grid->core().page().RECNOFILA(1)));
 }
 
 TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
@@ -266,9 +266,9 @@ TEST_F(JgrideTest, DraggingAColumnEdgeResizesIt) {
 // the page again.
 TEST_F(JgrideTest, AMovedColumnShowsTheRowsFromTheTable) {
     JGRIDE* grid = show(editableDefinitions());
-    grid->core().FILAACTUAL = 3;
-    const rt::Value amount = grid->core().BUFFERVALOR(1, 3);
-    const int64_t currentRecord = grid->core().RECNOFILA(3);
+    grid->core().page().FILAACTUAL = 3;
+    const rt::Value amount = grid->core().page().BUFFERVALOR(1, 3);
+    const int64_t currentRecord = grid->core().page().RECNOFILA(3);
     const int grabX =
         (grid->core().columns().screenLeft(3) + grid->core().columns().screenRight(3)) / 2;
     auto send = [grid](QEvent::Type type, int x, Qt::MouseButtons buttons) {
@@ -283,9 +283,9 @@ TEST_F(JgrideTest, AMovedColumnShowsTheRowsFromTheTable) {
     send(QEvent::MouseMove, 2, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
     ASSERT_EQ(rt::asText(grid->core().columnField(1)), "IMPORTE");
-    EXPECT_EQ(grid->core().FILASPAGINA, grid->core().ROWCOUNT);
-    EXPECT_EQ(rt::asText(grid->core().BUFFERVALOR(1, 1)), rt::asText(amount));
-    EXPECT_EQ(grid->core().FILAACTUAL, 3);
+    EXPECT_EQ(grid->core().page().FILASPAGINA, grid->core().page().ROWCOUNT);
+    EXPECT_EQ(rt::asText(grid->core().page().BUFFERVALOR(1, 1)), rt::asText(amount));
+    EXPECT_EQ(grid->core().page().FILAACTUAL, 3);
     EXPECT_EQ(table_->RECNO(), currentRecord);
     grab(grid, "grid_moved_column.png");
 }
@@ -299,7 +299,7 @@ TEST_F(JgrideTest, ClickingAnotherControlKeepsTheTypedValue) {
     other->setGeometry(10, 240, 120, 24);
     other->show();
     grid->core().SIEDITABLEAUTOMATICO();
-    grid->core().FILAACTUAL = 2;
+    grid->core().page().FILAACTUAL = 2;
     grid->core().COLUMNAACTIVA = 2;
     QTest::keyClick(grid, 'A');
     QApplication::processEvents();
@@ -308,7 +308,7 @@ TEST_F(JgrideTest, ClickingAnotherControlKeepsTheTypedValue) {
     QTest::mouseClick(other, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(grid->textEditor(), nullptr);
-    table_->GOTO(grid->core().RECNOFILA(2));
+    table_->GOTO(grid->core().page().RECNOFILA(2));
     EXPECT_EQ(rt::rTrim(table_->FIELDGET(rt::Value(std::string("NOMBRE"))).asString()), "Ana");
     EXPECT_EQ(QApplication::focusWidget(), other);
 }

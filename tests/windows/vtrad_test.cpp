@@ -100,7 +100,7 @@ TEST_F(CaptionEditorWindowTest, NumberedAndTextCodedListsKeepTheirCaptions) {
             SmallList list(table_.get(), screen);
             editor([&](VTRAD& w) {
                 EXPECT_EQ(w.grid().COLUMNAACTIVA, 2);
-                EXPECT_EQ(w.grid().DIREDICION, 2);
+                EXPECT_EQ(w.grid().edit().DIREDICION, 2);
                 EXPECT_FALSE(w.grid().SILINEACOMPLETA);
                 EXPECT_EQ(w.helpTopic(), "Trad");
                 const std::vector<int> commands = w.toolbar()->itemCommands();

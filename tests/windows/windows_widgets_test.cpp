@@ -355,7 +355,7 @@ TEST_F(ListWindowTest, BrowsingListWithTheSearchRowBelow) {
     EXPECT_LT(list->ODCDLV->geometry().bottom(), list->ODCBUSCAR->geometry().top());
     EXPECT_EQ(list->ODCBUSCAR->x(), 29);
     EXPECT_EQ(list->toolbar()->itemCommands().front(), 0);
-    EXPECT_GE(list->ODCDLV->core().ROWCOUNT, 10);
+    EXPECT_GE(list->ODCDLV->core().page().ROWCOUNT, 10);
     list->AYUDABUSQUEDA("Nombre;Codigo");
     EXPECT_TRUE(list->ODCBUSCAR->toolTip().startsWith(QString::fromUtf8("Tipos de búsqueda :")));
     save(list->grab(), "list_browse.png");

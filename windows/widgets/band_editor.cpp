@@ -245,7 +245,7 @@ void VBANDAS::SETUP(const std::string& cName, const std::vector<OptionRow>& aRow
     DLV->SIEDITABLE = true;
     DLV->core().SITAMCOLUMNAS = false;
     DLV->core().SIMOVCOLUMNAS = false;
-    DLV->core().DIREDICION = 2;
+    DLV->core().edit().DIREDICION = 2;
     DLV->core().COLUMNAACTIVA = 2;
     DLV->core().SILINEACOMPLETA = false;
     DLV->SETUPSIZE();
@@ -263,11 +263,11 @@ std::optional<rt::Value> VBANDAS::GRIDTOMAVALOR(const rt::Symbol&, int64_t nRow,
 void VBANDAS::GRIDPONVALOR(const rt::Symbol&, int64_t nRow, const rt::Value&,
                            const rt::Value& xValue) {
     if (core_.setCaption(static_cast<int>(nRow), xValue.asString())) PONTOOLBAR();
-    DLV->core().DIREDICION = 2;
+    DLV->core().edit().DIREDICION = 2;
 }
 
 void VBANDAS::keepTyping() {
-    if (DLV->core().editorOpen()) DLV->STOPEDIT(true);
+    if (DLV->core().edit().editorOpen()) DLV->STOPEDIT(true);
 }
 
 void VBANDAS::afterChange(int64_t row) {

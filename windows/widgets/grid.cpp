@@ -199,7 +199,7 @@ bool JGRIDE::event(QEvent* e) {
 bool JGRIDE::DISPATCH(QEvent* e) {
     if (e->type() == GridEndEditEvent::eventType()) {
         auto* end = static_cast<GridEndEditEvent*>(e);
-        WM_GRIDFINEDICION(end->wParam, end->lParam);
+        edit().WM_GRIDFINEDICION(end->wParam, end->lParam);
         if (end->focusTo && end->focusTo->isVisible()) end->focusTo->setFocus(Qt::OtherFocusReason);
         return true;
     }
@@ -226,7 +226,8 @@ JGRIDVSBAR::JGRIDVSBAR(JGRIDE* grid) : QScrollBar(Qt::Vertical), grid_(grid) {
     connect(this, &QScrollBar::actionTriggered, this,
             [this](int action) { gui::guard(grid_, [&] { DISPATCH(action); }); });
     connect(this, &QScrollBar::sliderReleased, this, [this] {
-        gui::guard(grid_, [&] { grid_->core().VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
+        gui::guard(grid_,
+                   [&] { grid_->core().page().VSCROLL(SB_THUMBPOSITION, sliderPosition()); });
     });
 }
 
@@ -235,16 +236,16 @@ void JGRIDVSBAR::DISPATCH(int action) {
     const int before = value();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
-            grid_->core().VSCROLL(SB_LINEUP, 1);
+            grid_->core().page().VSCROLL(SB_LINEUP, 1);
             break;
         case QAbstractSlider::SliderSingleStepAdd:
-            grid_->core().VSCROLL(SB_LINEDOWN, 1);
+            grid_->core().page().VSCROLL(SB_LINEDOWN, 1);
             break;
         case QAbstractSlider::SliderPageStepSub:
-            grid_->core().VSCROLL(SB_PAGEUP, 0);
+            grid_->core().page().VSCROLL(SB_PAGEUP, 0);
             break;
         case QAbstractSlider::SliderPageStepAdd:
-            grid_->core().VSCROLL(SB_PAGEDOWN, 0);
+            grid_->core().page().VSCROLL(SB_PAGEDOWN, 0);
             break;
         case QAbstractSlider::SliderMove:
             return;  // the thumb being dragged: nothing until it is released

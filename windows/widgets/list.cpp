@@ -99,7 +99,7 @@ void JDLVSLE::keyPressEvent(QKeyEvent* e) {
 
 JDLV::JDLV(QWidget* oOwner, data::TableProtocol* oServer, ListCapabilities capabilities)
     : QDialog(oOwner),
-      ListCore(buildList(this, capabilities.BUSCA)->core(), oServer, capabilities) {
+      ListCore(buildList(this, capabilities.BUSCA)->core(), *this, oServer, capabilities) {
     ODCDLV = findChild<JGRIDE*>(QStringLiteral("DLV"));
     if (capabilities.BUSCA) {
         // The resource's edit becomes the list's own search edit, in its place.
@@ -235,9 +235,9 @@ void JDLV::moveWindow(startup::WindowPosition& p) {
     if (toolbar_) toolbar_->resize(std::max(width(), 1), toolbar_->height());
 }
 
-startup::WindowPosition JDLV::ownerPosition() {
+std::optional<startup::WindowPosition> JDLV::ownerPosition() {
     if (QWidget* owner = parentWidget()) return MIRAPOSWINDOW(owner->window());
-    return ListCore::ownerPosition();
+    return std::nullopt;
 }
 
 void JDLV::placeControls() {
@@ -257,8 +257,9 @@ QEvent::Type JDLV::taskEventType() {
     return type;
 }
 
-void JDLV::postTask() {
+bool JDLV::postTask() {
     QCoreApplication::postEvent(this, new QEvent(taskEventType()));
+    return true;
 }
 
 void JDLV::startTimer(int ms) {

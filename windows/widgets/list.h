@@ -42,7 +42,8 @@ class JDLVSLE : public QLineEdit {
     JDLV* owner_;
 };
 
-class JDLV : public QDialog, public ListCore, public common::CommandTarget {
+// The window is its own ListWindow: it is built before the core that drives it.
+class JDLV : public QDialog, public ListWindow, public ListCore, public common::CommandTarget {
   public:
     JDLV(QWidget* oOwner, data::TableProtocol* oServer, ListCapabilities capabilities);
     ~JDLV() override;
@@ -70,6 +71,7 @@ class JDLV : public QDialog, public ListCore, public common::CommandTarget {
     static QEvent::Type taskEventType();
 
   protected:
+    // ListWindow.
     QWidget* ownerWidget() override { return this; }
     void ENDWINDOW() override;
     void enableWindow(bool on) override;
@@ -83,10 +85,10 @@ class JDLV : public QDialog, public ListCore, public common::CommandTarget {
     int toolbarWidth() override;
     startup::WindowPosition currentPosition() override;
     void moveWindow(startup::WindowPosition& p) override;
-    startup::WindowPosition ownerPosition() override;
+    std::optional<startup::WindowPosition> ownerPosition() override;
     void placeControls() override;
     void LANZAMENU(const rt::Value& aItems, int nFirst) override;
-    void postTask() override;
+    bool postTask() override;
     void startTimer(int ms) override;
     void stopTimer() override;
 

@@ -36,7 +36,7 @@ VTRAD::VTRAD(QWidget* oOwner, data::JTABLA& table)
         std::nullopt, false);
     SETUPVIDEO(rt::Value("TRA"), columns_, 2);
     SILINEACOMPLETA(false);
-    grid().DIREDICION = 2;
+    grid().edit().DIREDICION = 2;
     COLUMNAACTIVA(2);
 }
 
