@@ -139,7 +139,7 @@ TEST_F(AdditionalInfoTest, TheIndependentReaderReadsTheDataTable) {
         root_,
         "import dbfread\n"
         "for rec in dbfread.DBF(r'" +
-            company() +
+            companyPath() +
             "EtiDat.dbf', encoding='cp1252'):\n"
             "    print(rec['TIPO'], int(rec['NUMERO']), rec['CLAVE'], rec['TEXTO'])\n");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -221,7 +221,7 @@ TEST_F(StoredSheetTest, TheIndependentReaderFindsTheStoredTextByteForByte) {
         root_,
         "import dbfread\n"
         "t = dbfread.DBF(r'" +
-            company() +
+            companyPath() +
             "Formhoja.dbf', encoding='latin-1')\n"
             "for rec in t:\n"
             "    print(repr((rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])))\n"
