@@ -188,8 +188,8 @@ TEST_F(SheetListTest, ACopyIntoType00IsReadBackCleanedByAnIndependentReader) {
         root_,
         "import dbfread\n"
         "for rec in dbfread.DBF(r'" +
-            companyPath() +
-            "Formhoja.dbf', encoding='cp1252'):\n"
+            companyFile("Formhoja.dbf").string() +
+            "', encoding='cp1252'):\n"
             "    print(rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])\n"
             "    if int(rec['NUMERO']) == 2: print(repr(rec['DATOS'].replace(chr(183), "
             "'|')))\n");

@@ -414,8 +414,8 @@ TEST_F(DocumentFormatsTest, TheIndependentReaderReadsTheStoredFormats) {
         dbf::testing::python(root_,
                              "import dbfread\n"
                              "t = dbfread.DBF(r'" +
-                                 companyPath() +
-                                 "Formdoc.dbf', encoding='latin-1')\n"
+                                 companyFile("Formdoc.dbf").string() +
+                                 "', encoding='latin-1')\n"
                                  "for rec in t:\n"
                                  "    print(repr((rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'], "
                                  "int(rec['COPIAS']))))\n"
