@@ -1,6 +1,6 @@
 #pragma once
-// An installation in a fresh folder for the company administration: root, "Comun\" with the
-// company list, "bin\", and companies made on demand (a row, a folder, parameters).
+// The tests' installation for the company administration: an empty company list, and companies
+// made on demand (a row, a folder, parameters).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,41 +23,23 @@
 #include "startup/pargen.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace admin::testing {
 
 namespace fs = std::filesystem;
 
-class CompaniesTest : public ::testing::Test {
+class CompaniesTest : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "companiesXXXXXX").string();
-        root_ = ::mkdtemp(tmpl.data());
-        for (const char* sub : {"Comun", "bin", "tmp", "Modelos", "base"})
-            fs::create_directories(root_ / sub);
-        GRAIZ = os::toWindows(root_) + "\\";
-        GCOMUN = GRAIZ + "Comun\\";
+        InstallationTest::SetUp();
         GDIGITOSCUENTA = 7;
-        data::createTableFile(*data::findTableByClass("FEMPRESAS"), GCOMUN + "Empresas");
-    }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        fixtures::listCompanies();
     }
 
-    // Every registered table, empty, in a folder (a company, the base company or the models).
-    static void makeAllTables(const fs::path& dir) {
-        fs::create_directories(dir);
-        for (int n = 1; n <= 47; ++n) {
-            const data::TableDef* def = data::findTableByNumber(n);
-            data::createTableFile(*def, os::toWindows(dir) + "\\" + std::string(def->file));
-        }
-    }
     // Opens the registry over a company folder (the guard of the tests' own company).
     void openCompany(int number) {
-        data::setCompanyPath(os::toWindows(folder(number)) + "\\");
+        data::setCompanyPath(companyPath(number));
         if (!data::GSERVIDORES) data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
     // Appends a row to a registry table of the open company and writes the fields.
@@ -91,41 +73,30 @@ class CompaniesTest : public ::testing::Test {
         startup::GPARGEN->MONEDA2 = "Euros";
     }
     // A row of the company list.
-    void addRow(int number, const std::string& name, const std::string& currency = "",
-                bool historic = false) {
-        data::FEMPRESAS t;
-        t.APPEND();
-        t.put("NUMERO", rt::Value(number));
-        t.put("NOMBRE", rt::Value(name));
-        t.put("MONEDA", rt::Value(currency));
-        t.put("HISTORICO", rt::Value(historic));
-        t.CLOSE();
-    }
-    fs::path folder(int number) const { return root_ / ("QUB" + rt::strZero(number, 3)); }
-    // A company folder with its parameters (legal name, administrator, euros).
-    void addFolder(int number, const std::string& legalName = "", bool euros = true,
-                   const std::string& admin = "") {
-        fs::create_directories(folder(number));
-        const uint16_t digits = GDIGITOSCUENTA;
-        startup::RPARAMETROS p;
-        p.PATH = os::toWindows(folder(number)) + "\\";
-        p.LEER();
-        p.IDNOMBRE = legalName;
-        p.IDADMINISTRADOR = admin;
-        p.ENEUROS = euros;
-        p.GRABAR(false);
-        GDIGITOSCUENTA = digits;
+    static void addRow(int number, const std::string& name, const std::string& currency = "",
+                       bool historic = false) {
+        fixtures::listCompanies({{number, name, currency, historic}});
     }
     // Changes the stored parameters of a company folder; the process's subaccount length stays.
     template <typename F>
     void editParameters(int number, F f) {
         const uint16_t digits = GDIGITOSCUENTA;
         startup::RPARAMETROS p;
-        p.PATH = os::toWindows(folder(number)) + "\\";
+        p.PATH = companyPath(number);
         p.LEER();
         f(p);
         p.GRABAR(false);
         GDIGITOSCUENTA = digits;
+    }
+    // A company folder with its parameters (legal name, administrator, euros).
+    void addFolder(int number, const std::string& legalName = "", bool euros = true,
+                   const std::string& admin = "") {
+        fixtures::Company(number).make();
+        editParameters(number, [&](startup::RPARAMETROS& p) {
+            p.IDNOMBRE = legalName;
+            p.IDADMINISTRADOR = admin;
+            p.ENEUROS = euros;
+        });
     }
     // A row and its folder with parameters.
     void addCompany(int number, const std::string& name, const std::string& currency = "E",
@@ -153,7 +124,6 @@ class CompaniesTest : public ::testing::Test {
         return out;
     }
 
-    fs::path root_;
     gui::ScriptedDialogs dialogs_;
 };
 

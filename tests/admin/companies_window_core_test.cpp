@@ -52,7 +52,7 @@ class Window : public CompaniesTest {
   protected:
     void SetUp() override {
         CompaniesTest::SetUp();
-        makeAllTables(root_ / "Modelos");
+        fixtures::makeEveryTable(GRAIZ + "Modelos\\");
         holdInstallation();
         const std::string trash = (root_ / "trash").string();
         setenv("XDG_DATA_HOME", trash.c_str(), 1);
@@ -99,7 +99,7 @@ TEST_F(Window, WithoutTheWholeInstallationEveryChangeIsRefused) {
               std::vector<std::string>(6, "SOLO_ADM_EXCLUSIVO"));
     EXPECT_TRUE(dialogs_.calls("value").empty());
     EXPECT_TRUE(view_.proposals.empty());
-    EXPECT_FALSE(fs::exists(folder(950)));
+    EXPECT_FALSE(fs::exists(companyDir(950)));
     list_->SETFILTER("NUMERO = 2");
     core.OTROS(11);  // showing all needs no guard
     EXPECT_EQ(list_->FILTER(), "");
@@ -153,7 +153,7 @@ TEST_F(Window, DeleteBlanksTheRowKeepsTheFolderAndLeavesPackFlag) {
     select(1);
     EXPECT_TRUE(core.BORRA());
     EXPECT_EQ(listed(), (std::vector<Row>{{2, "Dos", "E", false}}));
-    EXPECT_TRUE(fs::exists(folder(1)));
+    EXPECT_TRUE(fs::exists(companyDir(1)));
     EXPECT_EQ(dbf::testing::readBytes(root_ / "Comun" / "pack.dat"), "?");
 }
 
@@ -163,7 +163,7 @@ TEST_F(Window, ComputedColumns) {
     addRow(3, "Sin letra", "");
     addFolder(3, "Legal tres", false, "Ana");
     addRow(4, "Sin datos", "");
-    fs::create_directories(folder(4));
+    fs::create_directories(companyDir(4));
     GDIGITOSCUENTA = 9;
     CompaniesCore& core = open();
     auto column = [&](int64_t row, const char* symbol) {
@@ -279,7 +279,7 @@ TEST_F(Window, RecoveryOffersUnlistedFoldersAndEndsTheProgram) {
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Information),
               (std::vector<std::string>{"NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"}));
 
-    fs::create_directories(folder(3));  // no parameters
+    fs::create_directories(companyDir(3));  // no parameters
     addFolder(5, "Cinco", false);
     dialogs_.answerPick({1});
     dialogs_.answerValue("Tres");
@@ -303,11 +303,11 @@ TEST_F(Window, DeletionForGoodAsksFirst) {
     addFolder(4);
     CompaniesCore& core = open();
     core.OTROS(9);
-    EXPECT_TRUE(fs::exists(folder(4)));
+    EXPECT_TRUE(fs::exists(companyDir(4)));
     dialogs_.answerBox(gui::Button::Yes);
     core.OTROS(9);
-    EXPECT_FALSE(fs::exists(folder(4)));
-    EXPECT_TRUE(fs::exists(folder(1)));
+    EXPECT_FALSE(fs::exists(companyDir(4)));
+    EXPECT_TRUE(fs::exists(companyDir(1)));
 }
 
 TEST_F(Window, RenumberingAsksAgainAfterEachRefusal) {
@@ -322,26 +322,26 @@ TEST_F(Window, RenumberingAsksAgainAfterEachRefusal) {
         dialogs_.boxTexts(gui::BoxKind::Error),
         (std::vector<std::string>{"EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949", "NUMERO_YA_USADO"}));
     EXPECT_EQ(listed().back(), (Row{949, "Dos", "E", false}));
-    EXPECT_TRUE(fs::exists(folder(949) / "Param.dbf"));
-    EXPECT_FALSE(fs::exists(folder(2)));
+    EXPECT_TRUE(fs::exists(companyDir(949) / "Param.dbf"));
+    EXPECT_FALSE(fs::exists(companyDir(2)));
 }
 
 TEST_F(Window, RenumberingOverADeletedCompanyTrashesItsDataAfterAsking) {
     addCompany(1, "Uno");
     addFolder(7, "Antigua");
-    dbf::testing::writeBytes(folder(7) / "antigua.txt", "vieja");
+    dbf::testing::writeBytes(companyDir(7) / "antigua.txt", "vieja");
     CompaniesCore& core = open();
     select(1);
     dialogs_.answerValue("7");
     core.OTROS(10);  // answered no
-    EXPECT_EQ(dbf::testing::readBytes(folder(7) / "antigua.txt"), "vieja");
-    EXPECT_TRUE(fs::exists(folder(1)));
+    EXPECT_EQ(dbf::testing::readBytes(companyDir(7) / "antigua.txt"), "vieja");
+    EXPECT_TRUE(fs::exists(companyDir(1)));
 
     dialogs_.answerValue("7");
     dialogs_.answerBox(gui::Button::Yes);
     core.OTROS(10);
     EXPECT_EQ(listed(), (std::vector<Row>{{7, "Uno", "E", false}}));
-    EXPECT_FALSE(fs::exists(folder(7) / "antigua.txt"));
+    EXPECT_FALSE(fs::exists(companyDir(7) / "antigua.txt"));
     EXPECT_TRUE(fs::exists(root_ / "trash" / "Trash" / "files"));
 }
 
@@ -355,15 +355,15 @@ TEST_F(Window, RenumberingRefusesACompanyInUse) {
     dialogs_.answerValue("5");
     core.OTROS(10);
     dbf::WorkArea held;
-    held.open(folder(2) / "Param.dbf", false);
+    held.open(companyDir(2) / "Param.dbf", false);
     select(2);
     dialogs_.answerValue("6");
     core.OTROS(10);
     held.close();
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
               (std::vector<std::string>(2, "PRUEBE_MAS_TARDE")));
-    EXPECT_TRUE(fs::exists(folder(1)));
-    EXPECT_TRUE(fs::exists(folder(2)));
+    EXPECT_TRUE(fs::exists(companyDir(1)));
+    EXPECT_TRUE(fs::exists(companyDir(2)));
     EXPECT_EQ(listed(), (std::vector<Row>{{1, "Uno", "E", false}, {2, "Dos", "E", false}}));
 }
 
@@ -372,7 +372,7 @@ class TestCompany : public Window {
   protected:
     void SetUp() override {
         Window::SetUp();
-        makeAllTables(folder(3));
+        fixtures::Company(3).everyTable().make();
         addRow(3, "Fuente", "P");
         addFolder(3, "Fuente Legal SA", false, "Maria Secreta");
         startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
@@ -404,14 +404,14 @@ class TestCompany : public Window {
             append(42, {{"TEXTO", rt::Value("Etiqueta Juan Privado")}});
             append(37, {{"NUMERO", rt::Value(2)}, {"TEXTO", rt::Value("Familia Reservada")}});
         }
-        dbf::testing::writeBytes(folder(3) / "copia.zip", "Juan Privado");
-        fs::create_directories(folder(950));
-        dbf::testing::writeBytes(folder(950) / "resto.txt", "Juan Privado");
+        dbf::testing::writeBytes(companyDir(3) / "copia.zip", "Juan Privado");
+        fs::create_directories(companyDir(950));
+        dbf::testing::writeBytes(companyDir(950) / "resto.txt", "Juan Privado");
     }
     // Every file under QUB950 that holds the text.
     std::vector<std::string> holding(const std::string& text) const {
         std::vector<std::string> found;
-        for (const auto& e : fs::recursive_directory_iterator(folder(950))) {
+        for (const auto& e : fs::recursive_directory_iterator(companyDir(950))) {
             if (!e.is_regular_file()) continue;
             const std::string bytes = testsupport::readBytes(e.path());
             if (bytes.find(text) != std::string::npos)
@@ -434,7 +434,7 @@ TEST_F(TestCompany, AnonymisedCopyIsTheOnlyRow950) {
     for (const char* secret : {"Juan", "12345678Z", "confidencial", "Proveedora", "Discreto",
                                "00490001", "Reservada", "Fuente Legal", "Maria"})
         EXPECT_EQ(holding(secret), std::vector<std::string>{}) << secret;
-    EXPECT_FALSE(fs::exists(folder(950) / "copia.zip"));
+    EXPECT_FALSE(fs::exists(companyDir(950) / "copia.zip"));
 
     CompanyContextGuard guard;
     guard.enter(companyFolder(950));
@@ -459,13 +459,13 @@ TEST_F(TestCompany, AnonymisedCopyIsTheOnlyRow950) {
 
 TEST_F(TestCompany, ARealCompany950IsNeverReplaced) {
     addRow(950, "Real");
-    dbf::testing::writeBytes(folder(950) / "Param.dbf", "datos");
+    dbf::testing::writeBytes(companyDir(950) / "Param.dbf", "datos");
     CompaniesCore& core = open();
     select(1);
     core.OTROS(3);
     EXPECT_EQ(listed().back(), (Row{950, "Real", "", false}));
-    EXPECT_EQ(dbf::testing::readBytes(folder(950) / "Param.dbf"), "datos");
-    EXPECT_EQ(dbf::testing::readBytes(folder(950) / "resto.txt"), "Juan Privado");
+    EXPECT_EQ(dbf::testing::readBytes(companyDir(950) / "Param.dbf"), "datos");
+    EXPECT_EQ(dbf::testing::readBytes(companyDir(950) / "resto.txt"), "Juan Privado");
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
               (std::vector<std::string>{"EL_950_NO_ES_EMPRESA_PRUEBAS"}));
 }
@@ -476,7 +476,7 @@ TEST_F(TestCompany, NothingForTheTestCompanyItself) {
     list_->GOBOTTOM();
     core.OTROS(3);
     EXPECT_TRUE(dialogs_.calls("wait-open").empty());
-    EXPECT_EQ(dbf::testing::readBytes(folder(950) / "resto.txt"), "Juan Privado");
+    EXPECT_EQ(dbf::testing::readBytes(companyDir(950) / "resto.txt"), "Juan Privado");
 }
 
 class NumberSlots : public CompaniesTest {};
@@ -494,7 +494,7 @@ TEST_F(NumberSlots, ProposalAndStateTexts) {
         for (int n : c.listed)
             addRow(n, "Empresa " + std::to_string(n));
         for (int n : c.folders)
-            fs::create_directories(folder(n));
+            fs::create_directories(companyDir(n));
         data::FEMPRESAS list;
         CompanyNumbers numbers;
         EXPECT_EQ(numbers.SETUP2(list), c.proposal);

@@ -27,8 +27,8 @@ class CompanyAdminFaults : public testing::CompaniesTest {
   protected:
     void SetUp() override {
         CompaniesTest::SetUp();
-        makeAllTables(root_ / "base");
-        makeAllTables(folder(1));
+        fixtures::makeEveryTable(GRAIZ + "base\\");
+        fixtures::Company(1).everyTable().make();
         addCompany(1, "Uno");
         openCompany(1);
         // Enough rows to give the customer and account orders several index pages.
@@ -42,7 +42,7 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         append(4, {{"NUMERO", rt::Value(1)}, {"NOTAS", rt::Value("Factura")}});
         data::GSERVIDORES->CERRAR();
         data::GSERVIDORES.reset();
-        fs::copy(folder(1), folder(2));
+        fs::copy(companyDir(1), companyDir(2));
         addRow(2, "Dos");
         pristine_ = root_.parent_path() / (root_.filename().string() + ".pristine");
         fs::copy(root_, pristine_, fs::copy_options::recursive);
@@ -116,8 +116,8 @@ class CompanyAdminFaults : public testing::CompaniesTest {
     // The list and every indexed table of the company, by the engine's own check.
     void expectTablesSound(int32_t number, const std::string& what) {
         EXPECT_EQ(dbf::testing::dbfcheckProblems(root_ / "Comun" / "Empresas.dbf"), "") << what;
-        if (!fs::exists(folder(number))) return;
-        for (const fs::directory_entry& f : fs::directory_iterator(folder(number)))
+        if (!fs::exists(companyDir(number))) return;
+        for (const fs::directory_entry& f : fs::directory_iterator(companyDir(number)))
             if (rt::lower(f.path().extension().string()) == ".dbf" &&
                 fs::exists(dbf::siblingPath(f.path(), "cdx"))) {
                 EXPECT_EQ(dbf::testing::dbfcheckProblems(f.path()), "") << what << ": " << f.path();

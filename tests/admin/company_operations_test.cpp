@@ -36,9 +36,9 @@ class Operations : public CompaniesTest {
   protected:
     void SetUp() override {
         CompaniesTest::SetUp();
-        makeAllTables(root_ / "Modelos");
-        makeAllTables(root_ / "base");
-        makeAllTables(folder(1));
+        fixtures::makeEveryTable(GRAIZ + "Modelos\\");
+        fixtures::makeEveryTable(GRAIZ + "base\\");
+        fixtures::Company(1).everyTable().make();
         addCompany(1, "Uno");
         openAsProcessCompany();
         before_ = context();
@@ -91,7 +91,7 @@ TEST_F(Operations, NewCompanyFromBaseIsListedInEurosWithoutTheBaseFormats) {
     ASSERT_TRUE(CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date()));
     list.CLOSE();
     EXPECT_EQ(rows().back(), (Row{5, "Nueva", "E", false}));
-    EXPECT_FALSE(fs::exists(folder(5) / "copia.zip"));
+    EXPECT_FALSE(fs::exists(companyDir(5) / "copia.zip"));
     EXPECT_TRUE(fs::exists(root_ / "base" / "copia.zip"));
     const auto parameters = readCompanyParameters(companyFolder(5));
     ASSERT_TRUE(parameters);
@@ -108,7 +108,7 @@ TEST_F(Operations, FailedCopyListsNothingAndLeavesNoFolder) {
     EXPECT_FALSE(CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date()));
     list.CLOSE();
     EXPECT_EQ(rows().size(), 1u);
-    EXPECT_FALSE(fs::exists(folder(5)));
+    EXPECT_FALSE(fs::exists(companyDir(5)));
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
               (std::vector<std::string>{"NO_SE_HA_PODIDO_COPIAR_EMPRESA"}));
 }
@@ -217,7 +217,7 @@ TEST_F(Operations, PartialEmptyingCarriesTheStateOfTheBusiness) {
 TEST_F(Operations, RecoveryCurrencyAndFlags) {
     addFolder(4, "Cuatro", false);
     addFolder(6, "Seis", true);
-    fs::create_directories(folder(8));  // no parameters
+    fs::create_directories(companyDir(8));  // no parameters
     editParameters(6, [](startup::RPARAMETROS& p) { p.ESCRIBIRCOMANDO("EN_EUROS", ""); });
     EXPECT_EQ(unlistedCompanyFolders({1}), (std::vector<int32_t>{4, 6, 8}));
     EXPECT_EQ(recoveredCurrency(companyFolder(4)), "P");
@@ -227,7 +227,7 @@ TEST_F(Operations, RecoveryCurrencyAndFlags) {
     EXPECT_TRUE(recoverCompany(list, 4, "Cuatro"));
     list.CLOSE();
     EXPECT_EQ(rows().back(), (Row{4, "Cuatro", "P", false}));
-    EXPECT_EQ(dbf::testing::readBytes(folder(4) / "retodo.dat"), "xx");
+    EXPECT_EQ(dbf::testing::readBytes(companyDir(4) / "retodo.dat"), "xx");
     EXPECT_EQ(dbf::testing::readBytes(root_ / "bin" / "PrimeraVez.txt"), "xx");
 }
 
@@ -235,11 +235,11 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     addFolder(4);
     fs::create_directories(root_ / "outside");
     dbf::testing::writeBytes(root_ / "outside" / "keep.txt", "keep");
-    fs::create_directory_symlink(root_ / "outside", folder(4) / "link");
+    fs::create_directory_symlink(root_ / "outside", companyDir(4) / "link");
     fs::create_directories(root_ / ".QUB007");
     EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<std::string>{GRAIZ + "QUB004\\"}));
-    EXPECT_FALSE(fs::exists(folder(4)));
-    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+    EXPECT_FALSE(fs::exists(companyDir(4)));
+    EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
 }
@@ -251,23 +251,23 @@ TEST_F(Operations, PurgeRemovesTheFoldersItFoundByTheirOwnNames) {
               (std::vector<std::string>{GRAIZ + "QUB12X\\", GRAIZ + "qub013\\"}));
     EXPECT_FALSE(fs::exists(root_ / "QUB12X"));
     EXPECT_FALSE(fs::exists(root_ / "qub013"));
-    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
 }
 
 TEST_F(Operations, WhatAKillLeftIsToldApartFromDeletedCompanies) {
     fs::create_directories(root_ / ".QUB005.nueva");
     dbf::testing::writeBytes(root_ / ".QUB005.nueva" / "Param.dbf", "a medias");
     addFolder(6);  // moved into place, never listed
-    dbf::testing::writeBytes(folder(6) / ".a_medias", "");
-    dbf::testing::writeBytes(folder(1) / ".a_medias", "");  // listed: done
-    addFolder(7);                                           // a deleted company: kept
+    dbf::testing::writeBytes(companyDir(6) / ".a_medias", "");
+    dbf::testing::writeBytes(companyDir(1) / ".a_medias", "");  // listed: done
+    addFolder(7);                                               // a deleted company: kept
     EXPECT_EQ(clearInterruptedWork({1}), (std::vector<std::string>{"EMPRESA_A_MEDIAS_ELIMINADA",
                                                                    "EMPRESA_A_MEDIAS_ELIMINADA"}));
     EXPECT_FALSE(fs::exists(root_ / ".QUB005.nueva"));
-    EXPECT_FALSE(fs::exists(folder(6)));
-    EXPECT_FALSE(fs::exists(folder(1) / ".a_medias"));
-    EXPECT_TRUE(fs::exists(folder(1) / "Param.dbf"));
-    EXPECT_TRUE(fs::exists(folder(7) / "Param.dbf"));
+    EXPECT_FALSE(fs::exists(companyDir(6)));
+    EXPECT_FALSE(fs::exists(companyDir(1) / ".a_medias"));
+    EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(companyDir(7) / "Param.dbf"));
 }
 
 TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {
@@ -275,7 +275,7 @@ TEST_F(Operations, InUseMeansOpenHereOrHeldElsewhere) {
     EXPECT_TRUE(companyInUse(1));  // this process's company
     EXPECT_FALSE(companyInUse(2));
     dbf::WorkArea held;
-    held.open(folder(2) / "Param.dbf", false);
+    held.open(companyDir(2) / "Param.dbf", false);
     EXPECT_TRUE(companyInUse(2));
     held.close();
     EXPECT_FALSE(companyInUse(2));

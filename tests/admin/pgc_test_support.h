@@ -29,7 +29,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "tests/fixtures/plans.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
 
 namespace admin::testing {
@@ -59,44 +59,25 @@ inline fs::path testOutput() {
     return testsupport::testOutputFolder("admin");
 }
 
-class PlanTest : public ::testing::Test {
+class PlanTest : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
+        InstallationTest::SetUp();
         GDIGITOSCUENTA = 7;
-        std::string tmpl = (fs::temp_directory_path() / "pgcXXXXXX").string();
-        root_ = ::mkdtemp(tmpl.data());
-        for (const char* sub : {"Comun", "tmp", "Modelos", "QUB001"})
-            fs::create_directories(root_ / sub);
-        GRAIZ = os::toWindows(root_) + "\\";
-        GCOMUN = GRAIZ + "Comun\\";
-        GTMP = GRAIZ + "tmp\\";
+        fixtures::Company().make();
         common::installGeneralParameters(&general_);
-    }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        data::JSERVER::closeAll();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     void writeDemoPlans() {
         for (const fixtures::PlanFixture& p : fixtures::demoPlans())
             fixtures::writePlan(root_, p);
     }
-    std::string companyPath() const { return GRAIZ + "QUB001\\"; }
-    fs::path companyFile(const std::string& name) const { return root_ / "QUB001" / name; }
-
     // Company 1 open: model copies of every table, its parameters with the plan given.
     // digits: the company's DIGITOS_CUENTA, stored before its plan ("" for none).
     void openCompany(const std::string& plan, const std::string& digits = "") {
-        for (int n = 1; n <= 47; ++n)
-            if (const data::TableDef* def = data::findTableByNumber(n)) {
-                data::createTableFile(*def, GRAIZ + "Modelos\\" + std::string(def->file));
-                data::createTableFile(*def, companyPath() + std::string(def->file));
-            }
-        data::createTableFile(*data::findTableByClass("FPARAMETROS"), companyPath() + "Param");
-        data::createTableFile(*data::findTableByClass("FEMPRESAS"), GCOMUN + "Empresas");
-        data::setCompanyPath(companyPath());
+        fixtures::makeEveryTable(GRAIZ + "Modelos\\");
+        fixtures::Company().everyTable().parameters().makeCurrent();
+        fixtures::listCompanies();
         startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
         startup::GPARAMETROS->PATH = companyPath();
         startup::GPARAMETROS->NUMEMPRESA = 1;
@@ -117,15 +98,7 @@ class PlanTest : public ::testing::Test {
     void companyFollowingTheOldPlan() {
         writeDemoPlans();
         openCompany("PGC1990", "6");
-        {
-            auto list = openCompanyList();
-            list->APPEND();
-            list->put("NUMERO", rt::Value(1));
-            list->put("NOMBRE", rt::Value("Empresa uno"));
-            list->APPEND();
-            list->put("NUMERO", rt::Value(2));
-            list->put("NOMBRE", rt::Value("Sin carpeta"));
-        }
+        fixtures::listCompanies({{1, "Empresa uno"}, {2, "Sin carpeta"}});
         GDIGITOSCUENTA = 6;
         for (const char* code : {"430001", "470001", "572001", "480001"})
             append(3, {{"CUENTA", rt::Value(code)}, {"TEXTO", rt::Value(std::string("T") + code)}});
@@ -140,7 +113,6 @@ class PlanTest : public ::testing::Test {
             t.put(name, value);
     }
 
-    fs::path root_;
     MemoryGeneral general_;
     gui::ScriptedDialogs dialogs_;
 };

@@ -16,7 +16,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace data {
 namespace {
@@ -47,24 +47,14 @@ struct Stored {
 
 // A company folder with an empty chart of accounts and no adjustment lines; subaccounts of 7
 // digits.
-class AdjustmentLines : public dbf::testing::TableTest {
+class AdjustmentLines : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
+        InstallationTest::SetUp();
         GDIGITOSCUENTA = 7;
         common::installCompanyParameters(&company_);
-        fs::create_directories(dir_ / "EMP001");
-        path_ = os::toWindows(dir_ / "EMP001") + "\\";
-        setCompanyPath(path_);
-        for (int n : {kAccounts, kAdjustments}) {
-            const TableDef& def = *findTableByNumber(n);
-            createTableFile(def, path_ + std::string(def.file));
-        }
+        path_ = fixtures::Company().tables({kAccounts, kAdjustments}).makeCurrent();
         GSERVIDORES = std::make_unique<SERVIDORES>();
-    }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        TableTest::TearDown();
     }
 
     void store(const std::vector<Stored>& rows) {

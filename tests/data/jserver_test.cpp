@@ -133,7 +133,7 @@ TEST_F(JServerTest, CreateOrderTakesThePendingConditionOnce) {
 }
 
 TEST_F(JServerTest, RewriteReplacesTheContentAndKeepsItWhenTheFillFails) {
-    const std::string file = company() + "Notas.dbf";
+    const std::string file = companyPath() + "Notas.dbf";
     auto write = [&](std::vector<std::string> memos) {
         JSERVER::REWRITE(file, findTableByFile("VideoTrad")->fields, [&](TableWriter& t) {
             for (const std::string& m : memos) {

@@ -27,11 +27,11 @@ TEST_F(MaintenanceTest, StructureCheckReportsAnExtraStoredField) {
     rt::Value r;
     {
         DOCHTM html(report(), "check");
-        r = t.COMPRUEBAFD(html, company());
+        r = t.COMPRUEBAFD(html, companyPath());
     }
     const std::string html = readReport();
     ASSERT_EQ(r.len(), 2u);
-    EXPECT_EQ(r[1].asString(), company() + "Clientes");
+    EXPECT_EQ(r[1].asString(), companyPath() + "Clientes");
     EXPECT_EQ(r[2].len(), findTableByNumber(2)->fields.size());
     const size_t n = structure.size();
     const std::string item = "<li>\r\n" + rt::str(static_cast<double>(n), 2) + ". " +

@@ -13,7 +13,7 @@ class RecordArraysTest : public DataTest {
     void SetUp() override {
         DataTest::SetUp();
         makeCompanyTable(2);
-        createTableFile(*findTableByNumber(2), company() + "Otros");
+        createTableFile(*findTableByNumber(2), companyPath() + "Otros");
     }
 };
 

@@ -19,7 +19,7 @@
 #include "platform/runtime/error.h"
 #include "tests/common/fake_translator.h"
 #include "tests/platform/dbf/dbf_test_support.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace data {
 namespace {
@@ -34,28 +34,18 @@ constexpr int kAdjustments = 27;
 using Row = std::map<std::string, rt::Value>;
 
 // A company folder holding empty issued invoices, adjustment lines, banks and bank movements.
-class Renumbering : public dbf::testing::TableTest {
+class Renumbering : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
+        InstallationTest::SetUp();
         translator_ = std::make_unique<FakeTranslator>();
         translator_->set("COMUN", "PROCESANDO", "Procesando %1");
         translator_->set("COMUN", "CORRIGIENDO", "Corrigiendo %1");
-        fs::create_directories(dir_ / "tmp");
-        GTMP = os::toWindows(dir_ / "tmp") + "\\";
-        fs::create_directories(dir_ / "EMP001");
-        const std::string company = os::toWindows(dir_ / "EMP001") + "\\";
-        setCompanyPath(company);
-        for (int n : {kBanks, kIssued, kBankMovements, kAdjustments}) {
-            const TableDef& def = *findTableByNumber(n);
-            translator_->set("COMUN", std::string(def.titleKey), "Tabla " + std::to_string(n));
-            createTableFile(def, company + std::string(def.file));
-        }
+        for (int n : {kBanks, kIssued, kBankMovements, kAdjustments})
+            translator_->set("COMUN", std::string(findTableByNumber(n)->titleKey),
+                             "Tabla " + std::to_string(n));
+        fixtures::Company().tables({kBanks, kIssued, kBankMovements, kAdjustments}).makeCurrent();
         GSERVIDORES = std::make_unique<SERVIDORES>();
-    }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        TableTest::TearDown();
     }
 
     void add(int table, const std::vector<Row>& rows) {

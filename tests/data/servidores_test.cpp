@@ -31,7 +31,7 @@ TEST_F(ServidoresTest, RegistersTheFortySevenTablesWithoutOpeningAny) {
     EXPECT_EQ(reg().NOMFICHERO(36), "f_ApuPre");
     for (int n = 1; n <= 47; ++n)
         EXPECT_FALSE(reg().SIABIERTO(n)) << n;
-    EXPECT_TRUE(os::listDirectory(company() + "*.*").empty());
+    EXPECT_TRUE(os::listDirectory(companyPath() + "*.*").empty());
 }
 
 TEST_F(ServidoresTest, MissingTableComesFromItsModelAndIsMarkedWhileOpen) {
@@ -61,9 +61,9 @@ TEST_F(ServidoresTest, MissingTableComesFromItsModelAndIsMarkedWhileOpen) {
 
 TEST_F(ServidoresTest, ModelIsNeverCopiedBesideAFileOfAnotherCase) {
     const TableDef* def = findTableByNumber(2);
-    createTableFile(*def, company() + "CLIENTES");
+    createTableFile(*def, companyPath() + "CLIENTES");
     {
-        JSERVER s(company() + "CLIENTES");
+        JSERVER s(companyPath() + "CLIENTES");
         s.APPEND();
         s.FIELDPUT("NOMBRE", "EXISTE");
     }

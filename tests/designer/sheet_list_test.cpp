@@ -29,8 +29,6 @@ class SheetListTest : public formats::testing::FormatsTest {
         texts_.set("FORM", "ESTANDAR", "Estandar");
         texts_.set("FORM", "EMPRESA_ACTIVA", "Activa");
         texts_.set("FORM", "NUEVA_HOJA", "%1 (copia)");
-        GCOMUN = (root_ / "Comun").string() + "/";
-        std::filesystem::create_directories(root_ / "Comun");
         openRegistry();
         startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
         startup::GPARAMETROS->NUMEMPRESA = 1;
@@ -50,20 +48,6 @@ class SheetListTest : public formats::testing::FormatsTest {
             table.FIELDPUT("NUMERO", rt::Value(int64_t{number++}));
             table.FIELDPUT("TEXTO", rt::Value(name));
             table.FIELDPUT("DATOS", rt::Value(text));
-        }
-        table.COMMIT();
-        table.CLOSE();
-    }
-
-    // The companies of the company list: {number, name}.
-    void companies(const std::vector<std::pair<int, std::string>>& list) {
-        const data::TableDef* def = data::findTableByClass("FEMPRESAS");
-        data::createTableFile(*def, GCOMUN + std::string(def->file));
-        data::FEMPRESAS table;
-        for (const auto& [number, name] : list) {
-            table.APPEND();
-            table.put("NUMERO", int64_t{number});
-            table.put("NOMBRE", name);
         }
         table.COMMIT();
         table.CLOSE();
@@ -99,8 +83,8 @@ TEST_F(SheetListTest, ACopyOffersTheOtherLocationsAndCompaniesSkippingFoldersWit
     sheetsIn(GCOMUN, {{"01", "Comun uno", ""}, {"03", "Comun tres", ""}});
     sheetsIn(GRAIZ + "modelos\\estandar\\", {{"01", "Modelo", ""}});
     sheetsIn(GRAIZ + "QUB002\\", {{"01", "De la dos", ""}});
-    std::filesystem::create_directories(root_ / "QUB004");  // a folder without sheets
-    companies({{1, "Propia"}, {2, "Segunda"}, {3, "Sin carpeta"}, {4, "Vacia"}});
+    std::filesystem::create_directories(companyDir(4));  // a folder without sheets
+    fixtures::listCompanies({{1, "Propia"}, {2, "Segunda"}, {3, "Sin carpeta"}, {4, "Vacia"}});
 
     data::JTABLE& table = listed("01");
     EXPECT_EQ(described(copyCandidates(&table, "01", true)),
@@ -126,7 +110,7 @@ TEST_F(SheetListTest, FromTheCommonLocationTheCommonFolderIsNotOfferedTwice) {
     PONGSITUACION(GCOMUN);
     data::GSERVIDORES->DBFCIERRA(24);
     data::JTABLE& table = listed("01");
-    companies({{1, "Propia"}});
+    fixtures::listCompanies({{1, "Propia"}});
     EXPECT_EQ(described(copyCandidates(&table, "01", false)),
               (std::vector<std::string>{"Comun:01:Comun uno"}));
 }
@@ -189,7 +173,7 @@ TEST_F(SheetListTest, ACopyIntoType00IsReadBackCleanedByAnIndependentReader) {
                              sheetLine("VARIABLE", "_XNDETHojas|1|1|1|1|1|1|1|1|0|0|A") +
                              sheetLine("VARIABLE", "TITTRABAJO|1|1|1|1|1|1|1|1|0|0|A");
     sheetsIn(GRAIZ + "QUB002\\", {{"01", "  Factura  ", text}});
-    companies({{1, "Propia"}, {2, "Segunda"}});
+    fixtures::listCompanies({{1, "Propia"}, {2, "Segunda"}});
     ownSheets({{"00", "Listado"}});
     data::JTABLE& table = listed("00");
     const std::vector<SheetCandidate> candidates = copyCandidates(&table, "00", false);
@@ -204,8 +188,8 @@ TEST_F(SheetListTest, ACopyIntoType00IsReadBackCleanedByAnIndependentReader) {
         root_,
         "import dbfread\n"
         "for rec in dbfread.DBF(r'" +
-            company() +
-            "Formhoja.dbf', encoding='cp1252'):\n"
+            companyFile("Formhoja.dbf").string() +
+            "', encoding='cp1252'):\n"
             "    print(rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])\n"
             "    if int(rec['NUMERO']) == 2: print(repr(rec['DATOS'].replace(chr(183), "
             "'|')))\n");

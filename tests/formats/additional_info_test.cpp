@@ -139,8 +139,8 @@ TEST_F(AdditionalInfoTest, TheIndependentReaderReadsTheDataTable) {
         root_,
         "import dbfread\n"
         "for rec in dbfread.DBF(r'" +
-            company() +
-            "EtiDat.dbf', encoding='cp1252'):\n"
+            companyFile("EtiDat.dbf").string() +
+            "', encoding='cp1252'):\n"
             "    print(rec['TIPO'], int(rec['NUMERO']), rec['CLAVE'], rec['TEXTO'])\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "C 9 E Se\xC3\xB1or\n");

@@ -1,7 +1,6 @@
 #pragma once
 // Document formats laid out for tests: the format and sheet tables of the three sources, formats
 // and sheets appended to them, and a printable format over sheets of given capacities.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,7 +14,7 @@
 #include "formats/document_formats.h"
 #include "platform/os/paths.h"
 #include "tests/formats/formats_test_support.h"
-#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/installation_test.h"
 
 namespace formats::testing {
 
@@ -35,25 +34,14 @@ inline void createFormatSources() {
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
 }
 
-// A demo installation laid out at root (native path) by the fixtures' program, opened for the
-// format helpers: GRAIZ, GCOMUN and company 1's folder set, its three format sources empty.
-// The source tree's translation file goes to its bin folder. Answers the program's output
-// when it fails, "" otherwise.
+// The demo installation laid out at root (native path), opened for the format helpers: GRAIZ,
+// GCOMUN and company 1's folder set, its three format sources empty. Answers the program's
+// output when it fails, "" otherwise.
 inline std::string makeDemoInstallation(const std::filesystem::path& root) {
-    const char* build = std::getenv("SUITE_BINARY_DIR");
-    const auto made = dbf::testing::run(
-        (std::filesystem::path(build ? build : ".") / "tests/fixtures/make_demo_installation")
-            .string() +
-        " '" + root.string() + "' 2>&1");
-    if (made.status != 0)
-        return made.output.empty() ? "make_demo_installation failed" : made.output;
-    // The program's texts, as installations have them.
-    if (const char* source = std::getenv("SUITE_SOURCE_DIR"))
-        std::filesystem::copy_file(std::filesystem::path(source) / "resources/trad.trd",
-                                   root / "bin/trad.trd");
-    GRAIZ = root.string() + "/";
-    GCOMUN = (root / "Comun").string() + "/";
-    data::setCompanyPath((root / "QUB001").string() + "/");
+    if (std::string failed = testsupport::makeDemoInstallation(root, false); !failed.empty())
+        return failed;
+    fixtures::layOutInstallation(root);
+    data::setCompanyPath(fixtures::companyPath());
     createFormatSources();
     return {};
 }

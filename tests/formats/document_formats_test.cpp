@@ -188,7 +188,6 @@ class DocumentFormatsTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        GCOMUN = (root_ / "Comun").string() + "/";
         testing::createFormatSources();
     }
 
@@ -389,19 +388,19 @@ TEST_F(DocumentFormatsTest, TheDefaultFormatFileIsUpdatedInPlace) {
     CLFORMATOS f("01", nullptr, &provider_);
     EXPECT_EQ(f.PORDEFECTOPOSICION(), 0);  // no file
     const std::string dot(kDot);
-    writeBytes(root_ / "EMP" / "FormDef.txt", "01,C, 12" + dot + "02,E,  3");
+    writeBytes(companyDir() / "FormDef.txt", "01,C, 12" + dot + "02,E,  3");
     EXPECT_EQ(f.PORDEFECTOPOSICION(), 2);
     f.PORDEFECTOGRABA(1);
-    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,P,  5" + dot + "02,E,  3");
+    EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"), "01,P,  5" + dot + "02,E,  3");
     EXPECT_EQ(f.PORDEFECTOPOSICION(), 1);
 
     CLFORMATOS other("03", nullptr, &provider_);
     addFormat(1, "03", 4, "Albaran");
     other.PORDEFECTOGRABA(1);
-    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"),
+    EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"),
               "01,P,  5" + dot + "02,E,  3" + dot + "03,E,  4");
     // A short record or a letter outside "ECP" names no format.
-    writeBytes(root_ / "EMP" / "FormDef.txt", "01,X,  5" + dot + "03");
+    writeBytes(companyDir() / "FormDef.txt", "01,X,  5" + dot + "03");
     EXPECT_EQ(f.PORDEFECTOPOSICION(), 0);
     EXPECT_EQ(other.PORDEFECTOPOSICION(), 0);
 }
@@ -415,8 +414,8 @@ TEST_F(DocumentFormatsTest, TheIndependentReaderReadsTheStoredFormats) {
         dbf::testing::python(root_,
                              "import dbfread\n"
                              "t = dbfread.DBF(r'" +
-                                 company() +
-                                 "Formdoc.dbf', encoding='latin-1')\n"
+                                 companyFile("Formdoc.dbf").string() +
+                                 "', encoding='latin-1')\n"
                                  "for rec in t:\n"
                                  "    print(repr((rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'], "
                                  "int(rec['COPIAS']))))\n"
@@ -598,7 +597,7 @@ class DocumentMenuTest : public DocumentPrintTest {
 
 TEST_F(DocumentMenuTest, TheMenuOfFourFormatsAndItsCommandNumbers) {
     fourFormats();
-    writeBytes(root_ / "EMP" / "FormDef.txt", "01,P,  2");
+    writeBytes(companyDir() / "FormDef.txt", "01,P,  2");
     CLFORMATOS f("01", nullptr, &provider_);
     std::vector<std::string> items;
     leaves(f.MENUDESCRIPCION(), "", items);
@@ -625,9 +624,9 @@ TEST_F(DocumentMenuTest, TheMenuOfFourFormatsAndItsCommandNumbers) {
 
     // The list is read again: three formats, the default commands are 205 to 207.
     f.MENUEJECUTA(205, "");
-    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,P,  1");
+    EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"), "01,P,  1");
     f.MENUEJECUTA(206, "");
-    EXPECT_EQ(readBytes(root_ / "EMP" / "FormDef.txt"), "01,C,  3");
+    EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"), "01,C,  3");
 }
 
 TEST_F(DocumentMenuTest, WithoutFormatsOnlyTheNewBranches) {

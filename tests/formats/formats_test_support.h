@@ -1,7 +1,7 @@
 #pragma once
-// A scratch installation for the sheet engine's tests: a root with "fotos\", a company folder
-// holding an empty sheet table (registry 24), the table registry, the translation texts the
-// engine shows, and every process-wide value put back after each test.
+// The sheet engine's tests on the tests' installation: company 1 open, an empty sheet table
+// (registry 24) or the tables a test names with the registry over them, and the translation
+// texts the engine shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,7 +24,7 @@
 #include "platform/runtime/settings.h"
 #include "tests/common/fake_translator.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
 
 namespace formats::testing {
@@ -48,16 +48,11 @@ inline std::string sheetLine(std::string_view key, std::string_view fields) {
     return std::string(key) + "=" + dots(fields) + "\r\n";
 }
 
-class FormatsTest : public ::testing::Test {
+class FormatsTest : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "fmtXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
-        std::filesystem::create_directories(root_ / "EMP");
-        std::filesystem::create_directories(root_ / "tmp");
-        GRAIZ = root_.string() + "/";
-        GTMP = (root_ / "tmp").string() + "/";
-        data::setCompanyPath(company());
+        InstallationTest::SetUp();
+        fixtures::Company().makeCurrent();
         common::installTranslator(&texts_);
         texts_.set("FORM", "POR_DEFECTO", "Por defecto");
         texts_.set("FORM", "SI", "Si");
@@ -65,28 +60,13 @@ class FormatsTest : public ::testing::Test {
         texts_.set("FORM", "PAR_HOJA_NUM_TOTAL", "Hoja %1 de %2");
         texts_.set("FORM", "PAR_PAGINA_NUM_TOTAL", "P\xE1gina %1 de %2");
     }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        data::JSERVER::closeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-    std::string company() const { return (root_ / "EMP").string() + "/"; }
 
     // An empty sheet table in the company folder and the registry over it.
-    void openRegistry() {
-        const data::TableDef* def = data::findTableByNumber(24);
-        ASSERT_NE(def, nullptr);
-        data::createTableFile(*def, company() + "Formhoja");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-    }
+    static void openRegistry() { createCompanyTables({24}); }
 
     // Empty tables of the given registry numbers in the company folder, and the registry.
-    void createCompanyTables(std::initializer_list<int> numbers) {
-        for (int n : numbers)
-            data::createTableFile(*data::findTableByNumber(n),
-                                  company() + std::string(data::findTableByNumber(n)->file));
+    static void createCompanyTables(std::initializer_list<int> numbers) {
+        fixtures::makeTables(companyPath(), numbers);
         data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
     }
 
@@ -99,7 +79,6 @@ class FormatsTest : public ::testing::Test {
     // build/test-output/, created when missing.
     static std::filesystem::path outputFolder() { return testsupport::testOutputFolder(); }
 
-    std::filesystem::path root_;
     FakeTranslator texts_;
     gui::ScriptedDialogs dialogs_;
 };

@@ -221,8 +221,8 @@ TEST_F(StoredSheetTest, TheIndependentReaderFindsTheStoredTextByteForByte) {
         root_,
         "import dbfread\n"
         "t = dbfread.DBF(r'" +
-            company() +
-            "Formhoja.dbf', encoding='latin-1')\n"
+            companyFile("Formhoja.dbf").string() +
+            "', encoding='latin-1')\n"
             "for rec in t:\n"
             "    print(repr((rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])))\n"
             "    print(rec['DATOS'].encode('latin-1').hex())\n");

@@ -182,10 +182,8 @@ class SheettoolCopiesTest : public testing::FormatsTest {
     }
     // Company n's folder under the root with its sheets {type, name}.
     void companyWith(int n, const std::vector<std::pair<std::string, std::string>>& sheets) {
-        const auto folder = root_ / ("QUB00" + std::to_string(n));
-        std::filesystem::create_directories(folder);
-        data::createTableFile(*data::findTableByNumber(24), (folder / "Formhoja").string());
-        data::JSERVER table((folder / "Formhoja.dbf").string());
+        const std::string folder = fixtures::Company(n).tables({24}).make();
+        data::JSERVER table(folder + "Formhoja.dbf");
         int number = 1;
         for (const auto& [type, name] : sheets) {
             table.APPEND();
@@ -201,20 +199,7 @@ class SheettoolCopiesTest : public testing::FormatsTest {
 TEST_F(SheettoolCopiesTest, CandidatesListOtherCompaniesAndLimpiaCleansForTheType) {
     companyWith(1, {{"01", "Propia"}});
     companyWith(2, {{"01", "Ajena"}, {"02", "Otro tipo"}});
-    std::filesystem::create_directories(root_ / "Comun");
-    const data::TableDef* def = data::findTableByClass("FEMPRESAS");
-    data::createTableFile(*def, (root_ / "Comun" / def->file).string());
-    {
-        data::JSERVER companies((root_ / "Comun" / "Empresas.dbf").string());
-        for (const auto& [n, name] :
-             {std::pair{1, "Uno"}, std::pair{2, "Dos"}, std::pair{3, "Tres"}}) {
-            companies.APPEND();
-            companies.FIELDPUT("NUMERO", rt::Value(int64_t{n}));
-            companies.FIELDPUT("NOMBRE", rt::Value(std::string(name)));
-        }
-        companies.COMMIT();
-        companies.CLOSE();
-    }
+    fixtures::listCompanies({{1, "Uno"}, {2, "Dos"}, {3, "Tres"}});
     const auto same = tool("candidates " + root_.string() + " 01 --same");
     ASSERT_EQ(same.status, 0) << same.output;
     EXPECT_EQ(same.output, "Dos" + std::string(kDot) + "01" + std::string(kDot) + "1" +

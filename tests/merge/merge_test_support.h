@@ -1,5 +1,5 @@
 #pragma once
-// What the merge tests share: an installation in a scratch folder (root, tmp\, bin\) with the
+// What the merge tests share: the tests' installation laid out in a scratch folder with the
 // dialogs scripted and clean process-wide values, processes that the tests script poll by
 // poll, a clock that only counts, and the folder the tests leave their outputs in.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "platform/runtime/settings.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
+#include "tests/fixtures/installation.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/startup/parameter_test_support.h"
 #include "tests/support/byte_files.h"
@@ -70,10 +71,7 @@ class MergeTest : public ::testing::Test {
     void SetUp() override {
         dialogs = std::make_unique<gui::ScriptedDialogs>();
         common::installTranslator(&translator);
-        GRAIZ = scratch.windows();
-        fs::create_directories(scratch.path() / "tmp");
-        fs::create_directories(scratch.path() / "bin");
-        GTMP = GRAIZ + "tmp\\";
+        fixtures::layOutInstallation(scratch.path());
     }
     void TearDown() override {
         dialogs.reset();

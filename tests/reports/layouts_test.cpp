@@ -11,11 +11,6 @@ namespace {
 
 class LayoutsTest : public testing::ReportsTest {
   protected:
-    void SetUp() override {
-        testing::ReportsTest::SetUp();
-        std::filesystem::create_directories(root_ / "comun");
-        GCOMUN = (root_ / "comun").string() + "/";
-    }
     static std::vector<CLCOLREPORT> columns() {
         auto c = [](const char* key, bool printed) {
             CLCOLREPORT col = testing::column(key, "C", key, 20);
@@ -130,7 +125,7 @@ TEST_F(LayoutsTest, AnotherReaderFindsTheLayoutTextByteForByte) {
         "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
         "  print(r['TRABAJO'], r['NOMBRE'], r['PORDEFECTO'], "
         "r['DATOS'].encode('cp1252').hex())\" " +
-        (root_ / "comun" / "RepForm.dbf").string());
+        (root_ / "Comun" / "RepForm.dbf").string());
     std::string hex;
     for (unsigned char ch : text) {
         const char* digits = "0123456789abcdef";

@@ -1,6 +1,7 @@
 #pragma once
-// A scratch installation for the report engine's tests: temporary folder, translation texts,
-// scripted dialogs, a recording preview, and a caller whose records are given as rows.
+// The report engine's tests on the tests' installation, its root as the open company's folder,
+// with translation texts, scripted dialogs, a recording preview, and a caller whose records are
+// given as rows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@
 #include "reports/report_engine.h"
 #include "tests/common/fake_translator.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
 
 namespace reports::testing {
@@ -57,7 +58,7 @@ struct RecordedPreview {
     std::vector<std::string> texts;     // the same pages' texts
 };
 
-class ReportsTest : public ::testing::Test {
+class ReportsTest : public testsupport::InstallationTest {
   protected:
     // A text-lines table LINEAS of {text, form number, rule} rows.
     static void makeTextLines(const std::vector<std::tuple<std::string, int, int>>& lines) {
@@ -75,13 +76,10 @@ class ReportsTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "repXXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
-        std::filesystem::create_directories(root_ / "tmp");
+        InstallationTest::SetUp();
         std::filesystem::create_directories(root_ / "exten" / "report");
-        GRAIZ = root_.string() + "/";
-        GTMP = (root_ / "tmp").string() + "/";
-        data::setCompanyPath(root_.string() + "/");
+        // The tests' tables and files lie in the root itself, where bare table names open.
+        data::setCompanyPath(GRAIZ);
         GSIGNODECIMAL = ",";
         GSIGNOMILES = ".";
         rt::settings().decimalSep = ',';
@@ -114,10 +112,7 @@ class ReportsTest : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        data::JSERVER::closeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        InstallationTest::TearDown();
     }
 
     // A fresh engine over the caller's columns and rows, every column printed in order.
@@ -179,7 +174,6 @@ class ReportsTest : public ::testing::Test {
         testsupport::writeBytes(p, bytes);
     }
 
-    std::filesystem::path root_;
     FakeTranslator texts_;
     gui::ScriptedDialogs dialogs_;
     RecordedPreview preview_;

@@ -1,7 +1,7 @@
 #pragma once
-// A company for the customer-import tests: folder QUB001 with empty customer and account
-// tables reached through the registry, a subaccount length of 7, and boxes and the wait window
-// recorded by scripted dialogs.
+// A company for the customer-import tests: company 1 of the tests' installation open, with
+// empty customer and account tables reached through the registry, a subaccount length of 7,
+// and boxes and the wait window recorded by scripted dialogs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,26 +18,17 @@
 #include "platform/os/paths.h"
 #include "startup/customer_import.h"
 #include "tests/platform/dbf/dbf_test_support.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace startup::testing {
 
-class CompanyTest : public dbf::testing::TableTest {
+class CompanyTest : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        TableTest::SetUp();
+        InstallationTest::SetUp();
         GDIGITOSCUENTA = 7;
-        company_ = dir_ / "QUB001";
-        std::filesystem::create_directories(company_);
-        const std::string path = os::toWindows(company_) + "\\";
-        data::setCompanyPath(path);
-        data::createTableFile(*data::findTableByNumber(2), path + "Clientes");
-        data::createTableFile(*data::findTableByNumber(3), path + "Cuentas");
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
-    }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // the registry closes before its folder goes
-        TableTest::TearDown();
+        fixtures::Company().tables({2, 3}).make();
+        fixtures::openCompany();
     }
     void addAccount(const std::string& code, const std::string& text) {
         data::JTABLE& t = data::GSERVIDORES->N(3, 1);
@@ -66,7 +57,6 @@ class CompanyTest : public dbf::testing::TableTest {
     }
 
     gui::ScriptedDialogs dialogs_;
-    std::filesystem::path company_;
 };
 
 }  // namespace startup::testing

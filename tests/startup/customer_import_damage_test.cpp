@@ -24,14 +24,14 @@ class CustomerImportDamage : public startup::testing::CompanyTest {
         for (int i = 1; i <= 3; ++i)
             addCustomer(i, "Cliente " + std::to_string(i), "");
         data::GSERVIDORES->CERRAR();
-        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", contacts_);
+        files_ = fixtures::writeGoldMine(root_ / "GoldMine", contacts_);
     }
     startup::ImportResult runImport() { return CompanyTest::runImport(files_.contact1); }
     std::string companyBytes() {
         std::string all;
         for (const char* f :
              {"Clientes.dbf", "Clientes.fpt", "Clientes.cdx", "Cuentas.dbf", "Cuentas.cdx"})
-            all += dbf::testing::readBytes(company_ / f);
+            all += dbf::testing::readBytes(companyDir() / f);
         return all;
     }
     // The ACCOUNTNO entries of a contact file as the contact manager writes them.
@@ -52,13 +52,13 @@ class CustomerImportDamage : public startup::testing::CompanyTest {
         uint32_t rec = 0;
         for (const fixtures::Contact& c : contacts_)
             byCompany.push_back({dbf::encodeCharKey(upper(c.company), 40), ++rec});
-        dbf::testing::writeMdx(dir_ / "GoldMine" / "contact1.mdx",
+        dbf::testing::writeMdx(root_ / "GoldMine" / "contact1.mdx",
                                {{"ACCOUNTNO", "ACCOUNTNO", 'C', byAccount, false, "", 20},
                                 {"COMPANY", "UPPER(COMPANY)", 'C', byCompany, false, "", 40}},
                                files_.contact1);
     }
     void writeContact2Index(const Entries& byAccount) {
-        dbf::testing::writeMdx(dir_ / "GoldMine" / "contact2.mdx",
+        dbf::testing::writeMdx(root_ / "GoldMine" / "contact2.mdx",
                                {{"ACCOUNTNO", "ACCOUNTNO", 'C', byAccount, false, "", 20}},
                                files_.contact2);
     }
@@ -102,7 +102,7 @@ TEST_F(CustomerImportDamage, DamagedContactFilesAreRefusedNamingTheFileAndNothin
          }},
         {"noise over a contact1.mdx leaf", "contact1.dbf",
          [&] {
-             const fs::path mdx = dir_ / "GoldMine" / "contact1.mdx";
+             const fs::path mdx = root_ / "GoldMine" / "contact1.mdx";
              std::string bytes = dbf::testing::readBytes(mdx);
              const size_t at = bytes.find("A0005");
              ASSERT_NE(at, std::string::npos);
@@ -125,8 +125,8 @@ TEST_F(CustomerImportDamage, DamagedContactFilesAreRefusedNamingTheFileAndNothin
     };
     const std::string before = companyBytes();
     for (const Case& c : cases) {
-        fs::remove_all(dir_ / "GoldMine");
-        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", contacts_);
+        fs::remove_all(root_ / "GoldMine");
+        files_ = fixtures::writeGoldMine(root_ / "GoldMine", contacts_);
         c.damage();
         const startup::ImportResult result = runImport();
         EXPECT_FALSE(result.done) << c.what;
@@ -149,9 +149,9 @@ TEST_F(CustomerImportDamage, AnotherEnginesUpperCaseOfNamesIsNotDamage) {
 }
 
 TEST_F(CustomerImportDamage, AMemoFileCutShortIsRefusedAndNotWrittenInto) {
-    std::string fpt = dbf::testing::readBytes(company_ / "Clientes.fpt");
+    std::string fpt = dbf::testing::readBytes(companyDir() / "Clientes.fpt");
     fpt.resize(100);
-    dbf::testing::writeBytes(company_ / "Clientes.fpt", fpt);
+    dbf::testing::writeBytes(companyDir() / "Clientes.fpt", fpt);
     const std::string before = companyBytes();
     const startup::ImportResult result = runImport();
     EXPECT_FALSE(result.done);
@@ -163,7 +163,7 @@ TEST_F(CustomerImportDamage, AMemoFileCutShortIsRefusedAndNotWrittenInto) {
 TEST_F(CustomerImportDamage, ACompanyIndexNamingRecordsBeyondTheTableIsRefused) {
     {
         auto index = dbf::openIndexFile(
-            company_ / "Clientes.cdx", false,
+            companyDir() / "Clientes.cdx", false,
             [](const dbf::TagInfo& t) { return t.name == "NUMERO" ? 'N' : 'C'; });
         index->tags()[0]->insert(dbf::encodeCdxNumber(2.5), 40);
         index->flush();

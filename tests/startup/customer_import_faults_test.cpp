@@ -40,7 +40,7 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
   protected:
     void SetUp() override {
         CompanyTest::SetUp();
-        pristine_ = dir_ / "pristine";
+        pristine_ = root_ / "pristine";
         for (int i = 1; i <= 30; ++i) {
             addAccount("43000" + std::to_string(10 + i), "Cuenta " + std::to_string(i));
             addCustomer(i, "Empresa " + std::to_string(i * 11 % 150),
@@ -48,8 +48,8 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
                 .put("CONTACTOS", rt::Value("P" + std::to_string(i) + "\r\n"));
         }
         data::GSERVIDORES->CERRAR();
-        contact1_ = fixtures::writeGoldMine(dir_ / "GoldMine", manyContacts()).contact1;
-        fs::copy(company_, pristine_);
+        contact1_ = fixtures::writeGoldMine(root_ / "GoldMine", manyContacts()).contact1;
+        fs::copy(companyDir(), pristine_);
         before_ = state();
         ASSERT_TRUE(runImport());
         reference_ = state();
@@ -58,13 +58,13 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
     }
 
     void reset() {
-        fs::remove_all(company_);
-        fs::copy(pristine_, company_);
+        fs::remove_all(companyDir());
+        fs::copy(pristine_, companyDir());
     }
     bool runImport() { return CompanyTest::runImport(contact1_).done; }
     std::string state() {
-        return dbf::testing::tableState(company_ / "Clientes.dbf") +
-               dbf::testing::tableState(company_ / "Cuentas.dbf");
+        return dbf::testing::tableState(companyDir() / "Clientes.dbf") +
+               dbf::testing::tableState(companyDir() / "Cuentas.dbf");
     }
     // The tables as the interrupted run left them (and their next open made them): as before
     // the import, or as a whole run leaves them once it counted; every tag agrees with its
@@ -73,15 +73,15 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
         const std::string now = state();
         EXPECT_TRUE(now == before_ || (mayHaveCounted && now == reference_))
             << what << ": the tables are neither as before nor as after the import";
-        EXPECT_EQ(dbf::testing::dbfcheckProblems(company_ / "Clientes.dbf"), "") << what;
-        EXPECT_EQ(dbf::testing::dbfcheckProblems(company_ / "Cuentas.dbf"), "") << what;
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(companyDir() / "Clientes.dbf"), "") << what;
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(companyDir() / "Cuentas.dbf"), "") << what;
         EXPECT_TRUE(runImport()) << what;
         EXPECT_TRUE(state() == reference_) << what << ": the rerun differs from one whole run";
     }
 
     // dbfread and Perl's XBase count the records this engine counts, and read the same names.
     void expectOtherReadersAgree(const std::string& what) {
-        const fs::path table = company_ / "Clientes.dbf";
+        const fs::path table = companyDir() / "Clientes.dbf";
         std::string names;
         {
             dbf::WorkArea w;
@@ -91,15 +91,15 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
                 names += rt::rTrim(w.fieldGet("NOMBRE").asString()) + "\n";
         }
         const auto py =
-            dbf::testing::python(dir_, "import dbfread\nfor r in dbfread.DBF('" + table.string() +
-                                           "', encoding='cp850', ignore_missing_memofile=True):\n"
-                                           "    print(r['NOMBRE'].rstrip())\n");
+            dbf::testing::python(root_, "import dbfread\nfor r in dbfread.DBF('" + table.string() +
+                                            "', encoding='cp850', ignore_missing_memofile=True):\n"
+                                            "    print(r['NOMBRE'].rstrip())\n");
         EXPECT_EQ(py.output, names) << what << ": dbfread";
         const auto pl = dbf::testing::perl(
-            dir_, "use XBase; my $t = XBase->new('" + table.string() +
-                      "') or die XBase->errstr; for my $i (0 .. $t->last_record) { my @r = "
-                      "$t->get_record_as_hash($i) ; my %h = @r; next if $h{_DELETED}; my $n = "
-                      "$h{NOMBRE}; $n =~ s/\\s+$//; print \"$n\\n\"; }\n");
+            root_, "use XBase; my $t = XBase->new('" + table.string() +
+                       "') or die XBase->errstr; for my $i (0 .. $t->last_record) { my @r = "
+                       "$t->get_record_as_hash($i) ; my %h = @r; next if $h{_DELETED}; my $n = "
+                       "$h{NOMBRE}; $n =~ s/\\s+$//; print \"$n\\n\"; }\n");
         EXPECT_EQ(pl.output, names) << what << ": Perl XBase";
     }
 
@@ -151,7 +151,7 @@ TEST_F(CustomerImportFaults, DiskFullAtAnyPointTheTablesStayWholeAndARerunImport
 TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
     auto controlFiles = [&] {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(company_))
+        for (const auto& e : fs::directory_iterator(companyDir()))
             if (e.path().extension() == ".g") names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -160,7 +160,7 @@ TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
     ASSERT_EQ(controlFiles(), (std::vector<std::string>{"2.g", "3.g"}));
     // The next run, refused for a contact file that is not there, clears them all the same.
     const startup::ImportResult refused = startup::importCustomers(
-        os::toWindows(dir_ / "ninguno.dbf"), *data::GSERVIDORES, GDIGITOSCUENTA);
+        os::toWindows(root_ / "ninguno.dbf"), *data::GSERVIDORES, GDIGITOSCUENTA);
     EXPECT_FALSE(refused.done);
     EXPECT_EQ(controlFiles(), std::vector<std::string>{});
     ASSERT_TRUE(
@@ -172,13 +172,13 @@ TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
 TEST_F(CustomerImportFaults, ARealFileSystemRunningOutOfSpace) {
     // A tmpfs just larger than the company's files: the import cannot finish on it.
     uint64_t used = 0;
-    for (const auto& e : fs::directory_iterator(company_))
+    for (const auto& e : fs::directory_iterator(companyDir()))
         used += (fs::file_size(e.path()) + 4095) / 4096 * 4096;
-    const fs::path out = dir_ / "after";
-    if (!dbf::testing::runOnSmallDisk(company_, used + 16 * 1024, out, [&] { runImport(); }))
+    const fs::path out = root_ / "after";
+    if (!dbf::testing::runOnSmallDisk(companyDir(), used + 16 * 1024, out, [&] { runImport(); }))
         GTEST_SKIP() << "this machine cannot mount a small file system";
-    fs::remove_all(company_);
-    fs::copy(out, company_);
+    fs::remove_all(companyDir());
+    fs::copy(out, companyDir());
     expectOtherReadersAgree("out of space on a tmpfs");
     expectWholeThenComplete("out of space on a tmpfs");
 }

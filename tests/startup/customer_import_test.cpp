@@ -82,12 +82,12 @@ class CustomerImport : public startup::testing::CompanyTest {
         addCustomer(7, "Mueblesa", "4300001");
         addCustomer(12, "Otro cliente", "4300003");
         data::GSERVIDORES->CERRAR();
-        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+        files_ = fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts());
     }
     // Every record of a company table as "field|field|..." lines, through our engine.
     std::vector<std::string> rows(const std::string& table, std::vector<std::string> fields) {
         dbf::WorkArea area;
-        area.open(company_ / (table + ".dbf"), true, true);
+        area.open(companyDir() / (table + ".dbf"), true, true);
         area.setOrder(0);
         std::vector<std::string> out;
         for (area.goTop(); !area.eof(); area.skip()) {
@@ -102,7 +102,7 @@ class CustomerImport : public startup::testing::CompanyTest {
         return out;
     }
     std::string fileBytes(const std::string& name) {
-        return dbf::testing::readBytes(company_ / name);
+        return dbf::testing::readBytes(companyDir() / name);
     }
 
     fixtures::GoldMineFiles files_;
@@ -138,7 +138,7 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
 
     {
         dbf::WorkArea clientes;
-        clientes.open(company_ / "Clientes.dbf", true, true);
+        clientes.open(companyDir() / "Clientes.dbf", true, true);
         clientes.setOrder(0);
         clientes.goTo(3);
         EXPECT_EQ(clientes.fieldGet("CONTACTOS").asString(),
@@ -157,9 +157,9 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
 }
 
 TEST_F(CustomerImport, CompanionFoundWhateverItsLetterCase) {
-    fs::remove_all(dir_ / "GoldMine");
+    fs::remove_all(root_ / "GoldMine");
     auto files =
-        fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts(), "CONTACT2.DBF");
+        fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts(), "CONTACT2.DBF");
     auto result = runImport(files.contact1);
     ASSERT_TRUE(result.done) << result.error;
     EXPECT_EQ(rows("Clientes", {"NIF"})[2], "B12345678");
@@ -175,8 +175,8 @@ TEST_F(CustomerImport, BadInputIsRefusedAndWritesNothing) {
     } cases[] = {
         {"not a contact file",
          [&] {
-             dbf::WorkArea::create(dir_ / "GoldMine" / "otro.dbf", {{"CODIGO", 'C', 10, 0}});
-             return dir_ / "GoldMine" / "otro.dbf";
+             dbf::WorkArea::create(root_ / "GoldMine" / "otro.dbf", {{"CODIGO", 'C', 10, 0}});
+             return root_ / "GoldMine" / "otro.dbf";
          },
          "le falta el campo EXT4"},
         {"companion missing",
@@ -187,17 +187,17 @@ TEST_F(CustomerImport, BadInputIsRefusedAndWritesNothing) {
          "No se puede abrir el fichero"},
         {"damaged index",
          [&] {
-             files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
-             std::string mdx = dbf::testing::readBytes(dir_ / "GoldMine" / "contact2.mdx");
+             files_ = fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts());
+             std::string mdx = dbf::testing::readBytes(root_ / "GoldMine" / "contact2.mdx");
              for (size_t i = 512; i < mdx.size(); ++i)
                  mdx[i] = '\xEE';
-             dbf::testing::writeBytes(dir_ / "GoldMine" / "contact2.mdx", mdx);
+             dbf::testing::writeBytes(root_ / "GoldMine" / "contact2.mdx", mdx);
              return files_.contact1;
          },
          "contact2"},
         {"every code used",
          [&] {
-             files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+             files_ = fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts());
              GDIGITOSCUENTA = 4;
              return files_.contact1;
          },
@@ -218,8 +218,8 @@ TEST_F(CustomerImport, CodeBroughtByACompanionIsNotGivenAgain) {
     contacts.resize(3);
     contacts[0].companion->ucodigocli = "4300002";  // the first free code
     contacts[1].companion->ucodigocli = "";
-    fs::remove_all(dir_ / "GoldMine");
-    auto files = fixtures::writeGoldMine(dir_ / "GoldMine", contacts);
+    fs::remove_all(root_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts);
     ASSERT_TRUE(runImport(files.contact1).done);
     auto customers = rows("Clientes", {"CUENTA"});
     ASSERT_EQ(customers.size(), 5u);
@@ -236,8 +236,8 @@ TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
         contacts[static_cast<size_t>(i)].companion = fixtures::Companion{
             "B0000000" + std::to_string(i), "4300000000000000000" + std::to_string(i)};
     }
-    fs::remove_all(dir_ / "GoldMine");
-    auto files = fixtures::writeGoldMine(dir_ / "GoldMine", contacts, "contact2.dbf", 20);
+    fs::remove_all(root_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts, "contact2.dbf", 20);
     const std::string clientes = fileBytes("Clientes.dbf");
     const std::string cuentas = fileBytes("Cuentas.dbf");
 
@@ -257,9 +257,9 @@ TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
 }
 
 TEST_F(CustomerImport, CodesOfAWiderCompanionFieldAreTakenAsTheAccountHoldsThem) {
-    fs::remove_all(dir_ / "GoldMine");
+    fs::remove_all(root_ / "GoldMine");
     auto files =
-        fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts(), "contact2.dbf", 20);
+        fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts(), "contact2.dbf", 20);
     auto result = runImport(files.contact1);
     ASSERT_TRUE(result.done) << result.error;
     EXPECT_EQ(result.imported, 15);
@@ -289,7 +289,7 @@ class FileSizeLimit {
 TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysSo) {
     startup::ImportResult result;
     {
-        FileSizeLimit limit(fs::file_size(company_ / "Clientes.dbf") + 2000);
+        FileSizeLimit limit(fs::file_size(companyDir() / "Clientes.dbf") + 2000);
         result = runImport(files_.contact1);
     }
     EXPECT_FALSE(result.done);
@@ -298,9 +298,9 @@ TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysSo) {
     EXPECT_EQ(result.imported, 0);
     const bool namesATable =
         result.error.starts_with("No se puede escribir en el fichero " +
-                                 os::displayPath(os::toWindows(company_ / "Clientes.dbf"))) ||
+                                 os::displayPath(os::toWindows(companyDir() / "Clientes.dbf"))) ||
         result.error.starts_with("No se puede escribir en el fichero " +
-                                 os::displayPath(os::toWindows(company_ / "Cuentas.dbf")));
+                                 os::displayPath(os::toWindows(companyDir() / "Cuentas.dbf")));
     EXPECT_TRUE(namesATable) << result.error;
     EXPECT_TRUE(result.error.ends_with("No se ha importado ning\xFAn cliente.")) << result.error;
     EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 2u);
@@ -326,19 +326,19 @@ TEST_F(CustomerImport, AFailureInAnyPhaseLeavesTheDialogReadyAgain) {
     } cases[] = {
         {"damaged companion index",
          [&] {
-             std::string mdx = dbf::testing::readBytes(dir_ / "GoldMine" / "contact2.mdx");
+             std::string mdx = dbf::testing::readBytes(root_ / "GoldMine" / "contact2.mdx");
              for (size_t i = 512; i < mdx.size(); ++i)
                  mdx[i] = '\xEE';
-             dbf::testing::writeBytes(dir_ / "GoldMine" / "contact2.mdx", mdx);
+             dbf::testing::writeBytes(root_ / "GoldMine" / "contact2.mdx", mdx);
          },
          [&] { return "No se puede "; }},
         {"disk full while writing", [] {},
          [] { return std::string("No se puede escribir en el fichero "); },
-         fs::file_size(company_ / "Clientes.dbf") + 2000},
+         fs::file_size(companyDir() / "Clientes.dbf") + 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        files_ = fixtures::writeGoldMine(dir_ / "GoldMine", fixtures::demoContacts());
+        files_ = fixtures::writeGoldMine(root_ / "GoldMine", fixtures::demoContacts());
         c.prepare();
         startup::GPARAMETROS =
             std::make_unique<startup::RPARAMETROS>(std::make_shared<MemoryParameters>());

@@ -32,13 +32,13 @@ class EngineFailures : public testing::CompanyTest {
         common::installTranslator(texts_.get());
         gui::setErrorWording(common::engineFailureText);
         rt::settings().errorLog = true;
-        gui::setErrorLogPath(dir_ / "error.log");
+        gui::setErrorLogPath(root_ / "error.log");
     }
     void TearDown() override {
         gui::setErrorLogPath("error.log");
         CompanyTest::TearDown();
     }
-    std::string log() const { return dbf::testing::readBytes(dir_ / "error.log"); }
+    std::string log() const { return dbf::testing::readBytes(root_ / "error.log"); }
     std::string shown(const fs::path& p) const { return rt::cp::utf8ToAnsi(p.string()); }
 
     std::unique_ptr<CLLL> texts_;
@@ -57,7 +57,7 @@ fs::path indexedTable(const fs::path& path) {
 }
 
 TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
-    const fs::path table = indexedTable(dir_ / "Param.dbf");
+    const fs::path table = indexedTable(root_ / "Param.dbf");
     struct Case {
         const char* what;
         std::function<void()> fail;
@@ -68,19 +68,19 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
         {"header longer than the file",
          [&] {
              const std::string bytes = dbf::testing::readBytes(table);
-             dbf::testing::writeBytes(dir_ / "Corta.dbf", bytes.substr(0, 40));
-             dbf::WorkArea().open(dir_ / "Corta.dbf", false);
+             dbf::testing::writeBytes(root_ / "Corta.dbf", bytes.substr(0, 40));
+             dbf::WorkArea().open(root_ / "Corta.dbf", false);
          },
-         "El fichero " + shown(dir_ / "Corta.dbf") +
+         "El fichero " + shown(root_ / "Corta.dbf") +
              " est\xE1 da\xF1"
              "ado o no es una tabla que el programa pueda leer.",
          "not a valid table"},
         {"structural index missing",
          [&] {
-             fs::copy_file(table, dir_ / "Sin.dbf", fs::copy_options::overwrite_existing);
-             dbf::WorkArea().open(dir_ / "Sin.dbf", false);
+             fs::copy_file(table, root_ / "Sin.dbf", fs::copy_options::overwrite_existing);
+             dbf::WorkArea().open(root_ / "Sin.dbf", false);
          },
-         "Falta el \xEDndice de la tabla " + shown(dir_ / "Sin.dbf") + " (fichero .mdx o .cdx).",
+         "Falta el \xEDndice de la tabla " + shown(root_ / "Sin.dbf") + " (fichero .mdx o .cdx).",
          "structural index"},
         {"seek without an order",
          [&] {
@@ -91,8 +91,9 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
          },
          "La tabla " + shown(table) + " no tiene puesto ning\xFAn orden por el que buscar.",
          "no order is set"},
-        {"a file that is not there", [&] { dbf::WorkArea().open(dir_ / "Nada.dbf", false); },
-         "No se ha podido abrir el fichero " + shown(dir_ / "Nada.dbf") + ". El fichero no existe.",
+        {"a file that is not there", [&] { dbf::WorkArea().open(root_ / "Nada.dbf", false); },
+         "No se ha podido abrir el fichero " + shown(root_ / "Nada.dbf") +
+             ". El fichero no existe.",
          "Nada.dbf"},
     };
     for (const Case& c : cases) {
@@ -117,7 +118,7 @@ TEST_F(EngineFailures, TheImportOnAFullDiskSaysSoInSpanish) {
     contact.accountNo = "ACC1";
     contact.company = "Empresa nueva";
     contact.ext4 = "X";
-    const fs::path contact1 = fixtures::writeGoldMine(dir_ / "GoldMine", {contact}).contact1;
+    const fs::path contact1 = fixtures::writeGoldMine(root_ / "GoldMine", {contact}).contact1;
     ImportResult result;
     {
         dbf::testing::FaultyDisk full(0, 0);

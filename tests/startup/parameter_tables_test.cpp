@@ -46,7 +46,7 @@ std::string dbfreadDump(const fs::path& table) {
 
 class ParameterTablesTest : public InstallationTest {
   protected:
-    fs::path paramFile() const { return root_ / "QUB001" / "Param.dbf"; }
+    fs::path paramFile() const { return companyDir() / "Param.dbf"; }
     static std::shared_ptr<ParamTable> companyTable() {
         return std::make_shared<ParamTable>([] { return std::string(); });
     }
@@ -114,13 +114,13 @@ TEST_F(ParameterTablesTest, InterruptedSaveLeavesTheOldParameters) {
                          {{"A", "nuevo"}, {"B", "nuevo"}, {"C", "nuevo"}})),
                      std::runtime_error);
         EXPECT_EQ(load(), old) << c.failAfterRecord;
-        EXPECT_FALSE(fs::exists(root_ / "QUB001" / "~Param.dbf")) << c.failAfterRecord;
+        EXPECT_FALSE(fs::exists(companyDir() / "~Param.dbf")) << c.failAfterRecord;
     }
 }
 
 TEST_F(ParameterTablesTest, LeftoverOfACrashedSaveDoesNotStopTheNextOne) {
     save({{"A", "uno"}});
-    testsupport::writeBytes(root_ / "QUB001" / "~Param.dbf", "half a table");
+    testsupport::writeBytes(companyDir() / "~Param.dbf", "half a table");
     save({{"A", "dos"}});
     EXPECT_EQ(load(), (std::vector<Entry>{{"A", "dos"}}));
 }

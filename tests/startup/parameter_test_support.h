@@ -1,6 +1,6 @@
 #pragma once
 // What the parameter tests share: a record source held in memory as a dBASE table would hold
-// it, and a fresh installation folder per test with the parameter folders pointing into it.
+// it, and the tests' installation with company 1 open.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "platform/runtime/settings.h"
 #include "startup/parameter_store.h"
 #include "startup/parameter_tables.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace startup {
 
@@ -45,24 +45,13 @@ class MemoryParameterSource : public ParameterRecordSource {
     int saves = 0;
 };
 
-// An installation in a fresh folder: root, "Comun\" and the company folder "QUB001\".
-class InstallationTest : public ::testing::Test {
+// The tests' installation with company 1's folder as the open company's.
+class InstallationTest : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
-        // A folder of its own per run: other builds of the suite may run the same test at once.
-        std::string tmpl = (std::filesystem::temp_directory_path() / "paramsXXXXXX").string();
-        root_ = ::mkdtemp(tmpl.data());
-        std::filesystem::create_directories(root_ / "Comun");
-        std::filesystem::create_directories(root_ / "QUB001");
-        GRAIZ = root_.string() + "\\";
-        GCOMUN = (root_ / "Comun").string() + "\\";
-        data::setCompanyPath((root_ / "QUB001").string() + "\\");
+        testsupport::InstallationTest::SetUp();
+        fixtures::Company().makeCurrent();
     }
-    void TearDown() override {
-        testsupport::resetProgramGlobals();  // what the test opened goes before its folder
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
 };
 
 }  // namespace startup

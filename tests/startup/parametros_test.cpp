@@ -169,20 +169,8 @@ TEST_F(ParametrosTest, DatesFollowTheCenturySetting) {
 class ParametrosOnDiskTest : public InstallationTest {
   protected:
     std::filesystem::path companyList() const { return root_ / "Comun" / "Empresas.dbf"; }
-    void makeCompanyList() {
-        dbf::WorkArea::create(companyList(), {{"NUMERO", 'N', 3, 0},
-                                              {"NOMBRE", 'C', 64, 0},
-                                              {"MONEDA", 'C', 1, 0},
-                                              {"HISTORICO", 'L', 1, 0}});
-        dbf::WorkArea t;
-        t.open(companyList(), false, false);
-        for (int n : {2, 1}) {
-            t.append();
-            t.fieldPut("NUMERO", rt::Value(n));
-            t.fieldPut("NOMBRE", rt::Value("Empresa " + std::to_string(n)));
-            t.fieldPut("MONEDA", rt::Value("P"));
-        }
-        t.close();
+    static void makeCompanyList() {
+        fixtures::listCompanies({{2, "Empresa 2", "P"}, {1, "Empresa 1", "P"}});
     }
     std::pair<std::string, std::string> companyRow(int n) {
         dbf::WorkArea t;
@@ -199,7 +187,7 @@ TEST_F(ParametrosOnDiskTest, CompanyOpeningReadsAndSavesItsOwnFolder) {
     makeCompanyList();
     RPARAMETROS params;
     params.NUMEMPRESA = 1;
-    params.PATH = (root_ / "QUB001").string() + "\\";
+    params.PATH = companyPath();
     params.LEER();
     params.ENEUROS = true;
     params.ESCRIBIRCOMANDO("GOLDMINECLIENTES", "c:\\gm\\contact1.dbf");
@@ -220,11 +208,10 @@ TEST_F(ParametrosOnDiskTest, CompanyOpeningReadsAndSavesItsOwnFolder) {
 
 TEST_F(ParametrosOnDiskTest, ReadingLeavesTheCompanyListAlone) {
     // A list no program could open: reading the parameters never reaches it.
-    std::filesystem::create_directories(companyList().parent_path());
     std::ofstream(companyList()) << "not a table";
     RPARAMETROS params;
     params.NUMEMPRESA = 1;
-    params.PATH = (root_ / "QUB001").string() + "\\";
+    params.PATH = companyPath();
     params.LEER();
     EXPECT_EQ(params.EMPRESA, "");
     EXPECT_EQ(params.IDNOMBRE, "");
@@ -235,7 +222,7 @@ TEST_F(ParametrosOnDiskTest, EmptyNameNeverReplacesTheListedOne) {
     makeCompanyList();
     RPARAMETROS params;
     params.NUMEMPRESA = 2;
-    params.PATH = (root_ / "QUB001").string() + "\\";
+    params.PATH = companyPath();
     params.LEER();
     params.EMPRESA.clear();
     params.GRABAR();

@@ -24,19 +24,12 @@
 #include "startup/video.h"
 #include "startup/widgets/customer_import.h"
 #include "tests/platform/dbf/dbf_test_support.h"
-#include "tests/support/program_globals.h"
+#include "tests/support/installation_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dbf::testing::run;
-
-fs::path buildDir() {
-    return std::getenv("SUITE_BINARY_DIR");
-}
-fs::path sourceDir() {
-    return std::getenv("SUITE_SOURCE_DIR");
-}
 
 // Every file of a tree with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -56,15 +49,9 @@ class DemoInstallation : public dbf::testing::TableTest {
         TableTest::SetUp();
         // The installation lives under a folder with a blank, as installations often do.
         root_ = dir_ / "dir with space" / "demo";
-        auto made = run((buildDir() / "tests/fixtures/make_demo_installation").string() + " '" +
-                        root_.string() + "'");
-        ASSERT_EQ(made.status, 0) << made.output;
-        ASSERT_EQ(run((buildDir() / "tools/mkmodels").string() + " '" +
-                      (root_ / "Modelos").string() + "'")
-                      .status,
-                  0);
-        fs::copy_file(sourceDir() / "resources/trad.trd", root_ / "bin/trad.trd");
-        fs::copy_file(buildDir() / "app/clientesgoldmine", root_ / "bin/clientesgoldmine");
+        ASSERT_EQ(testsupport::makeDemoInstallation(root_, true), "");
+        fs::copy_file(testsupport::buildFolder() / "app/clientesgoldmine",
+                      root_ / "bin/clientesgoldmine");
     }
     void TearDown() override {
         testsupport::resetProgramGlobals();  // the registry closes before its folder goes

@@ -23,6 +23,7 @@
 #include "platform/gui/dialog_service.h"
 #include "startup/clll.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/fixtures/installation.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/windows/band_test_support.h"
 #include "windows/widgets/band_bar.h"
@@ -388,10 +389,7 @@ TEST_F(BandEditor, PictureChooserShowsTheWholeStripInBandsOfTwenty) {
 TEST_F(BandBarWindow, SessionOfBandChangesLeavesItsTables) {
     const std::filesystem::path kept = controls::testing::screenshotPath("bands");
     std::filesystem::remove_all(kept);
-    std::filesystem::create_directories(kept / "bin");
-    std::filesystem::create_directories(kept / "Comun");
-    GRAIZ = kept.string() + "\\";
-    GCOMUN = (kept / "Comun").string() + "\\";
+    fixtures::layOutInstallation(kept);
     write(CLBANDAS::standardTable(), {{"Ventas", 1, "5\xB7\xB7\r\n6\xB7\xB7\r\n", 0}});
     data::createTableFile(*data::findTableByClass("FPARGEN"), GCOMUN + "Pargen");
     startup::CLUSUARIO& u = user("B001");

@@ -1,6 +1,6 @@
 #pragma once
-// What the band tests share: a fresh installation with a "bin\" folder, band tables written
-// as the suite keeps them, and a current user of the network layer.
+// What the band tests share: the tests' installation, band tables written as the suite keeps
+// them, and a current user of the network layer.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,10 +16,6 @@ namespace windows::testing {
 
 class BandTables : public startup::InstallationTest {
   protected:
-    void SetUp() override {
-        InstallationTest::SetUp();
-        std::filesystem::create_directories(root_ / "bin");
-    }
     // The rows appended to the table (made when missing); with deleteFirst the first of them
     // is left deleted and unpacked.
     static void write(const std::string& file, const std::vector<BandRow>& rows,

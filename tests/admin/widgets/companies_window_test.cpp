@@ -58,7 +58,7 @@ class CompaniesWindow : public testing::CompaniesTest {
         addRow(3, "Talleres Sur (hist\xF3rica)", "", true);
         addFolder(3, "Talleres Sur, S.C.", false, "Marta Ruiz");
         addRow(4, "Sin par\xE1metros", "");
-        fs::create_directories(folder(4));
+        fs::create_directories(companyDir(4));
         addRow(7, "Distribuciones Levante", "E");
         addFolder(7, "Distribuciones Levante, S.L.", true, "Jorge Mart\xEDn");
     }
@@ -142,7 +142,7 @@ TEST_F(CompaniesWindow, HistoricToggleFromTheGrid) {
 TEST_F(CompaniesWindow, NumberDialogShowsEachStateText) {
     addRow(1, "Empresa de demostraci\xF3n");
     addRow(2, "Comercial del Norte");
-    fs::create_directories(folder(3));
+    fs::create_directories(companyDir(3));
     data::FEMPRESAS list;
     VNEMPRESAS d(nullptr);
     d.SETUP(101, rt::Value(), rt::Value(), "");
@@ -172,7 +172,7 @@ TEST_F(CompaniesWindow, NumberDialogShowsEachStateText) {
 
 TEST_F(CompaniesWindow, NumberDialogAcceptsOnlyAFreeNumberWithAName) {
     addRow(1, "Uno");
-    fs::create_directories(folder(3));
+    fs::create_directories(companyDir(3));
     data::FEMPRESAS list;
     struct Case {
         const char* number;
@@ -225,8 +225,8 @@ TEST_F(CompaniesWindow, EnterInTheNumberAccepts) {
 // empty part, types the name and presses Enter twice. The company list on disk, read by an
 // outside reader, holds the name as typed, left-aligned.
 TEST_F(CompaniesWindow, TypingANewCompanysNameStoresItAsTyped) {
-    makeAllTables(root_ / "base");
-    makeAllTables(root_ / "Modelos");
+    fixtures::makeEveryTable(GRAIZ + "base\\");
+    fixtures::makeEveryTable(GRAIZ + "Modelos\\");
     data::FEMPRESAS list;
     VEMPRESAS w(nullptr, &list);
     w.SETUPEMPRESAS();

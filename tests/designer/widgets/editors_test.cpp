@@ -26,7 +26,7 @@
 #include "designer/widgets/vgencuadro.h"
 #include "dialogs/widgets/input_dialogs.h"
 #include "formats/document_formats.h"
-#include "platform/os/paths.h"
+#include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/printing/fake_printers.h"
 #include "windows/widgets/grid.h"
@@ -372,14 +372,7 @@ class FormatWindowsTest : public EditorsTest {
   protected:
     void SetUp() override {
         EditorsTest::SetUp();
-        GCOMUN = (root_ / "Comun").string() + "/";
-        for (const std::string& folder : {GRAIZ + "modelos\\estandar\\", GCOMUN, company()}) {
-            std::filesystem::create_directories(os::resolve(folder));
-            for (int n : {23, 24})
-                data::createTableFile(*data::findTableByNumber(n),
-                                      folder + std::string(data::findTableByNumber(n)->file));
-        }
-        data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+        formats::testing::createFormatSources();
         PONGSITUACION("");
         printers_.printers["Oficina"].papers = std::vector<printing::Paper>{{9, "A4", 2100, 2970}};
         printers_.defaultName = "Oficina";

@@ -23,7 +23,6 @@ class DocumentPreviewTest : public testing::FormatsTest {
   protected:
     void SetUp() override {
         FormatsTest::SetUp();
-        GCOMUN = (root_ / "Comun").string() + "/";
         testing::createFormatSources();
         texts_.set("FORM", "ERROR", "?");
         installPreviewDialog();

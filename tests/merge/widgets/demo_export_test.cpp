@@ -13,6 +13,7 @@
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
+#include "tests/support/installation_test.h"
 
 namespace merge::testing {
 namespace {
@@ -22,15 +23,7 @@ class DemoExportTest : public MergeTest {
     void SetUp() override {
         MergeTest::SetUp();
         root = scratch.path() / "demo";
-        ASSERT_EQ(std::system(((binaryFolder() / "tests/fixtures/make_demo_installation").string() +
-                               " " + root.string() + " >/dev/null")
-                                  .c_str()),
-                  0);
-        ASSERT_EQ(std::system(((binaryFolder() / "tools/mkmodels").string() + " " +
-                               (root / "Modelos").string() + " >/dev/null")
-                                  .c_str()),
-                  0);
-        fs::copy_file(sourceFolder() / "resources/trad.trd", root / "bin/trad.trd");
+        ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
         fs::copy_file(sourceFolder() / "bin/mdb.pyt", root / "bin/mdb.pyt");
         std::ofstream(root / "bin/mdb.con", std::ios::binary)
             << controlText(read(root / "bin/mdb.pyt"));

@@ -76,8 +76,6 @@ class FormReportDialogTest : public testing::ReportsTest {
                                   {"EDITAR_PRE_FORMATOS", "Editar pre-formatos"}};
         for (const auto& [key, text] : pairs)
             texts_.set("FORM", key, rt::cp::utf8ToAnsi(text));
-        fs::create_directories(root_ / "comun");
-        GCOMUN = (root_ / "comun").string() + "/";
     }
     static void shoot(QWidget& w, const char* name) {
         w.show();
