@@ -102,7 +102,7 @@ BASESERVIDORES& BASESERVIDORES::ABRIR(int n) {
     const std::string& p = companyPath();
     if (!p.empty() && !fileExists(p + reg.file + ".dbf")) {
         MUESTRAERROR(nullptr, common::texts::COMUN("NO_EXISTE_FICHERO", reg.title) + "\r\n" +
-                                  common::texts::COMUN("SE_PROCEDE_A_RECUPERAR"));
+                                  common::texts::COMUN("SE_PROCEDE_A_RECUPERAR", ""));
         for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
             const std::string model = GRAIZ + "Modelos\\" + reg.file + ext;
             if (!fileExists(model)) continue;  // a table without memo file, say

@@ -106,9 +106,10 @@ rt::Value CLJUSTIFICANTES::MENUDESCRIPCION() const {
     for (const std::string& f : files_)
         menu.add(rt::Value(displayName(f)));
     menu.add(rt::Value((files_.empty() ? "" : "%") + texts::COMUN("A\xD1"
-                                                                  "ADIR")));
+                                                                  "ADIR",
+                                                                  "")));
     if (!files_.empty()) {
-        rt::Value erase = rt::Value::array({rt::Value("%" + texts::COMUN("BORRAR"))});
+        rt::Value erase = rt::Value::array({rt::Value("%" + texts::COMUN("BORRAR", ""))});
         for (const std::string& f : files_)
             erase.add(rt::Value(displayName(f)));
         menu.add(erase);
@@ -147,7 +148,7 @@ void CLJUSTIFICANTES::NUEVO() {
         start = home ? home : "/";
     }
     gui::FileRequest request;
-    request.title = texts::COMUN("JUSTIFICANTE");
+    request.title = texts::COMUN("JUSTIFICANTE", "");
     request.folder = os::resolve(start).string();
     const std::string chosen = gui::dialogs().chooseFile(owner_, request);
     if (chosen.empty()) return;
@@ -187,7 +188,8 @@ void CLJUSTIFICANTES::NUEVO() {
     if (!u) {
         MUESTRAERROR(
             owner_,
-            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA"));
+            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA",
+                         ""));
         return;
     }
     // The list is joined by ";": a name holding one would read back as two.
@@ -197,7 +199,8 @@ void CLJUSTIFICANTES::NUEVO() {
     if (!COPIAFICHERO(os::toWindows(source), os::toWindows(target))) {
         MUESTRAERROR(
             owner_,
-            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA"));
+            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA",
+                         ""));
         return;
     }
     // A counter that cannot be written keeps its old number: the search for a free one

@@ -138,8 +138,9 @@ bool CLACCESS::TRABAJA(QWidget* oOwner) {
 std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
     std::string folder;
     if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
-    const std::string path = MDGETFILE(true, oOwner, texts::COMUN("ACCESS_DESTINO"), folder,
-                                       defaultName(), {{texts::COMUN("ACCESS_FICHEROS"), "*.mdb"}});
+    const std::string path =
+        MDGETFILE(true, oOwner, texts::COMUN("ACCESS_DESTINO", ""), folder, defaultName(),
+                  {{texts::COMUN("ACCESS_FICHEROS", ""), "*.mdb"}});
     if (!path.empty() && startup::GPARAMETROS) {
         startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));
         startup::GPARAMETROS->GRABAR(false);
@@ -157,7 +158,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
     out.open(os::resolve(cDat), std::ios::binary | std::ios::trunc);
     data::SERVIDORES& registry = *data::GSERVIDORES;
     const int tables = registry.NUMDBFS();
-    MENSESPERA(oOwner, texts::COMUN("ACCESS_PREPARANDO"), true, tables);
+    MENSESPERA(oOwner, texts::COMUN("ACCESS_PREPARANDO", ""), true, tables);
     PONGSITUACION("");
     for (int i = 1; i <= tables; ++i) {
         MENSESPERAPOSICION(i);

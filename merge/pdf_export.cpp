@@ -266,7 +266,8 @@ std::string PdfExport::PDFCREAFICHEROORDENES(const std::vector<int64_t>& aPages,
     MDTEXTFILE out(file, true);
     out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJIMPANCHO, startup::GAJIMPALTO,
                                 GETSPECIALFOLDER(CSIDL_FONTS)));
-    MENSESPERA(window_, texts::COMUN("TOMANDO_DATOS"), false, static_cast<int32_t>(aPages.size()));
+    MENSESPERA(window_, texts::COMUN("TOMANDO_DATOS", ""), false,
+               static_cast<int32_t>(aPages.size()));
     for (size_t i = 0; i < aPages.size(); ++i) {
         MENSESPERAPOSICION(static_cast<int64_t>(i + 1));
         COLOCATEEN(aPages[i]);
@@ -321,7 +322,7 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     writeAll(folder + "param.ini", ini);
     const std::string utility = signingUtilityPath();
     if (!CONTROLFICHERO(utility)) {
-        MUESTRAERROR(window_, texts::COMUN("ERROR_FICHERO_GESTION_FIRMA"));
+        MUESTRAERROR(window_, texts::COMUN("ERROR_FICHERO_GESTION_FIRMA", ""));
         return false;
     }
     const std::string hola = folder + "hola.txt";
@@ -330,7 +331,7 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     // have had to begin.
     if (!signingWaiting.start(os::resolve(utility), {})) {
         BORRAFICHERO(hola);
-        MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO"));
+        MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO", ""));
         return false;
     }
     int polls = 0;
@@ -339,16 +340,17 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
         ++polls;
         if (polls <= 100) continue;
         if (!exists(folder + "control.fd")) {
-            MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO"));
+            MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO", ""));
             return false;
         }
         if (polls > 200) {
-            if (PREGUNTA(window_, texts::COMUN("DEMASIADO_TIEMPO"))) return false;
+            if (PREGUNTA(window_, texts::COMUN("DEMASIADO_TIEMPO", ""))) return false;
             polls = 100;
         }
     }
     if (exists(folder + "errorFD.err")) {
-        MUESTRAERROR(window_, texts::COMUN("ERROR_AL_FIRMAR") + readAll(folder + "errorFD.err"));
+        MUESTRAERROR(window_,
+                     texts::COMUN("ERROR_AL_FIRMAR", "") + readAll(folder + "errorFD.err"));
         return false;
     }
     return true;

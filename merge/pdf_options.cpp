@@ -75,9 +75,9 @@ void PdfOptionsCore::SETUP2(std::string_view cDocumento, const CLDEFFIRMADIGITAL
 
 void PdfOptionsCore::PORDEFECTOINICIAL() {
     form.tipo = "ALMACEN";
-    form.texto = texts::COMUN("FECHA") + " : {FECHA}\r\n" + texts::COMUN("MOTIVO") +
-                 " : {MOTIVO}\r\n" + texts::COMUN("CONTACTO") + " : {CONTACTO}\r\n" +
-                 texts::COMUN("UBICACION") + " : {UBICACION}";
+    form.texto = texts::COMUN("FECHA", "") + " : {FECHA}\r\n" + texts::COMUN("MOTIVO", "") +
+                 " : {MOTIVO}\r\n" + texts::COMUN("CONTACTO", "") + " : {CONTACTO}\r\n" +
+                 texts::COMUN("UBICACION", "") + " : {UBICACION}";
     if (SIEMPRESA) form.autor = rt::rTrim(startup::GPARAMETROS->IDNOMBRE);
 }
 
@@ -114,8 +114,8 @@ void PdfOptionsCore::PORDEFECTOPARAM() {
 
 bool PdfOptionsCore::BUSCARPDF() {
     gui::FileRequest request;
-    request.title = texts::COMUN("NOMBRE_FICHERO");
-    request.filters = {{texts::COMUN("FICHERO_PDF"), "*.pdf"}};
+    request.title = texts::COMUN("NOMBRE_FICHERO", "");
+    request.filters = {{texts::COMUN("FICHERO_PDF", ""), "*.pdf"}};
     request.folder = nativeFolder(form.fichero);
     request.fileName = CNOMFICHERO(form.fichero);
     request.save = true;
@@ -131,8 +131,8 @@ bool PdfOptionsCore::BUSCARPDF() {
 
 bool PdfOptionsCore::BUSCARPFX() {
     gui::FileRequest request;
-    request.title = texts::COMUN("CERTIFICADO");
-    request.filters = {{texts::COMUN("FICHERO_CON_FIRMA_*_PFX"), "*.pfx"}};
+    request.title = texts::COMUN("CERTIFICADO", "");
+    request.filters = {{texts::COMUN("FICHERO_CON_FIRMA_*_PFX", ""), "*.pfx"}};
     request.folder = form.pfx.empty() ? std::string() : nativeFolder(form.pfx);
     request.fileName = form.pfx.empty() ? std::string() : CNOMFICHERO(form.pfx);
     request.save = true;
@@ -189,16 +189,17 @@ void PdfOptionsCore::GUARDARRECUADRO() {
 
 PdfCheck PdfOptionsCore::CONTROLERRORES() const {
     if (form.fichero.empty())
-        return {false, texts::COMUN("FALTA_NOMBRE_FICHERO_PDF_GENERAR"), PdfTab::General};
+        return {false, texts::COMUN("FALTA_NOMBRE_FICHERO_PDF_GENERAR", ""), PdfTab::General};
     if (form.firma) {
         const std::string pfx = rt::allTrim(form.pfx);
         if (form.tipo == "FICHERO" && pfx.empty())
-            return {false, texts::COMUN("FALTA_NOMBRE_FICHERO_PFX_NECESARIO_PARA_CERTIFICAR_FIRMA"),
+            return {false,
+                    texts::COMUN("FALTA_NOMBRE_FICHERO_PFX_NECESARIO_PARA_CERTIFICAR_FIRMA", ""),
                     PdfTab::Firma};
         if (form.tipo == "FICHERO" && !std::filesystem::is_regular_file(os::resolve(pfx)))
             return {false, texts::COMUN("NO_EXISTE_EL_FICHERO", pfx), PdfTab::Firma};
         if (form.tipo == "ALMACEN" && rt::allTrim(form.alias).empty())
-            return {false, texts::COMUN("FALTA_ALIAS_UTILIZAR_PARA_CERTIFICAR"), PdfTab::Firma};
+            return {false, texts::COMUN("FALTA_ALIAS_UTILIZAR_PARA_CERTIFICAR", ""), PdfTab::Firma};
     }
     return {};
 }

@@ -147,7 +147,7 @@ std::string XFUSION::keyFileArgument() const {
 
 bool XFUSION::LANZAW(std::string_view cMensaje) {
     const std::string message =
-        cMensaje.empty() ? common::texts::COMUN("GENERANDO_FICHERO") : std::string(cMensaje);
+        cMensaje.empty() ? common::texts::COMUN("GENERANDO_FICHERO", "") : std::string(cMensaje);
     MENSESPERA(owner_, message, true, 0);
     lastRun = runAndWait(waiting_, os::resolveProgram(CGENERADOR), {keyFileArgument()});
     FINMENSESPERA();

@@ -29,7 +29,7 @@ namespace {
 
 // A column header, its own words when the translation files lack the key.
 std::string header(std::string_view key, std::string_view fallback) {
-    const std::string text = texts::COMUN(key);
+    const std::string text = texts::COMUN(key, "");
     return text.empty() ? std::string(fallback) : text;
 }
 
@@ -282,7 +282,7 @@ void VEINFOADICIONAL::MUESTRALV() {
 void VEINFOADICIONAL::NUEVO() {
     if (!info_) return;
     gui::FileRequest request;
-    request.title = texts::COMUN("DOCUMENTO_EXTERNO");
+    request.title = texts::COMUN("DOCUMENTO_EXTERNO", "");
     request.folder = os::resolve(startFolder_).string();
     const std::string chosen = gui::dialogs().chooseFile(this, request);
     if (chosen.empty()) return;

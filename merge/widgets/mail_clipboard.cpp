@@ -170,8 +170,8 @@ void VPORTAPAPELES::COPMENSAJE() {
 
 void VPORTAPAPELES::AYUDA() {
     gui::dialogs().messageBox(this, gui::BoxKind::Information,
-                              common::texts::COMUN("PORTAPAPELES_TIT_AYUDA"),
-                              common::texts::COMUN("PORTAPAPELES_AYUDA"));
+                              common::texts::COMUN("PORTAPAPELES_TIT_AYUDA", ""),
+                              common::texts::COMUN("PORTAPAPELES_AYUDA", ""));
 }
 
 std::string VPORTAPAPELES::MENSAJE() const {

@@ -57,8 +57,8 @@ void VVISORDLGX::PDFCORREO(std::string_view cFichero) {
     if (address.empty()) {
         setFocus();
         gui::ValueRequest request;
-        request.caption = common::texts::COMUN("CORREO");
-        request.prompt = common::texts::COMUN("DIRECCION_CORREO_ENVIAR");
+        request.caption = common::texts::COMUN("CORREO", "");
+        request.prompt = common::texts::COMUN("DIRECCION_CORREO_ENVIAR", "");
         request.length = 64;
         address = rt::allTrim(gui::dialogs().askValue(this, request).value_or(""));
         if (address.empty()) return;
