@@ -12,7 +12,7 @@
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/numbers.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -27,13 +27,11 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 
+namespace texts = common::texts;
+
 namespace admin {
 
 namespace fs = std::filesystem;
-
-std::string empresasText(std::string_view key) {
-    return common::translator().text("EMPRESAS", key);
-}
 
 std::string companyFolder(int32_t number) {
     return GRAIZ + "QUB" + rt::strZero(number, 3) + "\\";
@@ -123,7 +121,7 @@ std::optional<ChosenCompany> ELIGEEMPRESA(QWidget* oOwner, bool lBaseModels, boo
     if (names.empty()) return std::nullopt;
 
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        oOwner, gui::PickRequest::ofLines(empresasText("ELIJA_EMPRESA"), names, 60));
+        oOwner, gui::PickRequest::ofLines(texts::EMPRESAS("ELIJA_EMPRESA"), names, 60));
     if (chosen.empty()) return std::nullopt;
     const size_t i = static_cast<size_t>(chosen.front() - 1);
     switch (numbers[i]) {
@@ -308,8 +306,8 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
     }
     if (whole) return true;
     FINMENSESPERA();
-    MUESTRAERROR(oOwner, rt::strTran(empresasText("NO_SE_HA_PODIDO_COPIAR_EMPRESA"), "%1",
-                                     os::displayPath(cSource)));
+    MUESTRAERROR(oOwner,
+                 texts::EMPRESAS("NO_SE_HA_PODIDO_COPIAR_EMPRESA", os::displayPath(cSource)));
     if (made) BORRADIRECTORIO(cTarget.substr(0, cTarget.size() - 1));
     return false;
 }
@@ -317,7 +315,7 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
 bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName, bool lEmpty,
                       bool lTotal, data::FEMPRESAS& oList, std::optional<bool> lEuros,
                       int32_t nNumber, rt::Date dDate) {
-    MENSESPERA(oOwner, rt::strTran(empresasText("CREANDO"), "%1", rt::rTrim(cName)), false, 0);
+    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO", rt::rTrim(cName)), false, 0);
     const std::string target = companyFolder(nNumber);
     // Copied, emptied and reindexed out of sight: the company is listed only when whole.
     const std::string staging = stagingFolder(nNumber);
@@ -567,8 +565,8 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
     }
     for (const fs::path& folder : staged) {
         fs::remove_all(folder, ec);
-        done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1",
-                                   folder.filename().string().substr(1, 6)));
+        done.push_back(
+            texts::EMPRESAS("EMPRESA_A_MEDIAS_ELIMINADA", folder.filename().string().substr(1, 6)));
     }
     for (const auto& [name, n] : companyFolderEntries()) {
         const fs::path folder = root / name;
@@ -579,7 +577,7 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
             continue;
         }
         fs::remove_all(folder, ec);
-        done.push_back(rt::strTran(empresasText("EMPRESA_A_MEDIAS_ELIMINADA"), "%1", name));
+        done.push_back(texts::EMPRESAS("EMPRESA_A_MEDIAS_ELIMINADA", name));
     }
     return done;
 }
@@ -779,14 +777,13 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
     // Only an earlier test company gives way: a real company numbered 950 is never replaced.
     for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
         if (intOf(oList, "NUMERO") == kTest &&
-            rt::rTrim(oList.get("NOMBRE").asString()) != empresasText("EMPRESA_PRUEBAS")) {
+            rt::rTrim(oList.get("NOMBRE").asString()) != texts::EMPRESAS("EMPRESA_PRUEBAS")) {
             const std::string name = rt::rTrim(oList.get("NOMBRE").asString());
             if (!filter.empty()) oList.SETFILTER(filter);
-            MUESTRAERROR(oOwner,
-                         rt::strTran(empresasText("EL_950_NO_ES_EMPRESA_PRUEBAS"), "%1", name));
+            MUESTRAERROR(oOwner, texts::EMPRESAS("EL_950_NO_ES_EMPRESA_PRUEBAS", name));
             return false;
         }
-    MENSESPERA(oOwner, empresasText("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
+    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
     bool found = false;
     for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
         if (intOf(oList, "NUMERO") == kTest) {
@@ -800,14 +797,14 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
     const std::string target = companyFolder(kTest);
     BORRADIRECTORIO(target.substr(0, target.size() - 1));
     if (!copyCompanyFiles(oOwner, companyFolder(nSource), target)) return false;
-    const std::string name = empresasText("EMPRESA_PRUEBAS");
+    const std::string name = texts::EMPRESAS("EMPRESA_PRUEBAS");
     oList.APPEND();
     oList.put("NUMERO", rt::Value(static_cast<int64_t>(kTest)));
     oList.put("NOMBRE", rt::Value(name));
     oList.put("MONEDA", rt::Value(cCurrency));
     oList.COMMIT();
 
-    CAMBIOMENSESPERA(empresasText("PRIVATIZANDO"), false, 0);
+    CAMBIOMENSESPERA(texts::EMPRESAS("PRIVATIZANDO"), false, 0);
     CompanyContextGuard guard;
     rt::settings().exclusive = true;
     guard.enter(target);
@@ -816,7 +813,7 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
     for (const PrivateFields& p : privateTables()) {
         if (!tableFilePresent(p.table)) continue;
         data::JTABLE& t = PRIVSERVER(p.table);
-        const std::string placeholder = p.placeholderKey ? empresasText(p.placeholderKey) : "";
+        const std::string placeholder = p.placeholderKey ? texts::EMPRESAS(p.placeholderKey) : "";
         walkRecords(t, [&](data::JSERVER& row) {
             if (p.table == 1 && intOf(row, "NUMERO") == -1) return;
             if (p.placeholderField) {

@@ -28,9 +28,6 @@ class SERVIDORES;
 
 namespace admin {
 
-// The texts of the companies section of the translation service.
-std::string empresasText(std::string_view key);
-
 // Root + "QUB" + number padded with zeros to three digits + "\" (Windows form).
 std::string companyFolder(int32_t number);
 // The company number a root entry's name stands for: six characters beginning "QUB" in any

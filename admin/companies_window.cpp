@@ -7,7 +7,7 @@
 #include "admin/companies.h"
 #include "common/files.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/record_arrays.h"
@@ -18,6 +18,8 @@
 #include "platform/runtime/strings.h"
 #include "startup/network.h"
 #include "startup/pargen.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -43,7 +45,7 @@ CompaniesCore::CompaniesCore(data::FEMPRESAS& oList, CompaniesView& oView)
 
 bool CompaniesCore::SIADMINISTRADORUNICO() {
     if (startup::GRED && startup::GRED->LEXCLUSIVOTOTAL) return true;
-    MENSAJE(view_.ownerWindow(), empresasText("SOLO_ADM_EXCLUSIVO"));
+    MENSAJE(view_.ownerWindow(), texts::EMPRESAS("SOLO_ADM_EXCLUSIVO"));
     return false;
 }
 
@@ -91,8 +93,8 @@ void CompaniesCore::EDITA(int64_t nRecord) {
 
 std::string CompaniesCore::LEENOMBRE(std::string& cName) {
     gui::ValueRequest request;
-    request.caption = empresasText("INDICA_NOMBRE_APARTADO_EMPRESA");
-    request.prompt = empresasText("EMPRESA");
+    request.caption = texts::EMPRESAS("INDICA_NOMBRE_APARTADO_EMPRESA");
+    request.prompt = texts::EMPRESAS("EMPRESA");
     request.type = 'C';
     request.length = 64;
     request.initial = rt::rTrim(cName);
@@ -102,7 +104,7 @@ std::string CompaniesCore::LEENOMBRE(std::string& cName) {
 
 bool CompaniesCore::BORRA() {
     if (!SIADMINISTRADORUNICO()) return false;
-    if (!onRow() || !PREGUNTA(view_.ownerWindow(), empresasText("BORRAMOS_ESTA_EMPRESA"))) {
+    if (!onRow() || !PREGUNTA(view_.ownerWindow(), texts::EMPRESAS("BORRAMOS_ESTA_EMPRESA"))) {
         unlock();
         return false;
     }
@@ -218,7 +220,7 @@ rt::Value CompaniesCore::LEEPARAMETROS(const rt::Value& symKey) {
     if (static_cast<int64_t>(cache_.size()) < r) buildCache();
     if (static_cast<int64_t>(cache_.size()) < r) return rt::Value(std::string());
     const std::shared_ptr<startup::RPARAMETROS>& p = cache_[static_cast<size_t>(r - 1)];
-    if (!p) return rt::Value(empresasText("SIN_DATOS"));
+    if (!p) return rt::Value(texts::EMPRESAS("SIN_DATOS"));
     const std::string key = symbolName(symKey);
     if (key == "IDNOMBRE") return rt::Value(p->IDNOMBRE);
     if (key == "IDADMINISTRADOR") return rt::Value(p->IDADMINISTRADOR);
@@ -304,7 +306,7 @@ void CompaniesCore::IMPRIME() {
     request.symValue = [this](const rt::Symbol& key, reports::ReportEngine&) {
         return IMPFUNCION(key);
     };
-    request.cJobTitle = empresasText("LISTADO_EMPRESAS");
+    request.cJobTitle = texts::EMPRESAS("LISTADO_EMPRESAS");
     request.nJob = 200;
     request.aColumns = FR_();
     request.nOrientation = 1;
@@ -336,8 +338,8 @@ std::vector<reports::CLCOLREPORT> CompaniesCore::FR_() const {
         reports::CLCOLREPORT col;
         col.SCLAVE = rt::Symbol{c.key};
         col.SICAMPO = c.field;
-        col.CDESCRIPCION = empresasText(c.description);
-        col.CCABECERA = empresasText(c.header);
+        col.CDESCRIPCION = texts::EMPRESAS(c.description);
+        col.CCABECERA = texts::EMPRESAS(c.header);
         col.CTIPO = c.type;
         col.DANCHO = c.width;
         col.NANCHODBF = c.dbfWidth;
@@ -371,22 +373,23 @@ void CompaniesCore::RECUPERAR() {
     const std::vector<int32_t> candidates = unlistedCompanyFolders(listedNumbers());
     QWidget* owner = view_.ownerWindow();
     if (candidates.empty()) {
-        MENSAJE(owner, empresasText("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
+        MENSAJE(owner, texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
     } else {
         std::vector<std::string> lines;
         for (int32_t n : candidates)
-            lines.push_back(rt::strTran(empresasText("EMPRESA_NUMERO"), "%1", std::to_string(n)));
+            lines.push_back(texts::EMPRESAS("EMPRESA_NUMERO", std::to_string(n)));
         const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-            owner, gui::PickRequest::ofLines(empresasText("ELIJA_EMPRESA_A_RECUPERAR"), lines, 30));
+            owner,
+            gui::PickRequest::ofLines(texts::EMPRESAS("ELIJA_EMPRESA_A_RECUPERAR"), lines, 30));
         if (!chosen.empty()) {
             const int32_t number = candidates[static_cast<size_t>(chosen.front() - 1)];
             std::string name;
             if (!rt::allTrim(LEENOMBRE(name)).empty()) {
                 if (!recoverCompany(list_, number, name)) {
-                    MUESTRAERROR(owner, empresasText("NO_RECUPERABLE_FALTAN_PARAMETROS"));
+                    MUESTRAERROR(owner, texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS"));
                 } else {
                     view_.refresh();
-                    MENSAJE(owner, empresasText("SALIMOS_DEL_PROGRAMA"));
+                    MENSAJE(owner, texts::EMPRESAS("SALIMOS_DEL_PROGRAMA"));
                     view_.quit();
                     list_.CLOSE();
                     if (data::GSERVIDORES) data::GSERVIDORES->CERRAR();
@@ -406,7 +409,7 @@ void CompaniesCore::putRightInterruptedWork() {
 }
 
 void CompaniesCore::BORRADODEFINITIVO() {
-    if (!PREGUNTA(view_.ownerWindow(), empresasText("BORRADO_DEFINITIVO"))) return;
+    if (!PREGUNTA(view_.ownerWindow(), texts::EMPRESAS("BORRADO_DEFINITIVO"))) return;
     if (!SIADMINISTRADORUNICO()) return;
     putRightInterruptedWork();
     purgeUnlistedCompanies(listedNumbers());
@@ -425,8 +428,8 @@ void CompaniesCore::CAMBIONUMERO() {
     int32_t number = 0;
     for (;;) {
         gui::ValueRequest request;
-        request.caption = empresasText("NUEVO_NUMERO_EMPRESA");
-        request.prompt = common::translator().text("COMUN", "NUMERO");
+        request.caption = texts::EMPRESAS("NUEVO_NUMERO_EMPRESA");
+        request.prompt = common::texts::COMUN("NUMERO");
         request.type = 'N';
         request.length = 8;
         const auto answer = gui::dialogs().askValue(owner, request);
@@ -436,35 +439,35 @@ void CompaniesCore::CAMBIONUMERO() {
             return;
         }
         if (number > 949) {
-            MUESTRAERROR(owner, empresasText("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
+            MUESTRAERROR(owner, texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
             continue;
         }
         const auto used = std::find_if(rows.begin(), rows.end(), [&](const rt::Value& row) {
             return row[2].asInt() == number;
         });
         if (used != rows.end()) {
-            MUESTRAERROR(owner, rt::strTran(empresasText("NUMERO_YA_USADO"), "%1",
-                                            rt::rTrim((*used)[3].asString())));
+            MUESTRAERROR(owner,
+                         texts::EMPRESAS("NUMERO_YA_USADO", rt::rTrim((*used)[3].asString())));
             continue;
         }
         break;
     }
     // A company in use keeps its number: its old data in the target would go for nothing.
     if (companyInUse(old)) {
-        MUESTRAERROR(owner, empresasText("PRUEBE_MAS_TARDE"));
+        MUESTRAERROR(owner, texts::EMPRESAS("PRUEBE_MAS_TARDE"));
         unlock();
         return;
     }
     const std::string target = companyFolder(number);
     if (hasCompanyData(target)) {
-        if (!PREGUNTA(owner, empresasText("HAY_DATOS_EN_BORRADA") + "\r\n" +
-                                 empresasText("SEGUIMOS_CON_CAMBIO_A_NUMERO"))) {
+        if (!PREGUNTA(owner, texts::EMPRESAS("HAY_DATOS_EN_BORRADA") + "\r\n" +
+                                 texts::EMPRESAS("SEGUIMOS_CON_CAMBIO_A_NUMERO"))) {
             unlock();
             return;
         }
-        MENSESPERA(owner, empresasText("BORRANDO_DATOS_ANTIGUOS"), false, 0);
+        MENSESPERA(owner, texts::EMPRESAS("BORRANDO_DATOS_ANTIGUOS"), false, 0);
         if (!BORRADIRECTORIOWIN(withoutBackslash(target))) {
-            MUESTRAERROR(owner, empresasText("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
+            MUESTRAERROR(owner, texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
             FINMENSESPERA();
             unlock();
             return;
@@ -477,7 +480,7 @@ void CompaniesCore::CAMBIONUMERO() {
         clearCache();
         view_.refresh();
     } else {
-        MUESTRAERROR(owner, empresasText("PRUEBE_MAS_TARDE"));
+        MUESTRAERROR(owner, texts::EMPRESAS("PRUEBE_MAS_TARDE"));
     }
     unlock();
 }

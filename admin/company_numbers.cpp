@@ -1,9 +1,12 @@
 #include "admin/company_numbers.h"
 
 #include "admin/companies.h"
+#include "common/texts.h"
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -29,11 +32,11 @@ int32_t CompanyNumbers::SETUP2(data::FEMPRESAS& oList) {
 
 std::string CompanyNumbers::TEXTONUMERO(int32_t n) const {
     if (n < 1 || n > kSlots)
-        return rt::allTrim(empresasText("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950"));
-    if (n == kTestCompany) return rt::allTrim(empresasText("NUMERO_RESERVADO_EMPRESA_PRUEBAS"));
+        return rt::allTrim(texts::EMPRESAS("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950"));
+    if (n == kTestCompany) return rt::allTrim(texts::EMPRESAS("NUMERO_RESERVADO_EMPRESA_PRUEBAS"));
     if (slot(n) == std::string(1, kDeletedMark))
-        return rt::allTrim(empresasText("NUMERO_EMPRESA_BORRADA_ANTERIORMENTE"));
-    if (slot(n).empty()) return rt::allTrim(empresasText("NUMERO_EMPRESA_LIBRE"));
+        return rt::allTrim(texts::EMPRESAS("NUMERO_EMPRESA_BORRADA_ANTERIORMENTE"));
+    if (slot(n).empty()) return rt::allTrim(texts::EMPRESAS("NUMERO_EMPRESA_LIBRE"));
     return rt::allTrim(slot(n));
 }
 
@@ -48,13 +51,13 @@ CompanyNumbers::Fault CompanyNumbers::check(int32_t n, const std::string& cName)
 std::string CompanyNumbers::faultText(Fault f) {
     switch (f) {
         case Fault::Range:
-            return empresasText("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950");
+            return texts::EMPRESAS("ERROR_NUMERO_HA_ESTAR_ENTRE_1_Y_950");
         case Fault::Reserved:
-            return empresasText("NUMERO_RESERVADO_EMPRESA_PRUEBAS");
+            return texts::EMPRESAS("NUMERO_RESERVADO_EMPRESA_PRUEBAS");
         case Fault::Taken:
-            return empresasText("ESTA_NUMERO_EMPRESA_YA_ESTA_OCUPADO");
+            return texts::EMPRESAS("ESTA_NUMERO_EMPRESA_YA_ESTA_OCUPADO");
         case Fault::NoName:
-            return empresasText("NO_SE_HA_INDICADO_NOMBRE_EMPRESA");
+            return texts::EMPRESAS("NO_SE_HA_INDICADO_NOMBRE_EMPRESA");
         case Fault::None:
             break;
     }

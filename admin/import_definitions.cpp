@@ -8,8 +8,8 @@
 #include "admin/pgc.h"
 #include "common/arrays.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -173,8 +173,7 @@ int64_t ImportDefinitions::tickedCount(const std::vector<bool>& aTicked, size_t 
 bool ImportDefinitions::numbersFit(const std::vector<bool>& aTicked) {
     if (source_ == kSourceNone) return true;
     if (numbersFit(data::GSERVIDORES->N(table_), tickedCount(aTicked, rows_.size()))) return true;
-    MUESTRAERROR(nullptr,
-                 rt::strTran(comunText("IMPORTACION_NUMEROS"), "%1", std::to_string(running_)));
+    MUESTRAERROR(nullptr, common::texts::COMUN("IMPORTACION_NUMEROS", std::to_string(running_)));
     return false;
 }
 
@@ -243,7 +242,7 @@ bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
         std::string listed;
         for (const std::string& code : skippedAccounts_)
             listed += (listed.empty() ? "" : ", ") + code;
-        MENSAJE(nullptr, rt::strTran(comunText("IMPORTACION_CUENTAS_REPETIDAS"), "%1", listed));
+        MENSAJE(nullptr, common::texts::COMUN("IMPORTACION_CUENTAS_REPETIDAS", listed));
     }
     return true;
 }

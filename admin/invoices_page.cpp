@@ -1,7 +1,7 @@
 #include "admin/invoices_page.h"
 
 #include "common/dates.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 
 namespace admin {
@@ -20,8 +20,8 @@ int vatPeriodCount(bool monthly, bool bimonthly) {
 
 std::string vatPeriodLabel(int count, int i) {
     const std::string n = std::to_string(i);
-    if (count == 4) return common::translator().text("COMUN", "TRIMESTRE") + n;
-    if (count == 6) return common::translator().text("COMUN", "BIMESTRE") + n;
+    if (count == 4) return common::texts::COMUN("TRIMESTRE") + n;
+    if (count == 6) return common::texts::COMUN("BIMESTRE") + n;
     return CMES(i);
 }
 

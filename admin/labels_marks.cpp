@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/lists.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 
 namespace admin {
@@ -45,8 +45,7 @@ std::vector<LabelRow> formatLabelRows(startup::BASEPARAMETROS& store) {
         } else {
             row.concepto = value;
             if (!value.empty())
-                row.etiqueta = rt::strTran(common::translator().text("ETIQUETAS", "ETIQUETA"), "%1",
-                                           std::to_string(n));
+                row.etiqueta = common::texts::ETIQUETAS("ETIQUETA", std::to_string(n));
         }
         rows.push_back(std::move(row));
     }

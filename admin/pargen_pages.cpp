@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "admin/pgc.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -146,13 +149,14 @@ double exchangeRate(std::string_view typed) {
 
 std::optional<CurrencyFault> checkCurrency(const PageValues& values) {
     if (rt::allTrim(text(values, "MONEDA0")).empty())
-        return CurrencyFault{"MONEDA0", comunText("NO_SE_HA_INDICADO_NOMBRE_MONEDA_SIN_DECIMALES")};
+        return CurrencyFault{"MONEDA0",
+                             texts::COMUN("NO_SE_HA_INDICADO_NOMBRE_MONEDA_SIN_DECIMALES")};
     if (rt::allTrim(text(values, "MONEDA2")).empty())
         return CurrencyFault{"MONEDA2",
-                             comunText("NO_SE_HA_INDICADO_NOMBRE_MONEDA_CON_DOS_DECIMALES")};
+                             texts::COMUN("NO_SE_HA_INDICADO_NOMBRE_MONEDA_CON_DOS_DECIMALES")};
     if (exchangeRate(text(values, "CAMBIO02")) < 0.00001)
         return CurrencyFault{"CAMBIO02",
-                             comunText("LA_RELACION_CAMBIO_ENTRE_MONEDAS_HA_SER_MAYOR_CERO")};
+                             texts::COMUN("LA_RELACION_CAMBIO_ENTRE_MONEDAS_HA_SER_MAYOR_CERO")};
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
@@ -16,11 +17,9 @@
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 
-namespace admin {
+namespace texts = common::texts;
 
-std::string comunText(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
+namespace admin {
 
 bool pathExists(const std::string& windowsPath) {
     std::error_code ec;
@@ -127,7 +126,7 @@ std::vector<PlanRow> CLPGC::ALEELISTA(bool lSinPlan) const {
 }
 
 std::string CLPGC::ROTULOSINPLAN() const {
-    return comunText("SIN_PLAN_CONTABLE");
+    return texts::COMUN("SIN_PLAN_CONTABLE");
 }
 
 std::string CLPGC::GENERAL(std::string_view cKey) const {
@@ -155,7 +154,7 @@ std::optional<PlanRow> CLPGC::ELIGEUNO(QWidget* oOwner) {
     }
     titles.push_back(ROTULOSINPLAN());
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        oOwner, gui::PickRequest::ofLines(comunText("ELIGE_PLAN_CONTABLE"), titles, 50));
+        oOwner, gui::PickRequest::ofLines(texts::COMUN("ELIGE_PLAN_CONTABLE"), titles, 50));
     if (chosen.empty()) return std::nullopt;
     const auto n = static_cast<size_t>(chosen.front());
     if (n > plans.size()) return PlanRow{std::string(kSinPlan), ""};
@@ -190,7 +189,7 @@ std::optional<PlanChoice> CLPGC::ELIGEUNOCONVERSION(QWidget* oOwner) {
     size_t n = 1;
     if (kept.size() > 1) {
         const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-            oOwner, gui::PickRequest::ofLines(comunText("ELIGE_PLAN_CONTABLE"), titles, 50));
+            oOwner, gui::PickRequest::ofLines(texts::COMUN("ELIGE_PLAN_CONTABLE"), titles, 50));
         if (chosen.empty() || static_cast<size_t>(chosen.front()) > kept.size())
             return std::nullopt;
         n = static_cast<size_t>(chosen.front());
@@ -207,7 +206,7 @@ CLPGC& CLPGC::MIRAPGC(QWidget* oOwner) {
     if (current == kSinPlan) return *this;
     for (const PlanRow& p : ALEELISTA())
         if (!current.empty() && p.name == current) return *this;
-    MENSAJE(oOwner, comunText("PGC_SOLICITUD"));
+    MENSAJE(oOwner, texts::COMUN("PGC_SOLICITUD"));
     const std::optional<PlanRow> chosen = ELIGEUNO(oOwner);
     params->PGC = chosen ? chosen->name : std::string(kSinPlan);
     params->GRABAR(false);

@@ -52,8 +52,6 @@ inline constexpr char kMiddleDot = '\xB7';
 
 // The plan folders' parent, Windows form: GRAIZ + "modelos\estandar\pgcs\".
 std::string plansFolder();
-// A text of the common section of the translation service.
-std::string comunText(std::string_view key);
 // Whether a file or folder exists at a Windows-form path, whatever the case of its names.
 bool pathExists(const std::string& windowsPath);
 

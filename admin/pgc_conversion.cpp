@@ -16,8 +16,8 @@
 #include "common/files.h"
 #include "common/html_report.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
@@ -123,7 +123,7 @@ bool CLPGC::CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
     if (aTargetPlan) _LEEFICHERO(aTargetPlan->name, aTargetPlan->path, false);
     const std::string rulesText = V("CONVERSION", rt::upper(rt::allTrim(cSourcePlan)));
     if (rulesText.empty()) {
-        MUESTRAERROR(oOwner, comunText("PGC_NO_CONVERSION"));
+        MUESTRAERROR(oOwner, common::texts::COMUN("PGC_NO_CONVERSION"));
         return false;
     }
     return changePlan(oOwner, cSourcePlan, rulesText);
@@ -131,8 +131,7 @@ bool CLPGC::CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
 
 bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rulesText) {
     data::SERVIDORES& servers = *data::GSERVIDORES;
-    MENSESPERA(oOwner,
-               rt::allTrim(rt::strTran(comunText("PGC_MENS_CAMBIANDO"), "%1", GENERAL("TITULO"))),
+    MENSESPERA(oOwner, rt::allTrim(common::texts::COMUN("PGC_MENS_CAMBIANDO", GENERAL("TITULO"))),
                false, 0);
     std::vector<ChartRow> chart;
     TextPairs names;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/os/paths.h"
@@ -53,7 +53,7 @@ LookupResult PgcLookup::lookup(std::string_view cTyped) {
                             rt::allTrim(rt::asText(table_->FIELDGET("NOMBRE")))),
                 rt::asText(table_->FIELDGET("TEXTO"))};
     }
-    return {false, std::string(cTyped), comunText("NO_ENCONTRADA")};
+    return {false, std::string(cTyped), common::texts::COMUN("NO_ENCONTRADA")};
 }
 
 }  // namespace admin

@@ -1,20 +1,15 @@
 #include "admin/users_page.h"
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
-namespace {
-
-std::string common(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
-}  // namespace
-
 std::vector<CompanyChoice> companyChoices(const std::vector<CompanyChoice>& companies) {
-    std::vector<CompanyChoice> choices{{common("DESHABILITADO"), -1}, {common("A_ELEGIR"), 0}};
+    std::vector<CompanyChoice> choices{{texts::COMUN("DESHABILITADO"), -1},
+                                       {texts::COMUN("A_ELEGIR"), 0}};
     choices.insert(choices.end(), companies.begin(), companies.end());
     return choices;
 }
@@ -22,7 +17,7 @@ std::vector<CompanyChoice> companyChoices(const std::vector<CompanyChoice>& comp
 std::string companyCaption(const std::vector<CompanyChoice>& choices, int32_t number) {
     for (const CompanyChoice& c : choices)
         if (c.number == number) return c.name;
-    return common("A_ELEGIR");
+    return texts::COMUN("A_ELEGIR");
 }
 
 bool* userFlag(startup::CLUSUARIO& u, std::string_view field) {
@@ -66,7 +61,7 @@ std::optional<std::string> setUserField(startup::CLUSUARIO& user, std::string_vi
 
 startup::CLUSUARIO newUser(size_t countAfter) {
     startup::CLUSUARIO user;
-    user.CNOMBRE = common("USUARIO") + std::to_string(countAfter);
+    user.CNOMBRE = texts::COMUN("USUARIO") + std::to_string(countAfter);
     user.LNUEVO = user.LEDITAR = user.LBORRAR = user.LIMPRIMIR = true;
     return user;
 }

@@ -1,6 +1,7 @@
 #include "common/dates.h"
 
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 
 std::vector<std::string> GMESES;
@@ -16,13 +17,12 @@ const common::ResetRegistration resetNames([] {
 }  // namespace
 
 void _TFECHAS() {
-    common::Translator& t = common::translator();
     GMESES.clear();
     GDIAS.clear();
     for (int n = 1; n <= 12; ++n)
-        GMESES.push_back(t.text("FECHAS", "MES" + std::to_string(n)));
+        GMESES.push_back(common::texts::FECHAS("MES" + std::to_string(n)));
     for (int n = 1; n <= 7; ++n)
-        GDIAS.push_back(t.text("FECHAS", "DIA" + std::to_string(n)));
+        GDIAS.push_back(common::texts::FECHAS("DIA" + std::to_string(n)));
 }
 
 std::string CMES(int nMonth) {
@@ -39,9 +39,8 @@ std::string CDIA(rt::Date dDate) {
 }
 
 std::string FULLDATE(rt::Date dDate) {
-    std::string text = common::translator().text("FECHAS", "COMO_TEXTO");
-    text = rt::strTran(text, "%1", std::to_string(dDate.day()));
-    text = rt::strTran(text, "%2", CMES(dDate.month()));
+    const std::string text =
+        common::texts::FECHAS("COMO_TEXTO", std::to_string(dDate.day()), CMES(dDate.month()));
     return rt::strTran(text, "%3", std::to_string(dDate.year()));
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/index.h"
@@ -21,7 +22,7 @@ namespace common {
 namespace {
 
 std::string ficheros(std::string_view key, std::string_view file = {}) {
-    const std::string text = translator().text("FICHEROS", key);
+    const std::string text = texts::FICHEROS(key);
     return file.empty() ? text : namingFile(text, file);
 }
 

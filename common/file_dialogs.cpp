@@ -1,7 +1,7 @@
 // The file chooser's request as the dialog service takes it: nothing here touches a window, so
 // headless layers ask for files through it.
 #include "common/file_dialogs.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 
@@ -13,7 +13,7 @@ std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std:
     request.fileName = cFile;
     if (aFilters.empty()) {
         if (request.fileName.empty()) request.fileName = "*.*";
-        request.filters = {{common::translator().text("FICHEROS", "TODOS"), "*.*"}};
+        request.filters = {{common::texts::FICHEROS("TODOS"), "*.*"}};
     } else {
         request.filters = aFilters;
     }

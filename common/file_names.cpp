@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -43,7 +43,6 @@ std::string BIENNOMFICHERO(std::string_view cName) {
 bool LSOBREESCRIBIR(std::string_view cFile) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(os::resolve(cFile), ec)) return true;
-    std::string question = rt::strTran(common::translator().text("FICHEROS", "SOBREESCRIBIR"), "%1",
-                                       CNOMFICHERO(cFile, false));
+    std::string question = common::texts::FICHEROS("SOBREESCRIBIR", CNOMFICHERO(cFile, false));
     return PREGUNTA(nullptr, question);
 }

@@ -1,7 +1,7 @@
 #include "common/html_report.h"
 
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 
@@ -117,8 +117,8 @@ void DOCHTM::closeBlocks() {
 void DOCHTM::CIERRA() {
     if (!open_) return;
     closeBlocks();
-    const std::string updated = rt::strTran(common::translator().text("VARIOS", "ACTUALIZADO_EL"),
-                                            "%1", rt::dtoc(rt::Date::today()));
+    const std::string updated =
+        common::texts::VARIOS("ACTUALIZADO_EL", rt::dtoc(rt::Date::today()));
     FWLN("<p align=\"right\"><font size=\"1\">" + updated +
          "</p>\r\n</font></body>\r\n</html>\r\n");
     file_.CLOSE();

@@ -1,22 +1,14 @@
 #include "common/messages.h"
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/gui/dialog_service.h"
-
-namespace {
-
-std::string variosText(std::string_view key) {
-    return common::translator().text("VARIOS", key);
-}
-
-}  // namespace
 
 bool LMIRA(QWidget* owner, std::string_view text, bool question) {
     const gui::Button answer =
         question ? gui::dialogs().messageBox(owner, gui::BoxKind::Question,
-                                             variosText("MENSAJES_PREGUNTA"), text)
+                                             common::texts::VARIOS("MENSAJES_PREGUNTA"), text)
                  : gui::dialogs().messageBox(owner, gui::BoxKind::Information,
-                                             variosText("MENSAJES_INFORMACION"), text);
+                                             common::texts::VARIOS("MENSAJES_INFORMACION"), text);
     return answer == gui::Button::Yes ? true : !question;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/process.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -95,8 +96,8 @@ bool LANZAAYUDA(std::string_view cTopic, QWidget* oOwner) {
 
 void SINAYUDA(QWidget* oOwner) {
     gui::dialogs().messageBox(oOwner, gui::BoxKind::Information,
-                              common::translator().text("VARIOS", "MENSAJES_INFORMACION"),
-                              common::translator().text("VARIOS", "SIN_AYUDA"));
+                              common::texts::VARIOS("MENSAJES_INFORMACION"),
+                              common::texts::VARIOS("SIN_AYUDA"));
 }
 
 void LANZACALCULADORA(QWidget* oOwner, QLineEdit* oEdit) {

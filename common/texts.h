@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/services.h"
-#include "platform/runtime/strings.h"
 
 namespace common {
 
@@ -15,9 +14,24 @@ class TextSection {
   public:
     constexpr explicit TextSection(std::string_view name) : name_(name) {}
     std::string operator()(std::string_view key) const { return translator().text(name_, key); }
+    // One pass over the text, so a "%2" inside p1 (a file name such as "a%20b.pdf") stays as
+    // written.
     std::string operator()(std::string_view key, std::string_view p1,
                            std::string_view p2 = {}) const {
-        return rt::strTran(rt::strTran((*this)(key), "%1", p1), "%2", p2);
+        const std::string text = (*this)(key);
+        std::string filled;
+        filled.reserve(text.size() + p1.size() + p2.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool mark =
+                text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2');
+            if (!mark) {
+                filled += text[i];
+                continue;
+            }
+            filled += text[i + 1] == '1' ? p1 : p2;
+            ++i;
+        }
+        return filled;
     }
 
   private:

@@ -5,7 +5,7 @@
 
 #include "common/arrays.h"
 #include "common/numbers.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 
 namespace {
@@ -66,7 +66,7 @@ std::string AmountSpeller::CVALOR(double nValue, bool lEuro) {
     if (lEuro && cents > 0) {
         if (!text.empty()) text += words_.beforeCents;
         text += CBLOQUE(static_cast<int>(cents)) + " " +
-                (words_.cents ? words_.cents : common::translator().text("VARIOS", "CENTIMO"));
+                (words_.cents ? words_.cents : common::texts::VARIOS("CENTIMO"));
         if (cents > 1) text += "s";
     }
     return tidy(text);

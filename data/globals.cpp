@@ -2,7 +2,6 @@
 
 #include "common/services.h"
 #include "platform/runtime/error.h"
-#include "platform/runtime/strings.h"
 
 std::string GRAIZ;
 std::string GCOMUN;
@@ -49,14 +48,6 @@ void fail(std::string description, std::string operation, std::string fileName) 
     info.operation = std::move(operation);
     info.fileName = std::move(fileName);
     throw rt::RuntimeError(std::move(info));
-}
-
-std::string tr(std::string_view section, std::string_view key, std::string_view p1,
-               std::string_view p2) {
-    std::string text = common::translator().text(section, key);
-    if (text.find("%1") != std::string::npos) text = rt::strTran(text, "%1", p1);
-    if (text.find("%2") != std::string::npos) text = rt::strTran(text, "%2", p2);
-    return text;
 }
 
 }  // namespace detail

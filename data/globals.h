@@ -33,9 +33,6 @@ ReadOnlySources& readOnlySources();
 namespace detail {
 // A run-time error of this layer, for the standard error handler.
 [[noreturn]] void fail(std::string description, std::string operation, std::string fileName = {});
-// Text of a translation key with "%1", "%2" filled in.
-std::string tr(std::string_view section, std::string_view key, std::string_view p1 = {},
-               std::string_view p2 = {});
 }  // namespace detail
 
 }  // namespace data

@@ -6,7 +6,7 @@
 
 #include "common/files.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/record_arrays.h"
@@ -90,8 +90,8 @@ void JSERVER::open(std::string_view cFile, std::optional<bool> lShare, bool lRea
         }
         if (error->info().osCode == rt::kOsSharingViolation) {
             // The file as this system names it, wherever the caller's name pointed.
-            if (PREGUNTA(nullptr, detail::tr("FICHEROS", "ERROR_ABRIENDO_DBF",
-                                             rt::cp::utf8ToAnsi(path.string())))) {
+            if (PREGUNTA(nullptr, common::texts::FICHEROS("ERROR_ABRIENDO_DBF",
+                                                          rt::cp::utf8ToAnsi(path.string())))) {
                 attempts = 0;
                 commitAll();
                 continue;
@@ -317,7 +317,7 @@ int JSERVER::SETORDER(std::string_view tag) {
         order = static_cast<int>(it - indices_.begin()) + 1;
     else if (indices_.empty())
         order = db_.orderPos(name);  // a loose file: its own tags are all there is
-    if (order == 0) MENSAJE(nullptr, detail::tr("FICHEROS", "ERROR_NO_ORDEN", name, ALIAS()));
+    if (order == 0) MENSAJE(nullptr, common::texts::FICHEROS("ERROR_NO_ORDEN", name, ALIAS()));
     return setOrderRemembering(order);
 }
 

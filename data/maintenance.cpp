@@ -6,7 +6,7 @@
 #include "common/files.h"
 #include "common/html_report.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/dbf/index.h"
@@ -43,7 +43,7 @@ rt::Value JSERVER::COMPRUEBAFD(DOCHTM& oDoc, std::string_view cPath) {
     bool reported = false;
     const auto report = [&](std::string_view item) {
         if (!reported) {
-            oDoc.ENCABEZADO(4, detail::tr("FICHEROS", "ERROR_FD_BASE", NAME()));
+            oDoc.ENCABEZADO(4, common::texts::FICHEROS("ERROR_FD_BASE", NAME()));
             oDoc.LISTA(true);
             reported = true;
         }
@@ -56,7 +56,7 @@ rt::Value JSERVER::COMPRUEBAFD(DOCHTM& oDoc, std::string_view cPath) {
         report("\r\n" + rt::str(static_cast<double>(i), 2) + ". " + structureSide(si) +
                " - FD : " + structureSide(fi));
     }
-    if (!ISANSI()) report(common::translator().text("FICHEROS", "ERROR_FD_OEMANSI"));
+    if (!ISANSI()) report(common::texts::FICHEROS("ERROR_FD_OEMANSI"));
     if (!reported) return rt::Value::array();
     oDoc.LISTA(false);
     return rt::Value::array({std::string(cPath) + NAME(), f});
@@ -124,18 +124,17 @@ rt::Value BASESERVIDORES::COMPRUEBAFDTODOS(DOCHTM& oDoc) {
     MENSESPERAPRINCIPAL(company);
     PONGSITUACION("");
     rt::Value result = rt::Value::array();
-    oDoc.ROTULO(detail::tr("COMUN", "ROTULO_EMPRESA", company));
+    oDoc.ROTULO(common::texts::COMUN("ROTULO_EMPRESA", company));
     oDoc.IDENTAR(true);
     for (int i = 1; i <= NUMDBFS(); ++i) {
         JTABLE& t = N(i);
         MENSESPERAPOSICION(i);
-        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPROBANDO", TITFICHERO(i)));
+        MENSESPERATEXTO(common::texts::COMUN("ROTULO_COMPROBANDO", TITFICHERO(i)));
         rt::Value r = t.COMPRUEBAFD(oDoc, companyPath());
         if (r.len() > 0) result.add(r);
         t.CLOSE();
     }
-    if (result.len() == 0)
-        oDoc.PARRAFO(common::translator().text("COMUN", "NO_SE_HAN_PRODUCIDO_ERRORES"));
+    if (result.len() == 0) oDoc.PARRAFO(common::texts::COMUN("NO_SE_HAN_PRODUCIDO_ERRORES"));
     oDoc.IDENTAR(false);
     return result;
 }
@@ -146,14 +145,14 @@ BASESERVIDORES& BASESERVIDORES::REORDENATODOS(bool lMensaje) {
     else
         MENSESPERATOTAL(NUMDBFS());
     MENSESPERAPRINCIPAL(rt::rTrim(companyName()) + " - " +
-                        common::translator().text("COMUN", "REORDENANDO_DATOS"));
+                        common::texts::COMUN("REORDENANDO_DATOS"));
     PONGSITUACION("");
     for (int i = 1; i <= NUMDBFS(); ++i) {
         JTABLE& t = X(i);
         MENSESPERAPOSICION(i);
-        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_COMPACTANDO", TITFICHERO(i)));
+        MENSESPERATEXTO(common::texts::COMUN("ROTULO_COMPACTANDO", TITFICHERO(i)));
         t.PACK();
-        MENSESPERATEXTO(detail::tr("COMUN", "ROTULO_ORDENANDO", TITFICHERO(i)));
+        MENSESPERATEXTO(common::texts::COMUN("ROTULO_ORDENANDO", TITFICHERO(i)));
         t.REINDEXA();
         t.CLOSE();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -99,7 +100,7 @@ bool RECREARINTERNOS::PROCESA(int n, std::string_view cFilter) {
     refusal_.clear();
     if (!list_) return false;
     SERVIDORES& registry = *GSERVIDORES;
-    MENSESPERAPRINCIPAL(detail::tr("COMUN", "PROCESANDO", registry.TITFICHERO(n)));
+    MENSESPERAPRINCIPAL(common::texts::COMUN("PROCESANDO", registry.TITFICHERO(n)));
     MENSESPERATEXTO("");
     JTABLE& t = registry.X(n);
     t.SETORDER(0);
@@ -160,7 +161,7 @@ RECREARINTERNOS& RECREARINTERNOS::correct(int n, std::string_view cField, int nF
     refusal_.clear();
     if (!list_) return *this;
     SERVIDORES& registry = *GSERVIDORES;
-    MENSESPERATEXTO(detail::tr("COMUN", "CORRIGIENDO", registry.TITFICHERO(n)));
+    MENSESPERATEXTO(common::texts::COMUN("CORRIGIENDO", registry.TITFICHERO(n)));
     JTABLE& t = registry.N(n);
     t.SETORDER(0);
     if (!cFilter.empty()) t.SETFILTER(cFilter);

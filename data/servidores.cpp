@@ -6,6 +6,7 @@
 #include "common/lists.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
@@ -100,8 +101,8 @@ BASESERVIDORES& BASESERVIDORES::ABRIR(int n) {
     const Registration& reg = registration(n);
     const std::string& p = companyPath();
     if (!p.empty() && !fileExists(p + reg.file + ".dbf")) {
-        MUESTRAERROR(nullptr, detail::tr("COMUN", "NO_EXISTE_FICHERO", reg.title) + "\r\n" +
-                                  detail::tr("COMUN", "SE_PROCEDE_A_RECUPERAR"));
+        MUESTRAERROR(nullptr, common::texts::COMUN("NO_EXISTE_FICHERO", reg.title) + "\r\n" +
+                                  common::texts::COMUN("SE_PROCEDE_A_RECUPERAR", ""));
         for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
             const std::string model = GRAIZ + "Modelos\\" + reg.file + ext;
             if (!fileExists(model)) continue;  // a table without memo file, say
@@ -214,7 +215,7 @@ SERVIDORES& SERVIDORES::REGISTRARDBFS() {
     for (int n : registrationOrder()) {
         const TableDef* def = findTableByNumber(n);
         if (!def) continue;
-        REGISTRAR(n, def->className, common::translator().text("COMUN", def->titleKey), def->file);
+        REGISTRAR(n, def->className, common::texts::COMUN(def->titleKey), def->file);
     }
     return *this;
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "common/texts.h"
 #include "designer/designer_view_internal.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 
 namespace designer {
@@ -52,7 +52,7 @@ int32_t DesignerView::ELIGEAPUNTADO(bool lPreguntar) {
     const std::vector<int32_t> kept = sortPickRows(rows);
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
         OWNER.VENTANA(),
-        {.caption = formats::formText("ELIJA_ELEMENTO_APUNTADO"), .rows = std::move(rows)});
+        {.caption = common::texts::FORM("ELIJA_ELEMENTO_APUNTADO"), .rows = std::move(rows)});
     if (chosen.empty() || static_cast<size_t>(chosen.front()) > kept.size()) return -1;
     return kept[static_cast<size_t>(chosen.front() - 1)];
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/texts.h"
 #include "designer/designer_view_internal.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 
 namespace designer {
@@ -167,7 +167,7 @@ void DesignerView::EDASIGNARFUENTE() {
     for (const std::string& f : FORMATO.ACADFUENTES)
         rows.push_back({f});
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        OWNER.VENTANA(), {.caption = formats::formText("ELIJA_FUENTE"), .rows = std::move(rows)});
+        OWNER.VENTANA(), {.caption = common::texts::FORM("ELIJA_FUENTE"), .rows = std::move(rows)});
     if (chosen.empty()) return;
     const auto font = static_cast<int32_t>(chosen.front());
     assignToMarked(1, [&](CLFM& e) {
@@ -181,7 +181,7 @@ void DesignerView::EDASIGNARALINEACION() {
         rows.push_back({a});
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
         OWNER.VENTANA(),
-        {.caption = formats::formText("ELIJA_ALINEACION"), .rows = std::move(rows)});
+        {.caption = common::texts::FORM("ELIJA_ALINEACION"), .rows = std::move(rows)});
     if (chosen.empty()) return;
     const auto align = static_cast<int32_t>(chosen.front());
     assignToMarked(1, [&](CLFM& e) {

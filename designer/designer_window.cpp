@@ -7,14 +7,15 @@
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/services.h"
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace designer {
 
 using formats::DesignerOrder;
-using formats::formText;
 
 double GDESPLAZAPEGAR = 0.0;
 
@@ -31,13 +32,13 @@ void GCOPIARPEGAR_VALORINICIAL() {
 }
 
 std::vector<std::pair<std::string, int32_t>> AFORMASGRAFICAS() {
-    return {{formText("LINEA"), 1},
-            {formText("CAJA"), 2},
-            {formText("CAJA_SOLIDA"), 3},
-            {formText("CIRCULO"), 5},
-            {formText("CIRCULO_SOLIDO"), 4},
-            {formText("CAJA_REDONDEADA"), 6},
-            {formText("CAJA_SOLIDA_REDONDEADA"), 7}};
+    return {{texts::FORM("LINEA"), 1},
+            {texts::FORM("CAJA"), 2},
+            {texts::FORM("CAJA_SOLIDA"), 3},
+            {texts::FORM("CIRCULO"), 5},
+            {texts::FORM("CIRCULO_SOLIDO"), 4},
+            {texts::FORM("CAJA_REDONDEADA"), 6},
+            {texts::FORM("CAJA_SOLIDA_REDONDEADA"), 7}};
 }
 
 namespace {
@@ -54,7 +55,7 @@ std::string plainNumber(double n) {
 }
 
 std::string sep(bool separator, std::string_view key) {
-    return (separator ? "%" : "") + formText(key);
+    return (separator ? "%" : "") + texts::FORM(key);
 }
 
 }  // namespace
@@ -169,9 +170,9 @@ void DesignerWindow::MENUCOMMAND(int32_t nId) {
 
 void DesignerWindow::MENUAJUSTAR(int32_t nId) {
     if (nId == 3008) {
-        shell_.MENU(rt::Value::array({formText("AL_ANCHO_A"), formText("A_PAGINA_P"),
-                                      formText("VISTA_NORMAL_N"), sep(true, "AMPLIAR_+"),
-                                      formText("REDUCIR")}),
+        shell_.MENU(rt::Value::array({texts::FORM("AL_ANCHO_A"), texts::FORM("A_PAGINA_P"),
+                                      texts::FORM("VISTA_NORMAL_N"), sep(true, "AMPLIAR_+"),
+                                      texts::FORM("REDUCIR")}),
                     4001);
         return;
     }
@@ -199,8 +200,8 @@ std::optional<double> DesignerWindow::pideNumero(std::string_view cCaption,
                                                  std::string_view cPrompt, double nInitial,
                                                  int32_t nDecimals) {
     gui::ValueRequest request;
-    request.caption = formText(cCaption);
-    request.prompt = formText(cPrompt);
+    request.caption = texts::FORM(cCaption);
+    request.prompt = texts::FORM(cPrompt);
     request.type = 'N';
     request.length = nDecimals == 0 ? 3 : 6;
     request.decimals = nDecimals;
@@ -226,24 +227,24 @@ void DesignerWindow::CONFIGURA(int32_t nId) {
     switch (nId) {
         case 3014: {
             const auto tick = [](bool on, std::string text) { return (on ? "=" : "") + text; };
-            std::vector<rt::Value> items{formText("NOMBRE_HOJA")};
+            std::vector<rt::Value> items{texts::FORM("NOMBRE_HOJA")};
             items.push_back(rt::Value::array(
-                {sep(true, "APUNTES"), formText("APUNTES_POR_HOJA"), sep(true, "FILA_INICIAL"),
+                {sep(true, "APUNTES"), texts::FORM("APUNTES_POR_HOJA"), sep(true, "FILA_INICIAL"),
                  sep(true, "SALTO_ENTRE_APUNTES"), sep(true, "ORDEN_IMPRESION")}));
             items.push_back(rt::Value::array(
-                {sep(true, "MARGENES"), formText("SUPERIOR"), sep(true, "IZQUIERDO")}));
+                {sep(true, "MARGENES"), texts::FORM("SUPERIOR"), sep(true, "IZQUIERDO")}));
             items.push_back(rt::Value::array(
                 {sep(true, "MOSTRAR_REFERENCIAS"),
-                 tick(OVISTA->SIREFFILCOL, formText("FILAS_Y_COLUMNAS_F")),
-                 "%" + tick(OVISTA->SIREFRECTXT, formText("RECUADROS_TEXTOS_R"))}));
+                 tick(OVISTA->SIREFFILCOL, texts::FORM("FILAS_Y_COLUMNAS_F")),
+                 "%" + tick(OVISTA->SIREFRECTXT, texts::FORM("RECUADROS_TEXTOS_R"))}));
             items.push_back(sheet.CAMBIOFUENTES());
             shell_.MENU(rt::Value::arrayOf(std::move(items)), 4500);
             return;
         }
         case 4500: {
             gui::ValueRequest request;
-            request.caption = formText("NOMBRE_HOJA_FORMATO");
-            request.prompt = formText("NOMBRE");
+            request.caption = texts::FORM("NOMBRE_HOJA_FORMATO");
+            request.prompt = texts::FORM("NOMBRE");
             request.type = 'C';
             request.length = 40;
             request.initial = CNOMBRE;
@@ -325,19 +326,21 @@ bool DesignerWindow::CONTROLERRORES() {
     if (CNOMBRE.empty()) {
         MUESTRAERROR(
             VENTANA(),
-            formText("FALTA_DESCRIPCION_HOJA_PULSE_CONFIGURAR_DESCRIPCION_PARA_ASIGNARLO"));
+            texts::FORM("FALTA_DESCRIPCION_HOJA_PULSE_CONFIGURAR_DESCRIPCION_PARA_ASIGNARLO"));
         return false;
     }
     if (AORDENES().size() == 1)
-        return PREGUNTA(VENTANA(), formText("NO_SE_HA_A\xD1"
-                                            "ADIDO_NINGUN_ELEMENTO__SEGURO_QUE_QUIERE_GRABARLA"));
+        return PREGUNTA(VENTANA(),
+                        texts::FORM("NO_SE_HA_A\xD1"
+                                    "ADIDO_NINGUN_ELEMENTO__SEGURO_QUE_QUIERE_GRABARLA"));
     return true;
 }
 
 void DesignerWindow::TERMINAR(bool lGrabar) {
     if (SIEDITABLE) {
         if (lGrabar && !CONTROLERRORES()) return;
-        if (!lGrabar && SIMOVIMIENTOS && !PREGUNTA(VENTANA(), formText("ANULAMOS_CAMBIOS"))) return;
+        if (!lGrabar && SIMOVIMIENTOS && !PREGUNTA(VENTANA(), texts::FORM("ANULAMOS_CAMBIOS")))
+            return;
         SIGRABAR = lGrabar;
     } else {
         SIGRABAR = false;
@@ -352,14 +355,14 @@ bool DesignerWindow::CLOSE() {
         return true;
     }
     if (SITERMINANDO || !SIMOVIMIENTOS) return true;
-    SIGRABAR = PREGUNTA(VENTANA(), formText("GRABAMOS_CAMBIOS"));
+    SIGRABAR = PREGUNTA(VENTANA(), texts::FORM("GRABAMOS_CAMBIOS"));
     if (!SIGRABAR) return true;
     // A sheet is never stored without a name: ask for it as accepting does.
     if (CNOMBRE.empty()) CONFIGURA(4500);
     if (CNOMBRE.empty()) {
         MUESTRAERROR(
             VENTANA(),
-            formText("FALTA_DESCRIPCION_HOJA_PULSE_CONFIGURAR_DESCRIPCION_PARA_ASIGNARLO"));
+            texts::FORM("FALTA_DESCRIPCION_HOJA_PULSE_CONFIGURAR_DESCRIPCION_PARA_ASIGNARLO"));
         SIGRABAR = false;
         return false;
     }
@@ -668,7 +671,7 @@ std::vector<std::vector<std::string>> DesignerWindow::GENERALISTA(
     const auto shapes = AFORMASGRAFICAS();
     const auto num = [](double v) { return rt::str(v, 8, 2); };
     const auto joined = [](std::string_view key) {
-        return formText("CAMPO") + "-" + formText(key);
+        return texts::FORM("CAMPO") + "-" + texts::FORM(key);
     };
     for (int32_t n : aIndices) {
         if (n < 2 || static_cast<size_t>(n) > AORDENES().size()) continue;
@@ -682,14 +685,14 @@ std::vector<std::vector<std::string>> DesignerWindow::GENERALISTA(
                         break;
                     detailsSeen.push_back(o.nNumero);
                     rows.push_back({t->CTEXTO, "---", num(t->DCOLUMNA), num(t->DANCHO),
-                                    formText("CAMPO"), index});
+                                    texts::FORM("CAMPO"), index});
                     break;
                 case formats::kKindText:
                 case formats::kKindDetailText:
                 case formats::kKindVariable:
                     rows.push_back({t->CTEXTO, num(t->DFILA), num(t->DCOLUMNA), num(t->DANCHO),
-                                    o.nClase == formats::kKindText       ? formText("TEXTO")
-                                    : o.nClase == formats::kKindVariable ? formText("VARIABLE")
+                                    o.nClase == formats::kKindText       ? texts::FORM("TEXTO")
+                                    : o.nClase == formats::kKindVariable ? texts::FORM("VARIABLE")
                                                                          : joined("TEXTO"),
                                     index});
                     break;
@@ -702,21 +705,21 @@ std::vector<std::vector<std::string>> DesignerWindow::GENERALISTA(
                 if (code == l->NFORMA) name = caption;
             rows.push_back({name, num(l->DDESDEFILA), num(l->DDESDECOLUMNA),
                             num(l->DHASTACOLUMNA - l->DDESDECOLUMNA),
-                            o.nClase == formats::kKindLine ? formText("FORMA") : joined("FORMA"),
+                            o.nClase == formats::kKindLine ? texts::FORM("FORMA") : joined("FORMA"),
                             index});
         } else if (o.nClase == formats::kKindPicture) {
             const auto* g = static_cast<const CLDEFGRAFICO*>(o.oOrden.get());
             const auto* e =
                 dynamic_cast<const formats::CLFMGRAFICO*>(FORMATO->ELEMENTO(2, o.nNumero));
             rows.push_back({e ? e->CFICHERO : std::string(), num(g->DFILA), num(g->DCOLUMNA),
-                            num(g->DANCHO), formText("IMAGEN"), index});
+                            num(g->DANCHO), texts::FORM("IMAGEN"), index});
         }
     }
     return rows;
 }
 
 void DesignerWindow::SELECCIONAR(bool lMarcar) {
-    MENSESPERA(VENTANA(), formText("PREPARANDO_INFORMACION"), false, 0);
+    MENSESPERA(VENTANA(), texts::FORM("PREPARANDO_INFORMACION"), false, 0);
     std::vector<std::vector<std::string>> rows;
     if (lMarcar) {
         rows = GENERALISTATODOS();
@@ -732,7 +735,7 @@ void DesignerWindow::SELECCIONAR(bool lMarcar) {
     }
     const std::vector<int32_t> indexes = sortPickRows(rows);
     gui::PickRequest request;
-    request.caption = formText(lMarcar ? "ELIJA_CUALES_MARCAR" : "DESMARCA");
+    request.caption = texts::FORM(lMarcar ? "ELIJA_CUALES_MARCAR" : "DESMARCA");
     request.rows = std::move(rows);
     request.multiple = true;
     for (size_t i = 0; i < indexes.size(); ++i)
@@ -785,13 +788,13 @@ void DesignerWindow::SELECCIONARUNFONDO() {
         if (AORDENES()[i].nOrden < -5 && AORDENES()[i].nClase != formats::kKindRepeatedDetail)
             candidates.push_back(static_cast<int32_t>(i + 1));
     if (candidates.empty()) {
-        MUESTRAERROR(VENTANA(), formText("NO_HAY_NINGUN_ELEMENTO_QUE_SEA_FONDO"));
+        MUESTRAERROR(VENTANA(), texts::FORM("NO_HAY_NINGUN_ELEMENTO_QUE_SEA_FONDO"));
         return;
     }
     std::vector<std::vector<std::string>> rows = GENERALISTA(candidates);
     const std::vector<int32_t> indexes = sortPickRows(rows);
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        VENTANA(), {.caption = formText("ELIJA_UNO"), .rows = std::move(rows)});
+        VENTANA(), {.caption = texts::FORM("ELIJA_UNO"), .rows = std::move(rows)});
     if (chosen.empty() || static_cast<size_t>(chosen.front()) > indexes.size()) return;
     for (DesignerOrder& o : AORDENES())
         o.nMarca = 0;

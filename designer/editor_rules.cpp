@@ -1,7 +1,7 @@
 #include "designer/editor_rules.h"
 
 #include "common/numbers.h"
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
 #include "platform/runtime/strings.h"
@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, int32_t>> AHOJAORDEN() {
     std::vector<std::pair<std::string, int32_t>> list;
     int32_t value = -9;
     for (const Row& r : rows)
-        list.emplace_back(std::string(r.mark) + formats::formText(r.word), value++);
+        list.emplace_back(std::string(r.mark) + common::texts::FORM(r.word), value++);
     return list;
 }
 

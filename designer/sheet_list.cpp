@@ -4,15 +4,17 @@
 #include <filesystem>
 
 #include "common/arrays.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "data/jtable.h"
 #include "data/record_arrays.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
+
+namespace texts = common::texts;
 
 namespace designer {
 
@@ -80,11 +82,11 @@ std::vector<SheetCandidate> copyCandidates(data::JSERVER* listed, std::string_vi
         listed->ORDERSCOPE(1, rt::Value());
         listed->CLEARFILTER();
         appendRecords(list, *listed, false, cType,
-                      formats::formText(common ? "COMUN" : "EMPRESA_ACTIVA"));
+                      texts::FORM(common ? "COMUN" : "EMPRESA_ACTIVA"));
         mark.RECUPERA();
     }
-    if (!common) MASHOJAS(list, lSameType, cType, GCOMUN, formats::formText("COMUN"));
-    MASHOJAS(list, lSameType, cType, GRAIZ + "modelos\\estandar\\", formats::formText("ESTANDAR"));
+    if (!common) MASHOJAS(list, lSameType, cType, GCOMUN, texts::FORM("COMUN"));
+    MASHOJAS(list, lSameType, cType, GRAIZ + "modelos\\estandar\\", texts::FORM("ESTANDAR"));
     const int64_t open = startup::GPARAMETROS ? startup::GPARAMETROS->NUMEMPRESA : 0;
     try {
         data::FEMPRESAS companies;
@@ -119,8 +121,7 @@ std::optional<int32_t> NUMERONUEVA(data::JSERVER& table, std::string_view cType)
 rt::Value copiedRecord(const SheetCandidate& candidate, std::string_view cType, int32_t nNumber) {
     rt::Value record = candidate.record.clone();
     record[2] = rt::Value(rt::padR(cType, 2));
-    record[4] =
-        rt::Value(formats::formText("NUEVA_HOJA", rt::allTrim(candidate.record[4].asString())));
+    record[4] = rt::Value(texts::FORM("NUEVA_HOJA", rt::allTrim(candidate.record[4].asString())));
     record[3] = rt::Value(static_cast<int64_t>(nNumber));
     record[5] = rt::Value(LIMPIA(record[5].asString(), rt::padR(cType, 2) == "00"));
     return record;

@@ -7,17 +7,17 @@
 #include "common/dates.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
 
-namespace dialogs {
+namespace texts = common::texts;
 
-std::string avisosText(std::string_view key);
+namespace dialogs {
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::array<data::FieldDef, 3> kAvisosFields = {{
 
 // YA1INT: "%1" replaced, then the singular-or-plural choice made.
 std::string avisosText1(std::string_view key, std::string_view value, bool plural) {
-    return startup::CLLL::_TINT(startup::fillPlaceholders(avisosText(key), {value}), plural);
+    return startup::CLLL::_TINT(texts::AVISOS(key, value), plural);
 }
 
 std::string wholeNumber(double n) {
@@ -37,10 +37,6 @@ std::string wholeNumber(double n) {
 }
 
 }  // namespace
-
-std::string avisosText(std::string_view key) {
-    return common::translator().text("AVISOS", key);
-}
 
 bool avisoVencido(const Aviso& a, rt::Date today) {
     if (a.fecha.isEmpty() || a.fecha <= today) return true;
@@ -117,7 +113,7 @@ bool CLAVISOS::GRABAR() {
         question = "AVISOS_TABLA_DISTINTA";
     else if (now != loaded_)
         question = "AVISOS_CAMBIADOS";
-    if (!question.empty() && !PREGUNTA(OPROPIETARIO, avisosText(question))) return false;
+    if (!question.empty() && !PREGUNTA(OPROPIETARIO, texts::AVISOS(question))) return false;
     data::JSERVER::REWRITE(
         file().string(),
         std::span<const data::FieldDef>(kAvisosFields.data(), kAvisosFields.size()),
@@ -230,7 +226,7 @@ void AvisosViewerCore::SETUP(CLAVISOS& oAvisos, bool lForce) {
 
 std::string AvisosViewerCore::caption() const {
     const rt::Date t = OAVISOS ? OAVISOS->today() : rt::Date::today();
-    return PRIMERAMAYUSCULA(CDIA(t)) + ", " + FULLDATE(t) + " : " + avisosText("ETI_AVISOS");
+    return PRIMERAMAYUSCULA(CDIA(t)) + ", " + FULLDATE(t) + " : " + texts::AVISOS("ETI_AVISOS");
 }
 
 void AvisosViewerCore::PONACTUAL() {
@@ -251,18 +247,18 @@ void AvisosViewerCore::PONACTUAL() {
         status = avisosText1("HAN_PASADO", std::to_string(-days), n > 1);
         shown.alarma = true;
     } else {
-        status = avisosText("HOY_SE_CUMPLE");
+        status = texts::AVISOS("HOY_SE_CUMPLE");
         shown.alarma = true;
     }
     const std::string day = rt::upper(CDIA(a.fecha));
     const std::string date = rt::dtoc(a.fecha);
-    const std::string planned = startup::fillPlaceholders(avisosText("PREVISTO"), {day, date});
+    const std::string planned = texts::AVISOS("PREVISTO", day, date);
     shown.quedan = status + ", " + planned;
     MIRABOTONES();
 }
 
 void AvisosViewerCore::PONSINMENSAJES() {
-    shown.mensaje = avisosText("MENS_NO_HAY_AVISOS");
+    shown.mensaje = texts::AVISOS("MENS_NO_HAY_AVISOS");
     shown.quedan.clear();
     shown.alarma = true;
     MIRABOTONES();
@@ -371,7 +367,7 @@ void AvisosViewerCore::ELIMINAR(int64_t nRow) {
     if (nRow == 0) nRow = NACTUAL;
     if (nRow <= 0 || nRow > OAVISOS->NLISTA()) return;
     const std::string question =
-        rt::rTrim(OAVISOS->at(nRow).mensaje) + "\r\n" + avisosText("MENS_ELIMINAR");
+        rt::rTrim(OAVISOS->at(nRow).mensaje) + "\r\n" + texts::AVISOS("MENS_ELIMINAR");
     if (!PREGUNTA(viewerWindow(), question)) return;
     OAVISOS->ELIMINA(nRow);
     SIMODIFICADO = true;
@@ -381,7 +377,7 @@ void AvisosViewerCore::ELIMINAR(int64_t nRow) {
 int64_t AvisosViewerCore::ELIGEMENSAJE() {
     if (OAVISOS->NLISTA() == 0) return 0;
     gui::PickRequest request;
-    request.caption = avisosText("ELEGIR");
+    request.caption = texts::AVISOS("ELEGIR");
     request.widths = {10, 40, 4};
     request.alignments = {1, 2, 3};
     for (const Aviso& a : OAVISOS->AAVISOS)
@@ -392,21 +388,22 @@ int64_t AvisosViewerCore::ELIGEMENSAJE() {
 
 rt::Value AvisosViewerCore::fechaMenu() const {
     return rt::Value::array({rt::Value::array(
-        {avisosText("CAMBIAR_A"), avisosText("SIGUIENTE_SEMANA"), "%" + avisosText("PROXIMO_MES"),
-         "%" + avisosText("PROXIMO_A\xD1O"), "%" + avisosText("FECHA_CONCRETA")})});
+        {texts::AVISOS("CAMBIAR_A"), texts::AVISOS("SIGUIENTE_SEMANA"),
+         "%" + texts::AVISOS("PROXIMO_MES"), "%" + texts::AVISOS("PROXIMO_A\xD1O"),
+         "%" + texts::AVISOS("FECHA_CONCRETA")})});
 }
 
 rt::Value AvisosViewerCore::cambiosMenu() const {
     const std::string a = NACTUAL != 0 ? "" : "#";
     const std::string c = OAVISOS->NLISTA() == 0 ? "#" : "";
-    const std::string este = avisosText("ESTE_AVISO");
-    const std::string otro = c + "%" + avisosText("OTRO_AVISO");
+    const std::string este = texts::AVISOS("ESTE_AVISO");
+    const std::string otro = c + "%" + texts::AVISOS("OTRO_AVISO");
     return rt::Value::array({
-        c + avisosText("VER_TODOS"),
-        rt::Value::array({"%" + avisosText("CREAR_NUEVO"), avisosText("EN_BLANCO"),
-                          c + "%" + avisosText("COPIA_OTRO")}),
-        rt::Value::array({"%" + avisosText("EDITAR"), a + este, otro}),
-        rt::Value::array({"%" + avisosText("ELIMINAR"), a + este, otro}),
+        c + texts::AVISOS("VER_TODOS"),
+        rt::Value::array({"%" + texts::AVISOS("CREAR_NUEVO"), texts::AVISOS("EN_BLANCO"),
+                          c + "%" + texts::AVISOS("COPIA_OTRO")}),
+        rt::Value::array({"%" + texts::AVISOS("EDITAR"), a + este, otro}),
+        rt::Value::array({"%" + texts::AVISOS("ELIMINAR"), a + este, otro}),
     });
 }
 
@@ -423,7 +420,7 @@ void AvisosViewerCore::CLOSE() {
     if (closed_) return;
     closed_ = true;
     ended_ = true;
-    if (!SIFINAL && SIMODIFICADO) SIMODIFICADO = PREGUNTA(viewerWindow(), avisosText("GRABAR"));
+    if (!SIFINAL && SIMODIFICADO) SIMODIFICADO = PREGUNTA(viewerWindow(), texts::AVISOS("GRABAR"));
     if (SIMODIFICADO) OAVISOS->GRABAR();
 }
 

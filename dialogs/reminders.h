@@ -76,9 +76,6 @@ class CLAVISOS {
     bool incomplete_ = false;  // the table lacks a reminder field
 };
 
-// The texts of section "AVISOS" (the key itself before start-up installed the translation).
-std::string avisosText(std::string_view key);
-
 // The editor's check: the key of the error to show ("FALTA_MENSAJE", "FALTA_FECHA"), or "".
 std::string reminderInputError(std::string_view cMessage, std::string_view cDateText);
 

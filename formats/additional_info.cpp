@@ -4,7 +4,7 @@
 
 #include "common/arrays.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/servidores.h"
 #include "platform/runtime/strings.h"
 
@@ -21,10 +21,6 @@ size_t letterIndex(std::string_view clave) {
     return clave.size() == 1 && clave[0] >= 'A' && clave[0] <= 'Z'
                ? static_cast<size_t>(clave[0] - 'A' + 1)
                : 0;
-}
-
-std::string translated(std::string_view key, std::string_view p1 = {}) {
-    return rt::strTran(common::translator().text("COMUN", key), "%1", p1);
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ std::vector<std::pair<std::string, std::string>> CLINFOADICIONAL::ETIQUETASFILTR
 bool CLINFOADICIONAL::referenceAllowed(QWidget* oOwner, std::string_view cPath) {
     // The references are stored joined by ";": a name holding one would read back as two.
     if (cPath.find(';') == std::string_view::npos) return true;
-    const std::string text = translated("REFERENCIA_CON_PUNTO_Y_COMA", cPath);
+    const std::string text = common::texts::COMUN("REFERENCIA_CON_PUNTO_Y_COMA", cPath);
     MUESTRAERROR(oOwner,
                  text.empty() ? "El nombre no puede contener \";\": " + std::string(cPath) : text);
     return false;

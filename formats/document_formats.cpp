@@ -8,10 +8,10 @@
 
 #include "common/arrays.h"
 #include "common/messages.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -19,6 +19,8 @@
 #include "platform/runtime/strings.h"
 #include "printing/page_table.h"
 #include "startup/network.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -192,10 +194,10 @@ int32_t CLFORMATOS::ELIGETIPO(bool lAll) const {
     std::vector<std::string> sources;
     for (const char* key :
          {"ESTANDAR_NO_MODIFICABLES", "COMUNES_A_TODAS_LAS_EMPRESAS", "PARTICULARES_ESTA_EMPRESA"})
-        sources.push_back(formText(key));
+        sources.push_back(texts::FORM(key));
     if (!lAll) sources.erase(sources.begin());
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        owner_, gui::PickRequest::ofLines(formText("ELIJA_TIPO"), sources, 32));
+        owner_, gui::PickRequest::ofLines(texts::FORM("ELIJA_TIPO"), sources, 32));
     if (chosen.empty()) return 0;
     const auto choice = static_cast<int32_t>(chosen.front());
     PONGSITUACION(lAll ? choice : choice + 1);
@@ -302,7 +304,7 @@ std::vector<CLAPUFORM> CLFORMATOS::ACAPUNTES() {
     std::vector<CLAPUFORM> fields =
         provider_ ? provider_->FMINITRABAJO(std::string()) : std::vector<CLAPUFORM>{};
     for (CLAPUFORM& f : fields)
-        if (f.CTEXTO.empty()) f.CTEXTO = formText("ETIQUETA_VACIA", f.SCAMPO.name);
+        if (f.CTEXTO.empty()) f.CTEXTO = texts::FORM("ETIQUETA_VACIA", f.SCAMPO.name);
     return fields;
 }
 
@@ -386,10 +388,10 @@ int32_t CLFORMATOS::GRABA(int32_t p, int32_t s, const rt::Value& aRecord) {
 bool CLFORMATOS::BORRA(int32_t p) {
     const FormatEntry e = entry(p);
     if (e.source == kStandardSource) {
-        MUESTRAERROR(owner_, formText("LOS_FORMATOS_ESTANDAR_NO_SE_PUEDEN_BORRAR"));
+        MUESTRAERROR(owner_, texts::FORM("LOS_FORMATOS_ESTANDAR_NO_SE_PUEDEN_BORRAR"));
         return false;
     }
-    if (!PREGUNTA(owner_, formText("BORRAMOS_EL_FORMATO", rt::allTrim(e.record[4].asString()))))
+    if (!PREGUNTA(owner_, texts::FORM("BORRAMOS_EL_FORMATO", rt::allTrim(e.record[4].asString()))))
         return true;
     data::JTABLE& table = openAt(kFormatTable, sourceFolder(e.source));
     table.GOTO(e.record[1].asInt());
@@ -423,7 +425,8 @@ std::string CLFORMATOS::COPIAHOJAS(int32_t p, int32_t d) {
     std::string out;
     openAt(kSheetTable, sourceFolder(d));
     for (Kept& k : kept) {
-        const int32_t n = k.sheet.GRABA(true, tipo_, rt::allTrim(k.name) + "-" + formText("NUEVA"));
+        const int32_t n =
+            k.sheet.GRABA(true, tipo_, rt::allTrim(k.name) + "-" + texts::FORM("NUEVA"));
         out += number(n) + std::string(kDot) + number(k.row.times) + std::string(kDot) +
                number(k.row.condition) + std::string(kCrLf);
     }

@@ -4,9 +4,11 @@
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "formats/document_formats.h"
-#include "formats/form_texts.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -55,7 +57,7 @@ rt::Value CLFORMATOS::MENUDESCRIPCION() {
         if (static_cast<int32_t>(i + 1) == def) item += "=";
         if (i > 0 && docs_[i - 1].source != e.source) item += "%";
         item +=
-            rt::allTrim(e.record[4].asString()) + " [" + formText(sourceNameKey(e.source)) + "]";
+            rt::allTrim(e.record[4].asString()) + " [" + texts::FORM(sourceNameKey(e.source)) + "]";
         all.add(rt::Value(item));
         if (e.source != kStandardSource) deletable.add(rt::Value(item));
     }
@@ -63,20 +65,20 @@ rt::Value CLFORMATOS::MENUDESCRIPCION() {
     const bool any = !docs_.empty();
     auto newIn = [&](std::string caption) {
         rt::Value branch =
-            rt::Value::array({rt::Value(std::move(caption)), rt::Value(formText("EN_BLANCO"))});
-        if (any) branch.add(submenu("%" + formText("COPIA_DE"), all));
+            rt::Value::array({rt::Value(std::move(caption)), rt::Value(texts::FORM("EN_BLANCO"))});
+        if (any) branch.add(submenu("%" + texts::FORM("COPIA_DE"), all));
         return branch;
     };
-    rt::Value edit = rt::Value::array({rt::Value((any ? "%" : "") + formText("EDITAR"))});
-    if (any) edit.add(submenu(formText("MODIFICAR_CONSULTAR"), all));
-    if (deletable_ > 0) edit.add(submenu("%" + formText("BORRAR"), deletable));
-    edit.add(rt::Value::array({rt::Value((any ? "%" : "") + formText("CREAR_NUEVO")),
-                               newIn(formText("PARTICULAR_ESTA_EMPRESA")),
-                               newIn("%" + formText("COMUN_A_TODAS_LAS_EMPRESAS"))}));
+    rt::Value edit = rt::Value::array({rt::Value((any ? "%" : "") + texts::FORM("EDITAR"))});
+    if (any) edit.add(submenu(texts::FORM("MODIFICAR_CONSULTAR"), all));
+    if (deletable_ > 0) edit.add(submenu("%" + texts::FORM("BORRAR"), deletable));
+    edit.add(rt::Value::array({rt::Value((any ? "%" : "") + texts::FORM("CREAR_NUEVO")),
+                               newIn(texts::FORM("PARTICULAR_ESTA_EMPRESA")),
+                               newIn("%" + texts::FORM("COMUN_A_TODAS_LAS_EMPRESAS"))}));
     rt::Value menu = rt::Value::array();
     if (any) {
-        menu.add(submenu(formText("IMPRIMIR_CON"), all));
-        menu.add(submenu("%" + formText("ESTABLECER_POR_DEFECTO"), all));
+        menu.add(submenu(texts::FORM("IMPRIMIR_CON"), all));
+        menu.add(submenu("%" + texts::FORM("ESTABLECER_POR_DEFECTO"), all));
     }
     menu.add(edit);
     return menu;
@@ -145,13 +147,13 @@ void CLFORMATOS::MENUEDITAUNO(int32_t p, int32_t s) {
 void CLFORMATOS::MENUEDCOPIADE(int32_t s, int32_t p) {
     const FormatEntry& e = entry(p);
     const bool copySheets =
-        s != e.source || !PREGUNTA(owner_, formText("SI_COMPARTIR_O_COPIAR_HOJAS"));
+        s != e.source || !PREGUNTA(owner_, texts::FORM("SI_COMPARTIR_O_COPIAR_HOJAS"));
     rt::Value record = e.record.clone();
     if (copySheets) record[7] = rt::Value(COPIAHOJAS(p, s));
-    const std::string name = rt::allTrim(record[4].asString()) + formText("NUEVO");
+    const std::string name = rt::allTrim(record[4].asString()) + texts::FORM("NUEVO");
     record[4] = rt::Value(name);
     GRABA(0, s, record);
-    MENSAJE(owner_, formText("CREANDO_FORMATO", name));
+    MENSAJE(owner_, texts::FORM("CREANDO_FORMATO", name));
 }
 
 void CLFORMATOS::PORDEFECTOIMPRIME(std::string_view cName) {

@@ -5,15 +5,17 @@
 
 #include "common/messages.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/record_arrays.h"
 #include "formats/document_formats.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
 #include "printing/preview_launcher.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -38,8 +40,8 @@ constexpr int32_t kBlankDigits = 7;
 // decimals; 0 when cancelled or not a number.
 int32_t askBlankRecords(QWidget* owner) {
     const std::optional<std::string> answer =
-        gui::dialogs().askValue(owner, {.caption = formText("INDICAR_NUMERO_REGISTROS_BLANCO"),
-                                        .prompt = formText("REG_BLANCO"),
+        gui::dialogs().askValue(owner, {.caption = texts::FORM("INDICAR_NUMERO_REGISTROS_BLANCO"),
+                                        .prompt = texts::FORM("REG_BLANCO"),
                                         .type = 'N',
                                         .length = kBlankDigits,
                                         .decimals = 0,
@@ -116,7 +118,7 @@ void CLFORMATOS::IMPRIMEV(int32_t p, bool lTest, JPRINT* oDevice, bool lNewJob, 
     const int32_t total = static_cast<int32_t>(plan.chunks.size());
     if (plan.leftOver > 0) {
         // The sheets have no room for every record: say so rather than print a short document.
-        const std::string text = formText("REGISTROS_SIN_HOJA", std::to_string(plan.leftOver));
+        const std::string text = texts::FORM("REGISTROS_SIN_HOJA", std::to_string(plan.leftOver));
         MENSAJE(owner_, text.empty() ? std::to_string(plan.leftOver) +
                                            " registros no caben en las hojas del formato y no "
                                            "se imprimen."

@@ -7,13 +7,15 @@
 #include "common/dates.h"
 #include "common/numbers.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "common/words.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -182,7 +184,7 @@ std::vector<CatalogueRow> FMMODIFICADORES() {
     std::vector<CatalogueRow> rows;
     rows.reserve(std::size(kModifiers));
     for (const ModifierRow& m : kModifiers)
-        rows.push_back({m.captionKey ? formText(m.captionKey) : kUpperCaseCaption, m.code});
+        rows.push_back({m.captionKey ? texts::FORM(m.captionKey) : kUpperCaseCaption, m.code});
     return rows;
 }
 
@@ -200,12 +202,13 @@ std::string FMVALORX(std::string_view cName, int32_t nPage, int32_t nPages) {
     if (cName == "_XNHoja") return n;
     if (cName == "_XTHojas") return t;
     if (cName == "_XNTHojas") return n + "/" + t;
-    if (cName == "_XNDETHojas") return formText("PAR_HOJA_NUM_TOTAL", n, t);
-    if (cName == "_XNDETPaginas") return formText("PAR_PAGINA_NUM_TOTAL", n, t);
+    if (cName == "_XNDETHojas") return texts::FORM("PAR_HOJA_NUM_TOTAL", n, t);
+    if (cName == "_XNDETPaginas") return texts::FORM("PAR_PAGINA_NUM_TOTAL", n, t);
     if (cName == "_XNFecha") return rt::dtoc(rt::Date::today());
     if (cName == "_XNHora") return twelveHourTime();
-    if (cName == "_XNDETHojas1") return nPages < 2 ? "" : formText("PAR_HOJA_NUM_TOTAL", n, t);
-    if (cName == "_XNDETPaginas1") return nPages < 2 ? "" : formText("PAR_PAGINA_NUM_TOTAL", n, t);
+    if (cName == "_XNDETHojas1") return nPages < 2 ? "" : texts::FORM("PAR_HOJA_NUM_TOTAL", n, t);
+    if (cName == "_XNDETPaginas1")
+        return nPages < 2 ? "" : texts::FORM("PAR_PAGINA_NUM_TOTAL", n, t);
     return {};
 }
 
@@ -224,7 +227,7 @@ const std::vector<CatalogueRow>& FMVARIABLESX() {
     if (!gVariablesX) {
         gVariablesX.emplace();
         for (const PageVariableRow& row : kPageVariables)
-            gVariablesX->push_back({formText(row.captionKey), row.name});
+            gVariablesX->push_back({texts::FORM(row.captionKey), row.name});
     }
     return *gVariablesX;
 }
@@ -233,7 +236,7 @@ const std::vector<CatalogueRow>& FMVARIABLESID() {
     if (!gVariablesId) {
         gVariablesId.emplace();
         for (const IdentityRow& row : kIdentity)
-            gVariablesId->push_back({formText(row.captionKey), row.name});
+            gVariablesId->push_back({texts::FORM(row.captionKey), row.name});
     }
     return *gVariablesId;
 }

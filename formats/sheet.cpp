@@ -8,11 +8,13 @@
 #include "common/arrays.h"
 #include "common/numbers.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/servidores.h"
-#include "formats/form_texts.h"
 #include "formats/sheet_editors.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -79,9 +81,9 @@ FORMATOHOJA& FORMATOHOJA::INIT(SheetOwner* oOwner, std::string_view cData,
                                std::vector<OfferedVariable> aVariables) {
     if (aApunteFields) PONACAPUNTESVARIABLES(std::move(*aApunteFields), std::move(aVariables));
     LEE(cData);
-    ANC = {formText("POR_DEFECTO"), formText("SI"), formText("NO")};
-    AALINEACION = {formText("DERECHA"), formText("IZQUIERDA"), formText("CENTRO"),
-                   formText("JUSTIFICADO")};
+    ANC = {texts::FORM("POR_DEFECTO"), texts::FORM("SI"), texts::FORM("NO")};
+    AALINEACION = {texts::FORM("DERECHA"), texts::FORM("IZQUIERDA"), texts::FORM("CENTRO"),
+                   texts::FORM("JUSTIFICADO")};
     WOWNER = oOwner;
     RELEECADFUENTES();
     return *this;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/arrays.h"
+#include "common/texts.h"
 #include "data/globals.h"
-#include "formats/form_texts.h"
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
 #include "platform/runtime/strings.h"
@@ -39,7 +39,7 @@ std::string variableCaption(const FORMATOHOJA& sheet, const std::string& name) {
     const std::string upper = rt::upper(name);
     for (const OfferedVariable& v : sheet.ACVARIABLES)
         if (v.name == upper) return v.caption;
-    return formText("ERROR");
+    return common::texts::FORM("ERROR");
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ DesignerOrders FORMATOHOJA::IMPRIMEORDENESTEST() const {
         const size_t n = static_cast<size_t>(found - ASAPUNTES.begin());
         captions.push_back(found != ASAPUNTES.end() && n < ACAPUNTES.size()
                                ? FMMODIFETIQUETA(ACAPUNTES[n].CTEXTO, c.CMODIFICADOR)
-                               : formText("ERROR"));
+                               : common::texts::FORM("ERROR"));
     }
     double row = APFILA;
     for (uint32_t j = 1; j <= APNUMERO; ++j) {

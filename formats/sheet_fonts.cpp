@@ -7,10 +7,12 @@
 #include "common/file_names.h"
 #include "common/files.h"
 #include "common/fonts.h"
+#include "common/texts.h"
 #include "data/globals.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace formats {
 
@@ -28,7 +30,7 @@ std::string textAt(const std::vector<std::string>& list, int32_t n) {
 FORMATOHOJA& FORMATOHOJA::RELEECADFUENTES() {
     std::vector<std::string> names;
     names.reserve(1 + kStandardFonts + AMASFUENTES.size());
-    names.push_back(formText("POR_DEFECTO"));
+    names.push_back(texts::FORM("POR_DEFECTO"));
     for (const std::string& name : NOMBREFUENTESSTANDARD())
         names.push_back(name);
     for (const AddedFont& f : AMASFUENTES)
@@ -72,18 +74,18 @@ rt::Value FORMATOHOJA::AFUENTE(int32_t nFont, int32_t nNegrita, int32_t nCursiva
 }
 
 rt::Value FORMATOHOJA::CAMBIOFUENTES() const {
-    rt::Value fonts = rt::Value::array({formText("POR_DEFECTO")});
+    rt::Value fonts = rt::Value::array({texts::FORM("POR_DEFECTO")});
     for (size_t n = 2; n <= ACADFUENTES.size(); ++n) {
         std::string item;
         if (n == kFirstAddedFont) item += '%';
         if (n == FUENTE) item += '=';
         fonts.add(item + ACADFUENTES[n - 1]);
     }
-    rt::Value menu = rt::Value::array({"%" + formText("TIPO_LETRA"), fonts,
-                                       "%" + formText("A\xD1"
-                                                      "ADIR_TIPO_LETRA")});
+    rt::Value menu = rt::Value::array({"%" + texts::FORM("TIPO_LETRA"), fonts,
+                                       "%" + texts::FORM("A\xD1"
+                                                         "ADIR_TIPO_LETRA")});
     if (!AMASFUENTES.empty()) {
-        rt::Value remove = rt::Value::array({"%" + formText("QUITAR_TIPO_LETRA")});
+        rt::Value remove = rt::Value::array({"%" + texts::FORM("QUITAR_TIPO_LETRA")});
         for (size_t n = kFirstAddedFont; n <= ACADFUENTES.size(); ++n)
             remove.add(ACADFUENTES[n - 1]);
         menu.add(remove);
@@ -150,7 +152,7 @@ void FORMATOHOJA::renumberFontsAfterRemoving(int32_t removed) {
 }
 
 std::string FORMATOHOJA::MUESTRACOLOR(uint32_t nColor) const {
-    return nColor > 0 ? formText("SI") : std::string();
+    return nColor > 0 ? texts::FORM("SI") : std::string();
 }
 
 std::string FORMATOHOJA::MUESTRAORDEN(int32_t nOrden) const {

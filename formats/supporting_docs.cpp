@@ -8,8 +8,8 @@
 #include "common/arrays.h"
 #include "common/files.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "formats/additional_info.h"
@@ -22,6 +22,8 @@
 #include "startup/parametros.h"
 #include "startup/pargen.h"
 
+namespace texts = common::texts;
+
 namespace formats {
 
 namespace {
@@ -30,10 +32,6 @@ constexpr int kDataTable = 42;
 constexpr size_t kPiece = 64;
 constexpr int64_t kCounterRestart = 99999999;
 constexpr int64_t kHighestRunning = 99999;
-
-std::string comun(std::string_view key, std::string_view p1 = {}) {
-    return rt::strTran(common::translator().text("COMUN", key), "%1", p1);
-}
 
 std::filesystem::path native(const std::string& path) {
     return os::resolve(path);
@@ -107,10 +105,11 @@ rt::Value CLJUSTIFICANTES::MENUDESCRIPCION() const {
     rt::Value menu = rt::Value::array();
     for (const std::string& f : files_)
         menu.add(rt::Value(displayName(f)));
-    menu.add(rt::Value((files_.empty() ? "" : "%") + comun("A\xD1"
-                                                           "ADIR")));
+    menu.add(rt::Value((files_.empty() ? "" : "%") + texts::COMUN("A\xD1"
+                                                                  "ADIR",
+                                                                  "")));
     if (!files_.empty()) {
-        rt::Value erase = rt::Value::array({rt::Value("%" + comun("BORRAR"))});
+        rt::Value erase = rt::Value::array({rt::Value("%" + texts::COMUN("BORRAR", ""))});
         for (const std::string& f : files_)
             erase.add(rt::Value(displayName(f)));
         menu.add(erase);
@@ -131,7 +130,7 @@ void CLJUSTIFICANTES::MENUEJECUTA(int32_t nCommand) {
         NUEVO();
     } else if (p >= n + 2 && p <= 2 * n + 1) {
         const size_t k = static_cast<size_t>(p - n - 2);
-        if (!PREGUNTA(owner_, comun("BORRAMOS_JUSTIFICANTE", files_[k]))) return;
+        if (!PREGUNTA(owner_, texts::COMUN("BORRAMOS_JUSTIFICANTE", files_[k]))) return;
         const std::filesystem::path file = native(folder() + files_[k]);
         if (std::filesystem::exists(file) && !BORRAFICHERO(os::toWindows(file))) {
             // The file is still there: so is its entry.
@@ -149,13 +148,13 @@ void CLJUSTIFICANTES::NUEVO() {
         start = home ? home : "/";
     }
     gui::FileRequest request;
-    request.title = comun("JUSTIFICANTE");
+    request.title = texts::COMUN("JUSTIFICANTE", "");
     request.folder = os::resolve(start).string();
     const std::string chosen = gui::dialogs().chooseFile(owner_, request);
     if (chosen.empty()) return;
     const std::filesystem::path source(chosen);
     if (!std::filesystem::is_regular_file(source)) {
-        MUESTRAERROR(owner_, comun("NO_EXISTE_FICHERO", chosen));
+        MUESTRAERROR(owner_, texts::COMUN("NO_EXISTE_FICHERO", chosen));
         return;
     }
     if (startup::GPARGEN) {
@@ -188,7 +187,9 @@ void CLJUSTIFICANTES::NUEVO() {
         if (!taken(c)) u = c;
     if (!u) {
         MUESTRAERROR(
-            owner_, comun("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA"));
+            owner_,
+            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA",
+                         ""));
         return;
     }
     // The list is joined by ";": a name holding one would read back as two.
@@ -197,7 +198,9 @@ void CLJUSTIFICANTES::NUEVO() {
     const std::filesystem::path target = dir / stored;
     if (!COPIAFICHERO(os::toWindows(source), os::toWindows(target))) {
         MUESTRAERROR(
-            owner_, comun("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA"));
+            owner_,
+            texts::COMUN("NO_HA_SIDO_POSIBLE_COPIAR_JUSTIFICANTE_CARPETA_JUSTIFICANTES_PROGRAMA",
+                         ""));
         return;
     }
     // A counter that cannot be written keeps its old number: the search for a free one

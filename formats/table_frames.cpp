@@ -5,7 +5,7 @@
 
 #include "common/dialog_result.h"
 #include "common/shell.h"
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "formats/sheet.h"
 #include "formats/sheet_editors.h"
 #include "formats/table_frames.h"
@@ -84,7 +84,7 @@ std::vector<Column> titledColumns(std::vector<CLFMAPUNTE>& columns,
     std::vector<Column> out;
     for (size_t i : range) {
         const std::string* caption = captionOf(sheet, columns[i]);
-        out.push_back({&columns[i], caption ? *caption : formText(missingKey)});
+        out.push_back({&columns[i], caption ? *caption : common::texts::FORM(missingKey)});
     }
     sortByStart(out);
     return out;

@@ -10,8 +10,8 @@
 #include "common/files.h"
 #include "common/integrity.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/os/paths.h"
@@ -19,6 +19,8 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -136,8 +138,9 @@ bool CLACCESS::TRABAJA(QWidget* oOwner) {
 std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
     std::string folder;
     if (startup::GPARAMETROS) folder = startup::GPARAMETROS->VALORCOMANDO("DIREXPACCESS");
-    const std::string path = MDGETFILE(true, oOwner, zc("ACCESS_DESTINO"), folder, defaultName(),
-                                       {{zc("ACCESS_FICHEROS"), "*.mdb"}});
+    const std::string path =
+        MDGETFILE(true, oOwner, texts::COMUN("ACCESS_DESTINO", ""), folder, defaultName(),
+                  {{texts::COMUN("ACCESS_FICHEROS", ""), "*.mdb"}});
     if (!path.empty() && startup::GPARAMETROS) {
         startup::GPARAMETROS->ESCRIBIRCOMANDO("DIREXPACCESS", FILEPATH(path));
         startup::GPARAMETROS->GRABAR(false);
@@ -155,7 +158,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
     out.open(os::resolve(cDat), std::ios::binary | std::ios::trunc);
     data::SERVIDORES& registry = *data::GSERVIDORES;
     const int tables = registry.NUMDBFS();
-    MENSESPERA(oOwner, zc("ACCESS_PREPARANDO"), true, tables);
+    MENSESPERA(oOwner, texts::COMUN("ACCESS_PREPARANDO", ""), true, tables);
     PONGSITUACION("");
     for (int i = 1; i <= tables; ++i) {
         MENSESPERAPOSICION(i);
@@ -175,7 +178,7 @@ bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
     FINMENSESPERA();
     out.close();
     if (!out) {
-        MUESTRAERROR(oOwner, zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDat)));
+        MUESTRAERROR(oOwner, texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDat)));
         return false;
     }
     dump.keep();
@@ -213,8 +216,8 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     const std::string scriptFile = FICHTEMPORAL("py");
     RemovedAtEnd temporaries({std::string(cDat), result, scriptFile});
     auto fail = [&] {
-        MUESTRAERROR(oOwner, zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) + "\r\n" +
-                                 readFile(result));
+        MUESTRAERROR(oOwner, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) +
+                                 "\r\n" + readFile(result));
         return false;
     };
     if (!CONTROLFICHERO(templ)) return fail();
@@ -223,7 +226,7 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
         {"{FICHMDB}", scriptPath(cMdb)},
         {"{CAPTION}", CNOMFICHERO(cMdb)},
         {"{FICHDAT}", scriptPath(cDat)},
-        {"{CANCELAR}", common::translator().text("GENERAL", "CANCELAR_MM")},
+        {"{CANCELAR}", common::texts::GENERAL("CANCELAR_MM")},
         {"{ERROR}", scriptPath(result)},
     };
     std::string script = readFile(templ);
@@ -240,7 +243,7 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     temporaries.add(job.fichero()->CNOMBRE);
     job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
     job.CIERRA();
-    if (job.LANZAW(zc("ACCESS_GENERANDO", os::displayPath(cMdb))) &&
+    if (job.LANZAW(texts::COMUN("ACCESS_GENERANDO", os::displayPath(cMdb))) &&
         readFile(result).starts_with('N'))
         return true;
     return fail();

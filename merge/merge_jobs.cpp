@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "merge/merger.h"
 #include "merge/xfusion.h"
@@ -19,6 +20,8 @@
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -62,7 +65,7 @@ std::vector<gui::FileFilter> modelFilters(const std::vector<MergeOption>& option
     std::vector<gui::FileFilter> filters;
     for (const MergeOption& o : options)
         filters.push_back({o.description, "*." + rt::lower(o.type)});
-    filters.push_back({zc("TODOS_FICHEROS"), "*.*"});
+    filters.push_back({texts::COMUN("TODOS_FICHEROS", ""), "*.*"});
     return filters;
 }
 
@@ -74,10 +77,12 @@ int companyDecimals() {
 
 std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
     std::vector<MergeOption> options = {
-        {zc("DOCUMENTO_TEXTO"), std::string(kBuiltIn), "TXT", zc("DOCUMENTO_TEXTO"), "txt"},
-        {zc("FORMATO_TEXTO_ENRIQUECIDO_RTF"), std::string(kBuiltIn), "RTF",
-         zc("FORMATO_TEXTO_ENRIQUECIDO_RTF"), "rtf"},
-        {zc("ARCHIVOS_HTML"), std::string(kBuiltIn), "HTM", zc("ARCHIVOS_HTML"), "htm"},
+        {texts::COMUN("DOCUMENTO_TEXTO", ""), std::string(kBuiltIn), "TXT",
+         texts::COMUN("DOCUMENTO_TEXTO", ""), "txt"},
+        {texts::COMUN("FORMATO_TEXTO_ENRIQUECIDO_RTF", ""), std::string(kBuiltIn), "RTF",
+         texts::COMUN("FORMATO_TEXTO_ENRIQUECIDO_RTF", ""), "rtf"},
+        {texts::COMUN("ARCHIVOS_HTML", ""), std::string(kBuiltIn), "HTM",
+         texts::COMUN("ARCHIVOS_HTML", ""), "htm"},
     };
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -101,11 +106,12 @@ std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
 
 std::string XFUSION::askModel(const std::vector<MergeOption>& options, const std::string& folder) {
     while (true) {
-        const std::string model = MDGETFILE(false, owner_, zc("INDICA_FICHERO_MODELO"), folder, "",
-                                            modelFilters(options));
+        const std::string model =
+            MDGETFILE(false, owner_, texts::COMUN("INDICA_FICHERO_MODELO", ""), folder, "",
+                      modelFilters(options));
         if (model.empty()) return {};
         if (exists(model)) return model;
-        MUESTRAERROR(owner_, zc("NO_EXISTE_EL_FICHERO", model));
+        MUESTRAERROR(owner_, texts::COMUN("NO_EXISTE_EL_FICHERO", model));
     }
 }
 
@@ -123,19 +129,19 @@ bool XFUSION::PROCESOINICIO() {
     const std::string resultExt = hasOption ? rt::lower(option->extension) : ext;
     std::vector<gui::FileFilter> filters;
     if (hasOption) filters.push_back({option->description, "*." + resultExt});
-    filters.push_back({zc("TODOS_FICHEROS"), "*.*"});
+    filters.push_back({texts::COMUN("TODOS_FICHEROS", ""), "*.*"});
     const std::string proposal = CNOMFICHERO(model, false) + "_Fusion." + resultExt;
 
     const std::string destinationFolder = rememberedFolder("FUSION_DESTINO");
     std::string destination;
     while (true) {
-        destination = MDGETFILE(true, owner_, zc("INDICA_FICHERO_GENERAR"), destinationFolder,
-                                proposal, filters);
+        destination = MDGETFILE(true, owner_, texts::COMUN("INDICA_FICHERO_GENERAR", ""),
+                                destinationFolder, proposal, filters);
         if (destination.empty()) return false;
         if (CNOMFICHERO(destination).find('.') == std::string::npos) destination += "." + resultExt;
         if (!LSOBREESCRIBIR(destination)) continue;
         if (rt::upper(destination) == rt::upper(model)) {
-            MUESTRAERROR(owner_, zc("EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO"));
+            MUESTRAERROR(owner_, texts::COMUN("EL_FICHERO_MODELO_Y_FICHERO_GENERAR_SON_MISMO", ""));
             continue;
         }
         break;
@@ -147,7 +153,7 @@ bool XFUSION::PROCESOINICIO() {
         for (const MergeOption& o : options)
             captions.push_back(o.caption);
         const std::vector<int64_t> lines = gui::dialogs().pickRows(
-            owner_, gui::PickRequest::ofLines(zc("ELIJA_TIPO_FUSION"), captions));
+            owner_, gui::PickRequest::ofLines(texts::COMUN("ELIJA_TIPO_FUSION", ""), captions));
         if (lines.empty()) return false;
         chosen = &options[static_cast<size_t>(lines.front() - 1)];
     }
@@ -183,7 +189,7 @@ bool XFUSION::PROCESOFINAL() {
     if (external) {
         program = GRAIZ + "bin\\" + CPROGRAMA;
         if (!std::filesystem::exists(os::resolveProgram(program))) {
-            MUESTRAERROR(owner_, zc("NO_INSTALADO_MODULO", program));
+            MUESTRAERROR(owner_, texts::COMUN("NO_INSTALADO_MODULO", program));
             return false;
         }
     }
@@ -191,7 +197,7 @@ bool XFUSION::PROCESOFINAL() {
     // A failed merge must leave the user the destination made before, not an old or cut one.
     std::optional<KeptAside> old;
     if (external || builtIn) old.emplace(CDESTINO);
-    MENSESPERA(owner_, zc("REALIZANDO_FUSION"), external, 0);
+    MENSESPERA(owner_, texts::COMUN("REALIZANDO_FUSION", ""), external, 0);
     bool ran = true;
     if (external)
         ran = runMergeProgram(program);
@@ -205,7 +211,7 @@ bool XFUSION::PROCESOFINAL() {
         return false;
     }
     if (external && (!ran || !exists(CDESTINO))) {
-        std::string text = zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(CDESTINO));
+        std::string text = texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(CDESTINO));
         if (!lastRun.started && !lastRun.startError.empty()) text += "\r\n" + lastRun.startError;
         MUESTRAERROR(owner_, text);
         return false;
@@ -233,13 +239,13 @@ void XFUSION::NOTEPADCLAVES(std::string_view cTitulo, const std::vector<KeyDescr
     std::error_code ec;
     std::filesystem::create_directories(os::resolve(GRAIZ + "ejemplos"), ec);
     DOCHTM doc(GRAIZ + "ejemplos\\claves.htm", cTitulo);
-    doc.ROTULO(zc("LISTA_CLAVES"));
+    doc.ROTULO(texts::COMUN("LISTA_CLAVES", ""));
     doc.LISTA(true);
     for (const KeyDescription& k : aClaves)
         doc.LISTAELEM(rt::allTrim(k.key) + " : " + rt::allTrim(k.description));
     doc.LISTA(false);
     doc.DIRECTO("<br>");
-    doc.ROTULO(zc("CLAVES_FORMATO_FUSION"));
+    doc.ROTULO(texts::COMUN("CLAVES_FORMATO_FUSION", ""));
     doc.DIRECTO("<br><center>");
     doc.TABLA(true, kTable);
     if (nRepeticiones > 0) {
@@ -264,7 +270,7 @@ void XFUSION::NOTEPADCLAVES(std::string_view cTitulo, const std::vector<KeyDescr
     doc.TABLA(false);
     doc.DIRECTO("</center>");
     doc.DIRECTO("<br>");
-    doc.ROTULO(zc("CLAVES_FORMATO_FUSION__RESTO_CLAVES"));
+    doc.ROTULO(texts::COMUN("CLAVES_FORMATO_FUSION__RESTO_CLAVES", ""));
     doc.DIRECTO("<br><center>");
     doc.TABLA(true, kTable);
     auto row = [&](const std::string& key, const std::string& value) {

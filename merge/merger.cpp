@@ -5,9 +5,12 @@
 
 #include "common/files.h"
 #include "common/numbers.h"
+#include "common/texts.h"
 #include "merge/xfusion.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -104,12 +107,12 @@ void BASEFUSION::LEECABECERAS() {
 bool BASEFUSION::ABRIR() {
     model_ = std::fopen(os::resolve(cOrigen).c_str(), "rb");
     if (model_ == nullptr) {
-        ERROR(zc("NO_SE_HA_PODIDO_ABRIR", os::displayPath(cOrigen)));
+        ERROR(texts::COMUN("NO_SE_HA_PODIDO_ABRIR", os::displayPath(cOrigen)));
         return false;
     }
     destination_ = std::fopen(os::resolve(cDestino).c_str(), "wb");
     if (destination_ == nullptr) {
-        ERROR(zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
+        ERROR(texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
         std::fclose(model_);
         model_ = nullptr;
         return false;
@@ -232,7 +235,7 @@ bool FUSIONTXTRTF::FUSIONAR() {
     flush();
     // A destination cut short (a full disk) must not pass for a merged document.
     if (!written || std::fflush(destination_) != 0) {
-        ERROR(zc("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
+        ERROR(texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
         return false;
     }
     return true;

@@ -12,12 +12,15 @@
 #include "common/messages.h"
 #include "common/shell.h"
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/runtime/strings.h"
 #include "startup/pargen.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -263,7 +266,8 @@ std::string PdfExport::PDFCREAFICHEROORDENES(const std::vector<int64_t>& aPages,
     MDTEXTFILE out(file, true);
     out.WRITELN(pdfOrdersHeader(tamano(), startup::GAJIMPANCHO, startup::GAJIMPALTO,
                                 GETSPECIALFOLDER(CSIDL_FONTS)));
-    MENSESPERA(window_, zc("TOMANDO_DATOS"), false, static_cast<int32_t>(aPages.size()));
+    MENSESPERA(window_, texts::COMUN("TOMANDO_DATOS", ""), false,
+               static_cast<int32_t>(aPages.size()));
     for (size_t i = 0; i < aPages.size(); ++i) {
         MENSESPERAPOSICION(static_cast<int64_t>(i + 1));
         COLOCATEEN(aPages[i]);
@@ -311,14 +315,14 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     BORRAFICHERO(folder + "control.fd");
     BORRAFICHERO(cDestino);
     while (exists(cDestino)) {
-        if (!PREGUNTA(window_, zc("INTENTAMOS_LEER_DE_NUEVO", os::displayPath(cDestino))))
+        if (!PREGUNTA(window_, texts::COMUN("INTENTAMOS_LEER_DE_NUEVO", os::displayPath(cDestino))))
             return false;
         BORRAFICHERO(cDestino);
     }
     writeAll(folder + "param.ini", ini);
     const std::string utility = signingUtilityPath();
     if (!CONTROLFICHERO(utility)) {
-        MUESTRAERROR(window_, zc("ERROR_FICHERO_GESTION_FIRMA"));
+        MUESTRAERROR(window_, texts::COMUN("ERROR_FICHERO_GESTION_FIRMA", ""));
         return false;
     }
     const std::string hola = folder + "hola.txt";
@@ -327,7 +331,7 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     // have had to begin.
     if (!signingWaiting.start(os::resolve(utility), {})) {
         BORRAFICHERO(hola);
-        MUESTRAERROR(window_, zc("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO"));
+        MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO", ""));
         return false;
     }
     int polls = 0;
@@ -336,16 +340,17 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
         ++polls;
         if (polls <= 100) continue;
         if (!exists(folder + "control.fd")) {
-            MUESTRAERROR(window_, zc("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO"));
+            MUESTRAERROR(window_, texts::COMUN("NO_POSIBLE_EJECUTAR_UTILIDAD_FIRMADO", ""));
             return false;
         }
         if (polls > 200) {
-            if (PREGUNTA(window_, zc("DEMASIADO_TIEMPO"))) return false;
+            if (PREGUNTA(window_, texts::COMUN("DEMASIADO_TIEMPO", ""))) return false;
             polls = 100;
         }
     }
     if (exists(folder + "errorFD.err")) {
-        MUESTRAERROR(window_, zc("ERROR_AL_FIRMAR") + readAll(folder + "errorFD.err"));
+        MUESTRAERROR(window_,
+                     texts::COMUN("ERROR_AL_FIRMAR", "") + readAll(folder + "errorFD.err"));
         return false;
     }
     return true;
@@ -362,7 +367,8 @@ bool PdfExport::copiaDestino(const std::string& cTemporal, const std::string& cD
     if (ok) fs::rename(os::resolve(beside), target, ec), ok = !ec;
     if (!ok) {
         fs::remove(os::resolve(beside), ec);
-        MUESTRAERROR(window_, zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cDestino)));
+        MUESTRAERROR(window_,
+                     texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cDestino)));
     }
     return ok;
 }

@@ -5,12 +5,15 @@
 #include "common/file_names.h"
 #include "common/files.h"
 #include "common/messages.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -72,8 +75,9 @@ void PdfOptionsCore::SETUP2(std::string_view cDocumento, const CLDEFFIRMADIGITAL
 
 void PdfOptionsCore::PORDEFECTOINICIAL() {
     form.tipo = "ALMACEN";
-    form.texto = zc("FECHA") + " : {FECHA}\r\n" + zc("MOTIVO") + " : {MOTIVO}\r\n" +
-                 zc("CONTACTO") + " : {CONTACTO}\r\n" + zc("UBICACION") + " : {UBICACION}";
+    form.texto = texts::COMUN("FECHA", "") + " : {FECHA}\r\n" + texts::COMUN("MOTIVO", "") +
+                 " : {MOTIVO}\r\n" + texts::COMUN("CONTACTO", "") + " : {CONTACTO}\r\n" +
+                 texts::COMUN("UBICACION", "") + " : {UBICACION}";
     if (SIEMPRESA) form.autor = rt::rTrim(startup::GPARAMETROS->IDNOMBRE);
 }
 
@@ -110,8 +114,8 @@ void PdfOptionsCore::PORDEFECTOPARAM() {
 
 bool PdfOptionsCore::BUSCARPDF() {
     gui::FileRequest request;
-    request.title = zc("NOMBRE_FICHERO");
-    request.filters = {{zc("FICHERO_PDF"), "*.pdf"}};
+    request.title = texts::COMUN("NOMBRE_FICHERO", "");
+    request.filters = {{texts::COMUN("FICHERO_PDF", ""), "*.pdf"}};
     request.folder = nativeFolder(form.fichero);
     request.fileName = CNOMFICHERO(form.fichero);
     request.save = true;
@@ -127,8 +131,8 @@ bool PdfOptionsCore::BUSCARPDF() {
 
 bool PdfOptionsCore::BUSCARPFX() {
     gui::FileRequest request;
-    request.title = zc("CERTIFICADO");
-    request.filters = {{zc("FICHERO_CON_FIRMA_*_PFX"), "*.pfx"}};
+    request.title = texts::COMUN("CERTIFICADO", "");
+    request.filters = {{texts::COMUN("FICHERO_CON_FIRMA_*_PFX", ""), "*.pfx"}};
     request.folder = form.pfx.empty() ? std::string() : nativeFolder(form.pfx);
     request.fileName = form.pfx.empty() ? std::string() : CNOMFICHERO(form.pfx);
     request.save = true;
@@ -185,16 +189,17 @@ void PdfOptionsCore::GUARDARRECUADRO() {
 
 PdfCheck PdfOptionsCore::CONTROLERRORES() const {
     if (form.fichero.empty())
-        return {false, zc("FALTA_NOMBRE_FICHERO_PDF_GENERAR"), PdfTab::General};
+        return {false, texts::COMUN("FALTA_NOMBRE_FICHERO_PDF_GENERAR", ""), PdfTab::General};
     if (form.firma) {
         const std::string pfx = rt::allTrim(form.pfx);
         if (form.tipo == "FICHERO" && pfx.empty())
-            return {false, zc("FALTA_NOMBRE_FICHERO_PFX_NECESARIO_PARA_CERTIFICAR_FIRMA"),
+            return {false,
+                    texts::COMUN("FALTA_NOMBRE_FICHERO_PFX_NECESARIO_PARA_CERTIFICAR_FIRMA", ""),
                     PdfTab::Firma};
         if (form.tipo == "FICHERO" && !std::filesystem::is_regular_file(os::resolve(pfx)))
-            return {false, zc("NO_EXISTE_EL_FICHERO", pfx), PdfTab::Firma};
+            return {false, texts::COMUN("NO_EXISTE_EL_FICHERO", pfx), PdfTab::Firma};
         if (form.tipo == "ALMACEN" && rt::allTrim(form.alias).empty())
-            return {false, zc("FALTA_ALIAS_UTILIZAR_PARA_CERTIFICAR"), PdfTab::Firma};
+            return {false, texts::COMUN("FALTA_ALIAS_UTILIZAR_PARA_CERTIFICAR", ""), PdfTab::Firma};
     }
     return {};
 }

@@ -5,8 +5,8 @@
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/process.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -67,10 +67,6 @@ ProgramRun runAndWait(JobWaiting& waiting, const std::filesystem::path& program,
     }
     run.exitCode = process->exitCode();
     return run;
-}
-
-std::string zc(std::string_view key, std::string_view p1) {
-    return rt::strTran(common::translator().text("COMUN", key), "%1", p1);
 }
 
 XFUSION::XFUSION(QWidget* oOwner, JobWaiting waiting)
@@ -150,7 +146,8 @@ std::string XFUSION::keyFileArgument() const {
 }
 
 bool XFUSION::LANZAW(std::string_view cMensaje) {
-    const std::string message = cMensaje.empty() ? zc("GENERANDO_FICHERO") : std::string(cMensaje);
+    const std::string message =
+        cMensaje.empty() ? common::texts::COMUN("GENERANDO_FICHERO", "") : std::string(cMensaje);
     MENSESPERA(owner_, message, true, 0);
     lastRun = runAndWait(waiting_, os::resolveProgram(CGENERADOR), {keyFileArgument()});
     FINMENSESPERA();
@@ -165,7 +162,8 @@ bool XFUSION::LANZA(std::string_view cFichero) {
         return true;
     }
     old.restore();
-    std::string text = zc("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cFichero));
+    std::string text =
+        common::texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cFichero));
     if (!lastRun.started && !lastRun.startError.empty()) text += "\r\n" + lastRun.startError;
     MUESTRAERROR(nullptr, text);
     return false;

@@ -58,9 +58,6 @@ struct ProgramRun {
 ProgramRun runAndWait(JobWaiting& waiting, const std::filesystem::path& program,
                       const std::vector<std::string>& args);
 
-// The text of a key of section COMUN with "%1" replaced.
-std::string zc(std::string_view key, std::string_view p1 = {});
-
 using NamedValue = std::pair<std::string, std::string>;
 // The labels of the company parameters, then of the general ones: {name upper-cased, value}.
 std::vector<NamedValue> labelKeys();

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -40,9 +41,8 @@ gui::ImagePtr loadPagePicture(std::string_view cFile) {
     if (!library && facts.EXTENSION != "BMP") return nullptr;
     gui::ImagePtr image = library ? library->load(cFile) : MDRGLOADBMP(cFile);
     if (!image)
-        MUESTRAERROR(nullptr,
-                     common::namingFile(common::translator().text("IMPRESION", "IMAGEN_ILEGIBLE"),
-                                        os::displayPath(rt::allTrim(cFile))));
+        MUESTRAERROR(nullptr, common::namingFile(common::texts::IMPRESION("IMAGEN_ILEGIBLE"),
+                                                 os::displayPath(rt::allTrim(cFile))));
     return image;
 }
 

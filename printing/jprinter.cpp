@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "common/info_bag.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 #include "printing/units.h"
 
@@ -25,8 +25,7 @@ JPRINTER::JPRINTER(QWidget* /*oOwner*/, const JPRINT& oJPrint, printing::PageSiz
         READDEVPAR();
     } else {
         LERROR = true;
-        MENSERROR =
-            rt::strTran(common::translator().text("IMPRESION", "ERROR_INICIO"), "%1", CDEVNAME);
+        MENSERROR = common::texts::IMPRESION("ERROR_INICIO", CDEVNAME);
     }
     NPW = aSize[0] * 100;
     NPH = aSize[1] * 100;

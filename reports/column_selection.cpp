@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -231,17 +233,17 @@ rt::Value formReportTools(const std::vector<CLCOLREPORT>& aColumns) {
     auto row = [](int command, int picture, const std::string& caption, const std::string& tip) {
         return rt::Value::array({command, picture, caption, tip, true});
     };
-    std::vector<rt::Value> rows{row(101, 52, formats::formText("TERMINAR"), ""),
-                                row(105, 7, formats::formText("VISTA_PREVIA"), ""),
-                                row(100, 12, formats::formText("IMPRIMIR"), "")};
+    std::vector<rt::Value> rows{row(101, 52, texts::FORM("TERMINAR"), ""),
+                                row(105, 7, texts::FORM("VISTA_PREVIA"), ""),
+                                row(100, 12, texts::FORM("IMPRIMIR"), "")};
     const bool totals = std::any_of(aColumns.begin(), aColumns.end(), [](const CLCOLREPORT& c) {
         return c.CTIPO == "N" && c.SISUMABLE != 2;
     });
-    if (totals) rows.push_back(row(104, 41, formats::formText("VER_TOTALES"), ""));
+    if (totals) rows.push_back(row(104, 41, texts::FORM("VER_TOTALES"), ""));
     rows.push_back(
-        row(103, 125, formats::formText("EXPORTAR"),
-            formats::formText("CONVIERTE_DATOS_IMPRIMIR_FORMATO_UTILIZABLE_POR_OTROS_PROGRAMAS")));
-    rows.push_back(row(102, 118, "&" + formats::formText("FORMATOS"), ""));
+        row(103, 125, texts::FORM("EXPORTAR"),
+            texts::FORM("CONVIERTE_DATOS_IMPRIMIR_FORMATO_UTILIZABLE_POR_OTROS_PROGRAMAS")));
+    rows.push_back(row(102, 118, "&" + texts::FORM("FORMATOS"), ""));
     return rt::Value::arrayOf(std::move(rows));
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 
 namespace reports {
@@ -50,7 +50,7 @@ std::vector<std::string> ESCRIBELVREG(const formats::FORMATOHOJA& oSheet,
                                       int32_t nItalic, int32_t nColour) {
     return {cCaption, oSheet.CADFUENTE(nFont), oSheet.CADFUENTENC(shownStyle(nBold)),
             oSheet.CADFUENTENC(shownStyle(nItalic)),
-            nColour != 0 ? formats::formText("SI") : std::string()};
+            nColour != 0 ? common::texts::FORM("SI") : std::string()};
 }
 
 PreformatEdits preformatEdits(const formats::FORMATOHOJA& oSheet,

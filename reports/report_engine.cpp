@@ -10,11 +10,13 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/services.h"
-#include "formats/form_texts.h"
+#include "common/texts.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "printing/preview_launcher.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -141,7 +143,7 @@ std::string ReportEngine::numberText(const CLCOLREPORT& c, double v) const {
 }
 
 void ReportEngine::showError(const std::string& key) const {
-    MUESTRAERROR(OWINDOW, formats::formText(key));
+    MUESTRAERROR(OWINDOW, texts::FORM(key));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -151,7 +153,7 @@ void ReportEngine::CREAFICHERO() {
     if (STOPEDIT) STOPEDIT();
     if (!SIRELEER || ASELIMPRIMIR.empty()) return;
     closeRendering();
-    MENSESPERA(OWINDOW, formats::formText("LEYENDO_INFORMACION_IMPRIMIR"), true, 0);
+    MENSESPERA(OWINDOW, texts::FORM("LEYENDO_INFORMACION_IMPRIMIR"), true, 0);
 
     const size_t n = ASELIMPRIMIR.size();
     std::vector<dbf::FieldDef> structure;
@@ -181,7 +183,7 @@ void ReportEngine::CREAFICHERO() {
     AREGISTROS = {{"RG", 0}};
     if (OSERVER) MENSESPERATOTAL(static_cast<int32_t>(OSERVER->ORDERKEYCOUNT()));
 
-    const std::string yes = formats::formText("SI"), no = formats::formText("NO");
+    const std::string yes = texts::FORM("SI"), no = texts::FORM("NO");
     bool first = true;
     int64_t position = 0;
     bool cancelled = false;
@@ -368,7 +370,7 @@ bool ReportEngine::IMPRIMIRDIFERIDO(int32_t nCommand) {
     }
     CREAFICHERO();
     if (SIRELEER) return true;
-    MENSESPERA(OWINDOW, formats::formText("PREPARANDO_IMPRESION"), false, 0);
+    MENSESPERA(OWINDOW, texts::FORM("PREPARANDO_IMPRESION"), false, 0);
     sheetColumns.clear();
     for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
         sheetColumns.push_back(&printed(k));
@@ -383,7 +385,7 @@ bool ReportEngine::IMPRIMIRDIFERIDO(int32_t nCommand) {
     std::unique_ptr<data::JSERVER> pageTable = CREADBHOJA();
     bool cancelled = false;
     if (nCommand == 100 || SIDCONREGISTRO) {
-        MENSESPERA(OWINDOW, formats::formText("GENERANDO_IMPRESION"), true,
+        MENSESPERA(OWINDOW, texts::FORM("GENERANDO_IMPRESION"), true,
                    static_cast<int32_t>(pageCount));
         slowFirstPage = false;
         for (int64_t j = 1; j <= pageCount; ++j) {
@@ -424,8 +426,7 @@ std::optional<std::string> ReportEngine::IMP_HOJADIFERIDA(QWidget* oWindow, int6
                                                           bool lSilent) {
     if (!sheet || !renderTable || nPage < 1 || nPage > pageCount) return std::nullopt;
     const bool wait = slowFirstPage && !lSilent;
-    if (wait)
-        MENSESPERA(oWindow, formats::formText("LEYENDO_HOJA", std::to_string(nPage)), false, 0);
+    if (wait) MENSESPERA(oWindow, texts::FORM("LEYENDO_HOJA", std::to_string(nPage)), false, 0);
     const PagePlan& page = pages[static_cast<size_t>(nPage - 1)];
     if (page.first <= renderTable->LASTREC())
         renderTable->GOTO(page.first);
@@ -523,7 +524,7 @@ rt::Value ReportEngine::FMAPUNTE(const std::vector<formats::FieldRequest>& aFiel
 rt::Value ReportEngine::FMVARIABLE(const std::string& cName) {
     if (cName == "TITTRABAJO") {
         std::string title = CTITULOTRABAJO;
-        if (printingTotals) title += " " + formats::formText("TOTALES");
+        if (printingTotals) title += " " + texts::FORM("TOTALES");
         return rt::Value(rt::strTran(title, ";", "\r\n"));
     }
     if (cName == "TITGENERAL") return rt::Value(rt::strTran(CTITULOGENERAL, ";", "\r\n"));
@@ -589,8 +590,8 @@ void ReportEngine::IMPRIMIRTOTALES() {
     CLCOLREPORT& conceptColumn = totalsColumns_[0];
     conceptColumn.SICAMPO = true;
     conceptColumn.SCLAVE = rt::Symbol{"CONCEPTO"};
-    conceptColumn.CDESCRIPCION = formats::formText("IMP_D_CONCEPTO");
-    conceptColumn.CCABECERA = formats::formText("IMP_C_CONCEPTO");
+    conceptColumn.CDESCRIPCION = texts::FORM("IMP_D_CONCEPTO");
+    conceptColumn.CCABECERA = texts::FORM("IMP_C_CONCEPTO");
     conceptColumn.CTIPO = "C";
     conceptColumn.DANCHO = 74;
     conceptColumn.NANCHODBF = 64;
@@ -598,8 +599,8 @@ void ReportEngine::IMPRIMIRTOTALES() {
     conceptColumn.SIPORDEFECTO = true;
     CLCOLREPORT& total = totalsColumns_[1];
     total.SCLAVE = rt::Symbol{"TOTAL"};
-    total.CDESCRIPCION = formats::formText("IMP_D_TOTAL");
-    total.CCABECERA = formats::formText("IMP_C_TOTAL");
+    total.CDESCRIPCION = texts::FORM("IMP_D_TOTAL");
+    total.CCABECERA = texts::FORM("IMP_C_TOTAL");
     total.CTIPO = "N";
     total.NDECIMALES = -1;
     total.SIPUNTOS = true;
@@ -628,7 +629,7 @@ void ReportEngine::IMPRIMIRTOTALES() {
     }
     closeRendering();
     printing::showPreview(
-        {OWINDOW, formats::formText("TOTALES_DE", previewTitle()), pageTable.get(), OJPRINT, this});
+        {OWINDOW, texts::FORM("TOTALES_DE", previewTitle()), pageTable.get(), OJPRINT, this});
     pageTable->CLOSE();
     printingTotals = false;
     sheetColumns.clear();

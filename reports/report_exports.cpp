@@ -14,8 +14,8 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
-#include "formats/form_texts.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
@@ -28,6 +28,8 @@
 #include "reports/report_engine.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -205,8 +207,8 @@ std::pair<std::string, std::string> DESTINOEXTENSIONES(QWidget* oDialog,
         if (rt::upper(f[0]) != "EXTENSION") continue;
         const std::string name =
             rt::strTran(rt::allTrim(cDefaultName), ".", " ") + rt::subStr(f[1], 2);
-        chosen = chooseFileToCreate(oDialog, formats::formText("NOMBRE_FICHERO_CREAR"),
-                                    exportFolder(), {gui::FileFilter{f[1], f[2]}}, name);
+        chosen = chooseFileToCreate(oDialog, texts::FORM("NOMBRE_FICHERO_CREAR"), exportFolder(),
+                                    {gui::FileFilter{f[1], f[2]}}, name);
         if (!chosen.empty()) {
             exportFolder() = folderOf(chosen);
             if (startup::GPARGEN) {
@@ -225,8 +227,8 @@ rt::Value ReportEngine::exportMenu() const {
     for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
         totals = totals || (printed(k).CTIPO == "N" && printed(k).SISUMAR);
     rt::Value base = rt::Value::array(
-        {rt::Value::array({formats::formText("EN_FORMATO_DBF_XBASE"), formats::formText("DATOS"),
-                           (totals ? "" : "#") + formats::formText("TOTALES")})});
+        {rt::Value::array({texts::FORM("EN_FORMATO_DBF_XBASE"), texts::FORM("DATOS"),
+                           (totals ? "" : "#") + texts::FORM("TOTALES")})});
     return MENUEXTENSIONES("report", base, 0, CCONTEXTO);
 }
 
@@ -256,13 +258,13 @@ std::string ReportEngine::defaultExportName() const {
 
 std::string ReportEngine::CTITULOFICHERO() const {
     const std::string title = BIENNOMFICHERO(rt::strTran(rt::allTrim(CTITULOTRABAJO), ".", "_"));
-    return title.empty() ? formats::formText("DATOS") : title;
+    return title.empty() ? texts::FORM("DATOS") : title;
 }
 
 std::string ReportEngine::chooseExportFile(const std::string& defaultName) const {
     const std::string file = chooseFileToCreate(
-        OWINDOW, formats::formText("NOMBRE_FICHERO"), exportFolder(),
-        {gui::FileFilter{common::translator().text("FICHEROS", "DE_DATOS"), "*.dbf"}}, defaultName);
+        OWINDOW, texts::FORM("NOMBRE_FICHERO"), exportFolder(),
+        {gui::FileFilter{common::texts::FICHEROS("DE_DATOS"), "*.dbf"}}, defaultName);
     if (file.empty()) return {};
     if (std::filesystem::exists(os::resolve(file)) && !LSOBREESCRIBIR(file)) return {};
     exportFolder() = folderOf(file);
@@ -284,8 +286,7 @@ std::string replaceExport(const std::string& file,
     } catch (const std::exception& e) {
         return common::loggedEngineFailure(e);
     }
-    return rt::strTran(common::translator().text("COMUN", "NO_SE_HA_PODIDO_CREAR"), "%1",
-                       os::displayPath(file));
+    return common::texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(file));
 }
 
 }  // namespace
@@ -301,7 +302,7 @@ void ReportEngine::EXPORTARDBF() {
             if (c.CTIPO == "N") return numericField(std::move(name), width, c.MIRADECIMALES());
             return dbf::FieldDef{std::move(name), 'C', std::clamp(width, 1, 254), 0};
         });
-    MENSESPERA(OWINDOW, formats::formText("CONVIRTIENDO_FORMATO_DBF"), false,
+    MENSESPERA(OWINDOW, texts::FORM("CONVIRTIENDO_FORMATO_DBF"), false,
                static_cast<int32_t>(source.LASTREC()));
     const std::string error = replaceExport(file, [&](const std::filesystem::path& partial) {
         dbf::WorkArea::create(partial, structure);
@@ -323,7 +324,7 @@ void ReportEngine::EXPORTARDBF() {
 void ReportEngine::EXPORTARDBFTOTALES() {
     const std::string file = chooseExportFile(
         BIENNOMFICHERO((startup::GPARAMETROS ? rt::allTrim(startup::GPARAMETROS->INICIALEXP) : "") +
-                       formats::formText("TOTALES_DE", CTITULOFICHERO())));
+                       texts::FORM("TOTALES_DE", CTITULOFICHERO())));
     if (file.empty()) return;
     const std::string error = replaceExport(file, [&](const std::filesystem::path& partial) {
         dbf::WorkArea::create(partial, {{"CONCEPTO", 'C', 30, 0}, {"TOTAL", 'N', 14, 2}});
@@ -369,7 +370,7 @@ void ReportEngine::EXPORTAREXT(int32_t n) {
         dbf::WorkArea::create(data::tablePath(dataFile), structure);
         dbf::WorkArea out;
         out.open(data::tablePath(dataFile), false);
-        MENSESPERA(OWINDOW, formats::formText("PREPARANDO_DATOS"), false,
+        MENSESPERA(OWINDOW, texts::FORM("PREPARANDO_DATOS"), false,
                    static_cast<int32_t>(source.LASTREC()));
         copyDataRecords(source, out, columns, true, false);
         out.close();

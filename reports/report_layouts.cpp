@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/texts.h"
 #include "data/table_def.h"
 #include "formats/elements.h"
-#include "formats/form_texts.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -193,7 +195,7 @@ size_t sameName(const std::vector<SavedLayout>& aLayouts, const std::string& cNa
 
 rt::Value layoutMenu(const std::vector<SavedLayout>& aLayouts) {
     auto names = [&](const std::string& caption) {
-        rt::Array sub{"%" + formats::formText(caption)};
+        rt::Array sub{"%" + texts::FORM(caption)};
         for (const SavedLayout& l : aLayouts)
             sub.push_back((l.isDefault ? "=" : "") + rt::allTrim(l.name));
         return rt::Value::arrayOf(std::move(sub));
@@ -201,8 +203,8 @@ rt::Value layoutMenu(const std::vector<SavedLayout>& aLayouts) {
     rt::Array menu;
     for (const SavedLayout& l : aLayouts)
         menu.push_back((l.isDefault ? "=" : "") + rt::allTrim(l.name));
-    rt::Array edit{(aLayouts.empty() ? "" : "%") + formats::formText("EDITAR"),
-                   formats::formText("CREAR_NUEVO")};
+    rt::Array edit{(aLayouts.empty() ? "" : "%") + texts::FORM("EDITAR"),
+                   texts::FORM("CREAR_NUEVO")};
     if (!aLayouts.empty())
         for (const char* caption :
              {"SOBREESCRIBIR", "PONER_QUITAR_POR_DEFECTO", "CAMBIAR_NOMBRE_DE", "BORRAR"})

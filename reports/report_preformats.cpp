@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "formats/elements.h"
-#include "formats/form_texts.h"
 #include "platform/runtime/strings.h"
 #include "startup/pargen.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -65,21 +67,21 @@ void setDefaultPreformat(bool lMultiLevel, int32_t nSheet) {
 }
 
 rt::Value preformatMenu(const std::vector<PreformatRow>& aRows, int32_t nDefault) {
-    const std::string automatic = formats::formText("AUTOMATICO");
+    const std::string automatic = texts::FORM("AUTOMATICO");
     rt::Array menu{"<" + automatic + ">"};
-    rt::Array defaults{"%" + formats::formText("ESTABLECER_POR_DEFECTO"), automatic};
+    rt::Array defaults{"%" + texts::FORM("ESTABLECER_POR_DEFECTO"), automatic};
     for (const PreformatRow& r : aRows) {
         const std::string item = (r.number == nDefault ? "=" : "") + r.name;
         menu.push_back(item);
         defaults.push_back(item);
     }
     if (!aRows.empty()) menu.push_back(rt::Value::arrayOf(std::move(defaults)));
-    menu.push_back("%" + formats::formText("EDITAR_PRE_FORMATOS"));
+    menu.push_back("%" + texts::FORM("EDITAR_PRE_FORMATOS"));
     return rt::Value::arrayOf(std::move(menu));
 }
 
 PreformatChoice PONPREFORMATO(const std::vector<PreformatRow>& aRows, int32_t nSheet) {
-    PreformatChoice c{formats::formText("AUTOMATICO"), 0.3, 0};
+    PreformatChoice c{texts::FORM("AUTOMATICO"), 0.3, 0};
     if (nSheet <= 0) return c;
     const auto row = std::find_if(aRows.begin(), aRows.end(),
                                   [&](const PreformatRow& r) { return r.number == nSheet; });

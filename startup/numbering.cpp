@@ -5,8 +5,11 @@
 
 #include "common/arrays.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/runtime/strings.h"
 #include "startup/parameter_store.h"
+
+namespace texts = common::texts;
 
 namespace startup {
 
@@ -33,10 +36,6 @@ constexpr NumberingType kTypes[] = {
     {"ALBPED", 40, "{PEDIDO}/{" ANYO "}"},     {"ALBPEDE", 47, "{PEDIDO}/{" ANYO "}"},
     {"ALBINV", 34, "{INVENTARIO}/{" ANYO "}"},
 };
-
-std::string comun(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
 
 // The codes of the series, digits first, then letters.
 std::vector<std::string> codes(char from, char to) {
@@ -100,7 +99,7 @@ void LEERNUM0(const BASEPARAMETROS& store, SeriesList& list, std::string_view ty
         if (!hasDefault) zero->defecto = "S";
     } else {
         list.push_back(
-            {"0", comun("BASICA"), std::string(defaultTemplate), hasDefault ? "N" : "S"});
+            {"0", texts::COMUN("BASICA"), std::string(defaultTemplate), hasDefault ? "N" : "S"});
     }
 }
 
@@ -143,7 +142,7 @@ std::optional<SeriesList> completeSeriesList(const SeriesList& list, int nTable)
             continue;
         }
         for (const auto& [c, key] : suggested)
-            if (c == code) out.push_back({code, comun(key), "", "N"});
+            if (c == code) out.push_back({code, texts::COMUN(key), "", "N"});
     }
     for (const std::string& code : codes('A', 'Z')) {
         const NumberingSeries* s = findCode(list, code);
@@ -212,10 +211,10 @@ std::optional<TemplateMenu> PLMENUYOPCIONES(int nTable) {
     }
     if (tokens.empty()) tokens = {{"NUMERO_" + word, "{" + word + "}"}, year2, year4, month};
     TemplateMenu m;
-    m.menu.push_back(comun("VALOR_POR_DEFECTO"));
+    m.menu.push_back(texts::COMUN("VALOR_POR_DEFECTO"));
     m.options.push_back("*{" + word + ",P}/{" ANYO "}");
     for (const Token& t : tokens) {
-        m.menu.push_back(comun(t.key) + " : " + t.token);
+        m.menu.push_back(texts::COMUN(t.key) + " : " + t.token);
         m.options.push_back(t.token);
     }
     return m;

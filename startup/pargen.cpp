@@ -12,6 +12,7 @@
 #include "common/lists.h"
 #include "common/numbers.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
@@ -21,6 +22,8 @@
 #include "startup/list_look.h"
 #include "startup/parameter_keys.h"
 #include "startup/parameter_tables.h"
+
+namespace texts = common::texts;
 
 namespace startup {
 
@@ -47,10 +50,6 @@ const common::ResetRegistration resetPargen([] {
     GAJIMPANCHO = GAJIMPALTO = GREFRESCORED = 0;
     defaultPassword().clear();
 });
-
-std::string comun(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
 
 std::string number(int64_t n) {
     return std::to_string(n);
@@ -218,8 +217,8 @@ RPARGEN& RPARGEN::LEER() {
     LEERMARCAS();
     LEERDIASIVA();
 
-    MONEDA0 = text("MONEDA0", comun("PESETAS"));
-    MONEDA2 = text("MONEDA2", comun("EUROS"));
+    MONEDA0 = text("MONEDA0", texts::COMUN("PESETAS"));
+    MONEDA2 = text("MONEDA2", texts::COMUN("EUROS"));
     const std::string rate = VALORCOMANDO("CAMBIO02");
     CAMBIO02 = rate.empty() ? 166.386 : rt::val(rt::strTran(rate, ",", "."));
     MONEDAS(MONEDA0, MONEDA2, CAMBIO02);
@@ -307,7 +306,7 @@ void RPARGEN::LEERMARCAS() {
         colour = static_cast<uint32_t>(numberOf(stored));
         ESCRIBIRCOMANDO("FONDO_ERRORES", "");
     }
-    MARCAS.push_back({"BAN", "X", comun("PENDIENTE_REVISAR"), colour});
+    MARCAS.push_back({"BAN", "X", texts::COMUN("PENDIENTE_REVISAR"), colour});
 }
 
 void RPARGEN::LEERMARCASTIPO(std::string_view tableCode) {
@@ -380,8 +379,8 @@ void RPARGEN::GRABAROTRASAPLICACIONES() {
 namespace {
 // Keys 1 and 2 always have a name.
 void nameFirstDeclarationKeys(std::vector<std::string>& keys) {
-    if (keys[0].empty()) keys[0] = comun("NO_DECLARABLE");
-    if (keys[1].empty()) keys[1] = comun("DECLARACION_NORMAL");
+    if (keys[0].empty()) keys[0] = texts::COMUN("NO_DECLARABLE");
+    if (keys[1].empty()) keys[1] = texts::COMUN("DECLARACION_NORMAL");
 }
 }  // namespace
 
@@ -457,18 +456,18 @@ bool RPARGEN::warn(QWidget* owner, bool& flag, const std::string& text, bool can
 }
 
 bool RPARGEN::ADVIERTEVTOSPAGADOS(QWidget* owner) {
-    return warn(owner, ADVVTOSPAGADOS, comun("VENCIMIENTO_YA_PAGADO"), true);
+    return warn(owner, ADVVTOSPAGADOS, texts::COMUN("VENCIMIENTO_YA_PAGADO"), true);
 }
 
 bool RPARGEN::ADVIERTEBANCOSENEXTRAS(QWidget* owner, std::string_view account) {
     return warn(owner, ADVBANCOSENEXTRAS,
-                rt::strTran(comun("ADVERTENCIA_LA_CUENTA_ES_DE_TESORERIA"), "%1", account), true);
+                texts::COMUN("ADVERTENCIA_LA_CUENTA_ES_DE_TESORERIA", account), true);
 }
 
 bool RPARGEN::ADVIERTESTOCKNEGATIVO(QWidget* owner, bool several, std::string_view articles) {
     const std::string text =
-        comun(several ? "LOS_SIGUIENTES_ARTICULOS_TIENEN" : "EL_SIGUIENTE_ARTICULO_TIENE") + " " +
-        comun("UN_STOCK_NEGATIVO") + "\r\n" + std::string(articles);
+        texts::COMUN(several ? "LOS_SIGUIENTES_ARTICULOS_TIENEN" : "EL_SIGUIENTE_ARTICULO_TIENE") +
+        " " + texts::COMUN("UN_STOCK_NEGATIVO") + "\r\n" + std::string(articles);
     return warn(owner, ADVSTOCKNEGATIVO, text, false);
 }
 

@@ -9,6 +9,7 @@
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/jserver.h"
 #include "data/jtabla.h"
 #include "data/jtable.h"
@@ -370,8 +371,7 @@ bool DATOSVIDEO::TRADEDITA(QWidget* oOwner, const rt::Value& aDLV) {
     window->second = std::move(text);
 
     // The change stands for the rest of the run whether or not it reached the table.
-    if (!TRADGRABA())
-        MUESTRAERROR(oOwner, common::translator().text("VREGISTROS", "CB_ERROR_GRABAR"));
+    if (!TRADGRABA()) MUESTRAERROR(oOwner, common::texts::VREGISTROS("CB_ERROR_GRABAR"));
     TRADDLV(aDLV, code);
     GR_LIMPIA();
     return true;

@@ -23,6 +23,7 @@
 #include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "platform/os/paths.h"
@@ -31,6 +32,8 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
+
+namespace texts = common::texts;
 
 namespace {
 
@@ -148,32 +151,32 @@ int run(const std::vector<std::string>& a) {
         if (!target) return usage();
         const std::vector<int32_t> deleted = admin::unlistedCompanyFolders(listedNumbers());
         if (std::find(deleted.begin(), deleted.end(), *target) == deleted.end())
-            return fail(admin::empresasText("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
+            return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
         if (rt::allTrim(a[3]).empty()) return fail("the name is empty");
         auto list = admin::openCompanyList();
         if (!admin::recoverCompany(*list, *target, a[3]))
-            return fail(admin::empresasText("NO_RECUPERABLE_FALTAN_PARAMETROS"));
+            return fail(texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS"));
         return 0;
     }
     if (command == "renumber" && (n == 4 || (n == 5 && a[4] == "--replace"))) {
         const auto from = number(a[2]);
         const auto to = number(a[3]);
         if (!from || !to || *to == 0) return usage();
-        if (*to > 949) return fail(admin::empresasText("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
+        if (*to > 949) return fail(texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
         auto list = admin::openCompanyList();
         if (findRow(*list, *to))
-            return fail(rt::strTran(admin::empresasText("NUMERO_YA_USADO"), "%1",
-                                    rt::rTrim(list->get("NOMBRE").asString())));
+            return fail(
+                texts::EMPRESAS("NUMERO_YA_USADO", rt::rTrim(list->get("NOMBRE").asString())));
         if (!findRow(*list, *from)) return fail("no company " + a[2] + " in the list");
         const std::string target = admin::companyFolder(*to);
         if (admin::hasCompanyData(target)) {
-            if (n != 5) return fail(admin::empresasText("HAY_DATOS_EN_BORRADA"));
+            if (n != 5) return fail(texts::EMPRESAS("HAY_DATOS_EN_BORRADA"));
             if (admin::companyInUse(*from) ||
                 !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
-                return fail(admin::empresasText("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
+                return fail(texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
         }
         if (!admin::renumberCompany(*list, *from, *to))
-            return fail(admin::empresasText("PRUEBE_MAS_TARDE"));
+            return fail(texts::EMPRESAS("PRUEBE_MAS_TARDE"));
         return 0;
     }
     if (command == "purge" && n == 2) {

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/jserver.h"
 #include "startup/network.h"
 #include "startup/pargen.h"
 
+namespace texts = common::texts;
+
 namespace windows {
-
-namespace {
-
-std::string bandText(std::string_view key) {
-    return common::translator().text("BANDAS", key);
-}
-
-}  // namespace
 
 std::vector<ToolRow> mainBandButtons() {
     struct Button {
@@ -33,8 +27,8 @@ std::vector<ToolRow> mainBandButtons() {
     };
     std::vector<ToolRow> rows;
     for (const Button& b : buttons)
-        rows.push_back({b.picture, b.command, bandText(b.key),
-                        bandText(std::string(b.key) + "_TIP"), b.separator});
+        rows.push_back({b.picture, b.command, texts::BANDAS(b.key),
+                        texts::BANDAS(std::string(b.key) + "_TIP"), b.separator});
     return rows;
 }
 
@@ -96,10 +90,11 @@ rt::Value BandBarCore::menuItems() {
     rt::Value items = rt::Value::array();
     bandItems(false, items, false);
     bandItems(true, items, !user_.empty());
-    rt::Value edit = rt::Value::array({"%" + bandText("MN_EDITAR"), bandText("MN_NUEVA")});
+    rt::Value edit =
+        rt::Value::array({"%" + texts::BANDAS("MN_EDITAR"), texts::BANDAS("MN_NUEVA")});
     if (!user_.empty()) {
         for (const char* key : {"MN_MODIFICAR", "MN_ELIMINAR"}) {
-            rt::Value sub = rt::Value::array({"%" + bandText(key)});
+            rt::Value sub = rt::Value::array({"%" + texts::BANDAS(key)});
             bandItems(false, sub, false);
             edit.add(sub);
         }

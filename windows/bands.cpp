@@ -5,7 +5,7 @@
 
 #include "common/arrays.h"
 #include "common/files.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/dbf/work_area.h"
@@ -215,7 +215,7 @@ std::string CLBANDAS::ELIGE(QWidget* oOwner, const std::string& cUsed) {
     std::vector<int64_t> ticked;
     for (const UsedBand& u : ABANDASUSADAS)
         ticked.push_back(u.standard ? users + u.position : u.position);
-    const std::string title = common::translator().text("BANDAS", "ELIGE_BANDAS");
+    const std::string title = common::texts::BANDAS("ELIGE_BANDAS");
     gui::PickRequest request = gui::PickRequest::ofLines(title, names, 25);
     request.multiple = true;
     request.ticked = ticked;

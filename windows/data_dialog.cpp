@@ -3,8 +3,11 @@
 #include "common/dialog_result.h"
 #include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "startup/video.h"
 #include "windows/flag_guard.h"
+
+namespace texts = common::texts;
 
 namespace windows {
 
@@ -13,14 +16,6 @@ bool GAYUDALANZADA = false;
 namespace {
 const common::ResetRegistration resetHelpLaunched([] { GAYUDALANZADA = false; });
 }  // namespace
-
-std::string generalText(std::string_view key) {
-    return common::translator().text("GENERAL", key);
-}
-
-std::string listText(std::string_view key) {
-    return common::translator().text("VREGISTROS", key);
-}
 
 namespace {
 
@@ -45,8 +40,8 @@ void DataDialogCore::SETUP(int nScreen, const rt::Value& aSubmenu, const rt::Val
     if (!aSubmenu.isNil()) submenu_ = aSubmenu;
     toolRows_.clear();
     if (standard) {
-        toolRows_.push_back({9, CMD_ELEGIR, "&" + generalText("ACEPTAR"), "", true});
-        toolRows_.push_back({10, CMD_CANCELAR, "&" + generalText("CANCELAR"), "", true});
+        toolRows_.push_back({9, CMD_ELEGIR, "&" + texts::GENERAL("ACEPTAR"), "", true});
+        toolRows_.push_back({10, CMD_CANCELAR, "&" + texts::GENERAL("CANCELAR"), "", true});
     } else {
         for (size_t i = 1; i <= aTools.len(); ++i) {
             const rt::Value& row = aTools[i];
@@ -56,7 +51,7 @@ void DataDialogCore::SETUP(int nScreen, const rt::Value& aSubmenu, const rt::Val
                                  at(3).asString(), at(4).asString(), true});
         }
     }
-    if (!aSubmenu.isNil()) toolRows_.push_back({58, CMD_OTROS, generalText("OTROS"), "", true});
+    if (!aSubmenu.isNil()) toolRows_.push_back({58, CMD_OTROS, texts::GENERAL("OTROS"), "", true});
     buildWindow();
 }
 

@@ -25,11 +25,6 @@ extern bool GAYUDALANZADA;
 // the request in hand is guarded, so F1 opens help every time it is pressed.
 void guardedHelpRequest(const std::function<void()>& openHelp);
 
-// The general translation of a key, or the key itself before start-up installed the service.
-std::string generalText(std::string_view key);
-// A text of section "VREGISTROS", or the key itself before start-up.
-std::string listText(std::string_view key);
-
 class DataDialogCore {
   public:
     DataDialogCore() = default;

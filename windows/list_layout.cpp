@@ -7,6 +7,7 @@
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "data/jserver.h"
 #include "data/record_arrays.h"
 #include "platform/gui/dialog_service.h"
@@ -16,6 +17,8 @@
 #include "startup/video.h"
 #include "windows/data_dialog.h"
 #include "windows/grid_columns.h"
+
+namespace texts = common::texts;
 
 // The list's columns, size and place, the layout memory, and the configuration popup that
 // changes them.
@@ -147,8 +150,8 @@ bool ListCore::PANTALLAREHACERANCHO() {
 
 void ListCore::PANTALLACAMBIOALTO() {
     gui::ValueRequest request;
-    request.caption = listText("CONF_E_ALTURA");
-    request.prompt = listText("CONF_E_REGISTROS") + " :";
+    request.caption = texts::VREGISTROS("CONF_E_ALTURA");
+    request.prompt = texts::VREGISTROS("CONF_E_REGISTROS") + " :";
     request.type = 'N';
     request.length = 4;
     request.decimals = 0;
@@ -187,11 +190,11 @@ void ListCore::EXPOSE() {
 rt::Value ListCore::configurationMenu() {
     const bool automatic = startup::listLook().SIGRABARAUTOMATICO;
     rt::Value menu = rt::Value::array();
-    menu.add(listText("CONF_DEFECTO"));
-    menu.add("%" + listText("CONF_REGISTROS"));
-    menu.add("%" + listText("CONF_ROTULOS"));
-    if (!automatic) menu.add("%" + listText("CONF_GUARDAR"));
-    rt::Value columns = rt::Value::array({"%" + listText("CONF_COLUMNAS")});
+    menu.add(texts::VREGISTROS("CONF_DEFECTO"));
+    menu.add("%" + texts::VREGISTROS("CONF_REGISTROS"));
+    menu.add("%" + texts::VREGISTROS("CONF_ROTULOS"));
+    if (!automatic) menu.add("%" + texts::VREGISTROS("CONF_GUARDAR"));
+    rt::Value columns = rt::Value::array({"%" + texts::VREGISTROS("CONF_COLUMNAS")});
     const rt::Value visible = grid_.ACOLUMNASN();
     for (size_t i = 1; i <= columns_.len(); ++i) {
         bool shown = false;
@@ -250,7 +253,7 @@ void ListCore::GRIDCONFIGURACION(int nItem) {
     if (!shown) {
         grid_.NUEVACOLUMNA(def);
     } else if (visible.len() == 1) {
-        window_.showError(listText("CONF_ERROR"));
+        window_.showError(texts::VREGISTROS("CONF_ERROR"));
     } else {
         grid_.BORRACOLUMNA(def);
     }

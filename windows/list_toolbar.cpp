@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "common/texts.h"
 #include "windows/data_dialog.h"
+
+namespace texts = common::texts;
 
 namespace windows {
 
@@ -18,8 +21,8 @@ std::vector<ToolRow> listToolRows(const ListToolChoice& choice, const rt::Value&
                                   const startup::DLVCONFDEFECTO& look) {
     std::vector<ToolRow> rows;
     auto row = [&rows](int picture, int command, const char* key, bool separator) {
-        rows.push_back(
-            {picture, command, listText(key), listText(std::string(key) + "_TIP"), separator});
+        rows.push_back({picture, command, texts::VREGISTROS(key),
+                        texts::VREGISTROS(std::string(key) + "_TIP"), separator});
     };
     if (choice.standard) {
         if (choice.final) {
@@ -31,8 +34,8 @@ std::vector<ToolRow> listToolRows(const ListToolChoice& choice, const rt::Value&
         const bool canNew = choice.edit && !choice.readOnly && look.SINUEVO;
         const bool canDelete = choice.edit && !choice.readOnly && look.SIBORRAR;
         if (canNew) {
-            rows.push_back({6, CMD_NUEVO, listText(choice.feminineNew ? "NUEVA" : "NUEVO"),
-                            listText("NUEVO_TIP"), false});
+            rows.push_back({6, CMD_NUEVO, texts::VREGISTROS(choice.feminineNew ? "NUEVA" : "NUEVO"),
+                            texts::VREGISTROS("NUEVO_TIP"), false});
         }
         if (choice.edit && look.SIEDITAR) row(7, CMD_EDITAR, "EDITAR", !canDelete);
         if (canDelete) row(8, CMD_BORRAR, "BORRAR", true);

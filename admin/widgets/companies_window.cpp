@@ -7,7 +7,7 @@
 
 #include "admin/companies.h"
 #include "common/dialog_result.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "data/jtable.h"
 #include "platform/gui/widgets/dialog_units.h"
@@ -111,9 +111,9 @@ std::optional<std::pair<int32_t, std::string>> VEMPRESAS::askNumberAndName(
 std::optional<std::vector<int32_t>> VEMPRESAS::askOrder(
     const std::vector<std::vector<std::string>>& aLines) {
     windows::VORDENAR dialog(this);
-    dialog.setWindowTitle(gui::toQt(empresasText("REORDENACION_EMPRESAS")));
+    dialog.setWindowTitle(gui::toQt(common::texts::EMPRESAS("REORDENACION_EMPRESAS")));
     dialog.SETUP(102, rt::Value(), rt::Value(), "Ordenar");
-    dialog.CABECERAS({{"N\xFAmero", 5, 1}, {empresasText("EMPRESA"), 40, {}}});
+    dialog.CABECERAS({{"N\xFAmero", 5, 1}, {common::texts::EMPRESAS("EMPRESA"), 40, {}}});
     for (const std::vector<std::string>& line : aLines)
         dialog.NUEVOREGISTRO(line);
     dialog.exec();

@@ -6,13 +6,15 @@
 
 #include "admin/companies.h"
 #include "common/arrays.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/widgets/resource.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/window_translation.h"
 #include "windows/widgets/listview.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -144,7 +146,7 @@ void VIMPORTA::POSTINIT() {
 }
 
 void VIMPORTA::SETUP2(const std::string& cTitle, int nTable, const std::string& cType) {
-    setWindowTitle(gui::toQt(rt::strTran(comunText("IMPORTACION_DE"), "%1", cTitle)));
+    setWindowTitle(gui::toQt(texts::COMUN("IMPORTACION_DE", cTitle)));
     setupCore(nTable, cType);
     ESCRIBELV();
     const bool formats = (nTable == 19 || nTable == 24) && DAMEGSITUACION().empty();
@@ -166,15 +168,15 @@ void VIMPORTA::EMPRESA() {
 }
 
 void VIMPORTA::BASE() {
-    choose(kSourceBase, comunText("EMPRESA_BASE"));
+    choose(kSourceBase, texts::COMUN("EMPRESA_BASE"));
 }
 
 void VIMPORTA::MODELOS() {
-    choose(kSourceModels, comunText("MODELOS_ESTANDAR"));
+    choose(kSourceModels, texts::COMUN("MODELOS_ESTANDAR"));
 }
 
 void VIMPORTA::MODCOMUN() {
-    choose(kSourceCommon, comunText("DATOS_COMUNES"));
+    choose(kSourceCommon, texts::COMUN("DATOS_COMUNES"));
 }
 
 void VIMPORTA::TODO() {

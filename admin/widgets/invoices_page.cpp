@@ -8,8 +8,8 @@
 
 #include "admin/invoices_page.h"
 #include "admin/widgets/page_controls.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/colors.h"
@@ -17,6 +17,8 @@
 #include "startup/pargen.h"
 #include "windows/grid_columns.h"
 #include "windows/widgets/grid.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -115,10 +117,10 @@ void VPARGENFACTURAS::LEERDECLTERCEROS() {
     constexpr int kText = 2, kCentre = 1, kLeft = 2, kMasked = 1, kNotEditable = 5;
     setUpGrid(dlv_, declarations_,
               rt::Value::array({
-                  rt::Value::array({rt::Symbol{"CLAVE"}, kText, 3, commonText("C_CL"), kCentre,
+                  rt::Value::array({rt::Symbol{"CLAVE"}, kText, 3, texts::COMUN("C_CL"), kCentre,
                                     kNotEditable, rt::Value()}),
                   rt::Value::array({rt::Symbol{"TEXTO"}, kText, 33,
-                                    commonText("C_DECLARACION_TERCEROS"), kLeft, kMasked,
+                                    texts::COMUN("C_DECLARACION_TERCEROS"), kLeft, kMasked,
                                     windows::fieldSpecValue(std::make_shared<controls::C30>())}),
               }),
               false, 19);
@@ -138,7 +140,7 @@ void VPARGENFACTURAS::LEERDIASIVA() {
               rt::Value::array({
                   rt::Value::array(
                       {rt::Symbol{"PERIODO"}, kText, 14, "", kCentred, kNotEditable, rt::Value()}),
-                  rt::Value::array({rt::Symbol{"DIA"}, kNumber, 10, commonText("C_DIA_PAGO"),
+                  rt::Value::array({rt::Symbol{"DIA"}, kNumber, 10, texts::COMUN("C_DIA_PAGO"),
                                     kCentred, kMasked,
                                     windows::fieldSpecValue(std::make_shared<controls::FE2N>())}),
               }),

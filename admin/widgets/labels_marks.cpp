@@ -4,14 +4,16 @@
 
 #include "admin/widgets/page_controls.h"
 #include "common/lists.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
 #include "startup/parametros.h"
 #include "windows/grid_columns.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -22,10 +24,6 @@ using namespace layout;
 namespace {
 
 constexpr int kClave = 1, kEtiqueta = 2, kConcepto = 3, kColor = 4;
-
-std::string labelsText(std::string_view key) {
-    return common::translator().text("ETIQUETAS", key);
-}
 
 const DialogResource& etiMarResource() {
     static const DialogResource r = [] {
@@ -72,8 +70,9 @@ VETIQUETAS::VETIQUETAS(QWidget* oOwner, data::JTABLA& table, bool lColour, bool 
                        const std::string& cCaption)
     : JDLV(oOwner, &table, {}), table_(table) {
     const rt::Value tools = rt::Value::array({
-        rt::Value::array({5400, 9, labelsText("ACEPTAR"), labelsText("GRABAMOS_DATOS"), true}),
-        rt::Value::array({5401, 10, labelsText("CANCELAR"), "", true}),
+        rt::Value::array(
+            {5400, 9, texts::ETIQUETAS("ACEPTAR"), texts::ETIQUETAS("GRABAMOS_DATOS"), true}),
+        rt::Value::array({5401, 10, texts::ETIQUETAS("CANCELAR"), "", true}),
     });
     SETUPALT("", false, tools, std::nullopt, rt::Value());
     setWindowTitle(gui::toQt(cCaption));
@@ -81,10 +80,10 @@ VETIQUETAS::VETIQUETAS(QWidget* oOwner, data::JTABLA& table, bool lColour, bool 
     constexpr int kMasked = 1, kMethod = 4, kNotEditable = 5;
     const bool withConcept = !lColour && lConcept;
     rt::Value columns = rt::Value::array({
-        rt::Value::array({rt::Symbol{"CLAVE"}, kText, 5, labelsText("C_CLAVE"), kCentre,
+        rt::Value::array({rt::Symbol{"CLAVE"}, kText, 5, texts::ETIQUETAS("C_CLAVE"), kCentre,
                           kNotEditable, rt::Value()}),
         rt::Value::array({rt::Symbol{"ETIQUETA"}, kText, withConcept ? 15 : 45,
-                          labelsText("C_ETIQUETA"), kLeft, kMasked,
+                          texts::ETIQUETAS("C_ETIQUETA"), kLeft, kMasked,
                           windows::fieldSpecValue(std::make_shared<controls::C64>())}),
     });
     if (lColour) {
@@ -92,8 +91,8 @@ VETIQUETAS::VETIQUETAS(QWidget* oOwner, data::JTABLA& table, bool lColour, bool 
             {rt::Symbol{"COLOR"}, kOwner, 5, "Color", kCentre, kMethod, "CAMBIACOLOR"}));
         registerMethod("CAMBIACOLOR", [this](const rt::Symbol&, int) { return CAMBIACOLOR(); });
     } else if (lConcept) {
-        columns.add(rt::Value::array({rt::Symbol{"CONCEPTO"}, kText, 45, labelsText("C_CONCEPTO"),
-                                      kLeft, kMasked,
+        columns.add(rt::Value::array({rt::Symbol{"CONCEPTO"}, kText, 45,
+                                      texts::ETIQUETAS("C_CONCEPTO"), kLeft, kMasked,
                                       windows::fieldSpecValue(std::make_shared<controls::C64>())}));
     }
     MINLINEASRECCOUNT();
@@ -155,7 +154,8 @@ void ETIFORMATOS(QWidget* oOwner, bool lGeneral) {
                  : startup::GPARAMETROS.get();
     if (!store) return;
     std::vector<LabelRow> rows = formatLabelRows(*store);
-    const std::string caption = startup::CLLL::_TINT(labelsText("TITULO_ETIQUETAS"), lGeneral);
+    const std::string caption =
+        startup::CLLL::_TINT(texts::ETIQUETAS("TITULO_ETIQUETAS"), lGeneral);
     if (EDICIONETIQUETAS(oOwner, rows, false, true, caption)) storeFormatLabels(rows, *store);
 }
 
@@ -182,7 +182,7 @@ void VPARGENETIMAR::ETIQUETA(const std::string& name) {
 void VPARGENETIMAR::ETICLIPROV(const std::string& prefix, const std::string& word) {
     if (!startup::GPARGEN) return;
     std::vector<LabelRow> rows = extraFieldRows(*startup::GPARGEN, prefix);
-    const std::string caption = rt::strTran(commonText("ETIQUETAS_COMUNES_DE"), "%1", word);
+    const std::string caption = texts::COMUN("ETIQUETAS_COMUNES_DE", word);
     if (EDICIONETIQUETAS(this, rows, false, false, caption))
         storeExtraFields(rows, *startup::GPARGEN, prefix);
 }
@@ -193,7 +193,7 @@ void VPARGENETIMAR::MARCA(const std::string& name, const std::string& caption) {
         if (b.name != name) continue;
         const std::string code = CLAVESEGUNDBF(b.table);
         std::vector<LabelRow> rows = markRows(*startup::GPARGEN, code);
-        const std::string title = rt::strTran(commonText("MARCAS_DE"), "%1", caption);
+        const std::string title = texts::COMUN("MARCAS_DE", caption);
         if (EDICIONETIQUETAS(this, rows, true, false, title))
             storeMarks(rows, *startup::GPARGEN, code);
         return;

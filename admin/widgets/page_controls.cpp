@@ -64,10 +64,6 @@ gui::DialogResource page(const char* name, std::vector<ControlResource> controls
             .controls = std::move(controls)};
 }
 
-std::string commonText(std::string_view key) {
-    return common::translator().text("COMUN", key);
-}
-
 void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& columns,
                bool userColumns, int headerHeight) {
     table.GOTOP();

@@ -45,9 +45,6 @@ gui::ControlResource custom(int id, const char* name, int x, int y, int w, int h
 // A page: no frame, on the pages' brush.
 gui::DialogResource page(const char* name, std::vector<gui::ControlResource> controls);
 
-// A text of the common translation section.
-std::string commonText(std::string_view key);
-
 // A page's grid over its table: header and rows 18 pixels (or as given), edited in place,
 // only the current cell marked; columns resized and moved by the user only when allowed.
 void setUpGrid(windows::JGRIDE* grid, data::JTABLA& table, const rt::Value& columns,

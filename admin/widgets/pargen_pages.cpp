@@ -17,7 +17,7 @@
 #include "admin/widgets/screen_page.h"
 #include "admin/widgets/users_page.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "common/widgets/file_dialogs.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
@@ -30,6 +30,8 @@
 #include "startup/widgets/window_translation.h"
 #include "windows/grid_columns.h"
 #include "windows/widgets/grid.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -304,8 +306,8 @@ void VPARGENMONEDA::POSTINIT() {
     VPARGENPAGE::POSTINIT();
     if (auto* c = qobject_cast<QComboBox*>(control("SEPARADOR"))) {
         c->clear();
-        c->addItem(gui::toQt(commonText("SEPARADOR_COMA")), ",");
-        c->addItem(gui::toQt(commonText("SEPARADOR_PUNTO")), ".");
+        c->addItem(gui::toQt(texts::COMUN("SEPARADOR_COMA")), ",");
+        c->addItem(gui::toQt(texts::COMUN("SEPARADOR_PUNTO")), ".");
     }
 }
 
@@ -348,10 +350,10 @@ void VPARGENOTRAS::LEER() {
         table_.FIELDPUT(rt::Value(2), row.comando);
     }
     const rt::Value columns = rt::Value::array({
-        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, commonText("C_NOMBRE_APLICACION"), 2, 1,
-                          windows::fieldSpecValue(std::make_shared<controls::C30>())}),
-        rt::Value::array(
-            {rt::Symbol{"COMANDO"}, 2, 64, commonText("C_COMANDO_EJECUTAR"), 2, 4, "GRIDCOMANDO"}),
+        rt::Value::array({rt::Symbol{"APLICACION"}, 2, 30, texts::COMUN("C_NOMBRE_APLICACION"), 2,
+                          1, windows::fieldSpecValue(std::make_shared<controls::C30>())}),
+        rt::Value::array({rt::Symbol{"COMANDO"}, 2, 64, texts::COMUN("C_COMANDO_EJECUTAR"), 2, 4,
+                          "GRIDCOMANDO"}),
     });
     setUpGrid(grid_, table_, columns, false);
 }
@@ -369,12 +371,12 @@ void VPARGENOTRAS::GRABAR() {
 
 rt::Value VPARGENOTRAS::GRIDCOMANDO() {
     const std::string chosen =
-        ::CPIDEFICHERODIR(window(), commonText("ELIJA_APLICACION"), "DIRPARGENOTRAS",
-                          {gui::FileFilter{commonText("TODOS_FICHEROS"), "*.*"}});
+        ::CPIDEFICHERODIR(window(), texts::COMUN("ELIJA_APLICACION"), "DIRPARGENOTRAS",
+                          {gui::FileFilter{texts::COMUN("TODOS_FICHEROS"), "*.*"}});
     if (chosen.empty()) return rt::Value();
     // The stored form separates name and command by this very character.
     if (!storableCommand(chosen)) {
-        MUESTRAERROR(this, commonText("COMANDO_NO_VALIDO") + ": " + chosen);
+        MUESTRAERROR(this, texts::COMUN("COMANDO_NO_VALIDO") + ": " + chosen);
         return rt::Value();
     }
     return chosen;
@@ -440,7 +442,7 @@ void VPARGEN::POSTINIT() {
     auto add = [this](auto* page, const char* key) {
         page->POSTINIT();
         // An installation whose texts lack the key still shows a readable tab.
-        const std::string caption = commonText(key);
+        const std::string caption = texts::COMUN(key);
         tc_->addTab(page, gui::toQt(caption.empty() ? std::string(key) : caption));
         return page;
     };
@@ -484,8 +486,8 @@ std::optional<bool> VPARGEN::CONTROLERRORES() {
     }
     const auto* red = startup::GRED.get();
     if (red && red->USUARIO && red->USUARIO->LSOLOLECTURA) {
-        MUESTRAERROR(this, commonText("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
-                               commonText("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
+        MUESTRAERROR(this, texts::COMUN("SIN_PERMISO_PARA_GRABAR") + "\r\n" +
+                               texts::COMUN("PULSE_CANCELAR_PARA_SALIR_ESTA_VENTANA"));
         return false;
     }
     return true;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/widgets/resource.h"
@@ -16,6 +16,8 @@
 #include "windows/grid_columns.h"
 #include "windows/widgets/grid.h"
 #include "windows/widgets/listview.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -165,11 +167,9 @@ void VCAMBIOPGC::SETUP2(const PlanChoice& aChoice, CLPGC* oPgc) {
     OPGC = oPgc;
     CPLAN = aChoice.plan;
     CPLANORIGEN = aChoice.source;
-    setWindowTitle(
-        gui::toQt(rt::strTran(comunText("PGC_ADAPTACION"), "%1", oPgc->GENERAL("TITULO"))));
+    setWindowTitle(gui::toQt(texts::COMUN("PGC_ADAPTACION", oPgc->GENERAL("TITULO"))));
     if (QWidget* caption = control("CONVERSION"))
-        caption->setProperty(
-            "text", gui::toQt(rt::strTran(comunText("PGC_CONVERSION"), "%1", CPLANORIGEN)));
+        caption->setProperty("text", gui::toQt(texts::COMUN("PGC_CONVERSION", CPLANORIGEN)));
     LEEDATOS();
     PONGRIDCUENTAS();
     PONGRIDEQUIVALENCIAS();
@@ -179,9 +179,9 @@ void VCAMBIOPGC::SETUP2(const PlanChoice& aChoice, CLPGC* oPgc) {
 
 void VCAMBIOPGC::PONGRIDCUENTAS() {
     setUpGrid(DLVCUENTAS, OCUENTAS,
-              rt::Value::array({column("CUENTA", 18, comunText("C_PGC_CUENTA"), 3,
+              rt::Value::array({column("CUENTA", 18, texts::COMUN("C_PGC_CUENTA"), 3,
                                        std::make_shared<controls::FSCUENTA>()),
-                                column("TEXTO", 98, comunText("C_PGC_TEXTO"), 2,
+                                column("TEXTO", 98, texts::COMUN("C_PGC_TEXTO"), 2,
                                        std::make_shared<controls::C128M>())}));
 }
 
@@ -208,8 +208,8 @@ void VCAMBIOPGC::RECALCULO() {
 }
 
 void VCAMBIOPGC::ESCRIBELCSE(const TextPairs& aRows) {
-    LISTASINEQUIVALENCIA->CABECERAS({{comunText("C_PGC_CUENTA"), 8, std::nullopt},
-                                     {comunText("C_PGC_TEXTO"), 38, std::nullopt}});
+    LISTASINEQUIVALENCIA->CABECERAS({{texts::COMUN("C_PGC_CUENTA"), 8, std::nullopt},
+                                     {texts::COMUN("C_PGC_TEXTO"), 38, std::nullopt}});
     for (const auto& [account, name] : aRows)
         LISTASINEQUIVALENCIA->NUEVOREGISTRO({account, name});
 }

@@ -7,8 +7,8 @@
 #include "admin/widgets/page_controls.h"
 #include "common/fonts.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/colors.h"
@@ -249,7 +249,7 @@ void VPARGENVIDEO::GRABAR() {
     takeControls();
     const PageValues v = values();
     if (writeScreen(values_, v.texts.at("ALTURA"), startup::listLook(), *startup::GPARGEN))
-        MENSAJE(window(), common::translator().text("COMUN", "CAMBIO_TEMAS_VISUALES_PROXIMA_VEZ"));
+        MENSAJE(window(), common::texts::COMUN("CAMBIO_TEMAS_VISUALES_PROXIMA_VEZ"));
 }
 
 }  // namespace admin

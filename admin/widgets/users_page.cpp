@@ -6,7 +6,7 @@
 #include "common/cipher.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/images/pictures.h"
 #include "data/globals.h"
@@ -17,6 +17,8 @@
 #include "windows/grid_columns.h"
 #include "windows/widgets/grid.h"
 #include "windows/widgets/passwords.h"
+
+namespace texts = common::texts;
 
 namespace admin {
 
@@ -104,7 +106,7 @@ void VPARGENRED::LEER() {
     auto column = [&](const char* field, const char* header, int width, int align, int editKind,
                       const rt::Value& param) {
         return rt::Value::array(
-            {rt::Symbol{field}, kOwner, width, commonText(header), align, editKind, param});
+            {rt::Symbol{field}, kOwner, width, texts::COMUN(header), align, editKind, param});
     };
     auto flag = [&](const char* field, const char* header, int width) {
         return column(field, header, width, kTick, kToggle, rt::Value());
@@ -166,7 +168,7 @@ void VPARGENRED::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Value
     const std::shared_ptr<startup::CLUSUARIO> user = userAt(nRecno);
     if (!user) return;
     if (const auto refused = setUserField(*user, symField.asString(), xValue))
-        MUESTRAERROR(this, commonText(*refused));
+        MUESTRAERROR(this, texts::COMUN(*refused));
     grid_->REFRESH();
 }
 
@@ -216,8 +218,7 @@ void VPARGENRED::MENOS() {
     const std::shared_ptr<startup::CLUSUARIO> user = current();
     if (!user) return;
     const std::string name = user->SILEGIBLE() ? user->CNOMBRE : unreadableName(*user);
-    if (!startup::PREGUNTA(this, rt::strTran(commonText("BORRAMOS_AL_USUARIO"), "%1", name)))
-        return;
+    if (!startup::PREGUNTA(this, texts::COMUN("BORRAMOS_AL_USUARIO", name))) return;
     auto* list = storeUsers();
     list->erase(list->begin() + (table_.RECNO() - 1));
     table_.DELETE();

@@ -5,14 +5,13 @@
 
 #include "common/file_names.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 
-namespace {
+namespace texts = common::texts;
 
-std::string ficherosText(std::string_view key) {
-    return common::translator().text("FICHEROS", key);
-}
+namespace {
 
 // Disables the owner for the life of the guard, whatever way the dialog ends.
 class DisabledWhile {
@@ -41,7 +40,8 @@ std::string CPIDEFICHERO(QWidget* oWindow, std::string_view cTitle, std::string_
 
 std::string CPIDEFICHERODBF(QWidget* oWindow, std::string_view cTitle, std::string_view cDir,
                             std::string_view cFile, bool lSave) {
-    return CPIDEFICHERO(oWindow, cTitle, cDir, {{ficherosText("DE_DATOS"), "*.dbf"}}, cFile, lSave);
+    return CPIDEFICHERO(oWindow, cTitle, cDir, {{texts::FICHEROS("DE_DATOS"), "*.dbf"}}, cFile,
+                        lSave);
 }
 
 std::string CPIDEFICHERODIR(QWidget* oOwner, std::string_view cTitle, std::string_view cKey,
@@ -60,7 +60,7 @@ std::string CPIDEFICHERODIR(QWidget* oOwner, std::string_view cTitle, std::strin
 
 std::string CPIDEIMAGEN(QWidget* oOwner, std::string_view cTitle, std::string_view cDir) {
     const std::vector<gui::FileFilter> filters = {
-        {ficherosText("DE_IMAGEN"), "*.bmp;*.jpg;*.pcx;*.tga;*.tif;*.png;*.pct;*.dib"},
+        {texts::FICHEROS("DE_IMAGEN"), "*.bmp;*.jpg;*.pcx;*.tga;*.tif;*.png;*.pct;*.dib"},
         {"BMP - OS/2 or Windows Bitmap", "*.bmp"},
         {"JPG - JPEG - JFIF Compliant", "*.jpg"},
         {"PCX - Zsoft Paintbrush", "*.pcx"},
@@ -74,7 +74,8 @@ std::string CPIDEIMAGEN(QWidget* oOwner, std::string_view cTitle, std::string_vi
     if (chosen.empty()) return chosen;
     QImageReader reader(QString::fromStdString(os::resolve(chosen).string()));
     if (reader.read().isNull()) {
-        gui::dialogs().messageBox(oOwner, gui::BoxKind::Error, "Error", ficherosText("NO_SE_ABRE"));
+        gui::dialogs().messageBox(oOwner, gui::BoxKind::Error, "Error",
+                                  texts::FICHEROS("NO_SE_ABRE"));
         return {};
     }
     return chosen;

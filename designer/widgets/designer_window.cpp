@@ -10,8 +10,8 @@
 
 #include "common/dialog_result.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "designer/report_services.h"
-#include "formats/form_texts.h"
 #include "platform/gui/widgets/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
@@ -19,9 +19,9 @@
 #include "windows/widgets/reorder.h"
 #include "windows/widgets/toolbar.h"
 
-namespace designer {
+namespace texts = common::texts;
 
-using formats::formText;
+namespace designer {
 
 // ---- view -------------------------------------------------------------------------------
 
@@ -140,20 +140,20 @@ void VMODELOV::MUESTRAPREFORMATO() {
         caption.DFILA = e;
         if (i == 1) {
             band.NCOLOR = gui::rgb(136, 136, 136);
-            caption.CTEXTO = formText("CABECERAM");
+            caption.CTEXTO = texts::FORM("CABECERAM");
             caption.NALINEACION = 3;
             caption.OFONT = s.OFUENTE(p.NFONTCAB, p.NNEGRITACAB, p.NCURSIVACAB);
             caption.NCOLOR = static_cast<uint32_t>(p.NCOLORCAB);
         } else if (i == last) {
             band.NCOLOR = gui::rgb(136, 136, 136);
-            caption.CTEXTO = formText("TOTALESM");
+            caption.CTEXTO = texts::FORM("TOTALESM");
             caption.NALINEACION = 1;
             caption.OFONT = s.OFUENTE(p.NFONTTOT, p.NNEGRITATOT, p.NCURSIVATOT);
             caption.NCOLOR = static_cast<uint32_t>(p.NCOLORTOT);
         } else {
             const uint32_t k = i - 1;
             band.NCOLOR = k % 2 == 1 ? gui::rgb(228, 228, 228) : gui::rgb(192, 192, 192);
-            caption.CTEXTO = formText("APUNTE") + (k < 10 ? " " : "") + std::to_string(k);
+            caption.CTEXTO = texts::FORM("APUNTE") + (k < 10 ? " " : "") + std::to_string(k);
             caption.NALINEACION = 2;
             caption.OFONT = detail;
             caption.NCOLOR = static_cast<uint32_t>(p.NCOLORAPU);
@@ -286,8 +286,8 @@ void VMODELO::SETUP(const std::string& cNombre, formats::FORMATOHOJA& oFormato,
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->NUEVOSEPARADOR();
     for (const ToolButton& b : logic.TOOLBAR()) {
-        bar->NUEVO(b.nPicture, b.nCommand, formText(b.cCaption),
-                   b.cTooltip.empty() ? std::string() : formText(b.cTooltip), b.nSeparators > 0);
+        bar->NUEVO(b.nPicture, b.nCommand, texts::FORM(b.cCaption),
+                   b.cTooltip.empty() ? std::string() : texts::FORM(b.cTooltip), b.nSeparators > 0);
         for (int32_t i = 1; i < b.nSeparators; ++i)
             bar->NUEVOSEPARADOR();
     }
@@ -387,10 +387,10 @@ void VMODELO::CLOSEIMAGES() {
 std::optional<std::vector<int32_t>> VMODELO::ORDENAR(
     const std::vector<std::pair<std::string, std::string>>& aRows) {
     windows::VORDENAR dialog(this);
-    dialog.setWindowTitle(gui::toQt(formText("POSICION_CAMPOS")));
+    dialog.setWindowTitle(gui::toQt(texts::FORM("POSICION_CAMPOS")));
     dialog.SETUP(102, rt::Value(), rt::Value(), "Ordenar");
     dialog.CABECERAS(
-        {{formText("POSICION_INICIAL"), 15, 1}, {formText("CAMPO"), 40, std::nullopt}});
+        {{texts::FORM("POSICION_INICIAL"), 15, 1}, {texts::FORM("CAMPO"), 40, std::nullopt}});
     for (const auto& [k, text] : aRows)
         dialog.NUEVOREGISTRO({k, text});
     dialog.exec();

@@ -7,10 +7,10 @@
 
 #include "common/arrays.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "controls/widgets/images/pictures.h"
 #include "designer/widgets/dialog_parts.h"
-#include "formats/form_texts.h"
 #include "formats/modifiers.h"
 #include "formats/sheet.h"
 #include "platform/gui/error_handler.h"
@@ -23,8 +23,6 @@ namespace designer {
 
 namespace {
 
-using formats::formText;
-
 std::vector<std::pair<std::string, std::string>> orderPairs() {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [caption, value] : AHOJAORDEN())
@@ -33,7 +31,7 @@ std::vector<std::pair<std::string, std::string>> orderPairs() {
 }
 
 std::string formOr(std::string_view key, std::string_view fallback) {
-    const std::string text = formText(key);
+    const std::string text = common::texts::FORM(key);
     return text.empty() ? std::string(fallback) : text;
 }
 

@@ -10,12 +10,12 @@
 #include "common/dialog_result.h"
 #include "common/file_names.h"
 #include "common/files.h"
+#include "common/texts.h"
 #include "common/widgets/file_dialogs.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "data/globals.h"
 #include "designer/designer_window.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
@@ -23,9 +23,9 @@
 #include "platform/runtime/strings.h"
 #include "startup/widgets/message_boxes.h"
 
-namespace designer {
+namespace texts = common::texts;
 
-using formats::formText;
+namespace designer {
 
 // ---- VFLINEAS -----------------------------------------------------------------------------
 
@@ -141,7 +141,7 @@ std::string fileBytes(const std::filesystem::path& p) {
 }  // namespace
 
 void VFGRAFICOS::BUSCAR() {
-    const std::string path = CPIDEIMAGEN(this, formText("FICHERO_GRAFICO"), GRAIZ);
+    const std::string path = CPIDEIMAGEN(this, texts::FORM("FICHERO_GRAFICO"), GRAIZ);
     if (path.empty()) return;
     const std::string name = CNOMFICHERO(path);
     const std::filesystem::path source = os::resolve(path);
@@ -151,10 +151,10 @@ void VFGRAFICOS::BUSCAR() {
     if (!std::filesystem::equivalent(source, target, ec)) {
         // Other sheets may show the picture of that name: replace it only when asked to.
         if (std::filesystem::exists(target, ec) && fileBytes(source) != fileBytes(target) &&
-            !PREGUNTA(this, formText("SUSTITUIR_GRAFICO", name)))
+            !PREGUNTA(this, texts::FORM("SUSTITUIR_GRAFICO", name)))
             return;
         if (!COPIAFICHERO(path, folder_ + name)) {
-            MUESTRAERROR(this, formText("NO_SE_COPIA_GRAFICO", name));
+            MUESTRAERROR(this, texts::FORM("NO_SE_COPIA_GRAFICO", name));
             MIRAFICHEROS();
             return;
         }
@@ -165,12 +165,12 @@ void VFGRAFICOS::BUSCAR() {
 void VFGRAFICOS::BORRAR() {
     const std::vector<std::string> names = pictureFiles();
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        this, gui::PickRequest::ofLines(formText("ELIJA_GRAFICO_BORRAR"), names, 30));
+        this, gui::PickRequest::ofLines(texts::FORM("ELIJA_GRAFICO_BORRAR"), names, 30));
     if (chosen.empty()) return;
     const std::string name = names[static_cast<size_t>(chosen.front() - 1)];
     // Other sheets may still print the picture.
-    if (!PREGUNTA(this, formText("BORRAMOS_GRAFICO", name))) return;
-    if (!BORRAFICHERO(folder_ + name)) MUESTRAERROR(this, formText("NO_SE_BORRA_GRAFICO", name));
+    if (!PREGUNTA(this, texts::FORM("BORRAMOS_GRAFICO", name))) return;
+    if (!BORRAFICHERO(folder_ + name)) MUESTRAERROR(this, texts::FORM("NO_SE_BORRA_GRAFICO", name));
     MIRAFICHEROS();
 }
 

@@ -9,6 +9,7 @@
 #include "common/arrays.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "controls/widgets/images/pictures.h"
@@ -21,7 +22,6 @@
 #include "designer/sheet_list.h"
 #include "designer/widgets/designer_window.h"
 #include "designer/widgets/dialog_parts.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
@@ -32,11 +32,12 @@
 #include "startup/widgets/message_boxes.h"
 #include "startup/widgets/window_translation.h"
 
+namespace texts = common::texts;
+
 namespace designer {
 
 namespace {
 
-using formats::formText;
 using gui::ControlKind;
 
 constexpr int kSheetTable = 24;
@@ -84,7 +85,7 @@ void EDITA1HOJA(QWidget* oOwner, int64_t nRecno, const std::string& cTipo,
         sheet.GRABA(nRecno == 0, cTipo, designerWindow.logic.CNOMBRE);
         table.COMMIT();
     } catch (const rt::RuntimeError&) {
-        MUESTRAERROR(oOwner, formText("NO_QUEDAN_NUMEROS_HOJA"));
+        MUESTRAERROR(oOwner, texts::FORM("NO_QUEDAN_NUMEROS_HOJA"));
     }
     unlock();
 }
@@ -127,9 +128,9 @@ rt::Value VFORMATOSHOJA::EDITA(int64_t nRecno) {
 void VFORMATOSHOJA::EDITANUEVA() {
     FINPROCESO();
     if (!editable_) return;
-    LANZAMENU(rt::Value::array({formText("EN_BLANCO"), "%" + formText("COPIA_HOJA_ACTUAL"),
-                                "%" + formText("COPIA_OTRA_HOJA_MISMO_TIPO"),
-                                "%" + formText("COPIA_OTRA_HOJA_CUALQUIER_TIPO")}),
+    LANZAMENU(rt::Value::array({texts::FORM("EN_BLANCO"), "%" + texts::FORM("COPIA_HOJA_ACTUAL"),
+                                "%" + texts::FORM("COPIA_OTRA_HOJA_MISMO_TIPO"),
+                                "%" + texts::FORM("COPIA_OTRA_HOJA_CUALQUIER_TIPO")}),
               5175);
 }
 
@@ -163,11 +164,11 @@ void VFORMATOSHOJA::COPIAHOJA() {
     if (!number) {
         unlock();
         scopeToType();
-        MUESTRAERROR(this, formText("NO_QUEDAN_NUMEROS_HOJA"));
+        MUESTRAERROR(this, texts::FORM("NO_QUEDAN_NUMEROS_HOJA"));
         return;
     }
     record[3] = rt::Value(static_cast<int64_t>(*number));
-    record[4] = rt::Value(formText("NUEVA_HOJA", rt::allTrim(record[4].asString())));
+    record[4] = rt::Value(texts::FORM("NUEVA_HOJA", rt::allTrim(record[4].asString())));
     table_.APPEND();
     data::ARRAY2DBF(table_, record);
     table_.COMMIT();
@@ -180,7 +181,7 @@ void VFORMATOSHOJA::COPIAHOJAOTRA(bool lSameType) {
     const std::vector<SheetCandidate> candidates = copyCandidates(&table_, type_, lSameType);
     if (candidates.empty()) return;
     gui::PickRequest request;
-    request.caption = formText("ELIJA_FORMATO_HOJA");
+    request.caption = texts::FORM("ELIJA_FORMATO_HOJA");
     for (const SheetCandidate& c : candidates)
         request.rows.push_back({c.record[4].asString(), c.record[2].asString(), c.label});
     request.widths = {40, 4, 30};
@@ -192,7 +193,7 @@ void VFORMATOSHOJA::COPIAHOJAOTRA(bool lSameType) {
     const std::optional<int32_t> number = NUMERONUEVA(table_, type_);
     // Every number of the type is taken: a copy would share one with another sheet.
     if (!number) {
-        MUESTRAERROR(this, formText("NO_QUEDAN_NUMEROS_HOJA"));
+        MUESTRAERROR(this, texts::FORM("NO_QUEDAN_NUMEROS_HOJA"));
         return;
     }
     const rt::Value record =
@@ -205,7 +206,8 @@ void VFORMATOSHOJA::COPIAHOJAOTRA(bool lSameType) {
 
 rt::Value VFORMATOSHOJA::BORRA() {
     if (!table_.ESTAENUNREGISTRO()) return false;
-    if (!PREGUNTA(this, formText("BORRAMOS_HOJA", rt::allTrim(table_.get("TEXTO").asString()))) ||
+    if (!PREGUNTA(this,
+                  texts::FORM("BORRAMOS_HOJA", rt::allTrim(table_.get("TEXTO").asString()))) ||
         !lock(this))
         return false;
     table_.BORRAREGISTRO();
@@ -228,7 +230,7 @@ std::unique_ptr<VFORMATOSHOJA> makeSheetList(
     const std::vector<formats::OfferedVariable>& aVariables, bool lEditable, const JPRINT* oJPrint,
     int32_t nPreformatType) {
     const rt::Value columns = rt::Value::array(
-        {rt::Value::array({rt::Symbol{"TEXTO"}, 2, 85, formText("C_DESCRIPCION"), 2})});
+        {rt::Value::array({rt::Symbol{"TEXTO"}, 2, 85, texts::FORM("C_DESCRIPCION"), 2})});
     data::GSERVIDORES->DBFCIERRA(kSheetTable);
     data::JTABLE& table = data::GSERVIDORES->N(kSheetTable, 2);
     auto list = std::make_unique<VFORMATOSHOJA>(oOwner, table);
@@ -236,7 +238,7 @@ std::unique_ptr<VFORMATOSHOJA> makeSheetList(
     table.ORDERSCOPE(0, rt::Value(rt::padR(cTipo, 2)));
     table.ORDERSCOPE(1, rt::Value(rt::padR(cTipo, 2)));
     table.GOTOP();
-    list->setWindowTitle(gui::toQt(formText("ALMACEN_HOJAS_FORMATO")));
+    list->setWindowTitle(gui::toQt(texts::FORM("ALMACEN_HOJAS_FORMATO")));
     list->NTIPOPREFORMATO = nPreformatType;
     list->SETUPA(lEdit, lCloseOnly, rt::Value(), false, "FormatosHoja", rt::Value());
     list->SETUPVIDEO(24, columns, 1);
@@ -393,9 +395,9 @@ int32_t VEFORMATODOC::selected() const {
 }
 
 void VEFORMATODOC::ESCRIBELV(int32_t nSelect) {
-    list_->CABECERAS({{formText("HOJAS_IMPRIMIR"), 30, std::nullopt},
-                      {formText("CUANTAS_VECES"), 10, 2},
-                      {formText("CONDICION"), 10, 2}});
+    list_->CABECERAS({{texts::FORM("HOJAS_IMPRIMIR"), 30, std::nullopt},
+                      {texts::FORM("CUANTAS_VECES"), 10, 2},
+                      {texts::FORM("CONDICION"), 10, 2}});
     data::GSERVIDORES->DBFCIERRA(kSheetTable);
     data::JTABLE& table = data::GSERVIDORES->N(kSheetTable, 1);
     const std::string type = formats_ ? formats_->CTIPO() : std::string();
@@ -403,9 +405,9 @@ void VEFORMATODOC::ESCRIBELV(int32_t nSelect) {
         const formats::FormatRow& row = rows_[i];
         const std::string name = table.SEEK(rt::Value(sheetKey(type, row.sheet)))
                                      ? rt::rTrim(table.get("TEXTO").asString())
-                                     : formText("HOJA_ERRONEA");
-        list_->NUEVOREGISTRO({name, formText(row.times == 1 ? "UNA_VEZ" : "REPETIDA"),
-                              formText(row.condition == 1 ? "SIEMPRE" : "SI_TIENE_APUNTES")},
+                                     : texts::FORM("HOJA_ERRONEA");
+        list_->NUEVOREGISTRO({name, texts::FORM(row.times == 1 ? "UNA_VEZ" : "REPETIDA"),
+                              texts::FORM(row.condition == 1 ? "SIEMPRE" : "SI_TIENE_APUNTES")},
                              static_cast<int32_t>(i + 1) == nSelect);
     }
 }
@@ -491,20 +493,20 @@ void VEFORMATODOC::QUITAR() {
 void VEFORMATODOC::PONNOMBREIMPRESORA() {
     std::string description;
     if (!printer_) {
-        description = formText("A_DETERMINAR");
+        description = texts::FORM("A_DETERMINAR");
     } else {
         std::string paper = printer_->CNOMBREPAPEL();
         if (paper.empty()) {
             // A printer of another workstation: told, and kept for the others until the user
             // removes or replaces it.
-            MUESTRAERROR(this, formText("IMPRESORA_INEXISTENTE", printer_->CDEVICE()));
+            MUESTRAERROR(this, texts::FORM("IMPRESORA_INEXISTENTE", printer_->CDEVICE()));
             if (!kept_) kept_ = printerEntries();
             paper = kept_->paper;
         }
-        description = formText("IMPRESORA") + " : " + printer_->CDEVICE() + "\r\n" +
-                      formText("TAMA\xD1O_PAPEL") + " : " + paper + "\r\n" +
-                      formText("ORIENTACION_PAPEL") + " : " +
-                      formText(printer_->ORIENTATION() == 1 ? "VERTICAL" : "APAISADO");
+        description = texts::FORM("IMPRESORA") + " : " + printer_->CDEVICE() + "\r\n" +
+                      texts::FORM("TAMA\xD1O_PAPEL") + " : " + paper + "\r\n" +
+                      texts::FORM("ORIENTACION_PAPEL") + " : " +
+                      texts::FORM(printer_->ORIENTATION() == 1 ? "VERTICAL" : "APAISADO");
     }
     if (auto* label = qobject_cast<QLabel*>(control("NOMBREIMPRESORA")))
         label->setText(gui::toQt(rt::strTran(description, "\r\n", "\n")));
@@ -522,11 +524,11 @@ std::optional<bool> VEFORMATODOC::CONTROLERRORES() {
     // A standard format is read-only: nothing can be accepted.
     if (!editable_) return false;
     if (rows_.empty()) {
-        MUESTRAERROR(this, formText("FALTAN_HOJAS_IMPRIMIR"));
+        MUESTRAERROR(this, texts::FORM("FALTAN_HOJAS_IMPRIMIR"));
         return false;
     }
     if (rt::allTrim(text("NOMBRE")).empty()) {
-        startup::MUESTRAERRORF(this, formText("FALTA_NOMBRE_DOCUMENTO"), control("NOMBRE"));
+        startup::MUESTRAERRORF(this, texts::FORM("FALTA_NOMBRE_DOCUMENTO"), control("NOMBRE"));
         return false;
     }
     if (auto* copies = dynamic_cast<controls::RUNDELSLE*>(control("COPIAS"));
@@ -582,7 +584,7 @@ VFORM& VFORM::ACTUALIZADB() {
         const char* key = e.source == formats::kStandardSource ? "ESTANDAR"
                           : e.source == formats::kCommonSource ? "COMUN"
                                                                : "PARTICULAR";
-        rows.add(rt::Value::array({formText(key), rt::allTrim(e.record[4].asString())}));
+        rows.add(rt::Value::array({texts::FORM(key), rt::allTrim(e.record[4].asString())}));
     }
     list_.PONDATOS(rows);
     list_.GOTOP();
@@ -628,12 +630,12 @@ rt::Value VFORM::OTROS(int nCommand) {
 
 void VFORM::EDITANUEVO() {
     FINPROCESO();
-    const std::string blank = formText("EN_BLANCO");
-    const std::string copy = "%" + formText("COPIA_FORMATO_ACTUAL");
-    LANZAMENU(
-        rt::Value::array({rt::Value::array({formText("PARTICULAR_ESTA_EMPRESA"), blank, copy}),
-                          rt::Value::array({"%" + formText("COMUN_TODAS_EMPRESAS"), blank, copy})}),
-        175);
+    const std::string blank = texts::FORM("EN_BLANCO");
+    const std::string copy = "%" + texts::FORM("COPIA_FORMATO_ACTUAL");
+    LANZAMENU(rt::Value::array(
+                  {rt::Value::array({texts::FORM("PARTICULAR_ESTA_EMPRESA"), blank, copy}),
+                   rt::Value::array({"%" + texts::FORM("COMUN_TODAS_EMPRESAS"), blank, copy})}),
+              175);
 }
 
 void VFORM::COPIAACTUAL(int32_t nSource) {
@@ -641,10 +643,10 @@ void VFORM::COPIAACTUAL(int32_t nSource) {
     if (p == 0 || !OFORMATOS) return;
     const auto pos = static_cast<int32_t>(p);
     const int32_t from = OFORMATOS->POSICIONTIPO(pos);
-    const bool copySheets = nSource != from || !PREGUNTA(this, formText("COMPARTE_HOJAS"));
+    const bool copySheets = nSource != from || !PREGUNTA(this, texts::FORM("COMPARTE_HOJAS"));
     rt::Value record = OFORMATOS->ADOCS()[static_cast<size_t>(pos - 1)].record.clone();
     if (copySheets) record[7] = rt::Value(OFORMATOS->COPIAHOJAS(pos, nSource));
-    record[4] = rt::Value(formText("NUEVO_DOCUMENTO", rt::allTrim(record[4].asString())));
+    record[4] = rt::Value(texts::FORM("NUEVO_DOCUMENTO", rt::allTrim(record[4].asString())));
     OFORMATOS->GRABA(0, nSource, record);
     ACTUALIZADB();
     REFRESH(2);
@@ -684,14 +686,15 @@ std::unique_ptr<VFORM> makeFormatList(QWidget* oOwner, data::JTABLA& oList,
     auto window = std::make_unique<VFORM>(oOwner, oList);
     window->OFORMATOS = &oFormats;
     window->ACTUALIZADB();
-    window->setWindowTitle(gui::toQt(formText("FORMATOS_DOCUMENTO")));
+    window->setWindowTitle(gui::toQt(texts::FORM("FORMATOS_DOCUMENTO")));
     window->SETUPA(true, true, rt::Value(), false, "FormatosDoc", rt::Value());
-    window->SETUPVIDEO(103,
-                       rt::Value::array({
-                           rt::Value::array({rt::Symbol{"TIPO"}, 2, 14, formText("C_TIPO"), 2}),
-                           rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 40, formText("C_NOMBRE"), 2}),
-                       }),
-                       2);
+    window->SETUPVIDEO(
+        103,
+        rt::Value::array({
+            rt::Value::array({rt::Symbol{"TIPO"}, 2, 14, texts::FORM("C_TIPO"), 2}),
+            rt::Value::array({rt::Symbol{"NOMBRE"}, 2, 40, texts::FORM("C_NOMBRE"), 2}),
+        }),
+        2);
     return window;
 }
 

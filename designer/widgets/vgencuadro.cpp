@@ -8,11 +8,11 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "designer/editor_rules.h"
 #include "designer/widgets/dialog_parts.h"
-#include "formats/form_texts.h"
 #include "formats/sheet.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/widgets/text.h"
@@ -199,8 +199,8 @@ void VGENCUADRO::PREPARAGRID() {
     table_->PONDATOS(rows);
     table_->GOTOP();
     columns_ = rt::Value::array({
-        rt::Value::array({rt::Symbol{"COLUMNA"}, 2, 30, formats::formText("C_COLUMNA"), 2}),
-        rt::Value::array({rt::Symbol{"TITULO"}, 2, 64, formats::formText("C_TITULO"), 2, 1,
+        rt::Value::array({rt::Symbol{"COLUMNA"}, 2, 30, common::texts::FORM("C_COLUMNA"), 2}),
+        rt::Value::array({rt::Symbol{"TITULO"}, 2, 64, common::texts::FORM("C_TITULO"), 2, 1,
                           windows::fieldSpecValue(std::make_shared<controls::C64>())}),
     });
     grid_->TAMCABECERA = 18;

@@ -9,24 +9,15 @@
 #include <iterator>
 
 #include "common/messages.h"
+#include "common/texts.h"
 #include "dialogs/image_fit.h"
 #include "platform/gui/widgets/resource.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
-#include "startup/clll.h"
-#include "startup/widgets/start.h"
 #include "startup/widgets/window_position.h"
 #include "windows/widgets/list.h"
 
 namespace dialogs {
-
-namespace {
-
-std::string variosText(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->YV(key) : std::string(key);
-}
-
-}  // namespace
 
 VIMAGEN::VIMAGEN(QWidget* oOwner, const std::string& cFile) : QDialog(oOwner) {
     setModal(false);
@@ -47,7 +38,7 @@ VIMAGEN::VIMAGEN(QWidget* oOwner, const std::string& cFile) : QDialog(oOwner) {
     setWindowIcon(windows::IJDD());
     std::optional<LoadedFile> file = ZDIBLEEPTR(cFile);
     if (!file) {
-        MUESTRAERROR(oOwner, variosText("IMAGEN_ED_ERROR"));
+        MUESTRAERROR(oOwner, common::texts::VARIOS("IMAGEN_ED_ERROR"));
     } else {
         PDIB = std::move(file->bytes);
         picture_ = std::move(file->picture);
@@ -56,7 +47,7 @@ VIMAGEN::VIMAGEN(QWidget* oOwner, const std::string& cFile) : QDialog(oOwner) {
         resize(picture_.size());
         adjusting_ = false;
     }
-    setWindowTitle(gui::toQt(variosText("IMAGEN_ED_TITULO")));
+    setWindowTitle(gui::toQt(common::texts::VARIOS("IMAGEN_ED_TITULO")));
 }
 
 std::optional<VIMAGEN::LoadedFile> VIMAGEN::ZDIBLEEPTR(const std::string& cFile) {

@@ -8,28 +8,25 @@
 
 #include "common/dialog_result.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "platform/gui/widgets/dialog_units.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
-#include "startup/clll.h"
-#include "startup/widgets/start.h"
 #include "startup/widgets/window_position.h"
 #include "windows/commands.h"
 #include "windows/widgets/toolbar.h"
+
+namespace texts = common::texts;
 
 namespace dialogs {
 
 namespace {
 
-std::string general(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->G(key) : std::string(key);
-}
-
 // Accept, cancel and, when asked, search, each followed by a separator.
 std::vector<windows::ToolRow> inputTools(bool lSearch) {
-    std::vector<windows::ToolRow> rows = {{9, 1, "&" + general("ACEPTAR"), "", true},
-                                          {10, 2, "&" + general("CANCELAR"), "", true}};
-    if (lSearch) rows.push_back({11, 3, "&" + general("BUSCAR"), "", true});
+    std::vector<windows::ToolRow> rows = {{9, 1, "&" + texts::GENERAL("ACEPTAR"), "", true},
+                                          {10, 2, "&" + texts::GENERAL("CANCELAR"), "", true}};
+    if (lSearch) rows.push_back({11, 3, "&" + texts::GENERAL("BUSCAR"), "", true});
     return rows;
 }
 

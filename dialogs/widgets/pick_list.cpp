@@ -4,10 +4,9 @@
 #include <QPushButton>
 
 #include "common/messages.h"
+#include "common/texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
-#include "startup/clll.h"
-#include "startup/widgets/start.h"
 #include "startup/widgets/window_position.h"
 #include "windows/widgets/grid.h"
 
@@ -125,9 +124,7 @@ bool VALTLISTA::GRIDDOBLECLICK(const rt::Symbol&) {
 }
 
 bool VALTLISTA::GRIDBOTONDERECHO(const rt::Symbol&) {
-    const std::string question =
-        startup::GLLL ? startup::GLLL->TC("VARIOS", "ALTLISTA_SI_ELIGE") : "ALTLISTA_SI_ELIGE";
-    if (PREGUNTA(this, question)) TERMINA(true);
+    if (PREGUNTA(this, common::texts::VARIOS("ALTLISTA_SI_ELIGE"))) TERMINA(true);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "data/globals.h"
 #include "dialogs/widgets/dialog_buttons.h"
@@ -186,7 +187,7 @@ void VAVISOS::done(int r) {
 }
 
 rt::Date VAVISOS::askDate(rt::Date dDate) {
-    return LEEFECHA(this, dDate, avisosText("NUEVA_FECHA"));
+    return LEEFECHA(this, dDate, common::texts::AVISOS("NUEVA_FECHA"));
 }
 
 void VAVISOS::runEditor(const std::string& cMessage, rt::Date dDate, double nDays) {
@@ -228,7 +229,7 @@ std::optional<bool> VEAVISOS::CONTROLERRORES() {
     const std::string error =
         reminderInputError(rt::asText(mensaje_->VALUE()), fecha_->TEXTVALUE());
     if (error.empty()) return true;
-    MUESTRAERROR(this, avisosText(error));
+    MUESTRAERROR(this, common::texts::AVISOS(error));
     return false;
 }
 

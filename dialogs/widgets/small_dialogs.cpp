@@ -6,23 +6,20 @@
 #include "common/dates.h"
 #include "common/dialog_result.h"
 #include "common/messages.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "dialogs/widgets/input_dialogs.h"
 #include "platform/gui/widgets/dialog_units.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/strings.h"
-#include "startup/clll.h"
 #include "startup/widgets/message_boxes.h"
-#include "startup/widgets/start.h"
 #include "startup/widgets/window_translation.h"
+
+namespace texts = common::texts;
 
 namespace dialogs {
 
 namespace {
-
-std::string comun(std::string_view key) {
-    return startup::GLLL ? startup::GLLL->TC("COMUN", key) : std::string(key);
-}
 
 QFont boldSansSerif() {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -157,11 +154,11 @@ std::optional<bool> VDESDEHASTA::CONTROLERRORES() {
     const rt::Date from = DESDE();
     const rt::Date to = HASTA();
     if (from.isEmpty() || to.isEmpty()) {
-        startup::MUESTRAERRORF(this, comun("NO_SE_PUEDE_PONER_FECHA_NULA"), desde_);
+        startup::MUESTRAERRORF(this, texts::COMUN("NO_SE_PUEDE_PONER_FECHA_NULA"), desde_);
         return false;
     }
     if (from > to) {
-        startup::MUESTRAERRORF(this, comun("LAS_FECHAS_NO_ESTAN_ORDEN"), desde_);
+        startup::MUESTRAERRORF(this, texts::COMUN("LAS_FECHAS_NO_ESTAN_ORDEN"), desde_);
         return false;
     }
     return true;
@@ -180,7 +177,7 @@ void VDESDEHASTA::AYUDAFECHA() {
 
 int64_t LEENUMERO(QWidget* oOwner, const std::string& cTitle) {
     VJLEE dialog(oOwner);
-    dialog.SETUP(false, cTitle, comun("NUMERO"), "N", 8, 0);
+    dialog.SETUP(false, cTitle, texts::COMUN("NUMERO"), "N", 8, 0);
     dialog.FIELDSPEC(std::make_shared<controls::FE8N>());
     dialog.SHOW();
     return dialog.VALIDO() ? dialog.NUMERO().asInt() : 0;

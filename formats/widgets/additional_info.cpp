@@ -8,8 +8,8 @@
 #include "common/arrays.h"
 #include "common/file_names.h"
 #include "common/messages.h"
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/dialog_service.h"
@@ -21,17 +21,15 @@
 #include "windows/widgets/grid.h"
 #include "windows/widgets/listview.h"
 
+namespace texts = common::texts;
+
 namespace formats {
 
 namespace {
 
-std::string comun(std::string_view key, std::string_view p1 = {}) {
-    return rt::strTran(common::translator().text("COMUN", key), "%1", p1);
-}
-
 // A column header, its own words when the translation files lack the key.
 std::string header(std::string_view key, std::string_view fallback) {
-    const std::string text = comun(key);
+    const std::string text = texts::COMUN(key, "");
     return text.empty() ? std::string(fallback) : text;
 }
 
@@ -264,7 +262,7 @@ std::string VEINFOADICIONAL::referenceText(const std::string& reference) {
                                   : reference.substr(slash + 1) + " [ " +
                                         os::displayPath(reference.substr(0, slash + 1)) + " ]";
     if (std::filesystem::exists(os::resolve(reference))) return shown;
-    const std::string missing = comun("NO_EXISTE_FICHERO", shown);
+    const std::string missing = texts::COMUN("NO_EXISTE_FICHERO", shown);
     return missing.empty() ? shown : missing;
 }
 
@@ -284,7 +282,7 @@ void VEINFOADICIONAL::MUESTRALV() {
 void VEINFOADICIONAL::NUEVO() {
     if (!info_) return;
     gui::FileRequest request;
-    request.title = comun("DOCUMENTO_EXTERNO");
+    request.title = texts::COMUN("DOCUMENTO_EXTERNO", "");
     request.folder = os::resolve(startFolder_).string();
     const std::string chosen = gui::dialogs().chooseFile(this, request);
     if (chosen.empty()) return;
@@ -305,7 +303,7 @@ void VEINFOADICIONAL::BORRAR() {
     const int row = ODCLV->currentItem() ? ODCLV->indexOfTopLevelItem(ODCLV->currentItem()) : -1;
     if (!info_ || row < 0) return;
     const std::string& reference = info_->AEXTERNOS[static_cast<size_t>(row)];
-    if (!PREGUNTA(this, comun("BORRAMOS_REFERENCIA_AL_DOCUMENTO", reference))) return;
+    if (!PREGUNTA(this, texts::COMUN("BORRAMOS_REFERENCIA_AL_DOCUMENTO", reference))) return;
     info_->AEXTERNOS.erase(info_->AEXTERNOS.begin() + row);
     MUESTRALV();
 }

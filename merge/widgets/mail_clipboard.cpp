@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/services.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "merge/mail.h"
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
@@ -169,8 +169,9 @@ void VPORTAPAPELES::COPMENSAJE() {
 }
 
 void VPORTAPAPELES::AYUDA() {
-    gui::dialogs().messageBox(this, gui::BoxKind::Information, zc("PORTAPAPELES_TIT_AYUDA"),
-                              zc("PORTAPAPELES_AYUDA"));
+    gui::dialogs().messageBox(this, gui::BoxKind::Information,
+                              common::texts::COMUN("PORTAPAPELES_TIT_AYUDA", ""),
+                              common::texts::COMUN("PORTAPAPELES_AYUDA", ""));
 }
 
 std::string VPORTAPAPELES::MENSAJE() const {

@@ -1,6 +1,7 @@
 #include "merge/widgets/pdf_export.h"
 
 #include "common/info_bag.h"
+#include "common/texts.h"
 #include "merge/widgets/mail_clipboard.h"
 #include "merge/widgets/pdf_options.h"
 #include "platform/gui/dialog_service.h"
@@ -56,8 +57,8 @@ void VVISORDLGX::PDFCORREO(std::string_view cFichero) {
     if (address.empty()) {
         setFocus();
         gui::ValueRequest request;
-        request.caption = zc("CORREO");
-        request.prompt = zc("DIRECCION_CORREO_ENVIAR");
+        request.caption = common::texts::COMUN("CORREO", "");
+        request.prompt = common::texts::COMUN("DIRECCION_CORREO_ENVIAR", "");
         request.length = 64;
         address = rt::allTrim(gui::dialogs().askValue(this, request).value_or(""));
         if (address.empty()) return;

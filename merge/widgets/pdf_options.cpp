@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/messages.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "controls/widgets/images/pictures.h"
@@ -20,6 +21,8 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/window_translation.h"
+
+namespace texts = common::texts;
 
 namespace merge {
 
@@ -247,7 +250,7 @@ VPDFFIRMA::VPDFFIRMA(VPDF* oDialog) : VPDFPAGE(oDialog, pdfFirmaResource()) {
                 [this, s = save] { dialog_->GUARDAR(s); });
     auto* kinds = qobject_cast<QComboBox*>(control("TIPO"));
     for (size_t k = 0; k < 3; ++k)
-        kinds->addItem(gui::toQt(zc(kKindKeys[k])), QString::fromLatin1(kKinds[k]));
+        kinds->addItem(gui::toQt(texts::COMUN(kKindKeys[k], "")), QString::fromLatin1(kKinds[k]));
     connect(kinds, &QComboBox::currentIndexChanged, this, [this] { LISTBOXSELECT(); });
     startup::W(this);
 }
@@ -285,8 +288,8 @@ VPDF::VPDF(QWidget* oOwner) : JDDW(oOwner, pdfResource()), core(this) {
 void VPDF::POSTINIT() {
     base = new VPDFBASE(this);
     firma = new VPDFFIRMA(this);
-    TC->addTab(base, gui::toQt(zc("GENERAL")));
-    TC->addTab(firma, gui::toQt(zc("FIRMA_DIGITAL")));
+    TC->addTab(base, gui::toQt(texts::COMUN("GENERAL", "")));
+    TC->addTab(firma, gui::toQt(texts::COMUN("FIRMA_DIGITAL", "")));
     TC->setCurrentWidget(base);
 }
 
@@ -373,7 +376,8 @@ void VPDF::CONFTARJETA() {
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     if (rt::allTrim(text).empty()) text = defaultPkcs11Config();
-    const rt::Value answer = dialogs::LEEMEMO(this, zc("CONFIGURACION_TARJETA_DIGITAL"), text);
+    const rt::Value answer =
+        dialogs::LEEMEMO(this, texts::COMUN("CONFIGURACION_TARJETA_DIGITAL", ""), text);
     if (!answer.isString() || answer.asString().empty()) return;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << answer.asString();
 }

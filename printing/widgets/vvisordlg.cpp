@@ -11,7 +11,7 @@
 
 #include "common/lists.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "common/widgets/popup_menu.h"
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/dialog_service.h"
@@ -20,11 +20,9 @@
 #include "printing/jprinter.h"
 #include "startup/video.h"
 
-namespace {
+namespace texts = common::texts;
 
-std::string im(std::string_view key) {
-    return common::translator().text("IMPRESION", key);
-}
+namespace {
 
 // The 16 x 16 pictures of the preview's strip, drawn here until the suite's picture strip is
 // available: 1 exit, 2 first, 3 previous, 4 next, 5 last, 6 screen, 7 printer, 8 printer with a
@@ -190,9 +188,10 @@ void VVISORDLG::buildToolbar() {
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->addSeparator();
     for (const Button& b : kButtons) {
-        QAction* action = toolbar_->addAction(stripImage(b.image), gui::toQt(im(b.caption)));
+        QAction* action =
+            toolbar_->addAction(stripImage(b.image), gui::toQt(texts::IMPRESION(b.caption)));
         action->setData(b.id);
-        action->setToolTip(gui::toQt(im(std::string(b.caption) + "_TIP")));
+        action->setToolTip(gui::toQt(texts::IMPRESION(std::string(b.caption) + "_TIP")));
         connect(action, &QAction::triggered, this, [this, id = b.id] { MENUCOMMAND(id); });
         if (b.separator) toolbar_->addSeparator();
     }
@@ -262,7 +261,7 @@ void VVISORDLG::COLOCATEEN(int64_t nPage, bool lSilent) {
 void VVISORDLG::LEEHOJAACTUAL(bool lRepaint) {
     AORDENES_ = OHOJAS && OHOJAS->RECNO() <= OHOJAS->LASTREC() ? printing::LEEHOJA(*OHOJAS)
                                                                : printing::Page();
-    std::string title = im("TITULO");
+    std::string title = texts::IMPRESION("TITULO");
     title = rt::strTran(title, "%1", std::to_string(paginaActual()));
     title = rt::strTran(title, "%2", std::to_string(paginas()));
     setWindowTitle(gui::toQt(title));
@@ -334,7 +333,8 @@ namespace {
 
 // A pop-up of three items of section "IMPRESION", a separator before the second and the third.
 rt::Value threeItems(const char* first, const char* second, const char* third) {
-    return rt::Value::array({im(first), "%" + im(second), "%" + im(third)});
+    return rt::Value::array(
+        {texts::IMPRESION(first), "%" + texts::IMPRESION(second), "%" + texts::IMPRESION(third)});
 }
 
 }  // namespace
@@ -387,7 +387,8 @@ void VVISORDLG::IMPRIMIRDETERMINADAS() {
 }
 
 std::vector<int64_t> VVISORDLG::LISTADETERMINADAS() {
-    const std::optional<NumberList> list = cadenaNumerosLee(this, im("TITULO_LISTA_HOJAS"));
+    const std::optional<NumberList> list =
+        cadenaNumerosLee(this, texts::IMPRESION("TITULO_LISTA_HOJAS"));
     std::vector<int64_t> pages;
     if (!list || list->empty()) return pages;
     for (int64_t n = 1; n <= paginas(); ++n)
@@ -397,8 +398,8 @@ std::vector<int64_t> VVISORDLG::LISTADETERMINADAS() {
 
 void VVISORDLG::PONTEEN() {
     // The least of the one-value question: up to 8 characters, read as a number.
-    const std::optional<std::string> typed =
-        gui::dialogs().inputText(this, im("ED_SALTAR_TITULO"), im("ED_SALTAR_ROTULO"), "");
+    const std::optional<std::string> typed = gui::dialogs().inputText(
+        this, texts::IMPRESION("ED_SALTAR_TITULO"), texts::IMPRESION("ED_SALTAR_ROTULO"), "");
     const int64_t n = typed ? static_cast<int64_t>(rt::val(typed->substr(0, 8))) : 0;
     if (n >= 1 && n <= paginas()) irA(n);
     if (OVISOR) OVISOR->setFocus(Qt::OtherFocusReason);
@@ -432,7 +433,7 @@ void VVISORDLG::IMPRIMIR(int64_t nFrom, int64_t nTo, const std::vector<int64_t>&
     for (int64_t i = nFrom; i <= nTo && ok; ++i) {
         const int64_t page = aPages.empty() ? i : aPages[static_cast<size_t>(i - 1)];
         if (MENSESPERACANCELADO()) break;
-        MENSESPERATEXTO(rt::strTran(im("ENVIANDO"), "%1", std::to_string(page)));
+        MENSESPERATEXTO(texts::IMPRESION("ENVIANDO", std::to_string(page)));
         MENSESPERAPOSICION(i - nFrom + 1);
         COLOCATEEN(page, true);
         ok = printing::imprimeHojaActual(printer, *OHOJAS);

@@ -11,12 +11,12 @@
 #include "common/dialog_result.h"
 #include "common/messages.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "common/widgets/popup_menu.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "data/globals.h"
 #include "designer/report_services.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/widgets/take_place.h"
@@ -28,6 +28,8 @@
 #include "reports/widgets/export_menu.h"
 #include "reports/widgets/resource_control.h"
 #include "startup/widgets/window_translation.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -167,7 +169,7 @@ void VFORMREPORT::open(ReportRequest request) {
 void VFORMREPORT::SETUP2(int32_t nOrientation) {
     engine.SIRELEER = true;
     date_->__VALUE(rt::Value(rt::Date::today()));
-    ASINO = {formats::formText("POR_DEFECTO"), formats::formText("SI"), formats::formText("NO")};
+    ASINO = {texts::FORM("POR_DEFECTO"), texts::FORM("SI"), texts::FORM("NO")};
     engine.SIMULTINIVEL = !engine.ACOLUMNAS.empty() && engine.ACOLUMNAS.back().NNIVEL > 1;
     engine.NPREFORMATO = defaultPreformat(engine.SIMULTINIVEL);
     printer_ = std::make_unique<JPRINT>();
@@ -191,15 +193,15 @@ void VFORMREPORT::SETUP2(int32_t nOrientation) {
 }
 
 void VFORMREPORT::SETUPGRID() {
-    AALINEACIONES = {formats::formText("DERECHA"), formats::formText("IZQUIERDA"),
-                     formats::formText("CENTRO"), formats::formText("JUSTIFICADO")};
+    AALINEACIONES = {texts::FORM("DERECHA"), texts::FORM("IZQUIERDA"), texts::FORM("CENTRO"),
+                     texts::FORM("JUSTIFICADO")};
     rt::Array choices;
     for (size_t i = 0; i < AALINEACIONES.size(); ++i)
         choices.push_back(rt::Value::array({AALINEACIONES[i], static_cast<int>(i + 1)}));
     auto def = [](const char* field, const char* header, int width, int align, int edit,
                   rt::Value param = rt::Value()) {
         return rt::Value::array({rt::Symbol{field}, windows::kOwnerValue, width,
-                                 formats::formText(header), align, edit, std::move(param)});
+                                 texts::FORM(header), align, edit, std::move(param)});
     };
     rt::Array cols;
     if (engine.SIMULTINIVEL) cols.push_back(def("NIVEL", "NIVEL", 6, 1, windows::kEditShownOnly));
@@ -225,7 +227,7 @@ void VFORMREPORT::SETUPGRID() {
     grid_->SIEDITABLE = true;
     grid_->core().COLUMNAACTIVA = 2;
     offered_->setColumnCount(1);
-    offered_->setHeaderLabels({gui::toQt(formats::formText("OTRAS_COLUMNAS_DISPONIBLES"))});
+    offered_->setHeaderLabels({gui::toQt(texts::FORM("OTRAS_COLUMNAS_DISPONIBLES"))});
 }
 
 void VFORMREPORT::syncTable() {
@@ -352,9 +354,9 @@ void VFORMREPORT::EDITARPREFORMATOS() {
     designer::SheetListRequest r;
     r.oOwner = this;
     r.cTipo = "00";
-    r.aVariables = {{formats::formText("TITULO_GENERAL"), "TITGENERAL"},
-                    {formats::formText("TITULO_TRABAJO"), "TITTRABAJO"},
-                    {formats::formText("FECHA"), "FECHA"}};
+    r.aVariables = {{texts::FORM("TITULO_GENERAL"), "TITGENERAL"},
+                    {texts::FORM("TITULO_TRABAJO"), "TITTRABAJO"},
+                    {texts::FORM("FECHA"), "FECHA"}};
     r.oJPrint = printer_.get();
     r.nPreformatType = engine.TIPOPREFORMATO();
     {
@@ -390,19 +392,18 @@ void VFORMREPORT::IMPRESORA() {
 void VFORMREPORT::PONNOMBREIMPRESORA() {
     DANCHOPAPEL = 210.0;
     if (!printer_) {
-        printerName_->setText(gui::toQt(formats::formText("A_DETERMINAR")));
+        printerName_->setText(gui::toQt(texts::FORM("A_DETERMINAR")));
     } else if (const std::string paper = printer_->CNOMBREPAPEL(); paper.empty()) {
         if (!printer_->CDEVICE().empty())
-            MUESTRAERROR(this,
-                         formats::formText("IMPRESORA_DEFECTO_NO_EXISTE", printer_->CDEVICE()));
-        printerName_->setText(gui::toQt(formats::formText("A_DETERMINAR")));
+            MUESTRAERROR(this, texts::FORM("IMPRESORA_DEFECTO_NO_EXISTE", printer_->CDEVICE()));
+        printerName_->setText(gui::toQt(texts::FORM("A_DETERMINAR")));
         engine.OJPRINT = nullptr;
         printer_.reset();
         portrait_->setChecked(true);
     } else {
-        printerName_->setText(gui::toQt(" " + formats::formText("IMPRESORA") + " : " +
+        printerName_->setText(gui::toQt(" " + texts::FORM("IMPRESORA") + " : " +
                                         printer_->CDEVICE() + "\r\n    " +
-                                        formats::formText("TAMA\xD1O_PAPEL") + " : " + paper));
+                                        texts::FORM("TAMA\xD1O_PAPEL") + " : " + paper));
         (printer_->ORIENTATION() == 1 ? portrait_ : landscape_)->setChecked(true);
         DANCHOPAPEL = printer_->ANCHODM() / 10.0;
     }
@@ -416,7 +417,7 @@ bool VFORMREPORT::MIRADRIVER() {
         engine.OJPRINT = printer_.get();
     }
     if (printer_->ANCHODM() >= 1) return true;
-    MUESTRAERROR(this, formats::formText("IMPRESORA_MAL_CONFIGURADA"));
+    MUESTRAERROR(this, texts::FORM("IMPRESORA_MAL_CONFIGURADA"));
     return false;
 }
 
@@ -481,7 +482,7 @@ void VFORMREPORT::PONANCHOTOTAL() {
     QPalette palette = total_->palette();
     palette.setColor(QPalette::WindowText, total > DANCHOPAPEL ? OCOLOREXCESO : OCOLORNORMAL);
     total_->setPalette(palette);
-    maxWidth_->setText(gui::toQt(formats::formText("MM_DE_ANCHO_MAX", widthText(DANCHOPAPEL))));
+    maxWidth_->setText(gui::toQt(texts::FORM("MM_DE_ANCHO_MAX", widthText(DANCHOPAPEL))));
 }
 
 rt::Value VFORMREPORT::COLUMNA(const rt::Value& symField) {
@@ -505,8 +506,8 @@ void VFORMREPORT::GRIDBUSCAR(const rt::Symbol&, int64_t nRecno, const rt::Value&
     if (field == "COLOR") {
         c.NCOLOR = CAMBIACOLOR(this, c.NCOLOR);
     } else if (field == "NEGRITA" || field == "CURSIVA") {
-        const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-            this, gui::PickRequest::ofLines(formats::formText(field), ASINO));
+        const std::vector<int64_t> chosen =
+            gui::dialogs().pickRows(this, gui::PickRequest::ofLines(texts::FORM(field), ASINO));
         if (!chosen.empty() && chosen.front() <= 3)
             (field == "NEGRITA" ? c.NNEGRITA : c.NCURSIVA) = static_cast<int>(chosen.front());
     }
@@ -581,14 +582,14 @@ void VFORMREPORT::FORMATOSLEER(size_t n) {
 
 std::string VFORMREPORT::currentLayoutText() {
     std::optional<LayoutTitles> titles;
-    if (PREGUNTA(this, formats::formText("GUARDAMOS_TAMBIEN_TITULOS")))
+    if (PREGUNTA(this, texts::FORM("GUARDAMOS_TAMBIEN_TITULOS")))
         titles = LayoutTitles{text(general_), text(job_)};
     return layoutText(engine, titles, printer_.get());
 }
 
 std::optional<std::string> VFORMREPORT::askName(const std::string& initial) {
-    const auto answer = gui::dialogs().inputText(this, formats::formText("NOMBRE_FORMATO"),
-                                                 formats::formText("NOMBRE"), initial);
+    const auto answer = gui::dialogs().inputText(this, texts::FORM("NOMBRE_FORMATO"),
+                                                 texts::FORM("NOMBRE"), initial);
     if (!answer) return std::nullopt;
     const std::string name = PRIMERAMAYUSCULA1(rt::allTrim(answer->substr(0, 64)));
     if (name.empty()) return std::nullopt;
@@ -599,8 +600,8 @@ void VFORMREPORT::FORMATOSCREAR() {
     const auto name = askName("");
     if (!name) return;
     if (const size_t i = sameName(AFORMATOS, *name)) {
-        if (PREGUNTA(this, formats::formText(
-                               "ESTE_MISMO_NOMBRE_LO_TIENE_OTRO_FORMATO__LO_SOBREESCRIBIMOS")))
+        if (PREGUNTA(this,
+                     texts::FORM("ESTE_MISMO_NOMBRE_LO_TIENE_OTRO_FORMATO__LO_SOBREESCRIBIMOS")))
             FORMATOSGRABAR(AFORMATOS[i - 1].record, engine.NTRABAJO, *name, currentLayoutText());
         return;
     }
@@ -609,7 +610,7 @@ void VFORMREPORT::FORMATOSCREAR() {
 
 void VFORMREPORT::FORMATOSMODIFICAR(size_t n) {
     const SavedLayout& l = AFORMATOS.at(n - 1);
-    if (PREGUNTA(this, formats::formText("SI_SOBREESCRIBIMOS", rt::allTrim(l.name))))
+    if (PREGUNTA(this, texts::FORM("SI_SOBREESCRIBIMOS", rt::allTrim(l.name))))
         FORMATOSGRABAR(l.record, engine.NTRABAJO, rt::allTrim(l.name), currentLayoutText());
 }
 
@@ -620,8 +621,7 @@ void VFORMREPORT::FORMATOSNOMBRE(size_t n) {
 
 void VFORMREPORT::FORMATOSBORRAR(size_t n) {
     const SavedLayout& l = AFORMATOS.at(n - 1);
-    if (PREGUNTA(this, formats::formText("SI_BORRAMOS", rt::allTrim(l.name))))
-        deleteLayout(l.record);
+    if (PREGUNTA(this, texts::FORM("SI_BORRAMOS", rt::allTrim(l.name)))) deleteLayout(l.record);
 }
 
 void installFormReportDialog() {

@@ -5,9 +5,9 @@
 
 #include "common/dialog_result.h"
 #include "common/shell.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/edit/masked_text.h"
-#include "formats/form_texts.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/runtime/codepage.h"
@@ -16,6 +16,8 @@
 #include "startup/widgets/message_boxes.h"
 #include "startup/widgets/window_translation.h"
 #include "windows/widgets/listview.h"
+
+namespace texts = common::texts;
 
 namespace reports {
 
@@ -77,7 +79,7 @@ gui::DialogResource preformatResource() {
 void fillCombo(QComboBox* combo, std::span<const FrameChoice> choices, int32_t value) {
     combo->clear();
     for (const FrameChoice& ch : choices)
-        combo->addItem(gui::toQt(formats::formText(ch.key)), ch.value);
+        combo->addItem(gui::toQt(texts::FORM(ch.key)), ch.value);
     combo->setCurrentIndex(std::max(0, combo->findData(value)));
 }
 
@@ -135,17 +137,17 @@ void VPREFORMATO::SETUP2(formats::FORMATOHOJA& oSheet) {
 void VPREFORMATO::ESCRIBELV() {
     // The first column is a little wider than the original ten characters: "Suma y sigue"
     // would be cut in this font.
-    if (!fonts_->CABECERAS({{formats::formText("SITUACION"), 13, {}},
-                            {formats::formText("TIPO_LETRA"), 18, 2},
-                            {formats::formText("NEGRITA"), 10, 2},
-                            {formats::formText("CURSIVA"), 10, 2},
-                            {formats::formText("COLOR"), 6, 2}}))
+    if (!fonts_->CABECERAS({{texts::FORM("SITUACION"), 13, {}},
+                            {texts::FORM("TIPO_LETRA"), 18, 2},
+                            {texts::FORM("NEGRITA"), 10, 2},
+                            {texts::FORM("CURSIVA"), 10, 2},
+                            {texts::FORM("COLOR"), 6, 2}}))
         fonts_->clear();
     if (!OHOJA) return;
     for (int32_t kind = 1; kind <= 4; ++kind) {
         const RowStyle s = rowStyle(OCOPIAPREFORMATO, kind);
-        fonts_->NUEVOREGISTRO(ESCRIBELVREG(*OHOJA, formats::formText(kRowKinds[kind - 1]), s.font,
-                                           s.bold, s.italic, s.colour));
+        fonts_->NUEVOREGISTRO(ESCRIBELVREG(*OHOJA, texts::FORM(kRowKinds[kind - 1]), s.font, s.bold,
+                                           s.italic, s.colour));
     }
 }
 
@@ -175,9 +177,9 @@ void VPREFORMATO::LISTVIEWMOUSEBUTTONDOUBLECLICK(int nColumn) {
 void VPREFORMATO::EDTIPOLETRA(int32_t nRow) {
     if (!OHOJA) return;
     std::vector<std::string> items = OHOJA->ACADFUENTES;
-    items.push_back(formats::formText("BUSCAR_OTRO_TIPO"));
+    items.push_back(texts::FORM("BUSCAR_OTRO_TIPO"));
     const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        this, gui::PickRequest::ofLines(formats::formText("ELIJA_TIPO_LETRA"), items));
+        this, gui::PickRequest::ofLines(texts::FORM("ELIJA_TIPO_LETRA"), items));
     int32_t font = chosen.empty() ? 0 : static_cast<int32_t>(chosen.front());
     if (font == static_cast<int32_t>(items.size()))
         font = OHOJA->CAMBIOFUENTES(this, static_cast<int32_t>(OHOJA->ACADFUENTES.size()), 1);
@@ -185,8 +187,8 @@ void VPREFORMATO::EDTIPOLETRA(int32_t nRow) {
 }
 
 int32_t VPREFORMATO::chooseStyle(const char* key) {
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(
-        this, gui::PickRequest::ofLines(formats::formText(key), OHOJA->ANC));
+    const std::vector<int64_t> chosen =
+        gui::dialogs().pickRows(this, gui::PickRequest::ofLines(texts::FORM(key), OHOJA->ANC));
     return !chosen.empty() && chosen.front() <= 3 ? static_cast<int32_t>(chosen.front()) : 0;
 }
 
@@ -224,7 +226,7 @@ PreformatEdits VPREFORMATO::edits() const {
 
 std::optional<bool> VPREFORMATO::CONTROLERRORES() {
     if (const auto fault = preformatFault(edits())) {
-        startup::MUESTRAERRORF(this, formats::formText(fault->key), control(fault->control));
+        startup::MUESTRAERRORF(this, texts::FORM(fault->key), control(fault->control));
         return false;
     }
     return true;

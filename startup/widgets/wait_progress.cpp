@@ -7,7 +7,7 @@
 #include <QWindow>
 #include <string>
 
-#include "common/services.h"
+#include "common/texts.h"
 #include "platform/gui/widgets/dialog_units.h"
 #include "platform/gui/widgets/resource.h"
 #include "platform/gui/widgets/text.h"
@@ -159,7 +159,7 @@ void VMENSESPERA::TEXTO(std::string_view text) {
 }
 
 void VMENSESPERA::CANCELAR() {
-    if (PREGUNTA(this, common::translator().text("VARIOS", "MENSAJES_INTERRUMPIMOS"))) {
+    if (PREGUNTA(this, common::texts::VARIOS("MENSAJES_INTERRUMPIMOS"))) {
         LCANCELADO = true;
     }
 }

@@ -1,8 +1,9 @@
 // Every translation key the program's sources ask for is in the shipped translation file: a
 // missing key shows an empty box. The sources are read as text: the calls to the translation
-// service with a literal section and key, and the calls to every helper that forwards a key
-// (or a section and a key) to it, found by reading the helpers' own bodies, so a new helper
-// is followed without changing this test.
+// service with a literal section and key, the calls of its text sections (texts::COMUN("KEY"),
+// found where the sections are declared), and the calls to every helper that forwards a key
+// (or a section and a key) to them, found by reading the helpers' own bodies, so a new helper
+// or section is followed without changing this test.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -219,6 +220,7 @@ class TranslationKeys : public TrdFolderTest {
         root_ = source;
         fs::copy_file(root_ / "resources/trad.trd", folder_ / "trad.trd");
         readSources();
+        findSections();
         findHelpers();
         findUses();
     }
@@ -233,6 +235,25 @@ class TranslationKeys : public TrdFolderTest {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             sources_[rel.string()] = withoutComments(testsupport::readBytes(entry.path()));
+        }
+    }
+
+    // Each text section (`COMUN{"COMUN"}` in a list of constexpr TextSection) reads one fixed
+    // section, called as texts::COMUN.
+    void findSections() {
+        for (const auto& [path, text] : sources_) {
+            const size_t start = text.find("constexpr TextSection");
+            if (start == std::string::npos) continue;
+            const size_t end = text.find(';', start);
+            for (size_t brace = text.find("{\"", start); brace < end;
+                 brace = text.find("{\"", brace + 1)) {
+                size_t nameStart = brace;
+                while (nameStart > 0 && identChar(text[nameStart - 1]))
+                    --nameStart;
+                const size_t close = text.find('"', brace + 2);
+                fixed_["texts::" + text.substr(nameStart, brace - nameStart)].insert(
+                    text.substr(brace + 2, close - brace - 2));
+            }
         }
     }
 
@@ -321,13 +342,12 @@ TEST_F(TranslationKeys, EveryCallShapeIsRead) {
         const char* key;
     };
     const std::vector<Shape> shapes = {
-        {"the service directly", "VARIOS", "ACTUALIZADO_EL"},
-        {"a helper with a fixed section", "COMUN", "SIN_PERMISO_PARA_GRABAR"},
-        {"a helper of a helper, with a value", "FORM", "TOTALES_DE"},
-        {"a helper taking the section", "FICHEROS", "ERROR_NO_ORDEN"},
+        {"a text section named in full", "VARIOS", "ACTUALIZADO_EL"},
+        {"a text section through its alias", "COMUN", "SIN_PERMISO_PARA_GRABAR"},
+        {"a text section with a value", "FORM", "TOTALES_DE"},
+        {"a helper over a text section", "FICHEROS", "MOTOR_INDICE_DANADO"},
         {"the service's section accessors", "VREGISTROS", "CONF_TIP"},
         {"the service's accessor with a value", "VARIOS", "CALCULADORA_NO_GRABA"},
-        {"the service by section and key", "VARIOS", "ALTLISTA_SI_ELIGE"},
         {"a key chosen by a check", "COMUN", "LA_RELACION_CAMBIO_ENTRE_MONEDAS_HA_SER_MAYOR_CERO"},
     };
     for (const Shape& s : shapes)

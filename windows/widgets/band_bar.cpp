@@ -4,7 +4,7 @@
 #include <QToolBar>
 
 #include "common/dialog_result.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "common/widgets/popup_menu.h"
 #include "platform/gui/widgets/text.h"
 #include "startup/network.h"
@@ -109,7 +109,7 @@ void CLOPBANDAS::EDITAR(int nPos) {
     if (nPos > 0 && !b) return;
     const std::string name = b ? b->name : std::string();
     VBANDAS editor(owner_, &jmenu_);
-    editor.setWindowTitle(gui::toQt(b ? name : common::translator().text("BANDAS", "ETI_NUEVA")));
+    editor.setWindowTitle(gui::toQt(b ? name : common::texts::BANDAS("ETI_NUEVA")));
     editor.SETUP(name, b ? CONTENIDO2LISTA(b->content) : std::vector<OptionRow>(), catalogue());
     editor.exec();
     if (!GR_CONDATOS()) return;

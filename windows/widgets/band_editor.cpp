@@ -13,7 +13,7 @@
 
 #include "common/dialog_result.h"
 #include "common/messages.h"
-#include "common/services.h"
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/widgets/text.h"
@@ -25,13 +25,11 @@
 #include "windows/widgets/menu.h"
 #include "windows/widgets/toolbar.h"
 
+namespace texts = common::texts;
+
 namespace windows {
 
 namespace {
-
-std::string bandText(std::string_view key) {
-    return common::translator().text("BANDAS", key);
-}
 
 // The pictures of the chooser go in bands of this many.
 constexpr int kPicturesPerBand = 20;
@@ -229,11 +227,11 @@ void VBANDAS::SETUP(const std::string& cName, const std::vector<OptionRow>& aRow
     GR_LIMPIA();
     NOMBRE->setText(gui::toQt(cName));
     columns_ = rt::Value::array({
-        rt::Value::array({rt::Symbol{"TIPTEXT"}, kOwnerValue, 42, bandText("CONTENIDO"), 2,
+        rt::Value::array({rt::Symbol{"TIPTEXT"}, kOwnerValue, 42, texts::BANDAS("CONTENIDO"), 2,
                           kEditShownOnly, 5, static_cast<int64_t>(gui::rgb(255, 255, 255)),
                           static_cast<int64_t>(gui::rgb(120, 0, 0))}),
-        rt::Value::array({rt::Symbol{"ROTULO"}, kOwnerValue, 17, bandText("ROTULO"), 2, kEditText,
-                          fieldSpecValue(std::make_shared<controls::C30>())}),
+        rt::Value::array({rt::Symbol{"ROTULO"}, kOwnerValue, 17, texts::BANDAS("ROTULO"), 2,
+                          kEditText, fieldSpecValue(std::make_shared<controls::C30>())}),
     });
     table_.PONSTRU(rt::Value::array({rt::Value::array({"NUMERO", "N", 3, 0})}));
     for (int i = 0; i < core_.count(); ++i)
@@ -302,7 +300,7 @@ void VBANDAS::ACEPTAR() {
     keepTyping();
     const std::string name = rt::rTrim(gui::fromQt(NOMBRE->text()));
     if (const auto error = core_.refusal(name)) {
-        MUESTRAERROR(this, bandText(*error));
+        MUESTRAERROR(this, texts::BANDAS(*error));
         return;
     }
     rt::Value rows = rt::Value::array();
@@ -400,7 +398,7 @@ void VBANDASIMG::SETUP() {
     for (JTOOLBAR* b : bands())
         b->resize(bandsWidth, b->height());
     setFixedSize(bandsWidth, top);
-    setWindowTitle(gui::toQt(bandText("ELIJA_IMAGEN")));
+    setWindowTitle(gui::toQt(texts::BANDAS("ELIJA_IMAGEN")));
 }
 
 std::vector<JTOOLBAR*> VBANDASIMG::bands() const {

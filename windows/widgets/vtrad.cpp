@@ -1,9 +1,12 @@
 #include "windows/widgets/vtrad.h"
 
+#include "common/texts.h"
 #include "controls/field_specs.h"
 #include "platform/gui/widgets/text.h"
 #include "windows/data_dialog.h"
 #include "windows/grid_columns.h"
+
+namespace texts = common::texts;
 
 namespace windows {
 
@@ -12,16 +15,16 @@ namespace {
 rt::Value editorColumns() {
     constexpr int kText = 1, kLeft = 2, kMaskedEdit = 1, kNotEditable = 5;
     return rt::Value::array({
-        rt::Value::array({rt::Symbol{"CLAVE"}, kText, 25, listText("CB_CABECERA"), kLeft,
+        rt::Value::array({rt::Symbol{"CLAVE"}, kText, 25, texts::VREGISTROS("CB_CABECERA"), kLeft,
                           kNotEditable, rt::Value()}),
-        rt::Value::array({rt::Symbol{"NOMBRE"}, kText, 45, listText("CB_CAMBIAR_A"), kLeft,
+        rt::Value::array({rt::Symbol{"NOMBRE"}, kText, 45, texts::VREGISTROS("CB_CAMBIAR_A"), kLeft,
                           kMaskedEdit, fieldSpecValue(std::make_shared<controls::FSTRAD>())}),
     });
 }
 
 rt::Value toolRow(int nCommand, int nPicture, const char* key) {
-    return rt::Value::array(
-        {nCommand, nPicture, listText(key), listText(std::string(key) + "_TIP"), true});
+    return rt::Value::array({nCommand, nPicture, texts::VREGISTROS(key),
+                             texts::VREGISTROS(std::string(key) + "_TIP"), true});
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ rt::Value toolRow(int nCommand, int nPicture, const char* key) {
 VTRAD::VTRAD(QWidget* oOwner, data::JTABLA& table)
     : JDLV(oOwner, &table, {}), table_(table), columns_(editorColumns()) {
     MINLINEASRECCOUNT(3);
-    setWindowTitle(gui::toQt(listText("CB_TITULO")));
+    setWindowTitle(gui::toQt(texts::VREGISTROS("CB_TITULO")));
     SETUP(
         true, true, rt::Value(), false, "Trad",
         rt::Value::array({toolRow(CMD_ELEGIR, 9, "GRABAR"), toolRow(CMD_CANCELAR, 10, "CANCELAR")}),
