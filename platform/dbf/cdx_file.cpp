@@ -3,6 +3,7 @@
 #include "platform/dbf/key_sorter.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +255,11 @@ void File::releaseCache() {
     husks_.clear();
     if (!kept) chunks_.clear();
     pruneDirtyList();
+#ifdef __GLIBC__
+    // The nodes were thousands of small blocks: the heap keeps their pages until asked, and a
+    // rebuild that follows would hold its sort memory on top of them.
+    ::malloc_trim(0);
+#endif
 }
 
 // The list of changed pages keeps only those still waiting.

@@ -125,8 +125,8 @@ class Tag final : public IndexTag {
     // down to a leaf that has long left the cache; put in together in key order, they follow
     // one another down the same path and through the leaves in turn. Applied before anything
     // else is done with the tag, and before the file is written.
-    SystemVector<uint8_t> pendingKeys_;
-    SystemVector<uint32_t> pendingRecs_;
+    SystemBuffer<uint8_t> pendingKeys_;
+    SystemBuffer<uint32_t> pendingRecs_;
 };
 
 class File final : public IndexFile {
