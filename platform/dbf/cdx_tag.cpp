@@ -139,6 +139,7 @@ Node& Tag::leftmostLeaf() {
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
+    scratch_.keyLength = 0;
     uint32_t off = root_;
     Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
@@ -150,9 +151,22 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         }
         if (path) path->push_back({off, i});
         off = n->children[i];
-        n = &child(*n, i);
+        // Changes go down the tree with a path and hold the nodes on it in the cache.
+        n = path ? &child(*n, i) : &searched(*n, i);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+Node& Tag::searched(const Node& parent, size_t i) {
+    const uint32_t off = parent.children[i];
+    if (&parent != &scratch_) {
+        if (file_.cachedNode(off) || file_.admits()) return child(parent, i);
+    } else if (file_.cachedNode(off) || file_.admits()) {
+        return node(off);  // no hints from a node outside the cache
+    }
+    file_.readNode(off, *this, scratch_);
+    file_.bypassed();
+    return scratch_;
 }
 
 // Each step down the tree would otherwise look its page up in the cache: one more read of
@@ -307,6 +321,18 @@ void Tag::lowerBound(const Target& t) {
     }
     leaf_ = leaf;
     index_ = i;
+    // Found in a leaf read outside the cache: the position is taken from it, and a later
+    // step reads the leaf again.
+    if (scratch_.keyLength && scratch_.offset == leaf && scratch_.leaf && i < scratch_.count()) {
+        at_ = At::Entry;
+        curKey_.resize(size_t(info_.keyLength));
+        scratch_.keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
+        curRec_ = scratch_.recs[i];
+        seenChanges_ = changes_;
+        scratch_.keyLength = 0;
+        return;
+    }
+    scratch_.keyLength = 0;
     skipEmptyForward();
 }
 
