@@ -354,14 +354,22 @@ void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
 
 void BM_CuentasRandomNameSeeks(benchmark::State& state) {
     dbf::WorkArea& w = cuentasArea();
+    // The names side by side in one string: a hundred thousand strings of their own would
+    // weigh 6 MB in the process's peak, three times the names themselves.
     std::mt19937 rng(5);
-    std::vector<std::string> keys;
-    keys.reserve(kSeeks);
+    const size_t width = cuentasName(1).size();
+    std::string names;
+    names.reserve(kSeeks * width);
     for (uint32_t i = 0; i < kSeeks; ++i)
-        keys.push_back(cuentasName(1 + rng() % kRecords));
+        names += cuentasName(1 + rng() % kRecords);
     resetPeak();
-    for (auto _ : state)
-        seekNames(state, w, keys);
+    for (auto _ : state) {
+        w.setOrder("NOMBRE");
+        uint32_t found = 0;
+        for (size_t at = 0; at < names.size(); at += width)
+            found += w.seek(rt::Value(names.substr(at, width))) ? 1 : 0;
+        if (found != kSeeks) state.SkipWithError("a seek missed its key");
+    }
     state.counters["peak_MB"] = peakMb();
     state.SetItemsProcessed(int64_t(kSeeks));
 }

@@ -23,8 +23,8 @@ class TreeWriter {
         Level& l = level(0);
         const int trail = trailingCount(k, len_, filler_);
         if (l.node.count() > 0) {
-            const int dup =
-                duplicateCount(l.node.key(l.node.count() - 1), prevTrail_, k, trail, len_, rule_);
+            const int dup = duplicateCount(l.node.stored(l.node.count() - 1), prevTrail_, k, trail,
+                                           len_, rule_);
             const uint32_t newMax = std::max(maxRec_, rec);
             const int entryBytes =
                 newMax == maxRec_ ? entryBytes_ : leafLayout(len_, newMax).entryBytes;
@@ -61,7 +61,7 @@ class TreeWriter {
             n.right = kNoPage;
             write(n);
             ++l.written;
-            addInterior(i + 1, n.key(n.count() - 1), n.recs.back(), n.offset);
+            addInterior(i + 1, n.stored(n.count() - 1), n.recs.back(), n.offset);
         }
     }
 
@@ -77,6 +77,7 @@ class TreeWriter {
             Node& n = levels_.back()->node;
             n.leaf = levels_.size() == 1;
             n.keyLength = len_;
+            n.setWholeKeys();  // appended to as they come, cut short never
             n.filler = filler_;
             n.dupRule = rule_;
             n.edited = true;
@@ -106,7 +107,7 @@ class TreeWriter {
         write(n);
         ++levels_[i]->written;
         // Copy what goes up before the node is cleared.
-        std::vector<uint8_t> sep(n.key(n.count() - 1), n.key(n.count() - 1) + len_);
+        std::vector<uint8_t> sep(n.stored(n.count() - 1), n.stored(n.count() - 1) + len_);
         const uint32_t rec = n.recs.back(), off = n.offset;
         n.keys.clear();
         n.recs.clear();

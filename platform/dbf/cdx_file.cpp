@@ -3,6 +3,7 @@
 #include "platform/dbf/key_sorter.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,7 +197,17 @@ void File::drop(uint32_t offset) {
 // is three quarters of it: first leaves not used since the last trim,
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
+    const size_t turn = std::max<size_t>(256, cacheLimit_ >> 12);
+    if (bypassed_ >= turn) {
+        bypassed_ = 0;
+        evict(cachedBytes_ - std::min(cachedBytes_, cacheLimit_ / 8), false);
+    }
     if (heldBytes() <= cacheLimit_) return;
+    // Waiting keys and spare nodes are held too.
+    evict(cacheLimit_ / 4 * 3 - std::min(pendingBytes_ + spareBytes_, cacheLimit_ / 2), true);
+}
+
+void File::evict(size_t target, bool all) {
     // Counted again: nodes grow as entries go in after they were counted.
     size_t left = 0;
     for (auto& chunk : chunks_) {
@@ -204,11 +215,8 @@ void File::trimCache() {
         for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
             if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
     }
-    // Waiting keys and spare nodes are held too.
-    const size_t target =
-        cacheLimit_ / 4 * 3 - std::min(pendingBytes_ + spareBytes_, cacheLimit_ / 2);
     std::vector<Node*> victims, changed;
-    for (int pass = 0; pass < 3 && left > target; ++pass) {
+    for (int pass = 0; pass < (all ? 3 : 1) && left > target; ++pass) {
         for (auto& chunk : chunks_) {
             if (!chunk) continue;
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
@@ -254,6 +262,11 @@ void File::releaseCache() {
     husks_.clear();
     if (!kept) chunks_.clear();
     pruneDirtyList();
+#ifdef __GLIBC__
+    // The nodes were thousands of small blocks: the heap keeps their pages until asked, and a
+    // rebuild that follows would hold its sort memory on top of them.
+    ::malloc_trim(0);
+#endif
 }
 
 // The list of changed pages keeps only those still waiting.

@@ -60,6 +60,8 @@ class Tag final : public IndexTag {
     Node& leftmostLeaf();
     // The node of the parent's child `i`.
     Node& child(const Node& parent, size_t i);
+    // The same for a search: a page the cache does not admit is decoded into `scratch_`.
+    Node& searched(const Node& parent, size_t i);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
@@ -125,8 +127,10 @@ class Tag final : public IndexTag {
     // down to a leaf that has long left the cache; put in together in key order, they follow
     // one another down the same path and through the leaves in turn. Applied before anything
     // else is done with the tag, and before the file is written.
-    SystemVector<uint8_t> pendingKeys_;
-    SystemVector<uint32_t> pendingRecs_;
+    SystemBuffer<uint8_t> pendingKeys_;
+    SystemBuffer<uint32_t> pendingRecs_;
+    // A page a search read outside the cache; its room is reused from search to search.
+    Node scratch_;
 };
 
 class File final : public IndexFile {
@@ -189,6 +193,15 @@ class File final : public IndexFile {
     void readNode(uint32_t offset, const Tag& tag, Node& n) const;
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
     void trimCache();
+    // Whether a page read now may join the cache. Once it is nearly full, pages a search
+    // reads are decoded outside it instead: a sweep through more pages than the cache holds
+    // would otherwise push out each page just before its turn came round again, and pay for
+    // decoding into the cache and evicting on every step.
+    bool admits() const { return heldBytes() < cacheLimit_ / 8 * 7; }
+    // A page read outside the cache because it was full. After a cache's worth of them the
+    // next trim lets the pages not used since go, so that the cache follows what is in use
+    // now, at a pace a sweep cannot turn into thrashing.
+    void bypassed() { ++bypassed_; }
     uint32_t pageCount() const { return end_ / kPageSize; }
     void requireWritable() const;
     [[noreturn]] void damaged(const std::string& what) const;
@@ -228,6 +241,10 @@ class File final : public IndexFile {
     }
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
+    size_t bypassed_ = 0;
+    // Drops nodes until what is held is `target`: leaves not used since the last trim (the
+    // others are marked unused), then with `all` other leaves, then interior nodes.
+    void evict(size_t target, bool all);
     // Memory the limit covers: cached nodes, keys waiting to go in, spare nodes.
     size_t heldBytes() const { return cachedBytes_ + pendingBytes_ + spareBytes_; }
     uint64_t epoch_ = 1;

@@ -31,8 +31,9 @@ int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const ui
 // Walks cross from leaf to leaf only upwards in key order (equal keys by record number), which
 // ends a chain of leaves that loops; that holds only while each page's own entries go up too.
 std::string inKeyOrder(const Node& n) {
+    KeyBuffer a, b;
     for (size_t i = 1; i < n.count(); ++i) {
-        const int c = std::memcmp(n.key(i - 1), n.key(i), size_t(n.keyLength));
+        const int c = std::memcmp(n.key(i - 1, a), n.key(i, b), size_t(n.keyLength));
         if (c > 0 || (c == 0 && n.recs[i - 1] > n.recs[i])) return "keys out of order";
     }
     return "";
@@ -53,9 +54,46 @@ int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
     const size_t n = count();
     const int before = leafLayout(keyLength, top).entryBytes;
     const int after = leafLayout(keyLength, std::max(top, rec)).entryBytes;
-    const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
-    const uint8_t* b = i < n ? key(i) : nullptr;
+    KeyBuffer prev, next;
+    const uint8_t* a = i > 0 ? key(i - 1, prev) : nullptr;
+    const uint8_t* b = i < n ? key(i, next) : nullptr;
     return bytes + (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+}
+
+void Node::keyInto(size_t i, uint8_t* out) const {
+    std::memcpy(out, prefix(), size_t(prefixLength));
+    std::memcpy(out + prefixLength, stored(i), size_t(width));
+    std::memset(out + prefixLength + width, filler, size_t(keyLength - prefixLength - width));
+}
+
+// Every key is rebuilt whole and cut again: rare (a key that leaves the prefix or reaches
+// past the width), and bounded by the leaf's few dozen entries.
+void Node::layOut(int newPrefix, int newWidth) {
+    const size_t n = count();
+    std::vector<uint8_t> out;
+    out.reserve(size_t(newPrefix) + (n + 4) * size_t(newWidth));
+    KeyBuffer k;
+    for (size_t i = 0; i < n; ++i) {
+        keyInto(i, k);
+        if (i == 0) out.insert(out.end(), k, k + newPrefix);
+        out.insert(out.end(), k + newPrefix, k + newPrefix + newWidth);
+    }
+    if (n == 0) out.assign(keys.begin(), keys.begin() + std::min(prefixLength, newPrefix));
+    keys.swap(out);
+    prefixLength = newPrefix;
+    width = newWidth;
+}
+
+void Node::tighten() {
+    if (!leaf || count() == 0) return;
+    KeyBuffer first, last;
+    const uint8_t* a = key(0, first);
+    const uint8_t* b = key(count() - 1, last);
+    int p = 0;
+    while (p < keyLength && a[p] == b[p])
+        ++p;
+    const int w = std::max(0, keyEnd - p);
+    if (p != prefixLength || w != width) layOut(p, w);
 }
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
@@ -66,15 +104,35 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
         bytes = -1;
     }
     edited = true;
+    if (count() == 0) {
+        // The first key of a leaf is all prefix; interior nodes keep whole keys.
+        keys.clear();
+        if (leaf) {
+            keys.assign(k, k + keyLength);
+            prefixLength = keyLength;
+            width = 0;
+            keyEnd = keyLength - trailingCount(k, keyLength, filler);
+        } else {
+            setWholeKeys();
+        }
+    } else if (!wholeKeys()) {
+        int shared = 0;
+        while (shared < prefixLength && k[shared] == keys[size_t(shared)])
+            ++shared;
+        keyEnd = std::max(keyEnd, keyLength - trailingCount(k, keyLength, filler));
+        const int w = std::max(0, keyEnd - shared);
+        if (shared != prefixLength || w != width) layOut(shared, w);
+    }
     // A node in the cache grows by a few entries at a time, not by doubling: memory left
     // unused in each node would leave that much less room for others under the cache's limit.
     constexpr size_t kGrowth = 4;
     if (recs.size() == recs.capacity()) {
-        keys.reserve((recs.size() + kGrowth) * size_t(keyLength));
+        keys.reserve(size_t(prefixLength) + (recs.size() + kGrowth) * size_t(width));
         recs.reserve(recs.size() + kGrowth);
         if (!leaf) children.reserve(recs.size() + kGrowth);
     }
-    keys.insert(keys.begin() + std::ptrdiff_t(i * size_t(keyLength)), k, k + keyLength);
+    keys.insert(keys.begin() + std::ptrdiff_t(size_t(prefixLength) + i * size_t(width)),
+                k + prefixLength, k + prefixLength + width);
     recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
     if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
 }
@@ -86,17 +144,18 @@ void Node::eraseAt(size_t i) {
         if (recs[i] == top)
             top = std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
         const int after = leafLayout(keyLength, top).entryBytes;
-        const uint8_t* a = i > 0 ? key(i - 1) : nullptr;
-        const uint8_t* b = i + 1 < n ? key(i + 1) : nullptr;
+        KeyBuffer prev, gone, next;
+        const uint8_t* a = i > 0 ? key(i - 1, prev) : nullptr;
+        const uint8_t* b = i + 1 < n ? key(i + 1, next) : nullptr;
         bytes = n == 1 ? 0
                        : bytes - before * int(n) + after * int(n - 1) -
-                             gainedBytes(*this, a, key(i), b);
+                             gainedBytes(*this, a, key(i, gone), b);
     } else {
         bytes = -1;
     }
     edited = true;
-    auto at = keys.begin() + std::ptrdiff_t(i * size_t(keyLength));
-    keys.erase(at, at + keyLength);
+    auto at = keys.begin() + std::ptrdiff_t(size_t(prefixLength) + i * size_t(width));
+    keys.erase(at, at + width);
     recs.erase(recs.begin() + std::ptrdiff_t(i));
     if (!leaf) children.erase(children.begin() + std::ptrdiff_t(i));
 }
@@ -110,7 +169,22 @@ void Node::moveTail(size_t from, Node& to) {
     bytes = -1;
     to.bytes = -1;
     edited = to.edited = true;
-    auto k = keys.begin() + std::ptrdiff_t(from * size_t(keyLength));
+    if (to.count() == 0) {
+        to.keys.assign(keys.begin(), keys.begin() + prefixLength);
+        to.prefixLength = prefixLength;
+        to.width = width;
+        to.keyEnd = keyEnd;
+    } else if (to.prefixLength != prefixLength || to.width != width ||
+               !std::equal(keys.begin(), keys.begin() + prefixLength, to.keys.begin())) {
+        KeyBuffer k;
+        for (size_t i = from; i < count(); ++i)
+            to.insertAt(to.count(), key(i, k), recs[i], leaf ? 0 : children[i]);
+        keys.resize(size_t(prefixLength) + from * size_t(width));
+        recs.resize(from);
+        if (!leaf) children.resize(from);
+        return;
+    }
+    auto k = keys.begin() + std::ptrdiff_t(size_t(prefixLength) + from * size_t(width));
     to.keys.insert(to.keys.end(), k, keys.end());
     keys.erase(k, keys.end());
     to.recs.insert(to.recs.end(), recs.begin() + std::ptrdiff_t(from), recs.end());
@@ -172,14 +246,15 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
                                         node.recs.begin() + std::ptrdiff_t(end));
     int total = int(end - begin) * leafLayout(len, maxRec).entryBytes;
     int prevTrail = 0;
+    KeyBuffer bufs[2];
+    const uint8_t* prev = nullptr;
     for (size_t i = begin; i < end; ++i) {
-        const uint8_t* k = node.key(i);
+        const uint8_t* k = node.key(i, bufs[i & 1]);
         int trail = trailingCount(k, len, filler);
-        int dup = i == begin
-                      ? 0
-                      : duplicateCount(node.key(i - 1), prevTrail, k, trail, len, node.dupRule);
+        int dup = i == begin ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule);
         total += len - dup - trail;
         prevTrail = trail;
+        prev = k;
     }
     return total;
 }
@@ -232,8 +307,11 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     const uint32_t recMask = le32(page + kLeafRecMask);
     const uint32_t dupMask = page[kLeafDupMask];
     const uint32_t trailMask = page[kLeafTrailMask];
-    out.keys.resize(count * size_t(keyLength));
+    // Whole keys first, in a buffer that stays in the processor's cache, then cut short.
+    thread_local std::vector<uint8_t> whole;
+    whole.resize(count * size_t(keyLength));
     out.recs.resize(count);
+    int significant = 0;
     size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
     const size_t entriesEnd = kLeafEntries + count * size_t(entryBytes);
     // An entry's bits are read in one load where eight bytes from it stay inside the page.
@@ -259,7 +337,8 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         size_t stored = size_t(keyLength - dup - trail);
         if (keyEnd < entriesEnd + stored) return "keys overlap the entries";
         keyEnd -= stored;
-        uint8_t* k = out.keys.data() + i * size_t(keyLength);
+        uint8_t* k = whole.data() + i * size_t(keyLength);
+        significant = std::max(significant, keyLength - trail);
         copyShort(k, prev, size_t(dup));
         copyShort(k + dup, page + keyEnd, stored);
         fillShort(k + dup + stored, filler, size_t(trail));
@@ -275,6 +354,25 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         prev = k;
         prevRec = rec;
     }
+    out.keyEnd = significant;
+    if (count == 0) {
+        out.setWholeKeys();
+        out.keys.clear();
+        return "";
+    }
+    // Sorted keys share what the first and the last share.
+    const uint8_t* last = whole.data() + (count - 1) * size_t(keyLength);
+    int shared = 0;
+    while (shared < keyLength && whole[size_t(shared)] == last[shared])
+        ++shared;
+    const int width = std::max(0, significant - shared);
+    out.prefixLength = shared;
+    out.width = width;
+    out.keys.resize(size_t(shared) + count * size_t(width));
+    std::memcpy(out.keys.data(), whole.data(), size_t(shared));
+    uint8_t* to = out.keys.data() + shared;
+    for (size_t i = 0; i < count; ++i, to += width)
+        copyShort(to, whole.data() + i * size_t(keyLength) + shared, size_t(width));
     return "";
 }
 
@@ -294,6 +392,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.right = le32(page + kNodeRight);
     out.keyLength = keyLength;
     out.filler = filler;
+    out.setWholeKeys();
     out.keys.clear();
     out.recs.clear();
     out.children.clear();
@@ -329,8 +428,9 @@ void encodeNode(const Node& node, uint8_t* page) {
     putLe16(page + kNodeCount, uint16_t(node.count()));
     if (!node.leaf) {
         uint8_t* e = page + kIntEntries;
+        KeyBuffer k;
         for (size_t i = 0; i < node.count(); ++i, e += len + 8) {
-            std::memcpy(e, node.key(i), size_t(len));
+            std::memcpy(e, node.key(i, k), size_t(len));
             putBe32(e + len, node.recs[i]);
             putBe32(e + len + 4, node.children[i]);
         }
@@ -349,11 +449,13 @@ void encodeNode(const Node& node, uint8_t* page) {
     page[kLeafEntryBytes] = uint8_t(l.entryBytes);
     size_t keyEnd = kPageSize;
     int prevTrail = 0;
+    KeyBuffer bufs[2];
+    const uint8_t* prev = nullptr;
     for (size_t i = 0; i < node.count(); ++i) {
-        const uint8_t* k = node.key(i);
+        const uint8_t* k = node.key(i, bufs[i & 1]);
         int trail = trailingCount(k, len, filler);
-        int dup =
-            i == 0 ? 0 : duplicateCount(node.key(i - 1), prevTrail, k, trail, len, node.dupRule);
+        int dup = i == 0 ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule);
+        prev = k;
         size_t stored = size_t(len - dup - trail);
         if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)
             throw std::logic_error("compact index leaf overfilled");

@@ -32,9 +32,18 @@ struct Node {
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
     int keyLength = 0;
-    int bytes = -1;                  // leaves: leafBytes() of the whole node when known
-    uint32_t top = 0;                // leaves: the highest record number, when `bytes` is known
-    std::vector<uint8_t> keys;       // count() keys of keyLength bytes each
+    int bytes = -1;    // leaves: leafBytes() of the whole node when known
+    uint32_t top = 0;  // leaves: the highest record number, when `bytes` is known
+    // A leaf keeps its keys short, as its page does: `keys` holds first the `prefixLength`
+    // bytes every key of the leaf begins with, then each key's next `width` bytes, past which
+    // every key holds only filler. A cache of such leaves takes about what their pages do,
+    // where whole keys took several times that (a 64-byte name key stored in 3 bytes of its
+    // page took 68). Interior nodes, and leaves being built, keep whole keys: no prefix and a
+    // width of keyLength. `keyEnd` bounds every key's bytes before its trailing filler.
+    int prefixLength = 0;
+    int width = 0;
+    int keyEnd = 0;
+    std::vector<uint8_t> keys;
     std::vector<uint32_t> recs;      // record number of each key
     std::vector<uint32_t> children;  // interior nodes: child offset of each key
     // Interior nodes: where each child was last found in the page cache, tried before the
@@ -43,7 +52,26 @@ struct Node {
     mutable std::unique_ptr<Node*[]> hints;
 
     size_t count() const { return recs.size(); }
-    const uint8_t* key(size_t i) const { return keys.data() + i * size_t(keyLength); }
+    // Whole keys are laid out one after another (interior nodes, leaves being built).
+    bool wholeKeys() const { return prefixLength == 0 && width == keyLength; }
+    void setWholeKeys() {
+        prefixLength = 0;
+        width = keyEnd = keyLength;
+    }
+    const uint8_t* prefix() const { return keys.data(); }
+    // The bytes of key `i` kept past the prefix.
+    const uint8_t* stored(size_t i) const {
+        return keys.data() + size_t(prefixLength) + i * size_t(width);
+    }
+    uint8_t* stored(size_t i) { return keys.data() + size_t(prefixLength) + i * size_t(width); }
+    // Key `i` whole: where the node keeps whole keys, its own bytes; otherwise rebuilt in `buf`
+    // (keyLength bytes), which then holds it.
+    const uint8_t* key(size_t i, uint8_t* buf) const {
+        if (wholeKeys()) return stored(i);
+        keyInto(i, buf);
+        return buf;
+    }
+    void keyInto(size_t i, uint8_t* out) const;
     void insertAt(size_t i, const uint8_t* key, uint32_t rec, uint32_t child = 0);
     void eraseAt(size_t i);
     // Sets `bytes` (and `top`) of a leaf.
@@ -52,7 +80,16 @@ struct Node {
     int bytesWith(size_t i, const uint8_t* key, uint32_t rec) const;
     // Moves entries [from, count()) to the end of `to`.
     void moveTail(size_t from, Node& to);
+    // Lays a leaf's keys out again as short as they can be (after a split, each half may
+    // share a longer prefix).
+    void tighten();
+
+  private:
+    void layOut(int newPrefix, int newWidth);
 };
+
+// A scratch key of the longest length a tag allows.
+using KeyBuffer = uint8_t[kMaxKeyLength];
 
 // Bytes of one leaf entry's record number / duplicate count / trailing count, and the bit
 // widths, for a key length and the highest record number the leaf holds.

@@ -42,9 +42,9 @@ struct Tag::Target {
     uint32_t rec;
     Mode mode;
     bool tryEnd = false;  // the key likely follows every entry
-    // True when the entry (k, r) comes before the target.
-    bool below(const uint8_t* k, uint32_t r) const {
-        int c = compareBytes(k, key, n);
+    // True when an entry whose key compares `c` with the target's bytes, with record number
+    // `r`, comes before the target.
+    bool below(int c, uint32_t r) const {
         switch (mode) {
             case Exact:
                 return c < 0 || (c == 0 && r < rec);
@@ -57,9 +57,24 @@ struct Tag::Target {
     }
     size_t firstNotBelow(const Node& node) const {
         const size_t count = node.count();
+        if (count == 0) return 0;
+        // A node's keys are compared past their shared prefix: the prefix settles the order
+        // of every key against the target at once, and the filler past the width as well.
+        const size_t p = size_t(node.prefixLength), w = size_t(node.width);
+        if (int c = compareBytes(node.prefix(), key, std::min(p, n)); c != 0)
+            return c < 0 ? count : 0;
+        const size_t mid = n > p ? std::min(w, n - p) : 0;
+        int tail = 0;
+        for (size_t j = p + w; j < n && tail == 0; ++j)
+            tail = int(node.filler) - int(key[j]);
+        const uint8_t* target = key + std::min(p, n);
+        auto isBelow = [&](size_t i) {
+            const int c = mid ? compareBytes(node.stored(i), target, mid) : 0;
+            return below(c != 0 ? c : tail, node.recs[i]);
+        };
         // Keys appended in ascending order go past the last entry of each node on the way
         // down, and those nodes stay in the cache: one comparison settles each.
-        if (tryEnd && count > 0 && below(node.key(count - 1), node.recs[count - 1])) return count;
+        if (tryEnd && isBelow(count - 1)) return count;
         // Fetch the node's keys at once rather than one cache miss per probe.
         const uint8_t* keys = node.keys.data();
         for (size_t at = 0; at < node.keys.size(); at += 64)
@@ -82,7 +97,7 @@ struct Tag::Target {
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
-            if (below(node.key(mid), node.recs[mid]))
+            if (isBelow(mid))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -124,6 +139,7 @@ Node& Tag::leftmostLeaf() {
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
+    scratch_.keyLength = 0;
     uint32_t off = root_;
     Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
@@ -135,9 +151,22 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         }
         if (path) path->push_back({off, i});
         off = n->children[i];
-        n = &child(*n, i);
+        // Changes go down the tree with a path and hold the nodes on it in the cache.
+        n = path ? &child(*n, i) : &searched(*n, i);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
+}
+
+Node& Tag::searched(const Node& parent, size_t i) {
+    const uint32_t off = parent.children[i];
+    if (&parent != &scratch_) {
+        if (file_.cachedNode(off) || file_.admits()) return child(parent, i);
+    } else if (file_.cachedNode(off) || file_.admits()) {
+        return node(off);  // no hints from a node outside the cache
+    }
+    file_.readNode(off, *this, scratch_);
+    file_.bypassed();
+    return scratch_;
 }
 
 // Each step down the tree would otherwise look its page up in the cache: one more read of
@@ -162,7 +191,8 @@ Node& Tag::child(const Node& parent, size_t i) {
 
 void Tag::remember() {
     const Node& n = node(leaf_);
-    curKey_.assign(reinterpret_cast<const char*>(n.key(index_)), size_t(info_.keyLength));
+    curKey_.resize(size_t(info_.keyLength));
+    n.keyInto(index_, reinterpret_cast<uint8_t*>(curKey_.data()));
     curRec_ = n.recs[index_];
     seenChanges_ = changes_;
 }
@@ -174,14 +204,13 @@ uint32_t Tag::here() const {
 // Moves right from the end of the leaf at leaf_ to the first entry of the next non-empty
 // leaf. Each crossing must go up in key order, which also stops a chain that loops.
 bool Tag::skipEmptyForward() {
-    std::string lastKey;
+    KeyBuffer lastKey, k;
     uint32_t lastRec = 0;
     bool haveLast = false;
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         Node& n = node(leaf_);
         if (index_ < n.count()) {
-            if (haveLast && compareEntry(n.key(index_), n.recs[index_],
-                                         reinterpret_cast<const uint8_t*>(lastKey.data()), lastRec,
+            if (haveLast && compareEntry(n.key(index_, k), n.recs[index_], lastKey, lastRec,
                                          info_.keyLength) <= 0)
                 file_.damaged("tag " + info_.name + ": leaf chain out of order");
             at_ = At::Entry;
@@ -189,8 +218,7 @@ bool Tag::skipEmptyForward() {
             return true;
         }
         if (n.count() > 0) {
-            lastKey.assign(reinterpret_cast<const char*>(n.key(n.count() - 1)),
-                           size_t(info_.keyLength));
+            n.keyInto(n.count() - 1, lastKey);
             lastRec = n.recs.back();
             haveLast = true;
         }
@@ -209,23 +237,22 @@ bool Tag::skipEmptyForward() {
 
 bool Tag::skipEmptyBackward() {
     // index_ is one past the wanted entry here, so that an empty leaf has nothing to offer.
-    std::string firstKey;
+    KeyBuffer firstKey, k;
     uint32_t firstRec = 0;
     bool haveFirst = false;
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         Node& n = node(leaf_);
         if (index_ > 0 && index_ <= n.count()) {
             --index_;
-            if (haveFirst && compareEntry(n.key(index_), n.recs[index_],
-                                          reinterpret_cast<const uint8_t*>(firstKey.data()),
-                                          firstRec, info_.keyLength) >= 0)
+            if (haveFirst && compareEntry(n.key(index_, k), n.recs[index_], firstKey, firstRec,
+                                          info_.keyLength) >= 0)
                 file_.damaged("tag " + info_.name + ": leaf chain out of order");
             at_ = At::Entry;
             remember();
             return true;
         }
         if (n.count() > 0) {
-            firstKey.assign(reinterpret_cast<const char*>(n.key(0)), size_t(info_.keyLength));
+            n.keyInto(0, firstKey);
             firstRec = n.recs.front();
             haveFirst = true;
         }
@@ -294,6 +321,18 @@ void Tag::lowerBound(const Target& t) {
     }
     leaf_ = leaf;
     index_ = i;
+    // Found in a leaf read outside the cache: the position is taken from it, and a later
+    // step reads the leaf again.
+    if (scratch_.keyLength && scratch_.offset == leaf && scratch_.leaf && i < scratch_.count()) {
+        at_ = At::Entry;
+        curKey_.resize(size_t(info_.keyLength));
+        scratch_.keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
+        curRec_ = scratch_.recs[i];
+        seenChanges_ = changes_;
+        scratch_.keyLength = 0;
+        return;
+    }
+    scratch_.keyLength = 0;
     skipEmptyForward();
 }
 
@@ -524,10 +563,11 @@ bool Tag::fits(Node& n) const {
 bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
     const size_t last = child.count() - 1;
     const int len = info_.keyLength;
-    uint8_t* sep = parent.keys.data() + i * size_t(len);
-    if (parent.recs[i] == child.recs[last] && std::memcmp(sep, child.key(last), size_t(len)) == 0)
-        return false;
-    std::memcpy(sep, child.key(last), size_t(len));
+    uint8_t* sep = parent.stored(i);  // interior nodes keep whole keys
+    KeyBuffer k;
+    const uint8_t* key = child.key(last, k);
+    if (parent.recs[i] == child.recs[last] && std::memcmp(sep, key, size_t(len)) == 0) return false;
+    std::memcpy(sep, key, size_t(len));
     parent.recs[i] = child.recs[last];
     parent.edited = true;
     file_.markDirty(parent);
@@ -554,6 +594,8 @@ uint32_t Tag::split(Node& n, bool atEnd) {
     Node& r = file_.newNode(n.leaf, *this);
     Node& left = node(nOffset);  // the same node; the cache keeps references valid
     left.moveTail(at, r);
+    left.tighten();
+    r.tighten();
     r.left = left.offset;
     r.right = left.right;
     if (left.right != kNoPage) {
@@ -583,15 +625,17 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
         const bool sEdited = s.edited;
         size_t moved = 0;
+        KeyBuffer k;
         while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
             // An entry the neighbour has no room for is not moved there to be taken back.
             const size_t from = left ? 0 : me.count() - 1;
-            if (s.bytesWith(left ? s.count() : 0, me.key(from), me.recs[from]) > kLeafSpace) break;
+            if (s.bytesWith(left ? s.count() : 0, me.key(from, k), me.recs[from]) > kLeafSpace)
+                break;
             if (left) {
-                s.insertAt(s.count(), me.key(0), me.recs.front());
+                s.insertAt(s.count(), me.key(0, k), me.recs.front());
                 me.eraseAt(0);
             } else {
-                s.insertAt(0, me.key(me.count() - 1), me.recs.back());
+                s.insertAt(0, me.key(me.count() - 1, k), me.recs.back());
                 me.eraseAt(me.count() - 1);
             }
             ++moved;
@@ -608,10 +652,10 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         }
         for (; moved > 0; --moved) {  // the neighbour has no room: as it was
             if (left) {
-                me.insertAt(0, s.key(s.count() - 1), s.recs.back());
+                me.insertAt(0, s.key(s.count() - 1, k), s.recs.back());
                 s.eraseAt(s.count() - 1);
             } else {
-                me.insertAt(me.count(), s.key(0), s.recs.front());
+                me.insertAt(me.count(), s.key(0, k), s.recs.front());
                 s.eraseAt(0);
             }
         }
@@ -641,8 +685,9 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
                 Node& nr = node(right);
                 Node& top = file_.newNode(false, *this);
                 top.root = true;
-                top.insertAt(0, oldRoot.key(oldRoot.count() - 1), oldRoot.recs.back(), cur);
-                top.insertAt(1, nr.key(nr.count() - 1), nr.recs.back(), right);
+                KeyBuffer k;
+                top.insertAt(0, oldRoot.key(oldRoot.count() - 1, k), oldRoot.recs.back(), cur);
+                top.insertAt(1, nr.key(nr.count() - 1, k), nr.recs.back(), right);
                 oldRoot.root = false;
                 file_.markDirty(oldRoot);
                 setRoot(top.offset);
@@ -654,7 +699,8 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
         bool changedParent = setSeparator(p, step.index, node(cur));
         if (right != kNoPage) {
             const Node& r = node(right);
-            p.insertAt(step.index + 1, r.key(r.count() - 1), r.recs.back(), right);
+            KeyBuffer k;
+            p.insertAt(step.index + 1, r.key(r.count() - 1, k), r.recs.back(), right);
             file_.markDirty(p);
             changedParent = true;
             atEnd = atEnd && step.index + 2 == p.count();
@@ -679,7 +725,7 @@ void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
         pendingRecs_.reserve(std::max(room, pendingRecs_.size() + 1));
         pendingKeys_.reserve(pendingRecs_.capacity() * size_t(info_.keyLength));
     }
-    pendingKeys_.insert(pendingKeys_.end(), key, key + info_.keyLength);
+    pendingKeys_.append(key, size_t(info_.keyLength));
     pendingRecs_.push_back(recNo);
     file_.chargePending(ptrdiff_t(pendingEntryBytes()));
 }
@@ -698,13 +744,22 @@ void Tag::applyPending() {
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
     } uncharge{file_, pendingCharge()};
-    const SystemVector<uint8_t> keys = std::move(pendingKeys_);
-    const SystemVector<uint32_t> recs = std::move(pendingRecs_);
+    const SystemBuffer<uint8_t> keys = std::move(pendingKeys_);
+    const SystemBuffer<uint32_t> recs = std::move(pendingRecs_);
     pendingKeys_.clear();
     pendingRecs_.clear();
-    // Sorted by each key's first eight bytes, which settle most comparisons without reading
-    // the keys themselves.
+    // Sorted by the eight bytes of each key that follow what all of them share (a name
+    // key's "CLIENTE " settles nothing), which settle most comparisons without reading the
+    // keys themselves.
     const size_t len = size_t(info_.keyLength);
+    size_t shared = len;
+    for (size_t i = 1; i < recs.size() && shared > 0; ++i) {
+        size_t d = 0;
+        while (d < shared && keys[i * len + d] == keys[d])
+            ++d;
+        shared = d;
+    }
+    const size_t headLength = std::min<size_t>(len - shared, 8);
     struct Item {
         uint64_t head;
         uint32_t rec;
@@ -713,13 +768,15 @@ void Tag::applyPending() {
     SystemVector<Item> order(recs.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
         uint8_t head[8] = {};
-        std::memcpy(head, &keys[i * len], std::min<size_t>(len, 8));
+        std::memcpy(head, &keys[i * len + shared], headLength);
         order[i] = {be64(head), recs[i], i};
     }
+    const size_t restFrom = shared + headLength;
     std::sort(order.begin(), order.end(), [&](const Item& a, const Item& b) {
         if (a.head != b.head) return a.head < b.head;
-        if (len > 8) {
-            if (int c = std::memcmp(&keys[a.at * len + 8], &keys[b.at * len + 8], len - 8))
+        if (restFrom < len) {
+            if (int c = std::memcmp(&keys[a.at * len + restFrom], &keys[b.at * len + restFrom],
+                                    len - restFrom))
                 return c < 0;
         }
         return a.rec < b.rec;
@@ -750,7 +807,8 @@ uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
     path.clear();
     auto [leafOff, i] = descend({k, len, recNo, Target::Exact, appending_}, &path, true);
     Node& leaf = node(leafOff);
-    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i), k, len) == 0)
+    KeyBuffer there;
+    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i, there), k, len) == 0)
         return leafOff;
     leaf.insertAt(i, k, recNo);
     file_.markDirty(leaf);
@@ -823,7 +881,9 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     auto [leafOff, i] = descend({k, key.size(), recNo, Target::Exact}, &path, false);
     if (leafOff == kNoPage) return;
     Node& leaf = node(leafOff);
-    if (i >= leaf.count() || leaf.recs[i] != recNo || std::memcmp(leaf.key(i), k, key.size()) != 0)
+    KeyBuffer there;
+    if (i >= leaf.count() || leaf.recs[i] != recNo ||
+        std::memcmp(leaf.key(i, there), k, key.size()) != 0)
         return;
     leaf.eraseAt(i);
     file_.markDirty(leaf);

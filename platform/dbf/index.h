@@ -116,10 +116,11 @@ class IndexFile {
     virtual File* file() { return nullptr; }
 };
 
-// Memory an index file's page cache may take (default 64 MB); files opened later keep to it.
+// Memory an index file's page cache may take (default 32 MB, which holds the three tags of a
+// table of a million records); files opened later keep to it.
 void setIndexCacheLimit(size_t bytes);
 size_t indexCacheLimit();
-// Memory a rebuild of tags gives their sorts together (default 80 MB): tags that do not fit it
+// Memory a rebuild of tags gives their sorts together (default 12 MB): tags that do not fit it
 // together are sorted in further passes over the records, and a tag too large for it alone
 // sorts through a temporary file.
 void setIndexSortLimit(size_t bytes);

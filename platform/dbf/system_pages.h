@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace dbf {
@@ -49,5 +52,54 @@ struct SystemPages {
 
 template <class T>
 using SystemVector = std::vector<T, SystemPages<T>>;
+
+// A growing array of plain values from the same source, filled and grown with memcpy: the
+// vector above, with an allocator of its own, copies such values one at a time.
+template <class T>
+class SystemBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    SystemBuffer() = default;
+    SystemBuffer(SystemBuffer&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)),
+          size_(std::exchange(o.size_, 0)),
+          capacity_(std::exchange(o.capacity_, 0)) {}
+    SystemBuffer& operator=(SystemBuffer&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
+        return *this;
+    }
+    ~SystemBuffer() {
+        if (data_) SystemPages<T>().deallocate(data_, capacity_);
+    }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    const T* data() const { return data_; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    void clear() { size_ = 0; }
+    void reserve(size_t n) {
+        if (n <= capacity_) return;
+        T* bigger = SystemPages<T>().allocate(n);
+        if (size_) std::memcpy(bigger, data_, size_ * sizeof(T));
+        if (data_) SystemPages<T>().deallocate(data_, capacity_);
+        data_ = bigger;
+        capacity_ = n;
+    }
+    void append(const T* from, size_t n) {
+        reserve(size_ + n);
+        std::memcpy(data_ + size_, from, n * sizeof(T));
+        size_ += n;
+    }
+    void push_back(const T& v) { append(&v, 1); }
+
+  private:
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
 
 }  // namespace dbf

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/work_area.h"
@@ -101,6 +102,71 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
         ASSERT_EQ(at(), *back++);
     }
     EXPECT_EQ(back, accounts.rend());
+}
+
+// Seeks striding through more pages than the cache holds read the leaves they miss outside it:
+// each still finds its key, a step from there goes on in order, and a key changed between two
+// seeks is found where it now is.
+TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
+    constexpr size_t kLimit = 32 * 1024;
+    const auto table = file("cuentas.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}});
+    std::mt19937 rng(17);
+    std::set<std::string> unique;
+    {
+        WorkArea w;
+        w.open(table, false);
+        w.createOrder("CUENTA", "CUENTA");
+        while (unique.size() < 6000) {
+            std::string account = "430" + std::to_string(rng() % 10000000);
+            if (!unique.insert(account).second) continue;
+            w.append();
+            w.fieldPut("CUENTA", account);
+        }
+        w.commit();
+    }
+    setIndexCacheLimit(kLimit);
+    WorkArea w;
+    w.open(table, false);
+    w.setOrder("CUENTA");
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    std::vector<std::string> accounts(unique.begin(), unique.end());
+    auto at = [&] {
+        std::string s = w.fieldGet("CUENTA").asString();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    size_t most = 0;
+    const size_t n = accounts.size();
+    for (size_t j = 1; j <= 3 * n; ++j) {
+        const size_t i = j * 31 % n;
+        ASSERT_TRUE(w.seek(rt::Value(accounts[i]))) << accounts[i];
+        ASSERT_EQ(at(), accounts[i]);
+        most = std::max(most, cdx->cachedBytes());
+        if (j % 97 == 0) {
+            const auto next = std::next(unique.find(accounts[i]));
+            w.skip();
+            ASSERT_EQ(w.eof() ? "" : at(), next == unique.end() ? "" : *next);
+        }
+        if (j % 1001 == 0) {
+            // Renamed to sort just after its neighbour, on the same leaf or the next.
+            ASSERT_TRUE(w.seek(rt::Value(accounts[i])));
+            const std::string renamed = accounts[i] + "5";
+            w.fieldPut("CUENTA", renamed);
+            w.commit();
+            unique.erase(accounts[i]);
+            const auto placed = unique.insert(renamed).first;
+            accounts[i] = renamed;
+            ASSERT_TRUE(w.seek(rt::Value(renamed)));
+            ASSERT_EQ(at(), renamed);
+            w.skip(-1);
+            ASSERT_EQ(w.bof() ? "" : at(), placed == unique.begin() ? "" : *std::prev(placed));
+        }
+    }
+    EXPECT_LT(most, kLimit + 16 * 1024);
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 // Appended keys wait to go into the tree together; every read finds them, and a record changed

@@ -3,6 +3,7 @@
 // entries are out of order is refused when it is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -52,6 +53,86 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     }
 }
 
+// A leaf keeps only what its keys do not share, and must give every key back whole whatever
+// goes in where: keys that leave the shared prefix, reach past the kept width, fall on either
+// end, and halves moved to another leaf.
+TEST_P(LeafSizeTest, EveryKeyComesBackWholeFromTheShortLayout) {
+    const SizeCase c = GetParam();
+    const size_t len = size_t(c.keyLength);
+    std::mt19937 rng(7);
+    Node n;
+    n.keyLength = c.keyLength;
+    n.filler = c.filler;
+    n.dupRule = c.rule;
+    std::vector<std::pair<std::string, uint32_t>> want;
+    auto randomKey = [&] {
+        std::string k(len, char(c.filler));
+        const size_t used = rng() % (len + 1);
+        for (size_t i = 0; i < used; ++i)
+            k[i] = i < len / 2 && rng() % 4 ? 'K' : "AB \0Z"[rng() % 5];
+        return k;
+    };
+    auto check = [&](const Node& node, const std::vector<std::pair<std::string, uint32_t>>& expect,
+                     int step) {
+        ASSERT_EQ(node.count(), expect.size()) << "step " << step;
+        ASSERT_EQ(node.keys.size(), size_t(node.prefixLength) + node.count() * size_t(node.width));
+        KeyBuffer buf;
+        for (size_t i = 0; i < node.count(); ++i) {
+            const uint8_t* k = node.key(i, buf);
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(k), len), expect[i].first)
+                << "step " << step << " entry " << i;
+            ASSERT_EQ(node.recs[i], expect[i].second);
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        if (!want.empty() && (want.size() > 50 || rng() % 3 == 0)) {
+            const size_t i = rng() % want.size();
+            n.eraseAt(i);
+            want.erase(want.begin() + std::ptrdiff_t(i));
+        } else if (want.size() > 4 && rng() % 17 == 0) {
+            // Half goes to a new leaf and comes back, each side laid out again.
+            Node other;
+            other.keyLength = c.keyLength;
+            other.filler = c.filler;
+            const size_t from = want.size() / 2;
+            n.moveTail(from, other);
+            n.tighten();
+            other.tighten();
+            check(n, {want.begin(), want.begin() + std::ptrdiff_t(from)}, step);
+            check(other, {want.begin() + std::ptrdiff_t(from), want.end()}, step);
+            other.moveTail(0, n);
+        } else {
+            const std::pair<std::string, uint32_t> e{randomKey(), rng() % 1000};
+            const auto at = std::lower_bound(want.begin(), want.end(), e);
+            n.insertAt(size_t(at - want.begin()), reinterpret_cast<const uint8_t*>(e.first.data()),
+                       e.second);
+            want.insert(at, e);
+        }
+        check(n, want, step);
+    }
+}
+
+// What the short layout is for: keys that differ in a few bytes of many take about those bytes.
+TEST(LeafLayoutTest, KeysSharingTheirStartTakeOnlyWhatTheyDoNotShare) {
+    Node n;
+    n.keyLength = 64;
+    n.filler = ' ';
+    for (int i = 0; i < 60; ++i) {
+        std::string k = "CLIENTE     " + std::to_string(100000 + i * 7);
+        k.resize(64, ' ');
+        n.insertAt(n.count(), reinterpret_cast<const uint8_t*>(k.data()), uint32_t(i + 1));
+    }
+    uint8_t page[kPageSize];
+    encodeNode(n, page);
+    Node back;
+    ASSERT_EQ(decodeNode(page, 1024, 64, ' ', back), "");
+    for (const Node* node : {&n, &back}) {
+        EXPECT_EQ(node->prefixLength, 15);  // "CLIENTE     100"
+        EXPECT_EQ(node->width, 3);
+        EXPECT_EQ(node->keys.size(), 15u + 60u * 3u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, LeafSizeTest,
     testing::Values(SizeCase{"TextBeforeFiller", 12, ' ', DupRule::BeforeFiller},
@@ -93,7 +174,12 @@ TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
             encodeNode(n, page);
             Node back;
             ASSERT_EQ(decodeNode(page, 1024, len, ' ', back), "") << len;
-            EXPECT_EQ(back.keys, n.keys) << len << (repeated ? " repeated" : "");
+            for (size_t i = 0; i < n.count(); ++i) {
+                KeyBuffer a, b;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.key(i, a)), size_t(len)),
+                          std::string(reinterpret_cast<const char*>(n.key(i, b)), size_t(len)))
+                    << len << (repeated ? " repeated" : "") << " entry " << i;
+            }
             EXPECT_EQ(back.recs, n.recs) << len << (repeated ? " repeated" : "");
         }
     }
