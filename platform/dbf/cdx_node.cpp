@@ -39,6 +39,14 @@ std::string inKeyOrder(const Node& n) {
     return "";
 }
 
+// Leading bytes two keys have in common.
+int sharedLength(const uint8_t* a, const uint8_t* b, int n) {
+    int d = 0;
+    while (d < n && a[d] == b[d])
+        ++d;
+    return d;
+}
+
 uint32_t highestRec(const uint32_t* recs, size_t n) {
     uint32_t m = 0;
     for (size_t i = 0; i < n; ++i)
@@ -78,7 +86,6 @@ void Node::layOut(int newPrefix, int newWidth) {
         if (i == 0) out.insert(out.end(), k, k + newPrefix);
         out.insert(out.end(), k + newPrefix, k + newPrefix + newWidth);
     }
-    if (n == 0) out.assign(keys.begin(), keys.begin() + std::min(prefixLength, newPrefix));
     keys.swap(out);
     prefixLength = newPrefix;
     width = newWidth;
@@ -87,11 +94,8 @@ void Node::layOut(int newPrefix, int newWidth) {
 void Node::tighten() {
     if (!leaf || count() == 0) return;
     KeyBuffer first, last;
-    const uint8_t* a = key(0, first);
-    const uint8_t* b = key(count() - 1, last);
-    int p = 0;
-    while (p < keyLength && a[p] == b[p])
-        ++p;
+    const uint8_t* a = key(0, first);  // sorted keys share what the first and the last share
+    const int p = sharedLength(a, key(count() - 1, last), keyLength);
     const int w = std::max(0, keyEnd - p);
     if (p != prefixLength || w != width) layOut(p, w);
 }
@@ -116,9 +120,7 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
             setWholeKeys();
         }
     } else if (!wholeKeys()) {
-        int shared = 0;
-        while (shared < prefixLength && k[shared] == keys[size_t(shared)])
-            ++shared;
+        const int shared = sharedLength(k, prefix(), prefixLength);
         keyEnd = std::max(keyEnd, keyLength - trailingCount(k, keyLength, filler));
         const int w = std::max(0, keyEnd - shared);
         if (shared != prefixLength || w != width) layOut(shared, w);
@@ -361,10 +363,8 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         return "";
     }
     // Sorted keys share what the first and the last share.
-    const uint8_t* last = whole.data() + (count - 1) * size_t(keyLength);
-    int shared = 0;
-    while (shared < keyLength && whole[size_t(shared)] == last[shared])
-        ++shared;
+    const int shared =
+        sharedLength(whole.data(), whole.data() + (count - 1) * size_t(keyLength), keyLength);
     const int width = std::max(0, significant - shared);
     out.prefixLength = shared;
     out.width = width;

@@ -85,6 +85,7 @@ struct Node {
     void tighten();
 
   private:
+    // REQUIRES: entries to lay out.
     void layOut(int newPrefix, int newWidth);
 };
 
