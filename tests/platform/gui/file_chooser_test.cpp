@@ -76,11 +76,20 @@ TEST_F(FileChooser, NoColumnIsCut) {
     dialog->show();
     auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
-    // The folder is read in the background: wait for its one file.
+    // The folder is read in the background: wait for its one file. On a machine busy with
+    // other tests a first reading has been seen to bring nothing; what this test is about is
+    // the columns, so the folder is asked for once more before giving up.
+    const QString folder = dialog->directory().absolutePath();
     QElapsedTimer waited;
     waited.start();
-    while (view->model()->rowCount(view->rootIndex()) < 1 && waited.elapsed() < 10000)
+    bool askedAgain = false;
+    while (view->model()->rowCount(view->rootIndex()) < 1 && waited.elapsed() < 20000) {
+        if (!askedAgain && waited.elapsed() > 5000) {
+            dialog->setDirectory(folder);
+            askedAgain = true;
+        }
         QApplication::processEvents();
+    }
     ASSERT_EQ(view->model()->rowCount(view->rootIndex()), 1);
     QApplication::processEvents();
     const QModelIndex file = view->model()->index(0, 0, view->rootIndex());
