@@ -76,20 +76,11 @@ TEST_F(FileChooser, NoColumnIsCut) {
     dialog->show();
     auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
-    // The folder is read in the background: wait for its one file. On a machine busy with
-    // other tests a first reading has been seen to bring nothing; what this test is about is
-    // the columns, so the folder is asked for once more before giving up.
-    const QString folder = dialog->directory().absolutePath();
+    // The folder is read in the background: wait for its one file.
     QElapsedTimer waited;
     waited.start();
-    bool askedAgain = false;
-    while (view->model()->rowCount(view->rootIndex()) < 1 && waited.elapsed() < 20000) {
-        if (!askedAgain && waited.elapsed() > 5000) {
-            dialog->setDirectory(folder);
-            askedAgain = true;
-        }
+    while (view->model()->rowCount(view->rootIndex()) < 1 && waited.elapsed() < 10000)
         QApplication::processEvents();
-    }
     ASSERT_EQ(view->model()->rowCount(view->rootIndex()), 1);
     QApplication::processEvents();
     const QModelIndex file = view->model()->index(0, 0, view->rootIndex());
