@@ -1,6 +1,7 @@
 // The file chooser as a person meets it: it opens where their files are, not in the program's
 // current folder, and its size, kind and date columns are wide enough to read whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 class FileChooser : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() / "file_chooser_home";
+        // One home per process: ctest runs this suite's tests side by side, and a shared
+        // folder was emptied by one test while the other was reading it.
+        home_ = fs::temp_directory_path() / ("file_chooser_home_" + std::to_string(::getpid()));
         fs::remove_all(home_);
         fs::create_directories(home_ / "Documentos");
         fs::create_directories(home_ / ".config");
