@@ -354,20 +354,15 @@ void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
 
 void BM_CuentasRandomNameSeeks(benchmark::State& state) {
     dbf::WorkArea& w = cuentasArea();
-    // The names side by side in one string: a hundred thousand strings of their own would
-    // weigh 6 MB in the process's peak, three times the names themselves.
+    // Each name made as it is sought, as the peers do: a list of them would weigh in the
+    // process's peak.
     std::mt19937 rng(5);
-    const size_t width = cuentasName(1).size();
-    std::string names;
-    names.reserve(kSeeks * width);
-    for (uint32_t i = 0; i < kSeeks; ++i)
-        names += cuentasName(1 + rng() % kRecords);
     resetPeak();
     for (auto _ : state) {
         w.setOrder("NOMBRE");
         uint32_t found = 0;
-        for (size_t at = 0; at < names.size(); at += width)
-            found += w.seek(rt::Value(names.substr(at, width))) ? 1 : 0;
+        for (uint32_t i = 0; i < kSeeks; ++i)
+            found += w.seek(rt::Value(cuentasName(1 + rng() % kRecords))) ? 1 : 0;
         if (found != kSeeks) state.SkipWithError("a seek missed its key");
     }
     state.counters["peak_MB"] = peakMb();

@@ -20,11 +20,17 @@ using namespace bytes;
 
 namespace {
 
+// What a block of the heap takes: the allocator's header, rounded up to its 16-byte step (a
+// cache of small nodes loses a fifth of its memory to this).
+size_t heapBlock(size_t bytes) {
+    return bytes ? std::max<size_t>(32, (bytes + 8 + 15) & ~size_t(15)) : 0;
+}
+
 // Memory a decoded node takes.
 uint32_t footprint(const Node& n) {
-    return uint32_t(sizeof(Node) + n.keys.capacity() + 4 * n.recs.capacity() +
-                    4 * n.children.capacity() +
-                    (n.hints ? sizeof(Node*) * (interiorCapacity(n.keyLength) + 1) : 0));
+    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.keys.capacity()) +
+                    heapBlock(4 * n.recs.capacity()) + heapBlock(4 * n.children.capacity()) +
+                    (n.hints ? heapBlock(sizeof(Node*) * (interiorCapacity(n.keyLength) + 1)) : 0));
 }
 
 std::string cString(const uint8_t* p, size_t max) {
@@ -109,6 +115,7 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
 
 // Through the engine's file layer, so a batch's journal sees every page before it changes.
 void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
+    ++writes_;
     io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
@@ -173,14 +180,15 @@ void File::drop(uint32_t offset) {
     if (!p) return;
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
     // Its vectors keep their room for the next page read: a walk through more pages than the
-    // cache holds would otherwise spend its time allocating and freeing them. The spares fill
-    // the quarter of the limit a trim leaves free; past it a node keeps only itself, and is
-    // used again after the spares. Nodes live as long as the file, so that a hint to one never
+    // cache holds would otherwise spend its time allocating and freeing them. A walk needs a
+    // few, so the spares keep to a sixty-fourth of the limit (more would sit idle in the
+    // memory the limit allows); past it a node keeps only itself, and is used again after the
+    // spares. Nodes live as long as the file, so that a hint to one never
     // dangles; a node out of the cache has key length 0, which no hint accepts.
     p->hints.reset();
     p->keyLength = 0;
     const size_t bytes = footprint(*p);
-    if (spareBytes_ + bytes <= cacheLimit_ / 4) {
+    if (spareBytes_ + bytes <= cacheLimit_ / 64) {
         spareBytes_ += bytes;
         spare_.push_back(std::move(p));
     } else {
@@ -197,10 +205,13 @@ void File::drop(uint32_t offset) {
 // is three quarters of it: first leaves not used since the last trim,
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
-    const size_t turn = std::max<size_t>(256, cacheLimit_ >> 12);
-    if (bypassed_ >= turn) {
+    // A turn lasts as many reads outside the cache as the cache holds pages: a sweep through
+    // a tag less than twice the cache's size comes back to every page the cache keeps within
+    // one, so the same pages stay and each sweep finds them; pages of another tag, or of what
+    // is no longer asked for, go at the next turn.
+    if (bypassed_ >= std::max<size_t>(256, cacheLimit_ / kPageSize)) {
         bypassed_ = 0;
-        evict(cachedBytes_ - std::min(cachedBytes_, cacheLimit_ / 8), false);
+        evict(0, false);
     }
     if (heldBytes() <= cacheLimit_) return;
     // Waiting keys and spare nodes are held too.
@@ -221,7 +232,8 @@ void File::evict(size_t target, bool all) {
             if (!chunk) continue;
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
                 Node* n = chunk[i].get();
-                if (!n || !n->keyLength || n->charge == 0 || n->leaf != (pass < 2)) continue;
+                if (!n || !n->keyLength || n->charge == 0) continue;
+                if (all && n->leaf != (pass < 2)) continue;
                 if (pass == 0 && n->used) {
                     n->used = false;
                     continue;
@@ -242,6 +254,7 @@ void File::evict(size_t target, bool all) {
 
 void File::releaseCache() {
     flush();
+    ++epoch_;  // a page read outside the cache is read again too
     bool kept = false;
     for (auto& chunk : chunks_) {
         if (!chunk) continue;

@@ -3,6 +3,7 @@
 // hold the tag directory, itself a compact index of tag names whose record numbers are the
 // offsets of the tag headers. Nodes are decoded once into a page cache and written back by
 // flush().
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,8 +61,9 @@ class Tag final : public IndexTag {
     Node& leftmostLeaf();
     // The node of the parent's child `i`.
     Node& child(const Node& parent, size_t i);
-    // The same for a search: a page the cache does not admit is decoded into `scratch_`.
-    Node& searched(const Node& parent, size_t i);
+    // The same for a search at `depth` of the tree: a page the cache does not admit is
+    // decoded into `scratch_`.
+    Node& searched(const Node& parent, size_t i, int depth);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
@@ -129,8 +131,14 @@ class Tag final : public IndexTag {
     // else is done with the tag, and before the file is written.
     SystemBuffer<uint8_t> pendingKeys_;
     SystemBuffer<uint32_t> pendingRecs_;
-    // A page a search read outside the cache; its room is reused from search to search.
-    Node scratch_;
+    // Pages a search read outside the cache, with the file's epoch and writes when read;
+    // their room is reused from search to search.
+    struct Scratch {
+        Node node;
+        std::pair<uint64_t, uint64_t> read;
+    };
+    std::array<std::unique_ptr<Scratch>, kMaxTreeDepth + 1> scratch_;
+    const Node* landed_ = nullptr;  // where the last descent ended, when outside the cache
 };
 
 class File final : public IndexFile {
@@ -189,6 +197,8 @@ class File final : public IndexFile {
     Node* cachedNode(uint32_t offset) const { return cached(offset); }
     // Changes whenever a node leaves the cache.
     uint64_t epoch() const { return epoch_; }
+    // Changes whenever a page is written.
+    uint64_t writes() const { return writes_; }
     // Decodes a page of the tag without caching it.
     void readNode(uint32_t offset, const Tag& tag, Node& n) const;
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
@@ -242,12 +252,14 @@ class File final : public IndexFile {
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
     size_t bypassed_ = 0;
-    // Drops nodes until what is held is `target`: leaves not used since the last trim (the
-    // others are marked unused), then with `all` other leaves, then interior nodes.
+    // Drops nodes until what is held is `target`: nodes not used since the last trim (the
+    // others are marked unused); with `all`, leaves first, then the other leaves, then
+    // interior nodes.
     void evict(size_t target, bool all);
     // Memory the limit covers: cached nodes, keys waiting to go in, spare nodes.
     size_t heldBytes() const { return cachedBytes_ + pendingBytes_ + spareBytes_; }
     uint64_t epoch_ = 1;
+    uint64_t writes_ = 0;
     size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);

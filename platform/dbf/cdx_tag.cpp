@@ -139,7 +139,7 @@ Node& Tag::leftmostLeaf() {
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
-    scratch_.keyLength = 0;
+    landed_ = nullptr;
     uint32_t off = root_;
     Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
@@ -152,21 +152,33 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         if (path) path->push_back({off, i});
         off = n->children[i];
         // Changes go down the tree with a path and hold the nodes on it in the cache.
-        n = path ? &child(*n, i) : &searched(*n, i);
+        n = path ? &child(*n, i) : &searched(*n, i, depth + 1);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
 }
 
-Node& Tag::searched(const Node& parent, size_t i) {
+Node& Tag::searched(const Node& parent, size_t i, int depth) {
     const uint32_t off = parent.children[i];
-    if (&parent != &scratch_) {
-        if (file_.cachedNode(off) || file_.admits()) return child(parent, i);
-    } else if (file_.cachedNode(off) || file_.admits()) {
-        return node(off);  // no hints from a node outside the cache
+    auto& slot = scratch_[size_t(depth)];
+    if (file_.cachedNode(off) || file_.admits()) {
+        const bool parentOutside =
+            scratch_[size_t(depth - 1)] && &parent == &scratch_[size_t(depth - 1)]->node;
+        return parentOutside ? node(off) : child(parent, i);  // no hints from outside the cache
     }
-    file_.readNode(off, *this, scratch_);
+    // One page for each depth, so that a leaf read outside the cache does not push out its
+    // parents read there too. Seeks close together pass through the same pages: each is read
+    // again only when the file may have changed it since (every change goes through the
+    // cache, and leaves it or is still there).
+    if (!slot) slot = std::make_unique<Scratch>();
+    Scratch& s = *slot;
+    landed_ = &s.node;
+    if (s.node.keyLength == info_.keyLength && s.node.offset == off &&
+        s.read == std::pair(file_.epoch(), file_.writes()))
+        return s.node;
+    file_.readNode(off, *this, s.node);
+    s.read = {file_.epoch(), file_.writes()};
     file_.bypassed();
-    return scratch_;
+    return s.node;
 }
 
 // Each step down the tree would otherwise look its page up in the cache: one more read of
@@ -323,16 +335,14 @@ void Tag::lowerBound(const Target& t) {
     index_ = i;
     // Found in a leaf read outside the cache: the position is taken from it, and a later
     // step reads the leaf again.
-    if (scratch_.keyLength && scratch_.offset == leaf && scratch_.leaf && i < scratch_.count()) {
+    if (landed_ && landed_->offset == leaf && landed_->leaf && i < landed_->count()) {
         at_ = At::Entry;
         curKey_.resize(size_t(info_.keyLength));
-        scratch_.keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
-        curRec_ = scratch_.recs[i];
+        landed_->keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
+        curRec_ = landed_->recs[i];
         seenChanges_ = changes_;
-        scratch_.keyLength = 0;
         return;
     }
-    scratch_.keyLength = 0;
     skipEmptyForward();
 }
 

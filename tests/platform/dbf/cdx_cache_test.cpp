@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -167,6 +169,85 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
     w.close();
     const testing::CommandResult r = testing::dbfcheck(table);
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// Seeks into a leaf the cache did not admit keep its page for the seeks that follow into the
+// same leaf. A change made between two such seeks goes through the cache and is written; the
+// second seek finds the leaf as changed.
+TEST_F(CdxCacheTest, ASeekAfterAChangeFindsTheLeafAsChanged) {
+    const auto table = file("cuentas.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 12, 0}});
+    auto code = [](int i) {
+        std::string digits = std::to_string(i * 10);
+        return "430" + std::string(8 - digits.size(), '0') + digits;  // room for one more digit
+    };
+    constexpr int kCodes = 6000;
+    struct Case {
+        const char* change;
+        std::function<void(WorkArea&, int)> make;
+        std::string key;  // sought after the change: found at record `rec`, then `gone` is not
+        uint32_t rec;
+        std::string gone;
+    };
+    const int k = 3100;
+    const std::vector<Case> cases{
+        {"a key renamed within the leaf",
+         [&](WorkArea& w, int at) {
+             ASSERT_TRUE(w.goTo(uint32_t(at + 2)));
+             w.fieldPut("CUENTA", code(at) + "5");
+         },
+         code(k) + "5", uint32_t(k + 2), code(k + 1)},
+        {"a record appended into the leaf",
+         [&](WorkArea& w, int at) {
+             w.append();
+             w.fieldPut("CUENTA", code(at) + "3");
+         },
+         code(k) + "3", uint32_t(kCodes + 1), ""},
+        {"the tags rebuilt", [](WorkArea& w, int) { w.reindex(); }, code(k), uint32_t(k + 1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove(file("cuentas.cdx"));
+        WorkArea::create(table, {{"CUENTA", 'C', 12, 0}});
+        setIndexCacheLimit(size_t(64) << 20);
+        {
+            WorkArea w;
+            w.open(table, false);
+            w.createOrder("CUENTA", "CUENTA");
+            for (int i = 0; i < kCodes; ++i) {
+                w.append();
+                w.fieldPut("CUENTA", code(i));
+            }
+            w.commit();
+        }
+        setIndexCacheLimit(16 * 1024);
+        WorkArea w;
+        w.open(table, false);
+        w.setOrder("CUENTA");
+        for (int i = 0; i < kCodes; i += 97)  // fills the cache
+            ASSERT_TRUE(w.seek(rt::Value(code(i))));
+        ASSERT_TRUE(w.seek(rt::Value(code(k))));
+        c.make(w, k);
+        w.commit();
+        // The changed leaf leaves the cache, and the cache admits nothing more: the next
+        // seeks read every page outside it again.
+        auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
+        cdx.releaseCache();
+        cdx.setCacheLimit(1);
+        ASSERT_TRUE(w.seek(rt::Value(c.key))) << c.key;
+        EXPECT_EQ(w.recNo(), c.rec);
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(w.seek(rt::Value(c.gone))) << c.gone;
+        }
+        for (int i = 0; i < kCodes; i += 7) {
+            if (code(i) != c.gone) {
+                ASSERT_TRUE(w.seek(rt::Value(code(i)))) << code(i);
+            }
+        }
+        w.close();
+        const testing::CommandResult r = testing::dbfcheck(table);
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
 }
 
 // Appended keys wait to go into the tree together; every read finds them, and a record changed
