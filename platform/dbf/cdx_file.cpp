@@ -123,7 +123,7 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     if (Node* c = cached(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
-        c->used = true;
+        c->idle = 0;
         return *c;
     }
     Node& n = slot(offset);
@@ -169,7 +169,7 @@ Node& File::slot(uint32_t offset) {
     }
     p->keyLength = 0;
     p->charge = 0;
-    p->used = false;
+    p->idle = 1;
     return *p;
 }
 
@@ -205,11 +205,12 @@ void File::drop(uint32_t offset) {
 // is three quarters of it: first leaves not used since the last trim,
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
-    // A turn lasts as many reads outside the cache as the cache holds pages: a sweep through
-    // a tag less than twice the cache's size comes back to every page the cache keeps within
-    // one, so the same pages stay and each sweep finds them; pages of another tag, or of what
-    // is no longer asked for, go at the next turn.
-    if (bypassed_ >= std::max<size_t>(256, cacheLimit_ / kPageSize)) {
+    // A turn comes after reads outside the cache of an eighth of the pages the limit allows,
+    // and lets go the nodes idle for three turns. A sweep that reads fewer pages outside than
+    // three turns' worth comes back to every page the cache keeps before they go, so the same
+    // pages stay and each sweep finds them; pages of another tag, or of what is no longer
+    // asked for, go within four turns.
+    if (bypassed_ >= std::max<size_t>(256, cacheLimit_ / kPageSize / 8)) {
         bypassed_ = 0;
         evict(0, false);
     }
@@ -234,8 +235,8 @@ void File::evict(size_t target, bool all) {
                 Node* n = chunk[i].get();
                 if (!n || !n->keyLength || n->charge == 0) continue;
                 if (all && n->leaf != (pass < 2)) continue;
-                if (pass == 0 && n->used) {
-                    n->used = false;
+                if (pass == 0 && n->idle < (all ? 1 : kTurnsIdle)) {
+                    ++n->idle;
                     continue;
                 }
                 left -= std::min(left, size_t(n->charge));

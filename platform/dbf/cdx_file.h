@@ -208,9 +208,9 @@ class File final : public IndexFile {
     // would otherwise push out each page just before its turn came round again, and pay for
     // decoding into the cache and evicting on every step.
     bool admits() const { return heldBytes() < cacheLimit_ / 8 * 7; }
-    // A page read outside the cache because it was full. After a cache's worth of them the
-    // next trim lets the pages not used since go, so that the cache follows what is in use
-    // now, at a pace a sweep cannot turn into thrashing.
+    // A page read outside the cache because it was full. They count the cache's turns (see
+    // trimCache()), so that it follows what is in use now, at a pace a sweep cannot turn into
+    // thrashing.
     void bypassed() { ++bypassed_; }
     uint32_t pageCount() const { return end_ / kPageSize; }
     void requireWritable() const;
@@ -252,9 +252,10 @@ class File final : public IndexFile {
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
     size_t bypassed_ = 0;
-    // Drops nodes until what is held is `target`: nodes not used since the last trim (the
-    // others are marked unused); with `all`, leaves first, then the other leaves, then
-    // interior nodes.
+    // Drops nodes until what is held is `target`: nodes idle for kTurnsIdle turns (the others
+    // age by one); with `all`, leaves not used since the last trim first, then the other
+    // leaves, then interior nodes.
+    static constexpr uint8_t kTurnsIdle = 3;
     void evict(size_t target, bool all);
     // Memory the limit covers: cached nodes, keys waiting to go in, spare nodes.
     size_t heldBytes() const { return cachedBytes_ + pendingBytes_ + spareBytes_; }

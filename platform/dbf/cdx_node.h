@@ -26,7 +26,7 @@ struct Node {
     // changed is written back by patching its page, never re-encoded in our layout.
     bool edited = false;
     DupRule dupRule = DupRule::BeforeFiller;
-    bool used = false;     // since the cache was last trimmed
+    uint8_t idle = 1;      // trims and turns of the cache since it was last used
     uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
     uint32_t charge = 0;   // bytes counted against the page cache's limit
     uint32_t left = kNoPage;

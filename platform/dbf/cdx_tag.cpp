@@ -118,7 +118,7 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
 // while no node has left the cache.
 Node& Tag::node(uint32_t offset) {
     if (offset == lastOffset_ && lastEpoch_ == file_.epoch()) {
-        lastNode_->used = true;
+        lastNode_->idle = 0;
         return *lastNode_;
     }
     Node& n = file_.node(offset, *this);
@@ -189,7 +189,7 @@ Node& Tag::child(const Node& parent, size_t i) {
     if (parent.hints && i < room) {
         Node* h = parent.hints[i];
         if (h && h->offset == off && h->keyLength == info_.keyLength) {
-            h->used = true;
+            h->idle = 0;
             return *h;
         }
     }
