@@ -183,8 +183,8 @@ void File::drop(uint32_t offset) {
     // cache holds would otherwise spend its time allocating and freeing them. A walk needs a
     // few, so the spares keep to a sixty-fourth of the limit (more would sit idle in the
     // memory the limit allows); past it a node keeps only itself, and is used again after the
-    // spares. Nodes live as long as the file, so that a hint to one never
-    // dangles; a node out of the cache has key length 0, which no hint accepts.
+    // spares. Nodes live as long as the file, so that a hint to one never dangles; a node out
+    // of the cache has key length 0, which no hint accepts.
     p->hints.reset();
     p->keyLength = 0;
     const size_t bytes = footprint(*p);
@@ -255,7 +255,6 @@ void File::evict(size_t target, bool all) {
 
 void File::releaseCache() {
     flush();
-    ++epoch_;  // a page read outside the cache is read again too
     bool kept = false;
     for (auto& chunk : chunks_) {
         if (!chunk) continue;

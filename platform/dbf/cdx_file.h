@@ -131,11 +131,11 @@ class Tag final : public IndexTag {
     // else is done with the tag, and before the file is written.
     SystemBuffer<uint8_t> pendingKeys_;
     SystemBuffer<uint32_t> pendingRecs_;
-    // Pages a search read outside the cache, with the file's epoch and writes when read;
+    // Pages a search read outside the cache, with the file's count of writes when read;
     // their room is reused from search to search.
     struct Scratch {
         Node node;
-        std::pair<uint64_t, uint64_t> read;
+        uint64_t writes = 0;
     };
     std::array<std::unique_ptr<Scratch>, kMaxTreeDepth + 1> scratch_;
     const Node* landed_ = nullptr;  // where the last descent ended, when outside the cache

@@ -39,14 +39,6 @@ std::string inKeyOrder(const Node& n) {
     return "";
 }
 
-// Leading bytes two keys have in common.
-int sharedLength(const uint8_t* a, const uint8_t* b, int n) {
-    int d = 0;
-    while (d < n && a[d] == b[d])
-        ++d;
-    return d;
-}
-
 uint32_t highestRec(const uint32_t* recs, size_t n) {
     uint32_t m = 0;
     for (size_t i = 0; i < n; ++i)
@@ -55,6 +47,13 @@ uint32_t highestRec(const uint32_t* recs, size_t n) {
 }
 
 }  // namespace
+
+int sharedLength(const uint8_t* a, const uint8_t* b, int n) {
+    int d = 0;
+    while (d < n && a[d] == b[d])
+        ++d;
+    return d;
+}
 
 // A leaf's size follows from its size before: the entry itself, its successor's shared
 // prefix, and every entry's width when the highest record number needs more or fewer bits.

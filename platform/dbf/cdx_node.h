@@ -101,6 +101,8 @@ struct LeafLayout {
 };
 LeafLayout leafLayout(int keyLength, uint32_t maxRec);
 
+// Leading bytes two keys have in common.
+int sharedLength(const uint8_t* a, const uint8_t* b, int n);
 // Trailing filler bytes of a key (blanks for character keys, zeros otherwise).
 int trailingCount(const uint8_t* key, int keyLength, uint8_t filler);
 // Leading bytes a key shares with the previous key of the leaf, as the rule stores them.

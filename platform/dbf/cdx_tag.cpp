@@ -167,16 +167,15 @@ Node& Tag::searched(const Node& parent, size_t i, int depth) {
     }
     // One page for each depth, so that a leaf read outside the cache does not push out its
     // parents read there too. Seeks close together pass through the same pages: each is read
-    // again only when the file may have changed it since (every change goes through the
-    // cache, and leaves it or is still there).
+    // again only when the file has been written since (a page the cache holds is taken from
+    // it above, and a changed page leaves the cache only once written).
     if (!slot) slot = std::make_unique<Scratch>();
     Scratch& s = *slot;
     landed_ = &s.node;
-    if (s.node.keyLength == info_.keyLength && s.node.offset == off &&
-        s.read == std::pair(file_.epoch(), file_.writes()))
+    if (s.node.keyLength == info_.keyLength && s.node.offset == off && s.writes == file_.writes())
         return s.node;
     file_.readNode(off, *this, s.node);
-    s.read = {file_.epoch(), file_.writes()};
+    s.writes = file_.writes();
     file_.bypassed();
     return s.node;
 }
@@ -763,12 +762,8 @@ void Tag::applyPending() {
     // keys themselves.
     const size_t len = size_t(info_.keyLength);
     size_t shared = len;
-    for (size_t i = 1; i < recs.size() && shared > 0; ++i) {
-        size_t d = 0;
-        while (d < shared && keys[i * len + d] == keys[d])
-            ++d;
-        shared = d;
-    }
+    for (size_t i = 1; i < recs.size() && shared > 0; ++i)
+        shared = size_t(sharedLength(&keys[i * len], &keys[0], int(shared)));
     const size_t headLength = std::min<size_t>(len - shared, 8);
     struct Item {
         uint64_t head;

@@ -83,15 +83,6 @@ class SystemBuffer {
     void clear() { size_ = 0; }
     void reserve(size_t n) {
         if (n <= capacity_) return;
-        if (capacity_ * sizeof(T) >= SystemPages<T>::kFromSystem) {
-            // The system moves the pages over: no copy, and never the old and the new
-            // buffer resident at once.
-            void* p = ::mremap(data_, capacity_ * sizeof(T), n * sizeof(T), MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-            data_ = static_cast<T*>(p);
-            capacity_ = n;
-            return;
-        }
         T* bigger = SystemPages<T>().allocate(n);
         if (size_) std::memcpy(bigger, data_, size_ * sizeof(T));
         if (data_) SystemPages<T>().deallocate(data_, capacity_);
