@@ -20,9 +20,40 @@ namespace {
 class CdxCacheTest : public testing::TableTest {
   protected:
     void TearDown() override {
-        setIndexCacheLimit(size_t(64) << 20);
+        setIndexCacheLimit(limitBefore_);
         TableTest::TearDown();
     }
+
+    // A table made anew of one record for each account (field CUENTA), in the order given,
+    // with a tag on them.
+    static void writeAccounts(const std::filesystem::path& table, int width,
+                              const std::vector<std::string>& accounts) {
+        std::filesystem::remove(std::filesystem::path(table).replace_extension(".cdx"));
+        WorkArea::create(table, {{"CUENTA", 'C', width, 0}});
+        WorkArea w;
+        w.open(table, false);
+        w.createOrder("CUENTA", "CUENTA");
+        for (const std::string& account : accounts) {
+            w.append();
+            w.fieldPut("CUENTA", account);
+        }
+        w.commit();
+    }
+
+    // Distinct random account codes, in the order drawn.
+    static std::vector<std::string> randomAccounts(unsigned seed, size_t n) {
+        std::mt19937 rng(seed);
+        std::set<std::string> seen;
+        std::vector<std::string> drawn;
+        while (drawn.size() < n) {
+            std::string account = "430" + std::to_string(rng() % 10000000);
+            if (seen.insert(account).second) drawn.push_back(account);
+        }
+        return drawn;
+    }
+
+  private:
+    const size_t limitBefore_ = indexCacheLimit();
 };
 
 TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
@@ -64,21 +95,9 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
 // and still gives every key in order both ways.
 TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     const auto table = file("cuentas.dbf");
-    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}});
-    std::mt19937 rng(11);
-    std::set<std::string> accounts;
-    {
-        WorkArea w;
-        w.open(table, false);
-        w.createOrder("CUENTA", "CUENTA");
-        while (accounts.size() < 5000) {
-            std::string account = "430" + std::to_string(rng() % 10000000);
-            if (!accounts.insert(account).second) continue;
-            w.append();
-            w.fieldPut("CUENTA", account);
-        }
-        w.commit();
-    }
+    const std::vector<std::string> drawn = randomAccounts(11, 5000);
+    writeAccounts(table, 30, drawn);
+    const std::set<std::string> accounts(drawn.begin(), drawn.end());
     WorkArea w;
     w.open(table, false, true);
     w.setOrder("CUENTA");
@@ -112,21 +131,9 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
 TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
     constexpr size_t kLimit = 32 * 1024;
     const auto table = file("cuentas.dbf");
-    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}});
-    std::mt19937 rng(17);
-    std::set<std::string> unique;
-    {
-        WorkArea w;
-        w.open(table, false);
-        w.createOrder("CUENTA", "CUENTA");
-        while (unique.size() < 6000) {
-            std::string account = "430" + std::to_string(rng() % 10000000);
-            if (!unique.insert(account).second) continue;
-            w.append();
-            w.fieldPut("CUENTA", account);
-        }
-        w.commit();
-    }
+    const std::vector<std::string> drawn = randomAccounts(17, 6000);
+    writeAccounts(table, 30, drawn);
+    std::set<std::string> unique(drawn.begin(), drawn.end());
     setIndexCacheLimit(kLimit);
     WorkArea w;
     w.open(table, false);
@@ -176,12 +183,14 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
 // second seek finds the leaf as changed.
 TEST_F(CdxCacheTest, ASeekAfterAChangeFindsTheLeafAsChanged) {
     const auto table = file("cuentas.dbf");
-    WorkArea::create(table, {{"CUENTA", 'C', 12, 0}});
     auto code = [](int i) {
         std::string digits = std::to_string(i * 10);
         return "430" + std::string(8 - digits.size(), '0') + digits;  // room for one more digit
     };
     constexpr int kCodes = 6000;
+    std::vector<std::string> codes;
+    for (int i = 0; i < kCodes; ++i)
+        codes.push_back(code(i));
     struct Case {
         const char* change;
         std::function<void(WorkArea&, int)> make;
@@ -207,19 +216,8 @@ TEST_F(CdxCacheTest, ASeekAfterAChangeFindsTheLeafAsChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
-        std::filesystem::remove(file("cuentas.cdx"));
-        WorkArea::create(table, {{"CUENTA", 'C', 12, 0}});
         setIndexCacheLimit(size_t(64) << 20);
-        {
-            WorkArea w;
-            w.open(table, false);
-            w.createOrder("CUENTA", "CUENTA");
-            for (int i = 0; i < kCodes; ++i) {
-                w.append();
-                w.fieldPut("CUENTA", code(i));
-            }
-            w.commit();
-        }
+        writeAccounts(table, 12, codes);
         setIndexCacheLimit(16 * 1024);
         WorkArea w;
         w.open(table, false);
