@@ -153,7 +153,6 @@ class GridCore {
     // DRAWHLINE: the strokes of the drag feedback for the current drag x.
     std::vector<GridRect> dragStrokes() const;
     bool holdsCapture() const { return capture_; }
-    int dragX() const { return dragX_; }
     const HeaderHit& headerHit() const { return hit_; }
     // BTMIRARCONF: the configuration button was pressed.
     void BTMIRARCONF();

@@ -49,7 +49,6 @@ class GridEdit {
     int startingKey = 0;
     int DIREDICION = 0;
     bool editorOpen() const { return editorKind_ != 0; }
-    int editorKind() const { return editorKind_; }
     // The grid's own focus loss to a new editor does not end the edit.
     bool ignoresNextFocusLoss() const { return ignoreFocusLoss_; }
 

@@ -117,7 +117,6 @@ rt::Value GridPage::displayValue(int col) {
     }
     if (kind == kNothing) return rt::Value("");
     const int pos = fieldPos_[col];
-    ++fieldReads_;
     const rt::Value v = pos > 0 ? server()->FIELDGET(pos) : rt::Value();
     switch (kind) {
         case kTrimRight:
@@ -464,7 +463,6 @@ void GridPage::AJUSTASCROLL(int nRow) {
     const int m = static_cast<int>(std::min<int64_t>(k, kScrollScale));
     if (k != RANGOSCROLL) {
         RANGOSCROLL = static_cast<int>(k);
-        scrollMax_ = m;
         view_.setScrollRange(1, m);
     }
     int position = 0;
@@ -484,7 +482,6 @@ void GridPage::AJUSTASCROLL(int nRow) {
                        ? gui::mulDiv(static_cast<int>(keyNo), kScrollScale, static_cast<int>(k))
                        : static_cast<int>(keyNo);
     }
-    scrollPos_ = position;
     view_.setScrollPos(position);
 }
 

@@ -90,9 +90,6 @@ class GridPage {
     bool SIPRIMERAPAGINA = false;
     bool SIULTIMAPAGINA = false;
     bool SIPAGINANDO = false;  // a read runs
-    // How many field values the cache has read from the server (FIELDGET calls), for tests and
-    // benchmarks: painting and moving inside the page read none.
-    int64_t fieldReads() const { return fieldReads_; }
 
     // --- moving and the scroll bar
     // The rectangle of page row nRow across the columns; false for a row outside 1..ROWCOUNT.
@@ -108,9 +105,6 @@ class GridPage {
     // the data may have changed since the last count.
     void AJUSTASCROLL(int nRow);
     int RANGOSCROLL = 0;  // the key count the bar stands for
-    // The scroll bar's last range and position, as given to the view.
-    int scrollMaximum() const { return scrollMax_; }
-    int scrollPosition() const { return scrollPos_; }
 
   private:
     data::TableProtocol* server() const;
@@ -124,7 +118,6 @@ class GridPage {
     std::array<int64_t, kSlots + 1> rowRecno_{};
     std::array<int, kSlots + 1> rowSlot_{};
     GridRecordCache cache_;
-    int64_t fieldReads_ = 0;
     std::vector<int> fieldPos_;  // server field of each displayed column, 0 = none
     bool fieldsResolved_ = false;
 
@@ -149,8 +142,6 @@ class GridPage {
     void expectShift(int64_t delta);
     // Anchors the page at the record whose key the last thumb drop asked for.
     void takePendingKey();
-    int scrollMax_ = 0;
-    int scrollPos_ = 0;
 };
 
 }  // namespace windows

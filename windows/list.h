@@ -144,7 +144,6 @@ class ListCore : public GridOwner {
     const std::string& helpTopic() const { return helpTopic_; }
     const rt::Value& submenu() const { return submenu_; }
     int wantedRows() const { return wantedRows_; }
-    int fixedHeight() const { return fixedHeight_; }
     bool closing() const { return closing_; }
     bool layoutRemembered() const { return remembered_; }
     // The refresh timer's period in ms; 0 when none runs.
