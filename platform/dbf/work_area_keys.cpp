@@ -23,10 +23,7 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
         const FieldLayout& f = field(*o.plainField + 1, "INDEX");
         if (f.def.type == 'C' && o.info.keyType != 'N' && o.info.keyType != 'D') {
             std::string k = encodeCharKey(fieldBytes(f), o.info.keyLength);
-            if (o.plainUpper) {
-                for (char& c : k)
-                    c = rt::upperChar(c);  // the filler is a blank either way
-            }
+            if (o.plainUpper) rt::upperInPlace(k.data(), k.size());  // blank filler either way
             return k;
         }
         rt::Value v = decodeField(f, fieldBytes(f));

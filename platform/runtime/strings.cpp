@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/runtime/settings.h"
 
@@ -232,10 +234,32 @@ char lowerChar(char c) {
     return c;
 }
 
+void upperInPlace(char* s, size_t n) {
+    constexpr uint64_t kEach = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x80 * kEach;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & kHigh) {
+            for (size_t j = i; j < i + 8; ++j)
+                s[j] = upperChar(s[j]);
+            continue;
+        }
+        // With every byte below 0x80 no sum carries into the next byte: a byte's top bit tells
+        // whether it is at least 'a', and whether it is past 'z'.
+        const uint64_t fromA = w + (0x80 - 'a') * kEach;
+        const uint64_t pastZ = w + (0x80 - 'z' - 1) * kEach;
+        w -= ((fromA & ~pastZ & kHigh) >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+        std::memcpy(s + i, &w, 8);
+    }
+    for (; i < n; ++i)
+        s[i] = upperChar(s[i]);
+}
+
 std::string upper(std::string_view s) {
     std::string r(s);
-    for (char& c : r)
-        c = upperChar(c);
+    upperInPlace(r.data(), r.size());
     return r;
 }
 

@@ -42,6 +42,9 @@ std::string lTrim(std::string_view s);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 char upperChar(char c);
+// UPPER over `n` bytes where they lie: eight plain ASCII bytes at a time (an index key of a
+// name is mostly those), any other byte as upperChar() does.
+void upperInPlace(char* s, size_t n);
 char lowerChar(char c);
 // SUBSTR(s, start, len): start 1-based; start < 0 counts from the end as the run time does and
 // 0 is the first character; len < 0 (the default) runs to the end.

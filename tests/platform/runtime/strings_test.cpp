@@ -161,6 +161,23 @@ TEST_F(StringsTest, CaseOfEveryCp1252ByteAgreesWithUnicode) {
               "E");  // sharp s has no one-letter capital
 }
 
+// The bulk form changes eight ASCII bytes at a time: each byte must come out as upperChar
+// gives it, wherever it lies in the word and whatever bytes share the word with it.
+TEST_F(StringsTest, UpperInPlaceAgreesWithUpperCharAtEveryPlace) {
+    for (int start = 0; start < 256; start += 7) {
+        for (size_t length : {size_t(0), size_t(5), size_t(8), size_t(13), size_t(300)}) {
+            std::string s;
+            for (size_t i = 0; i < length; ++i)
+                s += static_cast<char>((start + int(i)) % (start < 128 ? 128 : 256));
+            std::string expected = s;
+            for (char& c : expected)
+                c = upperChar(c);
+            upperInPlace(s.data(), s.size());
+            EXPECT_EQ(s, expected) << "from byte " << start << ", " << length << " bytes";
+        }
+    }
+}
+
 TEST_F(StringsTest, SubstringsAndSearches) {
     struct Case {
         int64_t start, len;
