@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dbf/cdx_format.h"
+#include "platform/dbf/cdx_node.h"
 #include "platform/dbf/index.h"
 
 namespace dbf {
@@ -75,14 +76,50 @@ struct KeySorter::SortItem {
     uint32_t index;
 };
 
-// A sorted run in the spill file, read back through a small buffer.
+// A sorted run in the spill file, read back through a small buffer. An entry is written
+// short: the leading bytes it shares with the entry before it and the repeats of its last
+// byte are counted, not written (a name key of 64 bytes takes about ten), then come its other
+// key bytes and its record number. The merge rebuilds the current entry's key whole.
 struct KeySorter::Run {
-    uint64_t offset = 0;  // of its next unread entry
-    uint64_t left = 0;    // entries not yet read into the buffer
+    uint64_t offset = 0;  // of its next unread byte
+    uint64_t left = 0;    // bytes not yet read into the buffer
     std::vector<uint8_t> buf;
-    size_t pos = 0, filled = 0;  // bytes
-    const uint8_t* entry() const { return buf.data() + pos; }
+    size_t pos = 0, filled = 0;
+    std::vector<uint8_t> key;
+    uint32_t rec = 0;
+    uint64_t head = 0;  // the key's bytes after those every run shares, as one number
 };
+
+namespace {
+
+// An entry's counts: leading bytes shared with the previous entry, bytes written, the byte
+// repeated to the key's end.
+constexpr size_t kEntryCounts = 3;
+
+// Reads the rest of a run's buffer in from its file, after the bytes not yet used; false when
+// nothing was left to read.
+bool refill(std::FILE* file, uint64_t& offset, uint64_t& left, std::vector<uint8_t>& buf,
+            size_t& pos, size_t& filled) {
+    if (left == 0) return false;
+    const size_t kept = filled - pos;
+    std::memmove(buf.data(), buf.data() + pos, kept);
+    const size_t take = size_t(std::min<uint64_t>(left, buf.size() - kept));
+    size_t done = 0;
+    while (done < take) {
+        ssize_t n =
+            ::pread(::fileno(file), buf.data() + kept + done, take - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw IndexError("cannot read the index sort's temporary file");
+        done += size_t(n);
+    }
+    offset += take;
+    left -= take;
+    pos = 0;
+    filled = kept + take;
+    return true;
+}
+
+}  // namespace
 
 KeySorter::KeySorter(int keyLength, size_t memoryLimit)
     : len_(keyLength), stride_(size_t(keyLength) + 4) {
@@ -152,6 +189,7 @@ void KeySorter::groupBuffer() {
     for (size_t i = 0; i < n; ++i)
         order_[at[group(i)]++] = uint32_t(i);
     from_ = std::min(len, depth + wide);
+    shared_ = depth;
 }
 
 // Sorts the next group that has entries. Its entries are copied together as they are read, so
@@ -222,22 +260,45 @@ void KeySorter::spill() {
     if (buffer_.empty()) return;
     if (!spillFile_ && !(spillFile_ = std::tmpfile())) spillError();
     groupBuffer();
+    const size_t len = size_t(len_);
+    if (runs_.empty()) {
+        firstKey_.assign(buffer_.data(), buffer_.data() + len);
+        common_ = shared_;
+    } else {
+        common_ = std::min<size_t>(
+            {common_, shared_,
+             size_t(cdx::sharedLength(buffer_.data(), firstKey_.data(), int(len)))});
+    }
     auto run = std::make_unique<Run>();
     run->offset = uint64_t(std::ftell(spillFile_));
-    run->left = order_.size();
     // Gathered in large pieces: a write per entry costs more than the entry.
-    std::vector<uint8_t> out;
-    out.reserve(std::max(kRunBuffer, stride_));
+    std::vector<uint8_t> out(std::max(kRunBuffer, 2 * (kEntryCounts + stride_)));
+    size_t used = 0;
     auto put = [&] {
-        if (!out.empty() && std::fwrite(out.data(), out.size(), 1, spillFile_) != 1) spillError();
-        out.clear();
+        if (used != 0 && std::fwrite(out.data(), used, 1, spillFile_) != 1) spillError();
+        run->left += used;
+        used = 0;
     };
+    std::vector<uint8_t> prev(len);
+    bool first = true;
     while (sortedTo_ < order_.size()) {
         sortGroup();
         for (size_t i = 0; i < groupCount_; ++i) {
-            if (out.size() + stride_ > out.capacity()) put();
+            if (used + kEntryCounts + stride_ > out.size()) put();
             const uint8_t* e = groupEntry(i);
-            out.insert(out.end(), e, e + stride_);
+            const size_t shared = first ? 0 : size_t(cdx::sharedLength(prev.data(), e, int(len)));
+            size_t end = len;
+            while (end > shared && e[end - 1] == e[len - 1])
+                --end;
+            uint8_t* o = out.data() + used;
+            o[0] = uint8_t(shared);
+            o[1] = uint8_t(end - shared);
+            o[2] = e[len - 1];
+            std::memcpy(o + kEntryCounts, e + shared, end - shared);
+            std::memcpy(o + kEntryCounts + (end - shared), e + len, 4);
+            used += kEntryCounts + (end - shared) + 4;
+            std::memcpy(prev.data() + shared, e + shared, len - shared);
+            first = false;
         }
     }
     put();
@@ -246,30 +307,35 @@ void KeySorter::spill() {
     order_.clear();
 }
 
-namespace {
-
-// Fills a run's buffer with its next entries; false when it has none left.
-bool refill(std::FILE* file, size_t stride, uint64_t& offset, uint64_t& left,
-            std::vector<uint8_t>& buf, size_t& pos, size_t& filled) {
-    if (left == 0) return false;
-    const uint64_t take = std::min<uint64_t>(left, std::max<size_t>(1, kRunBuffer / stride));
-    buf.resize(size_t(take) * stride);
-    size_t done = 0;
-    while (done < buf.size()) {
-        ssize_t n =
-            ::pread(::fileno(file), buf.data() + done, buf.size() - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw IndexError("cannot read the index sort's temporary file");
-        done += size_t(n);
-    }
-    offset += buf.size();
-    left -= take;
-    pos = 0;
-    filled = buf.size();
+// Makes the run's next entry its current one; false when it has none left.
+bool KeySorter::advance(Run& r) {
+    const size_t len = size_t(len_);
+    if (r.filled - r.pos < kEntryCounts + stride_)
+        refill(spillFile_, r.offset, r.left, r.buf, r.pos, r.filled);
+    if (r.pos == r.filled) return false;
+    const uint8_t* p = r.buf.data() + r.pos;
+    const size_t shared = p[0], stored = p[1];
+    if (shared + stored > len || r.filled - r.pos < kEntryCounts + stored + 4)
+        throw IndexError("the index sort's temporary file was changed while it was read");
+    std::memcpy(r.key.data() + shared, p + kEntryCounts, stored);
+    std::memset(r.key.data() + shared + stored, p[2], len - shared - stored);
+    r.rec = le32(p + kEntryCounts + stored);
+    r.pos += kEntryCounts + stored + 4;
+    uint8_t head[8] = {};
+    std::memcpy(head, r.key.data() + common_, headEnd_ - common_);
+    r.head = be64(head);
     return true;
 }
 
-}  // namespace
+// Runs in the merge's order: by key, then record number. The bytes after those every run
+// shares settle nearly every comparison as one number.
+bool KeySorter::mergeLess(const Run* a, const Run* b) const {
+    if (a->head != b->head) return a->head < b->head;
+    if (int c = std::memcmp(a->key.data() + headEnd_, b->key.data() + headEnd_,
+                            size_t(len_) - headEnd_))
+        return c < 0;
+    return a->rec < b->rec;
+}
 
 void KeySorter::finish() {
     if (finished_) return;
@@ -282,9 +348,14 @@ void KeySorter::finish() {
     spill();
     SystemVector<uint8_t>().swap(buffer_);
     if (std::fflush(spillFile_) != 0) spillError();
-    for (auto& r : runs_)
-        if (refill(spillFile_, stride_, r->offset, r->left, r->buf, r->pos, r->filled))
-            heap_.push_back(r.get());
+    headEnd_ = std::min(size_t(len_), common_ + 8);
+    for (auto& r : runs_) {
+        r->buf.resize(std::max(kRunBuffer, 2 * (kEntryCounts + stride_)));
+        r->key.resize(size_t(len_));
+        if (advance(*r)) heap_.push_back(r.get());
+    }
+    const auto greater = [this](const Run* a, const Run* b) { return mergeLess(b, a); };
+    std::make_heap(heap_.begin(), heap_.end(), greater);
 }
 
 bool KeySorter::next(const uint8_t*& key, uint32_t& recNo) {
@@ -299,29 +370,28 @@ bool KeySorter::next(const uint8_t*& key, uint32_t& recNo) {
         return true;
     }
     if (heap_.empty()) return false;
-    const size_t len = size_t(len_);
-    // The heap's top is the lowest entry; ties between runs go by record number.
-    const auto greater = [len](const Run* a, const Run* b) {
-        int c = std::memcmp(a->entry(), b->entry(), len);
-        if (c != 0) return c > 0;
-        return le32(a->entry() + len) > le32(b->entry() + len);
-    };
-    if (at_ != 0) {  // the entry given last is consumed now, so its key stayed valid till here
-        std::pop_heap(heap_.begin(), heap_.end(), greater);
-        Run* r = heap_.back();
-        r->pos += stride_;
-        if (r->pos >= r->filled &&
-            !refill(spillFile_, stride_, r->offset, r->left, r->buf, r->pos, r->filled))
+    if (at_ != 0) {
+        // The entry given last is consumed now, so its key stayed valid till here. Its run
+        // moves on and sinks to its place.
+        Run* run = heap_.front();
+        if (!advance(*run)) {
+            run = heap_.back();
             heap_.pop_back();
-        else
-            std::push_heap(heap_.begin(), heap_.end(), greater);
-    } else {
-        std::make_heap(heap_.begin(), heap_.end(), greater);
-        at_ = 1;
+        }
+        const size_t n = heap_.size();
+        size_t i = 0;
+        for (size_t c = 1; c < n; c = 2 * i + 1) {
+            if (c + 1 < n && mergeLess(heap_[c + 1], heap_[c])) ++c;
+            if (!mergeLess(heap_[c], run)) break;
+            heap_[i] = heap_[c];
+            i = c;
+        }
+        if (n != 0) heap_[i] = run;
     }
+    at_ = 1;
     if (heap_.empty()) return false;
-    key = heap_.front()->entry();
-    recNo = le32(key + len);
+    key = heap_.front()->key.data();
+    recNo = heap_.front()->rec;
     return true;
 }
 

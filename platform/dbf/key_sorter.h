@@ -44,6 +44,8 @@ class KeySorter {
     void sortGroup();
     const uint8_t* groupEntry(size_t i) const;
     void spill();
+    bool advance(Run& run);
+    bool mergeLess(const Run* a, const Run* b) const;
 
     int len_;
     size_t stride_;
@@ -65,10 +67,15 @@ class KeySorter {
     bool inPlace_ = false;
     std::vector<uint8_t> groupKeys_;
     std::vector<SortItem> items_, spare_;
-    size_t at_ = 0;  // the merge has begun
+    size_t at_ = 0;      // the merge has begun
+    size_t shared_ = 0;  // leading key bytes every entry of the buffer shares
     std::FILE* spillFile_ = nullptr;
+    std::vector<uint8_t> firstKey_;  // the first run's first key
+    // Leading key bytes every entry of every run shares, and where the bytes the merge
+    // compares as one number end.
+    size_t common_ = 0, headEnd_ = 0;
     std::vector<std::unique_ptr<Run>> runs_;
-    std::vector<Run*> heap_;
+    std::vector<Run*> heap_;  // the runs with entries left, the lowest first
 };
 
 }  // namespace dbf

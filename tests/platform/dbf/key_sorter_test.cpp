@@ -22,6 +22,12 @@ struct SorterCase {
     size_t entries;
     int shared = 0;   // leading bytes every key has alike
     int letters = 4;  // choices for each of the three bytes after them
+    // Keys end in a run of one byte of varied length, which may be one of the letters or the
+    // shared bytes before it, rather than in blanks and a digit.
+    bool runEnds = false;
+    // Entries come in blocks of this many whose shared leading bytes differ from block to
+    // block, so that each run shares more than all of them do.
+    size_t block = 0;
 };
 
 class KeySorterTest : public ::testing::TestWithParam<SorterCase> {};
@@ -34,10 +40,16 @@ TEST_P(KeySorterTest, GivesEveryEntryInOrder) {
     for (size_t i = 0; i < c.entries; ++i) {
         // Few distinct keys beyond their first bytes, so that ties go to the record numbers.
         std::string key(size_t(c.keyLength), ' ');
-        std::fill_n(key.begin(), c.shared, 'K');
+        std::fill_n(key.begin(), c.shared, c.block ? char('Z' - i / c.block % 20) : 'K');
         for (int b = c.shared; b < std::min(c.keyLength, c.shared + 3); ++b)
             key[size_t(b)] = char('A' + rng() % unsigned(c.letters));
-        key.back() = char('0' + rng() % 2);
+        if (c.runEnds) {
+            const char ends[] = {' ', '\0', 'K', 'A'};
+            const size_t from = rng() % (size_t(c.keyLength) + 1);
+            std::fill(key.begin() + std::ptrdiff_t(from), key.end(), ends[rng() % 4]);
+        } else {
+            key.back() = char('0' + rng() % 2);
+        }
         const uint32_t rec = rng() % 100000;
         sorter.add(key, rec);
         expected.emplace_back(key, rec);
@@ -64,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Ties beyond the bytes compared as numbers.
                       SorterCase{"LongKeysSharedPrefix", 60, KeySorter::kDefaultMemory, 30000, 10},
                       // Groups too large for the sort items.
-                      SorterCase{"AlmostOneKey", 12, KeySorter::kDefaultMemory, 200000, 0, 1}),
+                      SorterCase{"AlmostOneKey", 12, KeySorter::kDefaultMemory, 200000, 0, 1},
+                      // Runs written short: shared leading bytes, repeated last bytes.
+                      SorterCase{"SeveralRunsSharedPrefix", 60, 1, 30000, 10},
+                      SorterCase{"SeveralRunsShortTail", 12, 1, 20000, 10},
+                      SorterCase{"SeveralRunsVariedEnds", 40, 1, 30000, 3, 4, true},
+                      SorterCase{"SeveralRunsOneByteKeys", 1, 1, 20000, 0, 4, true},
+                      SorterCase{"RunsOfTheirOwnPrefix", 30, 1, 30000, 12, 4, false, 4096}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeySorter, RefusesAKeyOfAnotherLength) {
