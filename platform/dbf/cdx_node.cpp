@@ -50,6 +50,16 @@ uint32_t highestRec(const uint32_t* recs, size_t n) {
 
 int sharedLength(const uint8_t* a, const uint8_t* b, int n) {
     int d = 0;
+    while (n - d >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + d, 8);
+        std::memcpy(&y, b + d, 8);
+        // The word's first bytes sit in its low end (little-endian): the bytes alike there are
+        // the zero bytes ending the difference.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        if (x != y) return d + __builtin_ctzll(x ^ y) / 8;
+        d += 8;
+    }
     while (d < n && a[d] == b[d])
         ++d;
     return d;

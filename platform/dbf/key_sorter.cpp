@@ -287,9 +287,8 @@ void KeySorter::spill() {
             if (used + kEntryCounts + stride_ > out.size()) put();
             const uint8_t* e = groupEntry(i);
             const size_t shared = first ? 0 : size_t(cdx::sharedLength(prev.data(), e, int(len)));
-            size_t end = len;
-            while (end > shared && e[end - 1] == e[len - 1])
-                --end;
+            const size_t end =
+                std::max(shared, len - size_t(cdx::trailingCount(e, int(len), e[len - 1])));
             uint8_t* o = out.data() + used;
             o[0] = uint8_t(shared);
             o[1] = uint8_t(end - shared);
