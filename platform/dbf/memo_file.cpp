@@ -7,7 +7,8 @@ namespace dbf {
 
 namespace {
 
-constexpr size_t kTailFlushSize = 1 << 20;
+// Memos appended wait to be written together up to this size (see the table's records).
+constexpr size_t kTailFlushSize = 256 * 1024;
 constexpr char kDbt4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
 
 uint32_t be32(const char* p) {
@@ -262,6 +263,7 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
     }
     if (!tail_.empty() && tailBlock_ + tail_.size() / blockSize_ != block) flush();
     if (tail_.empty()) tailBlock_ = block;
+    if (tail_.capacity() < kTailFlushSize) tail_.reserve(kTailFlushSize + blockSize_);
     tail_.append(bytes);
     if (tail_.size() >= kTailFlushSize) flush();
     return block;
@@ -270,9 +272,10 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
 void MemoFile::flush() {
     if (!file_.isOpen()) return;
     if (!tail_.empty()) {
-        std::string pending;
-        pending.swap(tail_);
-        file_.writeAt(uint64_t{tailBlock_} * blockSize_, pending.data(), pending.size());
+        // Emptied only once written, and keeping its room: a tail grown anew each time leaves
+        // the heap holes of every size it passed through.
+        file_.writeAt(uint64_t{tailBlock_} * blockSize_, tail_.data(), tail_.size());
+        tail_.clear();
     }
     if (headerDirty_) writeHeader();
 }

@@ -10,7 +10,9 @@ namespace dbf {
 namespace {
 
 constexpr size_t kWindowBytes = 256 * 1024;
-constexpr size_t kPendingFlushBytes = 1 << 20;
+// Records appended wait to be written together up to this size: enough to make the writes
+// few, small enough that their buffer weighs little beside an index's cache.
+constexpr size_t kPendingFlushBytes = 256 * 1024;
 constexpr uint64_t kLockBase = 0x7FFFFFFE;
 
 }  // namespace
@@ -160,6 +162,9 @@ uint32_t TableFile::appendRecord(const char* record) {
         writeHeaderFields();
         return recNo;
     }
+    // Taken whole once, not grown through every size on the way (each left behind in the heap).
+    if (pending_.capacity() < kPendingFlushBytes)
+        pending_.reserve(kPendingFlushBytes + recordLength() + 1);
     pending_.append(record, recordLength());
     ++count_;
     if (pending_.size() >= kPendingFlushBytes) writePending();

@@ -9,6 +9,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/test_names.h"
 
 namespace dbf {
@@ -427,6 +428,39 @@ TEST_F(WorkAreaTest, MemoRewriteReusesBlocksWhenItFits) {
     w.close();
     w.open(p);
     EXPECT_EQ(w.fieldGet("NOTAS").asString(), std::string(1000, 'z'));
+}
+
+// Memos waiting to be written together that meet a full disk are written once there is room
+// again: every memo a record was given reads back, none empty.
+TEST_F(WorkAreaTest, MemosThatMeetAFullDiskAreWrittenOnceThereIsRoom) {
+    auto p = makeTable();
+    WorkArea w;
+    w.open(p);
+    std::vector<std::string> given;
+    int failures = 0;
+    {
+        testing::FaultyDisk full(0, 64 * 1024);
+        for (int r = 1; r <= 400; ++r) {
+            w.append();
+            const std::string text = std::to_string(r) + std::string(1000, char('a' + r % 26));
+            try {
+                w.fieldPut("NOTAS", text);
+                given.push_back(text);
+            } catch (const rt::RuntimeError&) {
+                given.push_back("");  // refused, so never the record's
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+    w.commit();
+    w.close();
+    w.open(p);
+    ASSERT_EQ(w.lastRec(), 400u);
+    for (uint32_t r = 1; r <= 400; ++r) {
+        w.goTo(r);
+        ASSERT_EQ(w.fieldGet("NOTAS").asString(), given[r - 1]) << "record " << r;
+    }
 }
 
 TEST_F(WorkAreaTest, CopyToWritesVisibleRowsAndAppendFromReadsThemBack) {
