@@ -153,8 +153,10 @@ void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
 Node& File::slot(uint32_t offset) {
     const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
     if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
-    if (!chunks_[chunk])
+    if (!chunks_[chunk]) {
         chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
+        ++chunksHeld_;
+    }
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
     if (p) return *p;
     if (!spare_.empty()) {
@@ -215,8 +217,12 @@ void File::trimCache() {
         evict(0, false);
     }
     if (heldBytes() <= cacheLimit_) return;
-    // Waiting keys and spare nodes are held too.
-    evict(cacheLimit_ / 4 * 3 - std::min(pendingBytes_ + spareBytes_, cacheLimit_ / 2), true);
+    evict(cacheLimit_ / 4 * 3 - std::min(besidesNodes(), cacheLimit_ / 2), true);
+}
+
+size_t File::besidesNodes() const {
+    return pendingBytes_ + spareBytes_ + husks_.size() * heapBlock(sizeof(Node)) +
+           chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits);
 }
 
 void File::evict(size_t target, bool all) {
@@ -273,7 +279,10 @@ void File::releaseCache() {
     spare_.clear();
     spareBytes_ = 0;
     husks_.clear();
-    if (!kept) chunks_.clear();
+    if (!kept) {
+        chunks_.clear();
+        chunksHeld_ = 0;
+    }
     pruneDirtyList();
 #ifdef __GLIBC__
     // The nodes were thousands of small blocks: the heap keeps their pages until asked, and a

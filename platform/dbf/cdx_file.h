@@ -240,6 +240,7 @@ class File final : public IndexFile {
     // page without a search; a node with key length 0 is not loaded.
     static constexpr size_t kChunkBits = 12;
     std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
+    size_t chunksHeld_ = 0;
     std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
     size_t spareBytes_ = 0;
     std::vector<std::unique_ptr<Node>> husks_;  // dropped nodes past the spares, emptied
@@ -257,8 +258,10 @@ class File final : public IndexFile {
     // leaves, then interior nodes.
     static constexpr uint8_t kTurnsIdle = 3;
     void evict(size_t target, bool all);
-    // Memory the limit covers: cached nodes, keys waiting to go in, spare nodes.
-    size_t heldBytes() const { return cachedBytes_ + pendingBytes_ + spareBytes_; }
+    // Memory the limit covers besides the cached nodes: keys waiting to go in, spare nodes, and
+    // what finds a node from its page (the chunks of the page table, emptied nodes).
+    size_t besidesNodes() const;
+    size_t heldBytes() const { return cachedBytes_ + besidesNodes(); }
     uint64_t epoch_ = 1;
     uint64_t writes_ = 0;
     size_t cacheLimit_;
