@@ -206,8 +206,9 @@ class File final : public IndexFile {
     // Whether a page read now may join the cache. Once it is nearly full, pages a search
     // reads are decoded outside it instead: a sweep through more pages than the cache holds
     // would otherwise push out each page just before its turn came round again, and pay for
-    // decoding into the cache and evicting on every step.
-    bool admits() const { return heldBytes() < cacheLimit_ / 8 * 7; }
+    // decoding into the cache and evicting on every step. Nearly is within a thirty-second:
+    // a tag slightly larger than the cache then keeps all but that part of itself there.
+    bool admits() const { return heldBytes() < cacheLimit_ / 32 * 31; }
     // A page read outside the cache because it was full. They count the cache's turns (see
     // trimCache()), so that it follows what is in use now, at a pace a sweep cannot turn into
     // thrashing.
