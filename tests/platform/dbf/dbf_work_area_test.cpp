@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <set>
 
 #include "platform/dbf/work_area.h"
@@ -432,35 +433,75 @@ TEST_F(WorkAreaTest, MemoRewriteReusesBlocksWhenItFits) {
 
 // Memos waiting to be written together that meet a full disk are written once there is room
 // again: every memo a record was given reads back, none empty.
-TEST_F(WorkAreaTest, MemosThatMeetAFullDiskAreWrittenOnceThereIsRoom) {
+class MemosOnAFullDisk : public WorkAreaTest {
+  protected:
+    static constexpr int kRecords = 400;
+    static std::string memoOf(int r) {
+        return std::to_string(r) + std::string(1000, char('a' + r % 26));
+    }
+    // Appends records with memos; each one's mark tells whether its memo was taken ('1') or
+    // refused ('0', so never the record's).
+    static std::string appendMemos(WorkArea& w) {
+        std::string taken;
+        for (int r = 1; r <= kRecords; ++r) {
+            w.append();
+            try {
+                w.fieldPut("NOTAS", memoOf(r));
+                taken += '1';
+            } catch (const rt::RuntimeError&) {
+                taken += '0';
+            }
+        }
+        return taken;
+    }
+    static void expectMemos(const std::filesystem::path& table, const std::string& taken) {
+        EXPECT_NE(taken.find('0'), std::string::npos) << "the disk never filled up";
+        WorkArea w;
+        w.open(table);
+        ASSERT_EQ(w.lastRec(), uint32_t(kRecords));
+        for (int r = 1; r <= kRecords; ++r) {
+            w.goTo(r);
+            ASSERT_EQ(w.fieldGet("NOTAS").asString(), taken[size_t(r - 1)] == '1' ? memoOf(r) : "")
+                << "record " << r;
+        }
+    }
+};
+
+TEST_F(MemosOnAFullDisk, AreWrittenOnceThereIsRoom) {
     auto p = makeTable();
     WorkArea w;
     w.open(p);
-    std::vector<std::string> given;
-    int failures = 0;
+    std::string taken;
     {
         testing::FaultyDisk full(0, 64 * 1024);
-        for (int r = 1; r <= 400; ++r) {
-            w.append();
-            const std::string text = std::to_string(r) + std::string(1000, char('a' + r % 26));
-            try {
-                w.fieldPut("NOTAS", text);
-                given.push_back(text);
-            } catch (const rt::RuntimeError&) {
-                given.push_back("");  // refused, so never the record's
-                ++failures;
-            }
-        }
+        taken = appendMemos(w);
     }
-    EXPECT_GT(failures, 0);
     w.commit();
     w.close();
-    w.open(p);
-    ASSERT_EQ(w.lastRec(), 400u);
-    for (uint32_t r = 1; r <= 400; ++r) {
-        w.goTo(r);
-        ASSERT_EQ(w.fieldGet("NOTAS").asString(), given[r - 1]) << "record " << r;
-    }
+    expectMemos(p, taken);
+}
+
+// The same on a real file system: a tmpfs that a file fills up, removed once the memos have
+// met the full disk.
+TEST_F(MemosOnAFullDisk, OfARealFileSystemAreWrittenOnceThereIsRoom) {
+    const std::filesystem::path disk = file("disco"), after = file("despues");
+    std::filesystem::create_directory(disk);
+    WorkArea::create(disk / "CLIENTES.DBF", kContacts);
+    const bool mounted = testing::runOnSmallDisk(disk, 512 * 1024, after, [&] {
+        std::ofstream(disk / "RELLENO.BIN") << std::string(320 * 1024, 'x');
+        WorkArea w;
+        w.open(disk / "CLIENTES.DBF");
+        const std::string taken = appendMemos(w);
+        std::filesystem::remove(disk / "RELLENO.BIN");
+        w.commit();
+        w.close();
+        std::ofstream(disk / "TOMADAS.TXT") << taken;
+    });
+    if (!mounted) GTEST_SKIP() << "this machine cannot mount a small file system";
+    std::string taken;
+    std::ifstream(after / "TOMADAS.TXT") >> taken;
+    ASSERT_EQ(taken.size(), size_t(kRecords)) << "the work on the small disk did not end";
+    expectMemos(after / "CLIENTES.DBF", taken);
 }
 
 TEST_F(WorkAreaTest, CopyToWritesVisibleRowsAndAppendFromReadsThemBack) {
