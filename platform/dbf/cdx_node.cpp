@@ -243,10 +243,7 @@ int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int t
                    DupRule rule) {
     const int limit =
         keyLength - (rule == DupRule::ThroughFiller ? trail : std::max(prevTrail, trail));
-    int d = 0;
-    while (d < limit && prev[d] == key[d])
-        ++d;
-    return d;
+    return sharedLength(prev, key, limit);
 }
 
 int leafBytes(const Node& node, size_t begin, size_t end) {
@@ -356,9 +353,7 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         // In key order (equal keys by record number), checked from where the key leaves the
         // previous one: the bytes before are the same.
         if (prev) {
-            int d = dup;
-            while (d < keyLength && k[d] == prev[d])
-                ++d;
+            const int d = dup + sharedLength(k + dup, prev + dup, keyLength - dup);
             if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
         }
         out.recs[i] = rec;
