@@ -166,7 +166,7 @@ IndexTag* IndexFile::createTag(const TagInfo& info, const std::vector<IndexEntry
 }
 
 namespace {
-size_t gIndexCacheLimit = size_t(32) << 20;
+size_t gIndexCacheLimit = size_t(30) << 20;
 size_t gIndexSortLimit = 3 * KeySorter::kDefaultMemory;
 }  // namespace
 

@@ -116,7 +116,7 @@ class IndexFile {
     virtual File* file() { return nullptr; }
 };
 
-// Memory an index file's page cache may take (default 32 MB, which holds the three tags of a
+// Memory an index file's page cache may take (default 30 MB, which holds the three tags of a
 // table of a million records); files opened later keep to it.
 void setIndexCacheLimit(size_t bytes);
 size_t indexCacheLimit();
