@@ -29,7 +29,7 @@ class TreeWriter {
             const int entryBytes =
                 newMax == maxRec_ ? entryBytes_ : leafLayout(len_, newMax).entryBytes;
             if (int(l.node.count() + 1) * entryBytes + used_ + len_ - dup - trail <= kLeafSpace) {
-                append(l.node, k, rec, 0);
+                l.node.push(k, rec);
                 used_ += len_ - dup - trail;
                 maxRec_ = newMax;
                 entryBytes_ = entryBytes;
@@ -38,7 +38,7 @@ class TreeWriter {
             }
             close(0);
         }
-        append(l.node, k, rec, 0);
+        l.node.push(k, rec);
         used_ = len_ - trail;
         maxRec_ = rec;
         entryBytes_ = leafLayout(len_, rec).entryBytes;
@@ -61,7 +61,7 @@ class TreeWriter {
             n.right = kNoPage;
             write(n);
             ++l.written;
-            addInterior(i + 1, n.stored(n.count() - 1), n.recs.back(), n.offset);
+            addInterior(i + 1, n.stored(n.count() - 1), n.rec(n.count() - 1), n.offset);
         }
     }
 
@@ -77,7 +77,7 @@ class TreeWriter {
             Node& n = levels_.back()->node;
             n.leaf = levels_.size() == 1;
             n.keyLength = len_;
-            n.setWholeKeys();  // appended to as they come, cut short never
+            n.clear();  // whole keys, appended to as they come, cut short never
             n.filler = filler_;
             n.dupRule = rule_;
             n.edited = true;
@@ -86,16 +86,10 @@ class TreeWriter {
         return *levels_[i];
     }
 
-    static void append(Node& n, const uint8_t* k, uint32_t rec, uint32_t child) {
-        n.keys.insert(n.keys.end(), k, k + n.keyLength);
-        n.recs.push_back(rec);
-        if (!n.leaf) n.children.push_back(child);
-    }
-
     void addInterior(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
         Level& l = level(i);
         if (l.node.count() >= interiorCapacity(len_)) close(i);
-        append(l.node, k, rec, child);
+        l.node.push(k, rec, child);
     }
 
     // The node of level i is full: written with a link to its successor, which takes its
@@ -108,10 +102,8 @@ class TreeWriter {
         ++levels_[i]->written;
         // Copy what goes up before the node is cleared.
         std::vector<uint8_t> sep(n.stored(n.count() - 1), n.stored(n.count() - 1) + len_);
-        const uint32_t rec = n.recs.back(), off = n.offset;
-        n.keys.clear();
-        n.recs.clear();
-        n.children.clear();
+        const uint32_t rec = n.rec(n.count() - 1), off = n.offset;
+        n.clear();
         n.left = off;
         n.offset = next;
         addInterior(i + 1, sep.data(), rec, off);

@@ -28,8 +28,7 @@ size_t heapBlock(size_t bytes) {
 
 // Memory a decoded node takes.
 uint32_t footprint(const Node& n) {
-    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.keys.capacity()) +
-                    heapBlock(4 * n.recs.capacity()) + heapBlock(4 * n.children.capacity()) +
+    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.blockBytes()) +
                     (n.hints ? heapBlock(sizeof(Node*) * (interiorCapacity(n.keyLength) + 1)) : 0));
 }
 
@@ -181,7 +180,7 @@ void File::drop(uint32_t offset) {
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
     if (!p) return;
     cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
-    // Its vectors keep their room for the next page read: a walk through more pages than the
+    // Its block keeps its room for the next page read: a walk through more pages than the
     // cache holds would otherwise spend its time allocating and freeing them. A walk needs a
     // few, so the spares keep to a sixty-fourth of the limit (more would sit idle in the
     // memory the limit allows); past it a node keeps only itself, and is used again after the
@@ -194,9 +193,7 @@ void File::drop(uint32_t offset) {
         spareBytes_ += bytes;
         spare_.push_back(std::move(p));
     } else {
-        std::vector<uint8_t>().swap(p->keys);
-        std::vector<uint32_t>().swap(p->recs);
-        std::vector<uint32_t>().swap(p->children);
+        p->freeBlock();
         husks_.push_back(std::move(p));
     }
     ++epoch_;

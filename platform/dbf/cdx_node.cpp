@@ -34,17 +34,32 @@ std::string inKeyOrder(const Node& n) {
     KeyBuffer a, b;
     for (size_t i = 1; i < n.count(); ++i) {
         const int c = std::memcmp(n.key(i - 1, a), n.key(i, b), size_t(n.keyLength));
-        if (c > 0 || (c == 0 && n.recs[i - 1] > n.recs[i])) return "keys out of order";
+        if (c > 0 || (c == 0 && n.rec(i - 1) > n.rec(i))) return "keys out of order";
     }
     return "";
 }
 
-uint32_t highestRec(const uint32_t* recs, size_t n) {
+uint32_t highestRec(const Node& n, size_t begin, size_t end) {
     uint32_t m = 0;
-    for (size_t i = 0; i < n; ++i)
-        m = std::max(m, recs[i]);
+    for (size_t i = begin; i < end; ++i)
+        m = std::max(m, n.rec(i));
     return m;
 }
+
+int recBytesFor(uint32_t rec) {
+    return rec >> 24 ? 4 : 3;
+}
+
+// A block's bytes for `capacity` entries: three-byte record numbers are read four bytes at a
+// time, so one byte more follows the last.
+size_t blockSize(size_t capacity, int prefix, int width, int recBytes, bool leaf) {
+    return capacity * (size_t(recBytes) + (leaf ? 0 : 4) + size_t(width)) + size_t(prefix) +
+           (recBytes < 4 ? 1 : 0);
+}
+
+// A node in the cache grows by a few entries at a time, not by doubling: memory left unused in
+// each node would leave that much less room for others under the cache's limit.
+constexpr size_t kGrowth = 4;
 
 }  // namespace
 
@@ -78,133 +93,231 @@ int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
 }
 
 void Node::keyInto(size_t i, uint8_t* out) const {
-    std::memcpy(out, prefix(), size_t(prefixLength));
-    std::memcpy(out + prefixLength, stored(i), size_t(width));
+    std::memcpy(out, prefix(), prefixLength);
+    std::memcpy(out + prefixLength, stored(i), width);
     std::memset(out + prefixLength + width, filler, size_t(keyLength - prefixLength - width));
 }
 
-// Every key is rebuilt whole and cut again: rare (a key that leaves the prefix or reaches
-// past the width), and bounded by the leaf's few dozen entries.
-void Node::layOut(int newPrefix, int newWidth) {
-    const size_t n = count();
-    std::vector<uint8_t> out;
-    out.reserve(size_t(newPrefix) + (n + 4) * size_t(newWidth));
-    KeyBuffer k;
-    for (size_t i = 0; i < n; ++i) {
-        keyInto(i, k);
-        if (i == 0) out.insert(out.end(), k, k + newPrefix);
-        out.insert(out.end(), k + newPrefix, k + newPrefix + newWidth);
+void Node::setRec(size_t i, uint32_t rec) {
+    if (recBytes_ < recBytesFor(rec)) reshape(capacity_, prefixLength, width, 4);
+    uint8_t* at = block_.get() + i * recBytes_;
+    if (recBytes_ == 4) {
+        std::memcpy(at, &rec, 4);
+    } else {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        std::memcpy(at, &rec, 2);
+        at[2] = uint8_t(rec >> 16);
     }
-    keys.swap(out);
-    prefixLength = newPrefix;
-    width = newWidth;
+}
+
+void Node::allocate(size_t capacity) {
+    const size_t per = size_t(recBytes_) + (leaf ? 0 : 4) + width;
+    const size_t fixed = blockSize(0, prefixLength, width, recBytes_, leaf);
+    if (block_ && fixed + capacity * per <= blockBytes()) {
+        capacity_ = uint16_t(std::min<size_t>(UINT16_MAX, (blockBytes() - fixed) / per));
+        return;
+    }
+    if (capacity == 0) {
+        freeBlock();
+        return;
+    }
+    const size_t room = (fixed + capacity * per + 7) / 8;
+    if (room > UINT16_MAX) throw std::length_error("compact index node too large");
+    block_.reset(new uint8_t[room * 8]);
+    room_ = uint16_t(room);
+    capacity_ = uint16_t(capacity);
+}
+
+void Node::freeBlock() {
+    block_.reset();
+    room_ = capacity_ = count_ = 0;
+}
+
+void Node::clear() {
+    count_ = 0;
+    prefixLength = 0;
+    width = keyEnd = keyLength;
+    allocate(0);
+}
+
+void Node::prepare(size_t n, int p, int w, uint32_t topRec) {
+    count_ = 0;
+    prefixLength = uint8_t(p);
+    width = uint8_t(w);
+    recBytes_ = uint8_t(recBytesFor(topRec));
+    allocate(n);
+    count_ = uint16_t(n);
+}
+
+void Node::reshape(size_t capacity, int p, int w, int recBytes, const uint8_t* from) {
+    const size_t n = count();
+    Node next;
+    next.keyLength = keyLength;
+    next.leaf = leaf;
+    next.filler = filler;
+    next.prefixLength = uint8_t(p);
+    next.width = uint8_t(w);
+    next.recBytes_ = uint8_t(recBytes);
+    next.allocate(std::max(capacity, n));
+    if (p == prefixLength && w == width && !from) {
+        std::memcpy(next.prefix(), prefix(), size_t(p) + n * size_t(w));
+    } else {
+        // Every key is rebuilt whole and cut again: rare (a key that leaves the prefix or
+        // reaches past the width), and bounded by the leaf's few dozen entries.
+        KeyBuffer k;
+        if (from) std::memcpy(next.prefix(), from, size_t(p));
+        for (size_t i = 0; i < n; ++i) {
+            keyInto(i, k);
+            if (i == 0 && !from) std::memcpy(next.prefix(), k, size_t(p));
+            std::memcpy(next.stored(i), k + p, size_t(w));
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        next.setRec(i, rec(i));
+    if (!leaf)
+        std::memcpy(next.block_.get() + next.childrenAt(), block_.get() + childrenAt(), 4 * n);
+    block_.swap(next.block_);
+    room_ = next.room_;
+    capacity_ = next.capacity_;
+    prefixLength = next.prefixLength;
+    width = next.width;
+    recBytes_ = next.recBytes_;
 }
 
 void Node::tighten() {
-    if (!leaf || count() == 0) return;
+    if (count() == 0) return;
     KeyBuffer first, last;
     const uint8_t* a = key(0, first);  // sorted keys share what the first and the last share
     const int p = sharedLength(a, key(count() - 1, last), keyLength);
     const int w = std::max(0, keyEnd - p);
-    if (p != prefixLength || w != width) layOut(p, w);
+    if (p != prefixLength || w != width) reshape(count() + kGrowth, p, w, recBytes_);
 }
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     if (leaf && bytes >= 0) {
-        bytes = bytesWith(i, k, rec);
+        bytes = int16_t(bytesWith(i, k, rec));
         top = std::max(top, rec);
     } else {
         bytes = -1;
     }
     edited = true;
-    if (count() == 0) {
-        // The first key of a leaf is all prefix; interior nodes keep whole keys.
-        keys.clear();
-        if (leaf) {
-            keys.assign(k, k + keyLength);
-            prefixLength = keyLength;
-            width = 0;
-            keyEnd = keyLength - trailingCount(k, keyLength, filler);
-        } else {
-            setWholeKeys();
-        }
-    } else if (!wholeKeys()) {
-        const int shared = sharedLength(k, prefix(), prefixLength);
-        keyEnd = std::max(keyEnd, keyLength - trailingCount(k, keyLength, filler));
-        const int w = std::max(0, keyEnd - shared);
-        if (shared != prefixLength || w != width) layOut(shared, w);
+    const size_t n = count();
+    const int recBytes = std::max<int>(recBytes_, recBytesFor(rec));
+    if (n == 0) {
+        // The first key is all prefix.
+        prefixLength = keyLength;
+        width = 0;
+        keyEnd = uint8_t(keyLength - trailingCount(k, keyLength, filler));
+        recBytes_ = uint8_t(recBytes);
+        allocate(kGrowth);
+        std::memcpy(prefix(), k, prefixLength);
+    } else {
+        const int p = sharedLength(k, prefix(), prefixLength);
+        keyEnd = uint8_t(std::max(int(keyEnd), keyLength - trailingCount(k, keyLength, filler)));
+        const int w = std::max(0, keyEnd - p);
+        if (p != prefixLength || w != width || recBytes != recBytes_ || n == capacity_)
+            reshape(n == capacity_ ? n + kGrowth : capacity_, p, w, recBytes,
+                    p != prefixLength ? k : nullptr);
     }
-    // A node in the cache grows by a few entries at a time, not by doubling: memory left
-    // unused in each node would leave that much less room for others under the cache's limit.
-    constexpr size_t kGrowth = 4;
-    if (recs.size() == recs.capacity()) {
-        keys.reserve(size_t(prefixLength) + (recs.size() + kGrowth) * size_t(width));
-        recs.reserve(recs.size() + kGrowth);
-        if (!leaf) children.reserve(recs.size() + kGrowth);
+    uint8_t* recs = block_.get();
+    std::memmove(recs + (i + 1) * recBytes_, recs + i * recBytes_, (n - i) * recBytes_);
+    if (!leaf) {
+        uint8_t* children = block_.get() + childrenAt();
+        std::memmove(children + (i + 1) * 4, children + i * 4, (n - i) * 4);
+        setChild(i, child);
     }
-    keys.insert(keys.begin() + std::ptrdiff_t(size_t(prefixLength) + i * size_t(width)),
-                k + prefixLength, k + prefixLength + width);
-    recs.insert(recs.begin() + std::ptrdiff_t(i), rec);
-    if (!leaf) children.insert(children.begin() + std::ptrdiff_t(i), child);
+    std::memmove(stored(i + 1), stored(i), (n - i) * width);
+    std::memcpy(stored(i), k + prefixLength, width);
+    ++count_;
+    setRec(i, rec);
+}
+
+void Node::replaceKey(size_t i, const uint8_t* k) {
+    edited = true;
+    if (sharedLength(k, prefix(), prefixLength) == prefixLength &&
+        keyLength - trailingCount(k, keyLength, filler) <= prefixLength + width) {
+        std::memcpy(stored(i), k + prefixLength, width);
+        bytes = -1;
+        return;
+    }
+    const uint32_t r = rec(i), c = leaf ? 0 : child(i);
+    eraseAt(i);
+    insertAt(i, k, r, c);
+}
+
+void Node::push(const uint8_t* k, uint32_t rec, uint32_t child) {
+    const size_t n = count();
+    const int recBytes = std::max<int>(recBytes_, recBytesFor(rec));
+    if (n == capacity_ || recBytes != recBytes_)
+        reshape(std::max<size_t>(2 * n, 16), 0, keyLength, recBytes);
+    std::memcpy(stored(n), k, keyLength);
+    if (!leaf) setChild(n, child);
+    setRec(n, rec);
+    ++count_;
 }
 
 void Node::eraseAt(size_t i) {
+    const size_t n = count();
     if (leaf && bytes >= 0) {
-        const size_t n = count();
         const int before = leafLayout(keyLength, top).entryBytes;
-        if (recs[i] == top)
-            top = std::max(highestRec(recs.data(), i), highestRec(recs.data() + i + 1, n - i - 1));
+        if (rec(i) == top) top = std::max(highestRec(*this, 0, i), highestRec(*this, i + 1, n));
         const int after = leafLayout(keyLength, top).entryBytes;
         KeyBuffer prev, gone, next;
         const uint8_t* a = i > 0 ? key(i - 1, prev) : nullptr;
         const uint8_t* b = i + 1 < n ? key(i + 1, next) : nullptr;
-        bytes = n == 1 ? 0
-                       : bytes - before * int(n) + after * int(n - 1) -
-                             gainedBytes(*this, a, key(i, gone), b);
+        bytes = int16_t(n == 1 ? 0
+                               : bytes - before * int(n) + after * int(n - 1) -
+                                     gainedBytes(*this, a, key(i, gone), b));
     } else {
         bytes = -1;
     }
     edited = true;
-    auto at = keys.begin() + std::ptrdiff_t(size_t(prefixLength) + i * size_t(width));
-    keys.erase(at, at + width);
-    recs.erase(recs.begin() + std::ptrdiff_t(i));
-    if (!leaf) children.erase(children.begin() + std::ptrdiff_t(i));
+    uint8_t* recs = block_.get();
+    std::memmove(recs + i * recBytes_, recs + (i + 1) * recBytes_, (n - i - 1) * recBytes_);
+    if (!leaf) {
+        uint8_t* children = block_.get() + childrenAt();
+        std::memmove(children + i * 4, children + (i + 1) * 4, (n - i - 1) * 4);
+    }
+    std::memmove(stored(i), stored(i + 1), (n - i - 1) * width);
+    --count_;
 }
 
 void Node::measure() {
-    bytes = leafBytes(*this, 0, count());
-    top = highestRec(recs.data(), count());
+    bytes = int16_t(leafBytes(*this, 0, count()));
+    top = highestRec(*this, 0, count());
 }
 
 void Node::moveTail(size_t from, Node& to) {
     bytes = -1;
     to.bytes = -1;
     edited = to.edited = true;
+    const size_t moved = count() - from;
     if (to.count() == 0) {
-        to.keys.assign(keys.begin(), keys.begin() + prefixLength);
         to.prefixLength = prefixLength;
         to.width = width;
         to.keyEnd = keyEnd;
+        to.recBytes_ = recBytes_;
+        to.allocate(moved + kGrowth);
+        std::memcpy(to.prefix(), prefix(), prefixLength);
     } else if (to.prefixLength != prefixLength || to.width != width ||
-               !std::equal(keys.begin(), keys.begin() + prefixLength, to.keys.begin())) {
+               std::memcmp(prefix(), to.prefix(), prefixLength) != 0) {
         KeyBuffer k;
         for (size_t i = from; i < count(); ++i)
-            to.insertAt(to.count(), key(i, k), recs[i], leaf ? 0 : children[i]);
-        keys.resize(size_t(prefixLength) + from * size_t(width));
-        recs.resize(from);
-        if (!leaf) children.resize(from);
+            to.insertAt(to.count(), key(i, k), rec(i), leaf ? 0 : child(i));
+        count_ = uint16_t(from);
         return;
     }
-    auto k = keys.begin() + std::ptrdiff_t(size_t(prefixLength) + from * size_t(width));
-    to.keys.insert(to.keys.end(), k, keys.end());
-    keys.erase(k, keys.end());
-    to.recs.insert(to.recs.end(), recs.begin() + std::ptrdiff_t(from), recs.end());
-    recs.erase(recs.begin() + std::ptrdiff_t(from), recs.end());
-    if (!leaf) {
-        to.children.insert(to.children.end(), children.begin() + std::ptrdiff_t(from),
-                           children.end());
-        children.erase(children.begin() + std::ptrdiff_t(from), children.end());
+    const size_t at = to.count();
+    if (at + moved > to.capacity_ || to.recBytes_ < recBytes_)
+        to.reshape(at + moved + kGrowth, to.prefixLength, to.width,
+                   std::max(to.recBytes_, recBytes_));
+    std::memcpy(to.stored(at), stored(from), moved * width);
+    for (size_t j = 0; j < moved; ++j) {
+        to.setRec(at + j, rec(from + j));
+        if (!leaf) to.setChild(at + j, child(from + j));
     }
+    to.count_ = uint16_t(at + moved);
+    count_ = uint16_t(from);
 }
 
 LeafLayout leafLayout(int keyLength, uint32_t maxRec) {
@@ -250,8 +363,7 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
     const uint8_t filler = node.filler;
     if (begin >= end) return 0;
     const int len = node.keyLength;
-    uint32_t maxRec = *std::max_element(node.recs.begin() + std::ptrdiff_t(begin),
-                                        node.recs.begin() + std::ptrdiff_t(end));
+    const uint32_t maxRec = highestRec(node, begin, end);
     int total = int(end - begin) * leafLayout(len, maxRec).entryBytes;
     int prevTrail = 0;
     KeyBuffer bufs[2];
@@ -317,8 +429,10 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     const uint32_t trailMask = page[kLeafTrailMask];
     // Whole keys first, in a buffer that stays in the processor's cache, then cut short.
     thread_local std::vector<uint8_t> whole;
+    thread_local std::vector<uint32_t> recs;
     whole.resize(count * size_t(keyLength));
-    out.recs.resize(count);
+    recs.resize(count);
+    uint32_t top = 0;
     int significant = 0;
     size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
     const size_t entriesEnd = kLeafEntries + count * size_t(entryBytes);
@@ -356,27 +470,26 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
             const int d = dup + sharedLength(k + dup, prev + dup, keyLength - dup);
             if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
         }
-        out.recs[i] = rec;
+        recs[i] = rec;
+        top = std::max(top, rec);
         prev = k;
         prevRec = rec;
     }
-    out.keyEnd = significant;
     if (count == 0) {
-        out.setWholeKeys();
-        out.keys.clear();
+        out.clear();
         return "";
     }
     // Sorted keys share what the first and the last share.
     const int shared =
         sharedLength(whole.data(), whole.data() + (count - 1) * size_t(keyLength), keyLength);
     const int width = std::max(0, significant - shared);
-    out.prefixLength = shared;
-    out.width = width;
-    out.keys.resize(size_t(shared) + count * size_t(width));
-    std::memcpy(out.keys.data(), whole.data(), size_t(shared));
-    uint8_t* to = out.keys.data() + shared;
-    for (size_t i = 0; i < count; ++i, to += width)
-        copyShort(to, whole.data() + i * size_t(keyLength) + shared, size_t(width));
+    out.prepare(count, shared, width, top);
+    out.keyEnd = uint8_t(significant);
+    std::memcpy(out.prefix(), whole.data(), size_t(shared));
+    for (size_t i = 0; i < count; ++i) {
+        copyShort(out.stored(i), whole.data() + i * size_t(keyLength) + shared, size_t(width));
+        out.setRec(i, recs[i]);
+    }
     return "";
 }
 
@@ -394,26 +507,38 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.bytes = -1;
     out.left = le32(page + kNodeLeft);
     out.right = le32(page + kNodeRight);
-    out.keyLength = keyLength;
+    out.keyLength = uint8_t(keyLength);
     out.filler = filler;
-    out.setWholeKeys();
-    out.keys.clear();
-    out.recs.clear();
-    out.children.clear();
     const size_t count = le16(page + kNodeCount);
     if (out.leaf) {
         return decodeLeaf(page, keyLength, filler, count, out);
     }
     if (count == 0 || count > interiorCapacity(keyLength)) return "key count over the page";
+    // Interior keys are cut short as a leaf's are: a node of long keys (six to a page for a
+    // 64-byte key) would otherwise take several times its page in the cache.
     const size_t step = size_t(keyLength) + 8;
-    out.keys.resize(count * size_t(keyLength));
-    out.recs.resize(count);
-    out.children.resize(count);
+    const uint8_t* entries = page + kIntEntries;
+    uint32_t top = 0;
+    int significant = 0;
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* e = page + kIntEntries + i * step;
-        std::memcpy(out.keys.data() + i * size_t(keyLength), e, size_t(keyLength));
-        out.recs[i] = be32(e + keyLength);
-        out.children[i] = be32(e + keyLength + 4);
+        const uint8_t* e = entries + i * step;
+        top = std::max(top, be32(e + keyLength));
+        significant = std::max(significant, keyLength - trailingCount(e, keyLength, filler));
+    }
+    // The prefix is what every key shares, not only the first and the last: keys out of order
+    // then come back as they are, to be refused below.
+    int p = keyLength;
+    for (size_t i = 1; i < count && p > 0; ++i)
+        p = sharedLength(entries, entries + i * step, p);
+    const int width = std::max(0, significant - p);
+    out.prepare(count, p, width, top);
+    out.keyEnd = uint8_t(significant);
+    std::memcpy(out.prefix(), entries, size_t(p));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = entries + i * step;
+        std::memcpy(out.stored(i), e + p, size_t(width));
+        out.setRec(i, be32(e + keyLength));
+        out.setChild(i, be32(e + keyLength + 4));
     }
     return inKeyOrder(out);
 }
@@ -435,13 +560,12 @@ void encodeNode(const Node& node, uint8_t* page) {
         KeyBuffer k;
         for (size_t i = 0; i < node.count(); ++i, e += len + 8) {
             std::memcpy(e, node.key(i, k), size_t(len));
-            putBe32(e + len, node.recs[i]);
-            putBe32(e + len + 4, node.children[i]);
+            putBe32(e + len, node.rec(i));
+            putBe32(e + len + 4, node.child(i));
         }
         return;
     }
-    uint32_t maxRec = node.recs.empty() ? 0 : *std::max_element(node.recs.begin(), node.recs.end());
-    const LeafLayout l = leafLayout(len, maxRec);
+    const LeafLayout l = leafLayout(len, highestRec(node, 0, node.count()));
     const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
     const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
     putLe32(page + kLeafRecMask, recMask);
@@ -465,7 +589,7 @@ void encodeNode(const Node& node, uint8_t* page) {
             throw std::logic_error("compact index leaf overfilled");
         keyEnd -= stored;
         std::memcpy(page + keyEnd, k + dup, stored);
-        uint64_t v = uint64_t(node.recs[i]) | (uint64_t(dup) << l.recBits) |
+        uint64_t v = uint64_t(node.rec(i)) | (uint64_t(dup) << l.recBits) |
                      (uint64_t(trail) << (l.recBits + l.countBits));
         uint8_t* e = page + kLeafEntries + i * size_t(l.entryBytes);
         for (int b = 0; b < l.entryBytes; ++b)

@@ -3,6 +3,7 @@
 // ends) or an interior node (full keys with record numbers and child offsets). Nodes are kept
 // decoded in the file's page cache and encoded again only when written back.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,29 @@ enum class DupRule : uint8_t { BeforeFiller, ThroughFiller };
 
 struct Node {
     uint32_t offset = 0;
+    uint32_t left = kNoPage;
+    uint32_t right = kNoPage;
+    uint32_t charge = 0;  // bytes counted against the page cache's limit
+    uint32_t top = 0;     // leaves: the highest record number, when `bytes` is known
+    int16_t bytes = -1;   // leaves: leafBytes() of the whole node when known
+
+  private:
+    uint16_t count_ = 0;
+    uint16_t capacity_ = 0;
+    uint16_t room_ = 0;  // the block's bytes, in steps of eight
+
+  public:
+    uint8_t keyLength = 0;
+    // A leaf keeps its keys short, as its page does: the block holds first the `prefixLength`
+    // bytes every key of the leaf begins with, then each key's next `width` bytes, past which
+    // every key holds only filler. A cache of such leaves takes about what their pages do,
+    // where whole keys took several times that (a 64-byte name key stored in 3 bytes of its
+    // page took 68). Interior nodes are kept the same way; nodes being built keep whole keys:
+    // no prefix and a width of keyLength. `keyEnd` bounds every key's bytes before its
+    // trailing filler.
+    uint8_t prefixLength = 0;
+    uint8_t width = 0;
+    uint8_t keyEnd = 0;
     bool leaf = true;
     bool root = false;
     bool dirty = false;
@@ -28,42 +52,46 @@ struct Node {
     DupRule dupRule = DupRule::BeforeFiller;
     uint8_t idle = 1;      // trims and turns of the cache since it was last used
     uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
-    uint32_t charge = 0;   // bytes counted against the page cache's limit
-    uint32_t left = kNoPage;
-    uint32_t right = kNoPage;
-    int keyLength = 0;
-    int bytes = -1;    // leaves: leafBytes() of the whole node when known
-    uint32_t top = 0;  // leaves: the highest record number, when `bytes` is known
-    // A leaf keeps its keys short, as its page does: `keys` holds first the `prefixLength`
-    // bytes every key of the leaf begins with, then each key's next `width` bytes, past which
-    // every key holds only filler. A cache of such leaves takes about what their pages do,
-    // where whole keys took several times that (a 64-byte name key stored in 3 bytes of its
-    // page took 68). Interior nodes, and leaves being built, keep whole keys: no prefix and a
-    // width of keyLength. `keyEnd` bounds every key's bytes before its trailing filler.
-    int prefixLength = 0;
-    int width = 0;
-    int keyEnd = 0;
-    std::vector<uint8_t> keys;
-    std::vector<uint32_t> recs;      // record number of each key
-    std::vector<uint32_t> children;  // interior nodes: child offset of each key
+
+  private:
+    // Record numbers take three bytes while every one fits them.
+    uint8_t recBytes_ = 3;
+
+  public:
     // Interior nodes: where each child was last found in the page cache, tried before the
     // cache's own look-up (a hint holds only while that node still has the child's page);
     // interiorCapacity() + 1 of them once the node has been descended through.
     mutable std::unique_ptr<Node*[]> hints;
 
-    size_t count() const { return recs.size(); }
+    size_t count() const { return count_; }
+    uint32_t rec(size_t i) const {
+        uint32_t v;  // the block ends a byte past the last three-byte number
+        std::memcpy(&v, block_.get() + i * recBytes_, 4);
+        return recBytes_ == 4 ? v : v & 0xFFFFFF;
+    }
+    void setRec(size_t i, uint32_t rec);
+    uint32_t child(size_t i) const {
+        uint32_t v;
+        std::memcpy(&v, block_.get() + childrenAt() + i * 4, 4);
+        return v;
+    }
+    void setChild(size_t i, uint32_t child) {
+        std::memcpy(block_.get() + childrenAt() + i * 4, &child, 4);
+    }
     // Whole keys are laid out one after another (interior nodes, leaves being built).
     bool wholeKeys() const { return prefixLength == 0 && width == keyLength; }
-    void setWholeKeys() {
-        prefixLength = 0;
-        width = keyEnd = keyLength;
-    }
-    const uint8_t* prefix() const { return keys.data(); }
+    // Empties the node, laid out for whole keys; its block stays for what comes next.
+    void clear();
+    // Empties the node and frees its block.
+    void freeBlock();
+    const uint8_t* prefix() const { return block_.get() + prefixAt(); }
+    uint8_t* prefix() { return block_.get() + prefixAt(); }
     // The bytes of key `i` kept past the prefix.
-    const uint8_t* stored(size_t i) const {
-        return keys.data() + size_t(prefixLength) + i * size_t(width);
-    }
-    uint8_t* stored(size_t i) { return keys.data() + size_t(prefixLength) + i * size_t(width); }
+    const uint8_t* stored(size_t i) const { return prefix() + prefixLength + i * width; }
+    uint8_t* stored(size_t i) { return block_.get() + prefixAt() + prefixLength + i * width; }
+    // The node's memory in one block: record numbers, children, prefix and keys.
+    const uint8_t* block() const { return block_.get(); }
+    size_t blockBytes() const { return size_t(room_) * 8; }
     // Key `i` whole: where the node keeps whole keys, its own bytes; otherwise rebuilt in `buf`
     // (keyLength bytes), which then holds it.
     const uint8_t* key(size_t i, uint8_t* buf) const {
@@ -73,6 +101,10 @@ struct Node {
     }
     void keyInto(size_t i, uint8_t* out) const;
     void insertAt(size_t i, const uint8_t* key, uint32_t rec, uint32_t child = 0);
+    // Gives entry `i` a new key, which keeps its place in the order.
+    void replaceKey(size_t i, const uint8_t* key);
+    // Adds an entry after the last of a node that keeps whole keys.
+    void push(const uint8_t* key, uint32_t rec, uint32_t child = 0);
     void eraseAt(size_t i);
     // Sets `bytes` (and `top`) of a leaf.
     void measure();
@@ -83,10 +115,23 @@ struct Node {
     // Lays a leaf's keys out again as short as they can be (after a split, each half may
     // share a longer prefix).
     void tighten();
+    // Empties the node and lays it out for `count` entries cut at `prefix` and `width`, with
+    // record numbers up to `top`; the caller then fills prefix, keys and numbers.
+    void prepare(size_t count, int prefix, int width, uint32_t top);
+    void setCount(size_t n) { count_ = uint16_t(n); }
 
   private:
-    // REQUIRES: entries to lay out.
-    void layOut(int newPrefix, int newWidth);
+    size_t childrenAt() const { return size_t(capacity_) * recBytes_; }
+    size_t prefixAt() const { return childrenAt() + (leaf ? 0 : size_t(capacity_) * 4); }
+    // Lays the entries out anew: room for `capacity`, keys cut at `prefix` and `width`, record
+    // numbers in `recBytes`. The new prefix comes from `from` when given (a key about to go
+    // in, which shares it with every entry), else from the first entry.
+    void reshape(size_t capacity, int prefix, int width, int recBytes,
+                 const uint8_t* from = nullptr);
+    // Gives the node a block for `capacity` entries of its layout, reusing the one it has when
+    // large enough. Entries are not kept.
+    void allocate(size_t capacity);
+    std::unique_ptr<uint8_t[]> block_;
 };
 
 // A scratch key of the longest length a tag allows.

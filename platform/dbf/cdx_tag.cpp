@@ -70,18 +70,16 @@ struct Tag::Target {
         const uint8_t* target = key + std::min(p, n);
         auto isBelow = [&](size_t i) {
             const int c = mid ? compareBytes(node.stored(i), target, mid) : 0;
-            return below(c != 0 ? c : tail, node.recs[i]);
+            return below(c != 0 ? c : tail, node.rec(i));
         };
         // Keys appended in ascending order go past the last entry of each node on the way
         // down, and those nodes stay in the cache: one comparison settles each.
         if (tryEnd && isBelow(count - 1)) return count;
         // Fetch the node's keys at once rather than one cache miss per probe.
-        const uint8_t* keys = node.keys.data();
-        for (size_t at = 0; at < node.keys.size(); at += 64)
-            __builtin_prefetch(keys + at);
-        __builtin_prefetch(node.recs.data());
+        const uint8_t* block = node.block();
+        for (size_t at = 0; at < node.blockBytes(); at += 64)
+            __builtin_prefetch(block + at);
         if (!node.leaf) {
-            __builtin_prefetch(node.children.data());
             // And the children found in the cache before: whichever the search picks is then
             // at hand for the next step down, which would otherwise wait for it.
             if (node.hints) {
@@ -133,7 +131,7 @@ Node& Tag::leftmostLeaf() {
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
         Node& n = node(off);
         if (n.leaf) return n;
-        off = n.children.front();
+        off = n.child(0);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
 }
@@ -150,7 +148,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
             i = n->count() - 1;
         }
         if (path) path->push_back({off, i});
-        off = n->children[i];
+        off = n->child(i);
         // Changes go down the tree with a path and hold the nodes on it in the cache.
         n = path ? &child(*n, i) : &searched(*n, i, depth + 1);
     }
@@ -158,7 +156,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 }
 
 Node& Tag::searched(const Node& parent, size_t i, int depth) {
-    const uint32_t off = parent.children[i];
+    const uint32_t off = parent.child(i);
     auto& slot = scratch_[size_t(depth)];
     if (file_.cachedNode(off) || file_.admits()) {
         const bool parentOutside =
@@ -183,7 +181,7 @@ Node& Tag::searched(const Node& parent, size_t i, int depth) {
 // Each step down the tree would otherwise look its page up in the cache: one more read of
 // memory that is seldom at hand, on the longest chain of reads an insert makes.
 Node& Tag::child(const Node& parent, size_t i) {
-    const uint32_t off = parent.children[i];
+    const uint32_t off = parent.child(i);
     const size_t room = interiorCapacity(info_.keyLength) + 1;
     if (parent.hints && i < room) {
         Node* h = parent.hints[i];
@@ -204,7 +202,7 @@ void Tag::remember() {
     const Node& n = node(leaf_);
     curKey_.resize(size_t(info_.keyLength));
     n.keyInto(index_, reinterpret_cast<uint8_t*>(curKey_.data()));
-    curRec_ = n.recs[index_];
+    curRec_ = n.rec(index_);
     seenChanges_ = changes_;
 }
 
@@ -221,7 +219,7 @@ bool Tag::skipEmptyForward() {
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         Node& n = node(leaf_);
         if (index_ < n.count()) {
-            if (haveLast && compareEntry(n.key(index_, k), n.recs[index_], lastKey, lastRec,
+            if (haveLast && compareEntry(n.key(index_, k), n.rec(index_), lastKey, lastRec,
                                          info_.keyLength) <= 0)
                 file_.damaged("tag " + info_.name + ": leaf chain out of order");
             at_ = At::Entry;
@@ -230,7 +228,7 @@ bool Tag::skipEmptyForward() {
         }
         if (n.count() > 0) {
             n.keyInto(n.count() - 1, lastKey);
-            lastRec = n.recs.back();
+            lastRec = n.rec(n.count() - 1);
             haveLast = true;
         }
         if (n.right == kNoPage) {
@@ -255,7 +253,7 @@ bool Tag::skipEmptyBackward() {
         Node& n = node(leaf_);
         if (index_ > 0 && index_ <= n.count()) {
             --index_;
-            if (haveFirst && compareEntry(n.key(index_, k), n.recs[index_], firstKey, firstRec,
+            if (haveFirst && compareEntry(n.key(index_, k), n.rec(index_), firstKey, firstRec,
                                           info_.keyLength) >= 0)
                 file_.damaged("tag " + info_.name + ": leaf chain out of order");
             at_ = At::Entry;
@@ -264,7 +262,7 @@ bool Tag::skipEmptyBackward() {
         }
         if (n.count() > 0) {
             n.keyInto(0, firstKey);
-            firstRec = n.recs.front();
+            firstRec = n.rec(0);
             haveFirst = true;
         }
         if (n.left == kNoPage) {
@@ -311,7 +309,7 @@ void Tag::stepBackward() {
                 if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
                 Node& n = node(off);
                 if (n.leaf) break;
-                off = n.children.back();
+                off = n.child(n.count() - 1);
             }
             leaf_ = off;
             index_ = node(off).count();
@@ -338,7 +336,7 @@ void Tag::lowerBound(const Target& t) {
         at_ = At::Entry;
         curKey_.resize(size_t(info_.keyLength));
         landed_->keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
-        curRec_ = landed_->recs[i];
+        curRec_ = landed_->rec(i);
         seenChanges_ = changes_;
         return;
     }
@@ -492,8 +490,8 @@ uint64_t Tag::keptCount(const KeepRecord& keep) {
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
         if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
-        for (uint32_t r : n->recs)
-            total += keep(r);
+        for (size_t i = 0; i < n->count(); ++i)
+            total += keep(n->rec(i));
         if (n->right == kNoPage) return total;
         n = &node(n->right);
     }
@@ -506,7 +504,7 @@ uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
         const bool here = n->offset == leaf_;
         const size_t end = here ? index_ + 1 : n->count();
         for (size_t i = 0; i < end; ++i)
-            rank += keep(n->recs[i]);
+            rank += keep(n->rec(i));
         if (here) return rank;
         if (n->right == kNoPage) break;
         n = &node(n->right);
@@ -537,7 +535,7 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
     const Node* nd = &leftmostLeaf();
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         for (size_t i = 0; i < nd->count(); ++i) {
-            if (keep(nd->recs[i]) && --rank == 0) {
+            if (keep(nd->rec(i)) && --rank == 0) {
                 leaf_ = nd->offset;
                 index_ = i;
                 at_ = At::Entry;
@@ -572,12 +570,12 @@ bool Tag::fits(Node& n) const {
 bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
     const size_t last = child.count() - 1;
     const int len = info_.keyLength;
-    uint8_t* sep = parent.stored(i);  // interior nodes keep whole keys
-    KeyBuffer k;
+    KeyBuffer k, s;
     const uint8_t* key = child.key(last, k);
-    if (parent.recs[i] == child.recs[last] && std::memcmp(sep, key, size_t(len)) == 0) return false;
-    std::memcpy(sep, key, size_t(len));
-    parent.recs[i] = child.recs[last];
+    if (parent.rec(i) == child.rec(last) && std::memcmp(parent.key(i, s), key, size_t(len)) == 0)
+        return false;
+    parent.replaceKey(i, key);
+    parent.setRec(i, child.rec(last));
     parent.edited = true;
     file_.markDirty(parent);
     return true;
@@ -627,7 +625,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         const Node& p = node(parent.node);
         const bool left = side == 0;
         if (left ? parent.index == 0 : parent.index + 1 >= p.count()) continue;
-        const uint32_t sibOffset = p.children[left ? parent.index - 1 : parent.index + 1];
+        const uint32_t sibOffset = p.child(left ? parent.index - 1 : parent.index + 1);
         if (!file_.cachedNode(sibOffset)) continue;  // not worth a read
         Node& s = node(sibOffset);
         Node& me = node(nOffset);
@@ -638,13 +636,13 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         while ((all ? me.count() > 0 : !fits(me) && me.count() > 1) && fits(s)) {
             // An entry the neighbour has no room for is not moved there to be taken back.
             const size_t from = left ? 0 : me.count() - 1;
-            if (s.bytesWith(left ? s.count() : 0, me.key(from, k), me.recs[from]) > kLeafSpace)
+            if (s.bytesWith(left ? s.count() : 0, me.key(from, k), me.rec(from)) > kLeafSpace)
                 break;
             if (left) {
-                s.insertAt(s.count(), me.key(0, k), me.recs.front());
+                s.insertAt(s.count(), me.key(0, k), me.rec(0));
                 me.eraseAt(0);
             } else {
-                s.insertAt(0, me.key(me.count() - 1, k), me.recs.back());
+                s.insertAt(0, me.key(me.count() - 1, k), me.rec(me.count() - 1));
                 me.eraseAt(me.count() - 1);
             }
             ++moved;
@@ -661,10 +659,10 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         }
         for (; moved > 0; --moved) {  // the neighbour has no room: as it was
             if (left) {
-                me.insertAt(0, s.key(s.count() - 1, k), s.recs.back());
+                me.insertAt(0, s.key(s.count() - 1, k), s.rec(s.count() - 1));
                 s.eraseAt(s.count() - 1);
             } else {
-                me.insertAt(me.count(), s.key(0, k), s.recs.front());
+                me.insertAt(me.count(), s.key(0, k), s.rec(0));
                 s.eraseAt(0);
             }
         }
@@ -695,8 +693,9 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
                 Node& top = file_.newNode(false, *this);
                 top.root = true;
                 KeyBuffer k;
-                top.insertAt(0, oldRoot.key(oldRoot.count() - 1, k), oldRoot.recs.back(), cur);
-                top.insertAt(1, nr.key(nr.count() - 1, k), nr.recs.back(), right);
+                top.insertAt(0, oldRoot.key(oldRoot.count() - 1, k),
+                             oldRoot.rec(oldRoot.count() - 1), cur);
+                top.insertAt(1, nr.key(nr.count() - 1, k), nr.rec(nr.count() - 1), right);
                 oldRoot.root = false;
                 file_.markDirty(oldRoot);
                 setRoot(top.offset);
@@ -709,7 +708,7 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
         if (right != kNoPage) {
             const Node& r = node(right);
             KeyBuffer k;
-            p.insertAt(step.index + 1, r.key(r.count() - 1, k), r.recs.back(), right);
+            p.insertAt(step.index + 1, r.key(r.count() - 1, k), r.rec(r.count() - 1), right);
             file_.markDirty(p);
             changedParent = true;
             atEnd = atEnd && step.index + 2 == p.count();
@@ -813,7 +812,7 @@ uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
     auto [leafOff, i] = descend({k, len, recNo, Target::Exact, appending_}, &path, true);
     Node& leaf = node(leafOff);
     KeyBuffer there;
-    if (i < leaf.count() && leaf.recs[i] == recNo && std::memcmp(leaf.key(i, there), k, len) == 0)
+    if (i < leaf.count() && leaf.rec(i) == recNo && std::memcmp(leaf.key(i, there), k, len) == 0)
         return leafOff;
     leaf.insertAt(i, k, recNo);
     file_.markDirty(leaf);
@@ -844,12 +843,12 @@ void Tag::collapseRoot() {
         if (r.count() == 0) {  // every key gone: the root becomes an empty leaf
             r.leaf = true;
             r.edited = true;
-            r.children.clear();
+            r.clear();
             file_.markDirty(r);
             return;
         }
         if (r.count() > 1) return;
-        const uint32_t child = r.children.front();
+        const uint32_t child = r.child(0);
         const uint32_t old = root_;
         node(child).root = true;
         setRoot(child);
@@ -887,7 +886,7 @@ void Tag::remove(std::string_view key, uint32_t recNo) {
     if (leafOff == kNoPage) return;
     Node& leaf = node(leafOff);
     KeyBuffer there;
-    if (i >= leaf.count() || leaf.recs[i] != recNo ||
+    if (i >= leaf.count() || leaf.rec(i) != recNo ||
         std::memcmp(leaf.key(i, there), k, key.size()) != 0)
         return;
     leaf.eraseAt(i);
@@ -935,7 +934,9 @@ void Tag::freeTree() {
                     n = &local;
                 }
                 leaves = n->leaf;
-                if (!leaves) below.insert(below.end(), n->children.begin(), n->children.end());
+                if (!leaves)
+                    for (size_t c = 0; c < n->count(); ++c)
+                        below.push_back(n->child(c));
             }
             file_.freePage(off);
         }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,62 +55,110 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     }
 }
 
-// A leaf keeps only what its keys do not share, and must give every key back whole whatever
+// A node keeps only what its keys do not share, and must give every entry back whole whatever
 // goes in where: keys that leave the shared prefix, reach past the kept width, fall on either
-// end, and halves moved to another leaf.
-TEST_P(LeafSizeTest, EveryKeyComesBackWholeFromTheShortLayout) {
+// end, or take the place of another key (an interior node's separator), record numbers that no
+// longer fit three bytes, and halves moved to another node. Leaves and interior nodes (which
+// also keep a child for each key) alike.
+TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
     const SizeCase c = GetParam();
     const size_t len = size_t(c.keyLength);
-    std::mt19937 rng(7);
-    Node n;
-    n.keyLength = c.keyLength;
-    n.filler = c.filler;
-    n.dupRule = c.rule;
-    std::vector<std::pair<std::string, uint32_t>> want;
-    auto randomKey = [&] {
-        std::string k(len, char(c.filler));
-        const size_t used = rng() % (len + 1);
-        for (size_t i = 0; i < used; ++i)
-            k[i] = i < len / 2 && rng() % 4 ? 'K' : "AB \0Z"[rng() % 5];
-        return k;
+    struct Entry {
+        std::string key;
+        uint32_t rec;
+        uint32_t child;
+        bool operator<(const Entry& o) const { return std::tie(key, rec) < std::tie(o.key, o.rec); }
     };
-    auto check = [&](const Node& node, const std::vector<std::pair<std::string, uint32_t>>& expect,
-                     int step) {
-        ASSERT_EQ(node.count(), expect.size()) << "step " << step;
-        ASSERT_EQ(node.keys.size(), size_t(node.prefixLength) + node.count() * size_t(node.width));
-        KeyBuffer buf;
-        for (size_t i = 0; i < node.count(); ++i) {
-            const uint8_t* k = node.key(i, buf);
-            ASSERT_EQ(std::string(reinterpret_cast<const char*>(k), len), expect[i].first)
-                << "step " << step << " entry " << i;
-            ASSERT_EQ(node.recs[i], expect[i].second);
-        }
-    };
-    for (int step = 0; step < 2000; ++step) {
-        if (!want.empty() && (want.size() > 50 || rng() % 3 == 0)) {
-            const size_t i = rng() % want.size();
-            n.eraseAt(i);
-            want.erase(want.begin() + std::ptrdiff_t(i));
-        } else if (want.size() > 4 && rng() % 17 == 0) {
-            // Half goes to a new leaf and comes back, each side laid out again.
-            Node other;
-            other.keyLength = c.keyLength;
-            other.filler = c.filler;
-            const size_t from = want.size() / 2;
-            n.moveTail(from, other);
-            n.tighten();
-            other.tighten();
-            check(n, {want.begin(), want.begin() + std::ptrdiff_t(from)}, step);
-            check(other, {want.begin() + std::ptrdiff_t(from), want.end()}, step);
-            other.moveTail(0, n);
-        } else {
-            const std::pair<std::string, uint32_t> e{randomKey(), rng() % 1000};
+    for (const bool leaf : {true, false}) {
+        std::mt19937 rng(7);
+        auto fresh = [&] {
+            auto node = std::make_unique<Node>();
+            node->keyLength = uint8_t(c.keyLength);
+            node->filler = c.filler;
+            node->dupRule = c.rule;
+            node->leaf = leaf;
+            return node;
+        };
+        const std::unique_ptr<Node> n = fresh();
+        std::vector<Entry> want;
+        auto randomKey = [&] {
+            std::string k(len, char(c.filler));
+            const size_t used = rng() % (len + 1);
+            for (size_t i = 0; i < used; ++i)
+                k[i] = i < len / 2 && rng() % 4 ? 'K' : "AB \0Z"[rng() % 5];
+            return k;
+        };
+        const uint32_t recs[] = {1, 999, 0xFFFFFF, 0x1000000, 300000000};
+        auto check = [&](const Node& node, const std::vector<Entry>& expect, int step) {
+            ASSERT_EQ(node.count(), expect.size()) << "step " << step;
+            ASSERT_GE(node.blockBytes(),
+                      size_t(node.prefixLength) + node.count() * (size_t(node.width) + 3));
+            KeyBuffer buf;
+            for (size_t i = 0; i < node.count(); ++i) {
+                const uint8_t* k = node.key(i, buf);
+                ASSERT_EQ(std::string(reinterpret_cast<const char*>(k), len), expect[i].key)
+                    << (leaf ? "leaf" : "interior") << " step " << step << " entry " << i;
+                ASSERT_EQ(node.rec(i), expect[i].rec) << "step " << step << " entry " << i;
+                if (!leaf) {
+                    ASSERT_EQ(node.child(i), expect[i].child) << "step " << step;
+                }
+            }
+        };
+        for (int step = 0; step < 2000; ++step) {
+            const Entry e{randomKey(), uint32_t(recs[rng() % 5] - rng() % 2), uint32_t(rng())};
             const auto at = std::lower_bound(want.begin(), want.end(), e);
-            n.insertAt(size_t(at - want.begin()), reinterpret_cast<const uint8_t*>(e.first.data()),
-                       e.second);
-            want.insert(at, e);
+            const size_t i = size_t(at - want.begin());
+            if (!want.empty() && (want.size() > 50 || rng() % 3 == 0)) {
+                const size_t gone = rng() % want.size();
+                n->eraseAt(gone);
+                want.erase(want.begin() + std::ptrdiff_t(gone));
+            } else if (i < want.size() && rng() % 4 == 0) {
+                // The entry at the new one's place takes its key and number: every entry
+                // before it is below them and it was not, so the order holds.
+                want[i].key = e.key;
+                want[i].rec = e.rec;
+                n->replaceKey(i, reinterpret_cast<const uint8_t*>(e.key.data()));
+                n->setRec(i, e.rec);
+            } else if (want.size() > 4 && rng() % 17 == 0) {
+                // Half goes to a new node and comes back, each side laid out again.
+                const std::unique_ptr<Node> other = fresh();
+                const size_t from = want.size() / 2;
+                n->moveTail(from, *other);
+                n->tighten();
+                other->tighten();
+                check(*n, {want.begin(), want.begin() + std::ptrdiff_t(from)}, step);
+                check(*other, {want.begin() + std::ptrdiff_t(from), want.end()}, step);
+                other->moveTail(0, *n);
+            } else {
+                n->insertAt(i, reinterpret_cast<const uint8_t*>(e.key.data()), e.rec, e.child);
+                want.insert(at, e);
+            }
+            check(*n, want, step);
         }
-        check(n, want, step);
+    }
+}
+
+// Record numbers take three bytes until one needs four, as a separator taking the number of a
+// leaf's new last entry may: every entry then keeps its number, key and child.
+TEST(NodeLayoutTest, ANumberPastThreeBytesWidensEveryEntry) {
+    for (const bool leaf : {true, false}) {
+        Node n;
+        n.keyLength = 12;
+        n.leaf = leaf;
+        for (uint32_t i = 0; i < 10; ++i) {
+            const std::string k = "430" + std::to_string(100000000 + i);
+            n.insertAt(i, reinterpret_cast<const uint8_t*>(k.data()), 0xFFFFF0 + i, 7 * i);
+        }
+        n.setRec(3, 0x1000000 + 3);
+        KeyBuffer buf;
+        for (uint32_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.key(i, buf)), 12),
+                      "430" + std::to_string(100000000 + i));
+            EXPECT_EQ(n.rec(i), i == 3 ? 0x1000003 : 0xFFFFF0 + i) << (leaf ? "leaf " : "") << i;
+            if (!leaf) {
+                EXPECT_EQ(n.child(i), 7 * i) << i;
+            }
+        }
     }
 }
 
@@ -129,7 +179,9 @@ TEST(LeafLayoutTest, KeysSharingTheirStartTakeOnlyWhatTheyDoNotShare) {
     for (const Node* node : {&n, &back}) {
         EXPECT_EQ(node->prefixLength, 15);  // "CLIENTE     100"
         EXPECT_EQ(node->width, 3);
-        EXPECT_EQ(node->keys.size(), 15u + 60u * 3u);
+        // Each entry takes its 3 key bytes and a 3-byte record number (room for a few more
+        // entries aside), where whole keys alone would take 60 * 64 bytes.
+        EXPECT_LE(node->blockBytes(), 15u + 64u * (3u + 3u) + 8u);
     }
 }
 
@@ -180,7 +232,8 @@ TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
                           std::string(reinterpret_cast<const char*>(n.key(i, b)), size_t(len)))
                     << len << (repeated ? " repeated" : "") << " entry " << i;
             }
-            EXPECT_EQ(back.recs, n.recs) << len << (repeated ? " repeated" : "");
+            for (size_t i = 0; i < n.count(); ++i)
+                EXPECT_EQ(back.rec(i), n.rec(i)) << len << (repeated ? " repeated" : "") << i;
         }
     }
 }
