@@ -89,9 +89,8 @@ class Tag final : public IndexTag {
     void holdPending(const uint8_t* key, uint32_t recNo);
     // Returns the leaf the key went to.
     uint32_t insertNow(const uint8_t* key, uint32_t recNo);
-    // A pending entry's key and record number, and its item in the sort.
-    size_t pendingEntryBytes() const { return size_t(info_.keyLength) + 4 + 16; }
-    size_t pendingCharge() const { return pendingRecs_.size() * pendingEntryBytes(); }
+    // What the waiting entries take, their items in the sort included.
+    size_t pendingCharge() const { return pendingCharge_; }
     void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
@@ -121,7 +120,10 @@ class Tag final : public IndexTag {
     uint64_t seenChanges_ = 0;
     int64_t count_ = -1;
     std::vector<Step> path_;  // kept between changes so that each one allocates nothing
-    bool appending_ = false;  // the last insert went after every entry
+    bool appending_ = false;  // the last insert went after every entry: this one
+    KeyBuffer endKey_;
+    uint32_t endRec_ = 0;
+    uint32_t endLeaf_ = kNoPage;  // where the last key that went straight in went
     uint32_t lastOffset_ = kNoPage;
     Node* lastNode_ = nullptr;
     uint64_t lastEpoch_ = 0;
@@ -129,8 +131,11 @@ class Tag final : public IndexTag {
     // down to a leaf that has long left the cache; put in together in key order, they follow
     // one another down the same path and through the leaves in turn. Applied before anything
     // else is done with the tag, and before the file is written.
+    // Each entry is the count of the key's bytes before its trailing filler, those bytes and
+    // the record number: a name key of 64 bytes waits in about 23.
     SystemBuffer<uint8_t> pendingKeys_;
-    SystemBuffer<uint32_t> pendingRecs_;
+    size_t pendingCount_ = 0;
+    size_t pendingCharge_ = 0;  // the entries and their items in the sort
     // Pages a search read outside the cache, with the file's count of writes when read;
     // their room is reused from search to search.
     struct Scratch {

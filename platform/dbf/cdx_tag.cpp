@@ -721,21 +721,58 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
 void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.requireWritable();
     checkKeySize(key);
-    holdPending(reinterpret_cast<const uint8_t*>(key.data()), recNo);
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    // Keys that come in ascending order (a number given to each new record) go straight to the
+    // end of the last leaf, whose path stays in the cache: held back, they would only take
+    // room from keys in random order, which need it to go in together.
+    if (appending_ && pendingCount_ == 0 &&
+        compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0) {
+        uint32_t leaf;
+        try {
+            leaf = insertNow(k, recNo);
+        } catch (...) {
+            holdPending(k, recNo);  // tried again with the next (a key in twice goes in once)
+            throw;
+        }
+        // The leaves left behind go as those a batch of keys has passed.
+        if (leaf != endLeaf_ && endLeaf_ != kNoPage) file_.passed(endLeaf_);
+        endLeaf_ = leaf;
+        return;
+    }
+    holdPending(k, recNo);
     file_.applyPendingPastLimit();
 }
 
+namespace {
+// A pending entry's item in the sort: the eight bytes of its key after those all entries share,
+// its record number and where it is held.
+struct PendingItem {
+    uint64_t head;
+    uint32_t rec;
+    uint32_t at;
+};
+}  // namespace
+
 void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
-    if (pendingRecs_.size() == pendingRecs_.capacity()) {
+    const int len = info_.keyLength;
+    const int significant = len - trailingCount(key, len, filler_);
+    const size_t bytes = 1 + size_t(significant) + 4;
+    if (pendingKeys_.size() > UINT32_MAX - bytes) applyPending();  // the sort's items hold 32 bits
+    if (pendingKeys_.size() + bytes > pendingKeys_.capacity()) {
         // Grown in steps, never much past what the file lets wait.
-        const size_t most = std::max<size_t>(1, file_.pendingLimit() / pendingEntryBytes());
-        const size_t room = std::min(most, std::max<size_t>(64, 2 * pendingRecs_.size()));
-        pendingRecs_.reserve(std::max(room, pendingRecs_.size() + 1));
-        pendingKeys_.reserve(pendingRecs_.capacity() * size_t(info_.keyLength));
+        const size_t room =
+            std::min(file_.pendingLimit(), std::max<size_t>(4096, 2 * pendingKeys_.capacity()));
+        pendingKeys_.reserve(std::max(room, pendingKeys_.size() + bytes));
     }
-    pendingKeys_.append(key, size_t(info_.keyLength));
-    pendingRecs_.push_back(recNo);
-    file_.chargePending(ptrdiff_t(pendingEntryBytes()));
+    uint8_t entry[1 + kMaxKeyLength + 4];
+    entry[0] = uint8_t(significant);
+    std::memcpy(entry + 1, key, size_t(significant));
+    std::memcpy(entry + 1 + significant, &recNo, 4);
+    pendingKeys_.append(entry, bytes);
+    ++pendingCount_;
+    const size_t charge = bytes + sizeof(PendingItem);
+    pendingCharge_ += charge;
+    file_.chargePending(ptrdiff_t(charge));
 }
 
 void Tag::settle() {
@@ -744,53 +781,72 @@ void Tag::settle() {
 }
 
 void Tag::applyPending() {
-    if (pendingRecs_.empty()) return;
+    if (pendingCount_ == 0) return;
     // Taken out first, so that no entry goes in twice; they count against the cache until
     // they are in.
     struct Uncharge {
         File& file;
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
-    } uncharge{file_, pendingCharge()};
-    const SystemBuffer<uint8_t> keys = std::move(pendingKeys_);
-    const SystemBuffer<uint32_t> recs = std::move(pendingRecs_);
+    } uncharge{file_, pendingCharge_};
+    const SystemBuffer<uint8_t> held = std::move(pendingKeys_);
+    const size_t count = pendingCount_;
     pendingKeys_.clear();
-    pendingRecs_.clear();
+    pendingCount_ = pendingCharge_ = 0;
+    const int len = info_.keyLength;
+    const uint8_t* data = held.data();
+    auto keyAt = [&](uint32_t at, uint8_t* out) {
+        const int n = data[at];
+        std::memcpy(out, data + at + 1, size_t(n));
+        std::memset(out + n, filler_, size_t(len - n));
+    };
     // Sorted by the eight bytes of each key that follow what all of them share (a name
     // key's "CLIENTE " settles nothing), which settle most comparisons without reading the
     // keys themselves.
-    const size_t len = size_t(info_.keyLength);
-    size_t shared = len;
-    for (size_t i = 1; i < recs.size() && shared > 0; ++i)
-        shared = size_t(sharedLength(&keys[i * len], &keys[0], int(shared)));
-    const size_t headLength = std::min<size_t>(len - shared, 8);
-    struct Item {
-        uint64_t head;
-        uint32_t rec;
-        uint32_t at;
-    };
-    SystemVector<Item> order(recs.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        uint8_t head[8] = {};
-        std::memcpy(head, &keys[i * len + shared], headLength);
-        order[i] = {be64(head), recs[i], i};
+    SystemVector<PendingItem> order(count);
+    KeyBuffer first, k;
+    keyAt(0, first);
+    int shared = len;
+    for (uint32_t at = 0, i = 0; i < count; ++i, at += 1 + data[at] + 4) {
+        keyAt(at, k);
+        shared = sharedLength(k, first, shared);
+        order[i].at = at;
+        std::memcpy(&order[i].rec, data + at + 1 + data[at], 4);
     }
-    const size_t restFrom = shared + headLength;
-    std::sort(order.begin(), order.end(), [&](const Item& a, const Item& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (restFrom < len) {
-            if (int c = std::memcmp(&keys[a.at * len + restFrom], &keys[b.at * len + restFrom],
-                                    len - restFrom))
+    const int headLength = std::min(len - shared, 8);
+    for (PendingItem& e : order) {
+        keyAt(e.at, k);
+        uint8_t head[8] = {};
+        std::memcpy(head, k + shared, size_t(headLength));
+        e.head = be64(head);
+    }
+    // Past the head, a key's bytes and then its filler.
+    const int restFrom = shared + headLength;
+    auto restBelow = [&](const PendingItem& a, const PendingItem& b) {
+        const int na = data[a.at], nb = data[b.at];
+        const uint8_t* ka = data + a.at + 1;
+        const uint8_t* kb = data + b.at + 1;
+        const int both = std::min(na, nb);
+        if (restFrom < both)
+            if (int c = std::memcmp(ka + restFrom, kb + restFrom, size_t(both - restFrom)))
                 return c < 0;
+        for (int j = std::max(restFrom, both); j < std::max(na, nb); ++j) {
+            const uint8_t x = j < na ? ka[j] : filler_, y = j < nb ? kb[j] : filler_;
+            if (x != y) return x < y;
         }
         return a.rec < b.rec;
+    };
+    std::sort(order.begin(), order.end(), [&](const PendingItem& a, const PendingItem& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return restBelow(a, b);
     });
     size_t done = 0;
     try {
         uint32_t passed = kNoPage;
         for (; done < order.size(); ++done) {
-            const Item& e = order[done];
-            const uint32_t leaf = insertNow(&keys[e.at * len], e.rec);
+            const PendingItem& e = order[done];
+            keyAt(e.at, k);
+            const uint32_t leaf = insertNow(k, e.rec);
             if (leaf != passed && passed != kNoPage) file_.passed(passed);
             passed = leaf;
         }
@@ -798,8 +854,10 @@ void Tag::applyPending() {
     } catch (...) {
         // What has not surely gone in waits for the next try (a full disk may have room by
         // then): none is lost, and one that did go in is not put in twice.
-        for (size_t i = done; i < order.size(); ++i)
-            holdPending(&keys[order[i].at * len], order[i].rec);
+        for (size_t i = done; i < order.size(); ++i) {
+            keyAt(order[i].at, k);
+            holdPending(k, order[i].rec);
+        }
         throw;
     }
 }
@@ -819,6 +877,10 @@ uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
     ++changes_;
     if (count_ >= 0) ++count_;
     appending_ = i + 1 == leaf.count() && leaf.right == kNoPage;
+    if (appending_) {
+        std::memcpy(endKey_, k, len);
+        endRec_ = recNo;
+    }
     fixAfterInsert(path, leafOff, appending_);
     return leafOff;
 }
@@ -914,9 +976,9 @@ std::vector<IndexEntry> Tag::entries() {
 }
 
 void Tag::freeTree() {
-    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    file_.chargePending(-ptrdiff_t(pendingCharge_));
     pendingKeys_.clear();
-    pendingRecs_.clear();
+    pendingCount_ = pendingCharge_ = 0;
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");

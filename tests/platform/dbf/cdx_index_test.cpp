@@ -184,35 +184,40 @@ TEST_F(CdxTest, SingleInsertsAndRemovalsMatchAModel) {
 }
 
 // Keys go into the tree together, some while the disk is full: the write that fails is
-// reported, and once there is room again no key is missing and none is there twice.
+// reported, and once there is room again no key is missing and none is there twice. Keys in
+// random order wait to go in together; keys in ascending order go in one by one.
 TEST_F(CdxTest, KeysThatMeetAFullDiskGoInOnceThereIsRoom) {
-    const size_t before = indexCacheLimit();
-    setIndexCacheLimit(32 * 1024);  // pages are written as the keys go in
-    std::mt19937 rng(5);
-    std::set<Entry> model;
-    auto file = createStructuralIndex(table);
-    IndexTag* tag = file->createTag(charTag("NOMBRE", 20), {});
-    int failures = 0;
-    {
-        testing::FaultyDisk full(0, 20 * 1024);
-        for (uint32_t r = 1; r <= 4000; ++r) {
-            Entry e{encodeCharKey(randomWord(rng, 16), 20), r};
-            model.insert(e);
-            try {
-                tag->insert(e.first, e.second);
-            } catch (const rt::RuntimeError&) {
-                ++failures;
+    for (const bool ascending : {false, true}) {
+        SCOPED_TRACE(ascending ? "ascending" : "random");
+        const size_t before = indexCacheLimit();
+        setIndexCacheLimit(32 * 1024);  // pages are written as the keys go in
+        std::mt19937 rng(5);
+        std::set<Entry> model;
+        auto file = createStructuralIndex(table);
+        IndexTag* tag = file->createTag(charTag("NOMBRE", 20), {});
+        int failures = 0;
+        {
+            testing::FaultyDisk full(0, 20 * 1024);
+            for (uint32_t r = 1; r <= 4000; ++r) {
+                const std::string word = randomWord(rng, ascending ? 10 : 16);
+                Entry e{encodeCharKey(ascending ? std::to_string(100000 + r) + word : word, 20), r};
+                model.insert(e);
+                try {
+                    tag->insert(e.first, e.second);
+                } catch (const rt::RuntimeError&) {
+                    ++failures;
+                }
             }
+            EXPECT_ANY_THROW(file->flush());
         }
-        EXPECT_ANY_THROW(file->flush());
+        setIndexCacheLimit(before);
+        EXPECT_GT(failures, 0);
+        file->flush();
+        const std::vector<Entry> expected(model.begin(), model.end());
+        EXPECT_EQ(walk(*tag), expected);
+        file = openStructuralIndex(table, false, false);
+        EXPECT_EQ(walk(*file->tags()[0]), expected);
     }
-    setIndexCacheLimit(before);
-    EXPECT_GT(failures, 0);
-    file->flush();
-    const std::vector<Entry> expected(model.begin(), model.end());
-    EXPECT_EQ(walk(*tag), expected);
-    file = openStructuralIndex(table, false, false);
-    EXPECT_EQ(walk(*file->tags()[0]), expected);
 }
 
 // A reopened index's nodes are decoded from their pages; every change to one, a separator of
