@@ -11,6 +11,39 @@ using namespace bytes;
 
 namespace {
 
+// Copies and fills of a key's few bytes, in fixed-size steps the compiler inlines: a library
+// call for each part of each entry costs more than decoding the entry.
+inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
+    for (; n >= 8; n -= 8, to += 8, from += 8)
+        std::memcpy(to, from, 8);
+    if (n & 4) {
+        std::memcpy(to, from, 4);
+        to += 4;
+        from += 4;
+    }
+    if (n & 2) {
+        std::memcpy(to, from, 2);
+        to += 2;
+        from += 2;
+    }
+    if (n & 1) *to = *from;
+}
+
+inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
+    const uint64_t word = 0x0101010101010101ull * byte;
+    for (; n >= 8; n -= 8, to += 8)
+        std::memcpy(to, &word, 8);
+    if (n & 4) {
+        std::memcpy(to, &word, 4);
+        to += 4;
+    }
+    if (n & 2) {
+        std::memcpy(to, &word, 2);
+        to += 2;
+    }
+    if (n & 1) *to = byte;
+}
+
 // Key bytes a leaf stores more with `key` between `prev` and `next` (either nullptr at the
 // leaf's ends) than without it.
 int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const uint8_t* next) {
@@ -92,10 +125,15 @@ int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
     return bytes + (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
 }
 
+// Every field is read before the first byte is written: a write through `out` could alias
+// the node, and would make the compiler read each again after it.
 void Node::keyInto(size_t i, uint8_t* out) const {
-    std::memcpy(out, prefix(), prefixLength);
-    std::memcpy(out + prefixLength, stored(i), width);
-    std::memset(out + prefixLength + width, filler, size_t(keyLength - prefixLength - width));
+    const size_t p = prefixLength, w = width, rest = size_t(keyLength) - p - w;
+    const uint8_t* from = prefix();
+    const uint8_t byte = filler;
+    copyShort(out, from, p);
+    copyShort(out + p, from + p + i * w, w);
+    fillShort(out + p + w, byte, rest);
 }
 
 void Node::setRec(size_t i, uint32_t rec) {
@@ -380,39 +418,6 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
 }
 
 namespace {
-
-// Copies and fills of a key's few bytes, in fixed-size steps the compiler inlines: a library
-// call for each part of each entry costs more than decoding the entry.
-inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
-    for (; n >= 8; n -= 8, to += 8, from += 8)
-        std::memcpy(to, from, 8);
-    if (n & 4) {
-        std::memcpy(to, from, 4);
-        to += 4;
-        from += 4;
-    }
-    if (n & 2) {
-        std::memcpy(to, from, 2);
-        to += 2;
-        from += 2;
-    }
-    if (n & 1) *to = *from;
-}
-
-inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
-    const uint64_t word = 0x0101010101010101ull * byte;
-    for (; n >= 8; n -= 8, to += 8)
-        std::memcpy(to, &word, 8);
-    if (n & 4) {
-        std::memcpy(to, &word, 4);
-        to += 4;
-    }
-    if (n & 2) {
-        std::memcpy(to, &word, 2);
-        to += 2;
-    }
-    if (n & 1) *to = byte;
-}
 
 std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_t count,
                        Node& out) {

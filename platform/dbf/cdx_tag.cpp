@@ -76,9 +76,9 @@ struct Tag::Target {
         // down, and those nodes stay in the cache: one comparison settles each.
         if (tryEnd && isBelow(count - 1)) return count;
         // Fetch the node's keys at once rather than one cache miss per probe.
-        const uint8_t* block = node.block();
-        for (size_t at = 0; at < node.blockBytes(); at += 64)
-            __builtin_prefetch(block + at);
+        const uint8_t* keys = node.prefix();
+        for (size_t at = 0; at < p + count * w; at += 64)
+            __builtin_prefetch(keys + at);
         if (!node.leaf) {
             // And the children found in the cache before: whichever the search picks is then
             // at hand for the next step down, which would otherwise wait for it.
