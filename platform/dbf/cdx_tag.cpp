@@ -13,16 +13,36 @@ uint8_t fillerFor(char keyType) {
     return keyType == 'C' ? ' ' : 0;
 }
 
-// memcmp, with the first eight bytes compared in one step.
+// memcmp of the few bytes a search compares, in word loads the compiler inlines (a library
+// call cost more than the comparison). Up to 16 bytes are compared as a first and a last word
+// of the same width, which overlap: the bytes they share are equal when the first word is.
+template <typename Word>
+inline int compareWords(const uint8_t* a, const uint8_t* b) {
+    Word x, y;
+    std::memcpy(&x, a, sizeof(Word));
+    std::memcpy(&y, b, sizeof(Word));
+    if (x == y) return 0;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    if constexpr (sizeof(Word) == 8) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    if constexpr (sizeof(Word) == 4) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+    return __builtin_bswap16(x) < __builtin_bswap16(y) ? -1 : 1;
+}
+
+template <typename Word>
+inline int compareEnds(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (int c = compareWords<Word>(a, b)) return c;
+    return compareWords<Word>(a + n - sizeof(Word), b + n - sizeof(Word));
+}
+
 inline int compareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     if (n >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
-        return n == 8 ? 0 : std::memcmp(a + 8, b + 8, n - 8);
+        if (n <= 16) return compareEnds<uint64_t>(a, b, n);
+        if (int c = compareWords<uint64_t>(a, b)) return c;
+        return std::memcmp(a + 8, b + 8, n - 8);
     }
-    return std::memcmp(a, b, n);
+    if (n >= 4) return compareEnds<uint32_t>(a, b, n);
+    if (n >= 2) return compareEnds<uint16_t>(a, b, n);
+    return n ? int(a[0]) - int(b[0]) : 0;
 }
 
 int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, int len) {
