@@ -1,7 +1,8 @@
 #pragma once
 // One decoded node of a compact index: a leaf (bit-packed entries, keys compressed at both
-// ends) or an interior node (full keys with record numbers and child offsets). Nodes are kept
-// decoded in the file's page cache and encoded again only when written back.
+// ends) or an interior node (full keys with record numbers and child offsets on its page).
+// Nodes are kept decoded in the file's page cache, their keys cut short in memory, and encoded
+// again only when written back.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -78,7 +79,7 @@ struct Node {
     void setChild(size_t i, uint32_t child) {
         std::memcpy(block_.get() + childrenAt() + i * 4, &child, 4);
     }
-    // Whole keys are laid out one after another (interior nodes, leaves being built).
+    // Whole keys are laid out one after another (nodes being built).
     bool wholeKeys() const { return prefixLength == 0 && width == keyLength; }
     // Empties the node, laid out for whole keys; its block stays for what comes next.
     void clear();
@@ -89,8 +90,7 @@ struct Node {
     // The bytes of key `i` kept past the prefix.
     const uint8_t* stored(size_t i) const { return prefix() + prefixLength + i * width; }
     uint8_t* stored(size_t i) { return block_.get() + prefixAt() + prefixLength + i * width; }
-    // The node's memory in one block: record numbers, children, prefix and keys.
-    const uint8_t* block() const { return block_.get(); }
+    // The node's memory is one block: record numbers, children, prefix and keys.
     size_t blockBytes() const { return size_t(room_) * 8; }
     // Key `i` whole: where the node keeps whole keys, its own bytes; otherwise rebuilt in `buf`
     // (keyLength bytes), which then holds it.
@@ -112,13 +112,12 @@ struct Node {
     int bytesWith(size_t i, const uint8_t* key, uint32_t rec) const;
     // Moves entries [from, count()) to the end of `to`.
     void moveTail(size_t from, Node& to);
-    // Lays a leaf's keys out again as short as they can be (after a split, each half may
+    // Lays the keys out again as short as they can be (after a split, each half may
     // share a longer prefix).
     void tighten();
     // Empties the node and lays it out for `count` entries cut at `prefix` and `width`, with
     // record numbers up to `top`; the caller then fills prefix, keys and numbers.
     void prepare(size_t count, int prefix, int width, uint32_t top);
-    void setCount(size_t n) { count_ = uint16_t(n); }
 
   private:
     size_t childrenAt() const { return size_t(capacity_) * recBytes_; }
