@@ -271,7 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"LeafSameEntryTwice", true, {{"AB  ", 5}, {"AB  ", 5}}, false},
                     OrderCase{"NodeInOrder", false, {{"AB  ", 3}, {"C   ", 1}}, false},
                     OrderCase{"NodeKeysDown", false, {{"C   ", 1}, {"AB  ", 3}}, true},
-                    OrderCase{"NodeEqualKeysRecordsDown", false, {{"C   ", 9}, {"C   ", 2}}, true}),
+                    OrderCase{"NodeEqualKeysRecordsDown", false, {{"C   ", 9}, {"C   ", 2}}, true},
+                    // The first and the last key are alike; the one between them is not, and
+                    // must not be cut short to what they share.
+                    OrderCase{"NodeMiddleKeyAboveItsEnds",
+                              false,
+                              {{"AA  ", 1}, {"AB  ", 2}, {"AA  ", 3}},
+                              true}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

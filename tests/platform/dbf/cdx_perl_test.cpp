@@ -96,9 +96,23 @@ TEST_F(CdxPerlTest, ListsOurKeysInOurOrder) {
         for (uint32_t r = 4001; r <= 6000; r += 3)
             names->remove(encodeCharKey("ZZ" + std::to_string(r), 30), r);
     }
-    auto file = openStructuralIndex(dir / "pedidos.dbf", false, true, [](const TagInfo& t) {
-        return t.name == "IMPORTE" ? 'N' : 'C';
-    });
+    const KeyTypeOf keyType = [](const TagInfo& t) { return t.name == "IMPORTE" ? 'N' : 'C'; };
+    auto randomName = [&] {
+        std::string name(size_t(rng() % 20), 'A');
+        for (char& c : name)
+            c = char('A' + rng() % 26);
+        return encodeCharKey(name, 30);
+    };
+    // Keys in random order, which wait and go in together, into the file reopened twice: its
+    // pages are read back (the second time as these inserts left them) and changed.
+    for (uint32_t from : {6001u, 7001u}) {
+        auto file = openStructuralIndex(dir / "pedidos.dbf", false, false, keyType);
+        for (IndexTag* tag : file->tags())
+            if (tag->info().name == "NOMBRE")
+                for (uint32_t r = from; r < from + 1000; ++r)
+                    tag->insert(randomName(), r);
+    }
+    auto file = openStructuralIndex(dir / "pedidos.dbf", false, true, keyType);
     const std::string tagList = "#CLIENTE,IMPORTE,NOMBRE,PENDIENTE\n";
     for (IndexTag* tag : file->tags()) {
         const TagInfo& info = tag->info();
@@ -111,6 +125,9 @@ TEST_F(CdxPerlTest, ListsOurKeysInOurOrder) {
         }
         // A descending tag is stored lowest first and only flagged.
         if (info.descending) std::reverse(lines.begin(), lines.end());
+        if (info.name == "NOMBRE") {
+            EXPECT_EQ(lines.size(), 4000u + 2000u - 667u + 2000u);
+        }
         std::string expected = tagList + "#" + info.keyExpr + "|" + info.forExpr + "\n";
         for (const std::string& l : lines)
             expected += l + "\n";
