@@ -79,7 +79,7 @@ class TreeWriter {
             n.keyLength = len_;
             n.clear();  // whole keys, appended to as they come, cut short never
             n.filler = filler_;
-            n.dupRule = rule_;
+            n.setDupRule(rule_);
             n.edited = true;
             n.offset = file_.allocPage();
         }

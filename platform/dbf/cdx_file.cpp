@@ -28,8 +28,7 @@ size_t heapBlock(size_t bytes) {
 
 // Memory a decoded node takes.
 uint32_t footprint(const Node& n) {
-    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.blockBytes()) +
-                    (n.hints ? heapBlock(sizeof(Node*) * (interiorCapacity(n.keyLength) + 1)) : 0));
+    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.blockBytes()));
 }
 
 std::string cString(const uint8_t* p, size_t max) {
@@ -132,8 +131,8 @@ Node& File::node(uint32_t offset, const Tag& tag) {
         n.keyLength = 0;  // a page that did not decode is not cached
         throw;
     }
-    n.charge = footprint(n);
-    cachedBytes_ += n.charge;
+    n.setCharge(footprint(n));
+    cachedBytes_ += n.charge();
     return n;
 }
 
@@ -146,7 +145,7 @@ void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
-    n.dupRule = dupRule_;
+    n.setDupRule(dupRule_);
 }
 
 Node& File::slot(uint32_t offset) {
@@ -162,14 +161,11 @@ Node& File::slot(uint32_t offset) {
         p = std::move(spare_.back());
         spare_.pop_back();
         spareBytes_ -= std::min<size_t>(spareBytes_, footprint(*p));
-    } else if (!husks_.empty()) {
-        p = std::move(husks_.back());
-        husks_.pop_back();
     } else {
         p = std::make_unique<Node>();
     }
     p->keyLength = 0;
-    p->charge = 0;
+    p->setCharge(0);
     p->idle = 1;
     return *p;
 }
@@ -179,22 +175,18 @@ void File::drop(uint32_t offset) {
     if (chunk >= chunks_.size() || !chunks_[chunk]) return;
     auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
     if (!p) return;
-    cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge);
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge());
     // Its block keeps its room for the next page read: a walk through more pages than the
     // cache holds would otherwise spend its time allocating and freeing them. A walk needs a
     // few, so the spares keep to a sixty-fourth of the limit (more would sit idle in the
-    // memory the limit allows); past it a node keeps only itself, and is used again after the
-    // spares. Nodes live as long as the file, so that a hint to one never dangles; a node out
-    // of the cache has key length 0, which no hint accepts.
-    p->hints.reset();
+    // memory the limit allows); past it the node is freed.
     p->keyLength = 0;
     const size_t bytes = footprint(*p);
     if (spareBytes_ + bytes <= cacheLimit_ / 64) {
         spareBytes_ += bytes;
         spare_.push_back(std::move(p));
     } else {
-        p->freeBlock();
-        husks_.push_back(std::move(p));
+        p.reset();
     }
     ++epoch_;
 }
@@ -218,7 +210,7 @@ void File::trimCache() {
 }
 
 size_t File::besidesNodes() const {
-    return pendingBytes_ + spareBytes_ + husks_.size() * heapBlock(sizeof(Node)) +
+    return pendingBytes_ + spareBytes_ +
            chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits);
 }
 
@@ -228,7 +220,10 @@ void File::evict(size_t target, bool all) {
     for (auto& chunk : chunks_) {
         if (!chunk) continue;
         for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
-            if (Node* n = chunk[i].get(); n && n->keyLength) left += n->charge = footprint(*n);
+            if (Node* n = chunk[i].get(); n && n->keyLength) {
+                n->setCharge(footprint(*n));
+                left += n->charge();
+            }
     }
     std::vector<Node*> victims, changed;
     for (int pass = 0; pass < (all ? 3 : 1) && left > target; ++pass) {
@@ -236,14 +231,14 @@ void File::evict(size_t target, bool all) {
             if (!chunk) continue;
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
                 Node* n = chunk[i].get();
-                if (!n || !n->keyLength || n->charge == 0) continue;
+                if (!n || !n->keyLength || n->charge() == 0) continue;
                 if (all && n->leaf != (pass < 2)) continue;
                 if (pass == 0 && n->idle < (all ? 1 : kTurnsIdle)) {
                     ++n->idle;
                     continue;
                 }
-                left -= std::min(left, size_t(n->charge));
-                n->charge = 0;  // marks it chosen
+                left -= std::min(left, n->charge());
+                n->setCharge(0);  // marks it chosen
                 victims.push_back(n);
                 if (n->dirty) changed.push_back(n);
             }
@@ -264,18 +259,14 @@ void File::releaseCache() {
         for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i) {
             Node* n = chunk[i].get();
             if (!n || !n->keyLength) continue;
-            if (n->dirty) {
-                n->hints.reset();
+            if (n->dirty)
                 kept = true;
-            } else {
+            else
                 drop(n->offset);
-            }
         }
     }
-    // With no page left cached no hint points at a node, so the nodes themselves can go.
     spare_.clear();
     spareBytes_ = 0;
-    husks_.clear();
     if (!kept) {
         chunks_.clear();
         chunksHeld_ = 0;
@@ -368,15 +359,15 @@ uint32_t File::allocHeader() {
 Node& File::newNode(bool leaf, const Tag& tag) {
     const uint32_t off = allocPage();
     Node& n = slot(off);
-    cachedBytes_ -= std::min<size_t>(cachedBytes_, n.charge);
+    cachedBytes_ -= std::min<size_t>(cachedBytes_, n.charge());
     n = Node{};
-    n.charge = uint32_t(sizeof(Node) + 2 * kPageSize);
-    cachedBytes_ += n.charge;
+    n.setCharge(sizeof(Node) + 2 * kPageSize);
+    cachedBytes_ += n.charge();
     n.offset = off;
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
     n.filler = tag.filler();
-    n.dupRule = dupRule_;
+    n.setDupRule(dupRule_);
     n.edited = true;
     markDirty(n);
     return n;

@@ -59,8 +59,6 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset);
     Node& leftmostLeaf();
-    // The node of the parent's child `i`.
-    Node& child(const Node& parent, size_t i);
     // The same for a search at `depth` of the tree: a page the cache does not admit is
     // decoded into `scratch_`.
     Node& searched(const Node& parent, size_t i, int depth);
@@ -249,7 +247,6 @@ class File final : public IndexFile {
     size_t chunksHeld_ = 0;
     std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
     size_t spareBytes_ = 0;
-    std::vector<std::unique_ptr<Node>> husks_;  // dropped nodes past the spares, emptied
     Node* cached(uint32_t offset) const {
         const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
         if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
@@ -265,7 +262,7 @@ class File final : public IndexFile {
     static constexpr uint8_t kTurnsIdle = 3;
     void evict(size_t target, bool all);
     // Memory the limit covers besides the cached nodes: keys waiting to go in, spare nodes, and
-    // what finds a node from its page (the chunks of the page table, emptied nodes).
+    // what finds a node from its page (the chunks of the page table).
     size_t besidesNodes() const;
     size_t heldBytes() const { return cachedBytes_ + besidesNodes(); }
     uint64_t epoch_ = 1;

@@ -51,7 +51,7 @@ int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const ui
     const int tp = prev ? trailingCount(prev, len, n.filler) : 0;
     const int tk = trailingCount(key, len, n.filler);
     auto stored = [&](const uint8_t* p, int pt, const uint8_t* x, int xt) {
-        return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule) : 0);
+        return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule()) : 0);
     };
     int gained = stored(prev, tp, key, tk);
     if (next) {
@@ -137,9 +137,9 @@ void Node::keyInto(size_t i, uint8_t* out) const {
 }
 
 void Node::setRec(size_t i, uint32_t rec) {
-    if (recBytes_ < recBytesFor(rec)) reshape(capacity_, prefixLength, width, 4);
-    uint8_t* at = block_.get() + i * recBytes_;
-    if (recBytes_ == 4) {
+    if (recBytes() < recBytesFor(rec)) reshape(capacity_, prefixLength, width, 4);
+    uint8_t* at = block_.get() + i * recBytes();
+    if (wideRecs_) {
         std::memcpy(at, &rec, 4);
     } else {
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
@@ -149,8 +149,8 @@ void Node::setRec(size_t i, uint32_t rec) {
 }
 
 void Node::allocate(size_t capacity) {
-    const size_t per = size_t(recBytes_) + (leaf ? 0 : 4) + width;
-    const size_t fixed = blockSize(0, prefixLength, width, recBytes_, leaf);
+    const size_t per = size_t(recBytes()) + (leaf ? 0 : 4) + width;
+    const size_t fixed = blockSize(0, prefixLength, width, recBytes(), leaf);
     if (block_ && fixed + capacity * per <= blockBytes()) {
         capacity_ = uint16_t(std::min<size_t>(UINT16_MAX, (blockBytes() - fixed) / per));
         return;
@@ -182,7 +182,7 @@ void Node::prepare(size_t n, int p, int w, uint32_t topRec) {
     count_ = 0;
     prefixLength = uint8_t(p);
     width = uint8_t(w);
-    recBytes_ = uint8_t(recBytesFor(topRec));
+    wideRecs_ = recBytesFor(topRec) == 4;
     allocate(n);
     count_ = uint16_t(n);
 }
@@ -195,10 +195,10 @@ void Node::reshape(size_t capacity, int p, int w, int recBytes, const uint8_t* f
     next.filler = filler;
     next.prefixLength = uint8_t(p);
     next.width = uint8_t(w);
-    next.recBytes_ = uint8_t(recBytes);
+    next.wideRecs_ = recBytes == 4;
     next.allocate(std::max(capacity, n));
     if (p == prefixLength && w == width && !from) {
-        std::memcpy(next.prefix(), prefix(), size_t(p) + n * size_t(w));
+        if (block_) std::memcpy(next.prefix(), prefix(), size_t(p) + n * size_t(w));
     } else {
         // Every key is rebuilt whole and cut again: rare (a key that leaves the prefix or
         // reaches past the width), and bounded by the leaf's few dozen entries.
@@ -212,14 +212,14 @@ void Node::reshape(size_t capacity, int p, int w, int recBytes, const uint8_t* f
     }
     for (size_t i = 0; i < n; ++i)
         next.setRec(i, rec(i));
-    if (!leaf)
+    if (!leaf && n)
         std::memcpy(next.block_.get() + next.childrenAt(), block_.get() + childrenAt(), 4 * n);
     block_.swap(next.block_);
     room_ = next.room_;
     capacity_ = next.capacity_;
     prefixLength = next.prefixLength;
     width = next.width;
-    recBytes_ = next.recBytes_;
+    wideRecs_ = next.wideRecs_;
 }
 
 void Node::tighten() {
@@ -228,7 +228,7 @@ void Node::tighten() {
     const uint8_t* a = key(0, first);  // sorted keys share what the first and the last share
     const int p = sharedLength(a, key(count() - 1, last), keyLength);
     const int w = std::max(0, keyEnd - p);
-    if (p != prefixLength || w != width) reshape(count() + kGrowth, p, w, recBytes_);
+    if (p != prefixLength || w != width) reshape(count() + kGrowth, p, w, recBytes());
 }
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
@@ -240,25 +240,25 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     }
     edited = true;
     const size_t n = count();
-    const int recBytes = std::max<int>(recBytes_, recBytesFor(rec));
+    const int wanted = std::max<int>(recBytes(), recBytesFor(rec));
     if (n == 0) {
         // The first key is all prefix.
         prefixLength = keyLength;
         width = 0;
         keyEnd = uint8_t(keyLength - trailingCount(k, keyLength, filler));
-        recBytes_ = uint8_t(recBytes);
+        wideRecs_ = wanted == 4;
         allocate(kGrowth);
         std::memcpy(prefix(), k, prefixLength);
     } else {
         const int p = sharedLength(k, prefix(), prefixLength);
         keyEnd = uint8_t(std::max(int(keyEnd), keyLength - trailingCount(k, keyLength, filler)));
         const int w = std::max(0, keyEnd - p);
-        if (p != prefixLength || w != width || recBytes != recBytes_ || n == capacity_)
-            reshape(n == capacity_ ? n + kGrowth : capacity_, p, w, recBytes,
+        if (p != prefixLength || w != width || wanted != recBytes() || n == capacity_)
+            reshape(n == capacity_ ? n + kGrowth : capacity_, p, w, wanted,
                     p != prefixLength ? k : nullptr);
     }
     uint8_t* recs = block_.get();
-    std::memmove(recs + (i + 1) * recBytes_, recs + i * recBytes_, (n - i) * recBytes_);
+    std::memmove(recs + (i + 1) * recBytes(), recs + i * recBytes(), (n - i) * recBytes());
     if (!leaf) {
         uint8_t* children = block_.get() + childrenAt();
         std::memmove(children + (i + 1) * 4, children + i * 4, (n - i) * 4);
@@ -285,9 +285,9 @@ void Node::replaceKey(size_t i, const uint8_t* k) {
 
 void Node::push(const uint8_t* k, uint32_t rec, uint32_t child) {
     const size_t n = count();
-    const int recBytes = std::max<int>(recBytes_, recBytesFor(rec));
-    if (n == capacity_ || recBytes != recBytes_)
-        reshape(std::max<size_t>(2 * n, 16), 0, keyLength, recBytes);
+    const int wanted = std::max<int>(recBytes(), recBytesFor(rec));
+    if (n == capacity_ || wanted != recBytes())
+        reshape(std::max<size_t>(2 * n, 16), 0, keyLength, wanted);
     std::memcpy(stored(n), k, keyLength);
     if (!leaf) setChild(n, child);
     setRec(n, rec);
@@ -311,7 +311,7 @@ void Node::eraseAt(size_t i) {
     }
     edited = true;
     uint8_t* recs = block_.get();
-    std::memmove(recs + i * recBytes_, recs + (i + 1) * recBytes_, (n - i - 1) * recBytes_);
+    std::memmove(recs + i * recBytes(), recs + (i + 1) * recBytes(), (n - i - 1) * recBytes());
     if (!leaf) {
         uint8_t* children = block_.get() + childrenAt();
         std::memmove(children + i * 4, children + (i + 1) * 4, (n - i - 1) * 4);
@@ -334,7 +334,7 @@ void Node::moveTail(size_t from, Node& to) {
         to.prefixLength = prefixLength;
         to.width = width;
         to.keyEnd = keyEnd;
-        to.recBytes_ = recBytes_;
+        to.wideRecs_ = wideRecs_;
         to.allocate(moved + kGrowth);
         std::memcpy(to.prefix(), prefix(), prefixLength);
     } else if (to.prefixLength != prefixLength || to.width != width ||
@@ -346,9 +346,9 @@ void Node::moveTail(size_t from, Node& to) {
         return;
     }
     const size_t at = to.count();
-    if (at + moved > to.capacity_ || to.recBytes_ < recBytes_)
+    if (at + moved > to.capacity_ || to.recBytes() < recBytes())
         to.reshape(at + moved + kGrowth, to.prefixLength, to.width,
-                   std::max(to.recBytes_, recBytes_));
+                   std::max(to.recBytes(), recBytes()));
     std::memcpy(to.stored(at), stored(from), moved * width);
     for (size_t j = 0; j < moved; ++j) {
         to.setRec(at + j, rec(from + j));
@@ -409,7 +409,7 @@ int leafBytes(const Node& node, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
         const uint8_t* k = node.key(i, bufs[i & 1]);
         int trail = trailingCount(k, len, filler);
-        int dup = i == begin ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule);
+        int dup = i == begin ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule());
         total += len - dup - trail;
         prevTrail = trail;
         prev = k;
@@ -587,7 +587,7 @@ void encodeNode(const Node& node, uint8_t* page) {
     for (size_t i = 0; i < node.count(); ++i) {
         const uint8_t* k = node.key(i, bufs[i & 1]);
         int trail = trailingCount(k, len, filler);
-        int dup = i == 0 ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule);
+        int dup = i == 0 ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule());
         prev = k;
         size_t stored = size_t(len - dup - trail);
         if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)

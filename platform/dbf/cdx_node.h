@@ -3,6 +3,7 @@
 // ends) or an interior node (full keys with record numbers and child offsets on its page).
 // Nodes are kept decoded in the file's page cache, their keys cut short in memory, and encoded
 // again only when written back.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,18 +20,20 @@ namespace dbf::cdx {
 // their leaves tighter. Both decode alike.
 enum class DupRule : uint8_t { BeforeFiller, ThroughFiller };
 
+// Nodes are many (a tag of four million keys has some sixty thousand), so the fields are kept
+// to 40 bytes: the heap's next step up would add sixteen to every one.
 struct Node {
     uint32_t offset = 0;
     uint32_t left = kNoPage;
     uint32_t right = kNoPage;
-    uint32_t charge = 0;  // bytes counted against the page cache's limit
-    uint32_t top = 0;     // leaves: the highest record number, when `bytes` is known
-    int16_t bytes = -1;   // leaves: leafBytes() of the whole node when known
+    uint32_t top = 0;    // leaves: the highest record number, when `bytes` is known
+    int16_t bytes = -1;  // leaves: leafBytes() of the whole node when known
 
   private:
     uint16_t count_ = 0;
     uint16_t capacity_ = 0;
-    uint16_t room_ = 0;  // the block's bytes, in steps of eight
+    uint16_t room_ = 0;    // the block's bytes, in steps of eight
+    uint16_t charge_ = 0;  // bytes counted against the page cache's limit, in steps of sixteen
 
   public:
     uint8_t keyLength = 0;
@@ -44,31 +47,34 @@ struct Node {
     uint8_t prefixLength = 0;
     uint8_t width = 0;
     uint8_t keyEnd = 0;
-    bool leaf = true;
-    bool root = false;
-    bool dirty = false;
+    uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
+    bool leaf : 1 = true;
+    bool root : 1 = false;
+    bool dirty : 1 = false;
     // The entries changed since the page was read: a node whose links or root flag alone
     // changed is written back by patching its page, never re-encoded in our layout.
-    bool edited = false;
-    DupRule dupRule = DupRule::BeforeFiller;
-    uint8_t idle = 1;      // trims and turns of the cache since it was last used
-    uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
+    bool edited : 1 = false;
+    uint8_t idle : 2 = 1;  // trims and turns of the cache since it was last used (up to three)
 
   private:
+    bool throughFiller_ : 1 = false;
     // Record numbers take three bytes while every one fits them.
-    uint8_t recBytes_ = 3;
+    bool wideRecs_ : 1 = false;
 
   public:
-    // Interior nodes: where each child was last found in the page cache, tried before the
-    // cache's own look-up (a hint holds only while that node still has the child's page);
-    // interiorCapacity() + 1 of them once the node has been descended through.
-    mutable std::unique_ptr<Node*[]> hints;
-
+    DupRule dupRule() const {
+        return throughFiller_ ? DupRule::ThroughFiller : DupRule::BeforeFiller;
+    }
+    void setDupRule(DupRule rule) { throughFiller_ = rule == DupRule::ThroughFiller; }
+    size_t charge() const { return size_t(charge_) * 16; }
+    void setCharge(size_t bytes) {
+        charge_ = uint16_t(std::min<size_t>(UINT16_MAX, (bytes + 15) / 16));
+    }
     size_t count() const { return count_; }
     uint32_t rec(size_t i) const {
         uint32_t v;  // the block ends a byte past the last three-byte number
-        std::memcpy(&v, block_.get() + i * recBytes_, 4);
-        return recBytes_ == 4 ? v : v & 0xFFFFFF;
+        std::memcpy(&v, block_.get() + i * recBytes(), 4);
+        return wideRecs_ ? v : v & 0xFFFFFF;
     }
     void setRec(size_t i, uint32_t rec);
     uint32_t child(size_t i) const {
@@ -120,7 +126,8 @@ struct Node {
     void prepare(size_t count, int prefix, int width, uint32_t top);
 
   private:
-    size_t childrenAt() const { return size_t(capacity_) * recBytes_; }
+    int recBytes() const { return wideRecs_ ? 4 : 3; }
+    size_t childrenAt() const { return size_t(capacity_) * size_t(recBytes()); }
     size_t prefixAt() const { return childrenAt() + (leaf ? 0 : size_t(capacity_) * 4); }
     // Lays the entries out anew: room for `capacity`, keys cut at `prefix` and `width`, record
     // numbers in `recBytes`. The new prefix comes from `from` when given (a key about to go
@@ -132,6 +139,7 @@ struct Node {
     void allocate(size_t capacity);
     std::unique_ptr<uint8_t[]> block_;
 };
+static_assert(sizeof(Node) <= 40);
 
 // A scratch key of the longest length a tag allows.
 using KeyBuffer = uint8_t[kMaxKeyLength];

@@ -99,19 +99,6 @@ struct Tag::Target {
         const uint8_t* keys = node.prefix();
         for (size_t at = 0; at < p + count * w; at += 64)
             __builtin_prefetch(keys + at);
-        if (!node.leaf) {
-            // And the children found in the cache before: whichever the search picks is then
-            // at hand for the next step down, which would otherwise wait for it.
-            if (node.hints) {
-                const size_t room = std::min(count, interiorCapacity(node.keyLength) + 1);
-                for (size_t i = 0; i < room; ++i) {
-                    const Node* c = node.hints[i];
-                    if (!c) continue;
-                    __builtin_prefetch(c);
-                    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(Node) - 1);
-                }
-            }
-        }
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -170,7 +157,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         if (path) path->push_back({off, i});
         off = n->child(i);
         // Changes go down the tree with a path and hold the nodes on it in the cache.
-        n = path ? &child(*n, i) : &searched(*n, i, depth + 1);
+        n = path ? &node(off) : &searched(*n, i, depth + 1);
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
 }
@@ -178,11 +165,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 Node& Tag::searched(const Node& parent, size_t i, int depth) {
     const uint32_t off = parent.child(i);
     auto& slot = scratch_[size_t(depth)];
-    if (file_.cachedNode(off) || file_.admits()) {
-        const bool parentOutside =
-            scratch_[size_t(depth - 1)] && &parent == &scratch_[size_t(depth - 1)]->node;
-        return parentOutside ? node(off) : child(parent, i);  // no hints from outside the cache
-    }
+    if (file_.cachedNode(off) || file_.admits()) return node(off);
     // One page for each depth, so that a leaf read outside the cache does not push out its
     // parents read there too. Seeks close together pass through the same pages: each is read
     // again only when the file has been written since (a page the cache holds is taken from
@@ -196,26 +179,6 @@ Node& Tag::searched(const Node& parent, size_t i, int depth) {
     s.writes = file_.writes();
     file_.bypassed();
     return s.node;
-}
-
-// Each step down the tree would otherwise look its page up in the cache: one more read of
-// memory that is seldom at hand, on the longest chain of reads an insert makes.
-Node& Tag::child(const Node& parent, size_t i) {
-    const uint32_t off = parent.child(i);
-    const size_t room = interiorCapacity(info_.keyLength) + 1;
-    if (parent.hints && i < room) {
-        Node* h = parent.hints[i];
-        if (h && h->offset == off && h->keyLength == info_.keyLength) {
-            h->idle = 0;
-            return *h;
-        }
-    }
-    Node& c = node(off);
-    if (i < room) {
-        if (!parent.hints) parent.hints = std::make_unique<Node*[]>(room);
-        parent.hints[i] = &c;
-    }
-    return c;
 }
 
 void Tag::remember() {

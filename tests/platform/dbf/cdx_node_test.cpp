@@ -33,7 +33,7 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     Node n;
     n.keyLength = c.keyLength;
     n.filler = c.filler;
-    n.dupRule = c.rule;
+    n.setDupRule(c.rule);
     n.bytes = 0;
     auto randomKey = [&] {
         std::string k(size_t(c.keyLength), char(c.filler));
@@ -75,7 +75,7 @@ TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
             auto node = std::make_unique<Node>();
             node->keyLength = uint8_t(c.keyLength);
             node->filler = c.filler;
-            node->dupRule = c.rule;
+            node->setDupRule(c.rule);
             node->leaf = leaf;
             return node;
         };
