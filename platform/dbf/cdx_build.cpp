@@ -78,7 +78,7 @@ class TreeWriter {
             n.leaf = levels_.size() == 1;
             n.keyLength = len_;
             n.clear();  // whole keys, appended to as they come, cut short never
-            n.filler = filler_;
+            n.setFiller(filler_);
             n.setDupRule(rule_);
             n.edited = true;
             n.offset = file_.allocPage();

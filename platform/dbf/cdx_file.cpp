@@ -366,7 +366,7 @@ Node& File::newNode(bool leaf, const Tag& tag) {
     n.offset = off;
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
-    n.filler = tag.filler();
+    n.setFiller(tag.filler());
     n.setDupRule(dupRule_);
     n.edited = true;
     markDirty(n);

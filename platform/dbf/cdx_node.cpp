@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -48,14 +49,14 @@ inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
 // leaf's ends) than without it.
 int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const uint8_t* next) {
     const int len = n.keyLength;
-    const int tp = prev ? trailingCount(prev, len, n.filler) : 0;
-    const int tk = trailingCount(key, len, n.filler);
+    const int tp = prev ? trailingCount(prev, len, n.filler()) : 0;
+    const int tk = trailingCount(key, len, n.filler());
     auto stored = [&](const uint8_t* p, int pt, const uint8_t* x, int xt) {
         return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule()) : 0);
     };
     int gained = stored(prev, tp, key, tk);
     if (next) {
-        const int tn = trailingCount(next, len, n.filler);
+        const int tn = trailingCount(next, len, n.filler());
         gained += stored(key, tk, next, tn) - stored(prev, tp, next, tn);
     }
     return gained;
@@ -79,15 +80,52 @@ uint32_t highestRec(const Node& n, size_t begin, size_t end) {
     return m;
 }
 
-int recBytesFor(uint32_t rec) {
-    return rec >> 24 ? 4 : 3;
+// Bits a record number takes in a node: as few as it needs up to 25, where a four-byte load at
+// any bit of a byte still holds the whole number; past that, four bytes.
+int recBitsFor(uint32_t rec) {
+    const int bits = std::max(1, int(std::bit_width(rec)));
+    return bits <= 25 ? bits : 32;
 }
 
-// A block's bytes for `capacity` entries: three-byte record numbers are read four bytes at a
-// time, so one byte more follows the last.
-size_t blockSize(size_t capacity, int prefix, int width, int recBytes, bool leaf) {
-    return capacity * (size_t(recBytes) + (leaf ? 0 : 4) + size_t(width)) + size_t(prefix) +
-           (recBytes < 4 ? 1 : 0);
+// A block's bytes for `capacity` entries. Record numbers are read and shifted eight bytes at a
+// time, so the block reaches eight bytes past the first byte of the last.
+size_t blockSize(size_t capacity, int prefix, int width, int recBits, bool leaf) {
+    const size_t recs = (capacity * size_t(recBits) + 7) / 8;
+    const size_t rest = capacity * ((leaf ? 0 : 4) + size_t(width)) + size_t(prefix);
+    return recs + std::max<size_t>(rest, 8);
+}
+
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// `n` bits (at most 56) of a little-endian bit string, from bit `at`, and back.
+uint64_t getBits(const uint8_t* a, size_t at, unsigned n) {
+    return (load64(a + at / 8) >> (at % 8)) & ((uint64_t(1) << n) - 1);
+}
+void putBits(uint8_t* a, size_t at, unsigned n, uint64_t v) {
+    const uint64_t mask = ((uint64_t(1) << n) - 1) << (at % 8);
+    const uint64_t w = (load64(a + at / 8) & ~mask) | (v << (at % 8));
+    std::memcpy(a + at / 8, &w, 8);
+}
+
+// Moves bits [from, end) `by` bits up (towards `end`) or down, in steps of 56: an entry going
+// in or out moves the numbers after it by one entry's bits.
+void moveBitsUp(uint8_t* a, size_t from, size_t end, size_t by) {
+    for (size_t n = end - from; n > 0;) {
+        const unsigned step = unsigned(std::min<size_t>(n, 56));
+        n -= step;
+        putBits(a, from + n + by, step, getBits(a, from + n, step));
+    }
+}
+void moveBitsDown(uint8_t* a, size_t from, size_t end, size_t by) {
+    for (size_t at = from; at < end;) {
+        const unsigned step = unsigned(std::min<size_t>(end - at, 56));
+        putBits(a, at - by, step, getBits(a, at, step));
+        at += step;
+    }
 }
 
 // A node in the cache grows by a few entries at a time, not by doubling: memory left unused in
@@ -130,36 +168,36 @@ int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
 void Node::keyInto(size_t i, uint8_t* out) const {
     const size_t p = prefixLength, w = width, rest = size_t(keyLength) - p - w;
     const uint8_t* from = prefix();
-    const uint8_t byte = filler;
+    const uint8_t byte = filler();
     copyShort(out, from, p);
     copyShort(out + p, from + p + i * w, w);
     fillShort(out + p + w, byte, rest);
 }
 
 void Node::setRec(size_t i, uint32_t rec) {
-    if (recBytes() < recBytesFor(rec)) reshape(capacity_, prefixLength, width, 4);
-    uint8_t* at = block_.get() + i * recBytes();
-    if (wideRecs_) {
-        std::memcpy(at, &rec, 4);
-    } else {
-        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-        std::memcpy(at, &rec, 2);
-        at[2] = uint8_t(rec >> 16);
-    }
+    if (const int bits = recBitsFor(rec); bits > recBits_)
+        reshape(capacity_, prefixLength, width, bits);
+    putBits(block_.get(), i * recBits_, recBits_, rec);
 }
 
 void Node::allocate(size_t capacity) {
-    const size_t per = size_t(recBytes()) + (leaf ? 0 : 4) + width;
-    const size_t fixed = blockSize(0, prefixLength, width, recBytes(), leaf);
-    if (block_ && fixed + capacity * per <= blockBytes()) {
-        capacity_ = uint16_t(std::min<size_t>(UINT16_MAX, (blockBytes() - fixed) / per));
+    auto size = [&](size_t n) { return blockSize(n, prefixLength, width, recBits_, leaf); };
+    if (block_ && size(capacity) <= blockBytes()) {
+        // As many entries as the block holds: a guess from the bytes an entry takes, then
+        // down to the first that fits.
+        const size_t per = (recBits_ + 8 * ((leaf ? 0 : 4) + size_t(width)) + 7) / 8;
+        const size_t room = blockBytes() - std::min<size_t>(blockBytes(), prefixLength);
+        size_t n = std::clamp<size_t>(room / std::max<size_t>(per, 1), capacity, UINT16_MAX);
+        while (n > capacity && size(n) > blockBytes())
+            --n;
+        capacity_ = uint16_t(n);
         return;
     }
     if (capacity == 0) {
         freeBlock();
         return;
     }
-    const size_t room = (fixed + capacity * per + 7) / 8;
+    const size_t room = (size(capacity) + 7) / 8;
     if (room > UINT16_MAX) throw std::length_error("compact index node too large");
     block_.reset(new uint8_t[room * 8]);
     room_ = uint16_t(room);
@@ -182,20 +220,20 @@ void Node::prepare(size_t n, int p, int w, uint32_t topRec) {
     count_ = 0;
     prefixLength = uint8_t(p);
     width = uint8_t(w);
-    wideRecs_ = recBytesFor(topRec) == 4;
+    recBits_ = uint8_t(recBitsFor(topRec));
     allocate(n);
     count_ = uint16_t(n);
 }
 
-void Node::reshape(size_t capacity, int p, int w, int recBytes, const uint8_t* from) {
+void Node::reshape(size_t capacity, int p, int w, int recBits, const uint8_t* from) {
     const size_t n = count();
     Node next;
     next.keyLength = keyLength;
     next.leaf = leaf;
-    next.filler = filler;
+    next.setFiller(filler());
     next.prefixLength = uint8_t(p);
     next.width = uint8_t(w);
-    next.wideRecs_ = recBytes == 4;
+    next.recBits_ = uint8_t(recBits);
     next.allocate(std::max(capacity, n));
     if (p == prefixLength && w == width && !from) {
         if (block_) std::memcpy(next.prefix(), prefix(), size_t(p) + n * size_t(w));
@@ -219,7 +257,7 @@ void Node::reshape(size_t capacity, int p, int w, int recBytes, const uint8_t* f
     capacity_ = next.capacity_;
     prefixLength = next.prefixLength;
     width = next.width;
-    wideRecs_ = next.wideRecs_;
+    recBits_ = next.recBits_;
 }
 
 void Node::tighten() {
@@ -228,7 +266,7 @@ void Node::tighten() {
     const uint8_t* a = key(0, first);  // sorted keys share what the first and the last share
     const int p = sharedLength(a, key(count() - 1, last), keyLength);
     const int w = std::max(0, keyEnd - p);
-    if (p != prefixLength || w != width) reshape(count() + kGrowth, p, w, recBytes());
+    if (p != prefixLength || w != width) reshape(count() + kGrowth, p, w, recBits_);
 }
 
 void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
@@ -240,25 +278,25 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     }
     edited = true;
     const size_t n = count();
-    const int wanted = std::max<int>(recBytes(), recBytesFor(rec));
+    const int wanted = std::max<int>(recBits_, recBitsFor(rec));
     if (n == 0) {
         // The first key is all prefix.
         prefixLength = keyLength;
         width = 0;
-        keyEnd = uint8_t(keyLength - trailingCount(k, keyLength, filler));
-        wideRecs_ = wanted == 4;
+        keyEnd = uint8_t(keyLength - trailingCount(k, keyLength, filler()));
+        recBits_ = uint8_t(wanted);
         allocate(kGrowth);
         std::memcpy(prefix(), k, prefixLength);
     } else {
         const int p = sharedLength(k, prefix(), prefixLength);
-        keyEnd = uint8_t(std::max(int(keyEnd), keyLength - trailingCount(k, keyLength, filler)));
+        keyEnd = uint8_t(std::max(int(keyEnd), keyLength - trailingCount(k, keyLength, filler())));
         const int w = std::max(0, keyEnd - p);
-        if (p != prefixLength || w != width || wanted != recBytes() || n == capacity_)
+        if (p != prefixLength || w != width || wanted != recBits_ || n == capacity_)
             reshape(n == capacity_ ? n + kGrowth : capacity_, p, w, wanted,
                     p != prefixLength ? k : nullptr);
     }
     uint8_t* recs = block_.get();
-    std::memmove(recs + (i + 1) * recBytes(), recs + i * recBytes(), (n - i) * recBytes());
+    moveBitsUp(recs, i * recBits_, n * recBits_, recBits_);
     if (!leaf) {
         uint8_t* children = block_.get() + childrenAt();
         std::memmove(children + (i + 1) * 4, children + i * 4, (n - i) * 4);
@@ -273,7 +311,7 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
 void Node::replaceKey(size_t i, const uint8_t* k) {
     edited = true;
     if (sharedLength(k, prefix(), prefixLength) == prefixLength &&
-        keyLength - trailingCount(k, keyLength, filler) <= prefixLength + width) {
+        keyLength - trailingCount(k, keyLength, filler()) <= prefixLength + width) {
         std::memcpy(stored(i), k + prefixLength, width);
         bytes = -1;
         return;
@@ -285,8 +323,8 @@ void Node::replaceKey(size_t i, const uint8_t* k) {
 
 void Node::push(const uint8_t* k, uint32_t rec, uint32_t child) {
     const size_t n = count();
-    const int wanted = std::max<int>(recBytes(), recBytesFor(rec));
-    if (n == capacity_ || wanted != recBytes())
+    const int wanted = std::max<int>(recBits_, recBitsFor(rec));
+    if (n == capacity_ || wanted != recBits_)
         reshape(std::max<size_t>(2 * n, 16), 0, keyLength, wanted);
     std::memcpy(stored(n), k, keyLength);
     if (!leaf) setChild(n, child);
@@ -311,7 +349,7 @@ void Node::eraseAt(size_t i) {
     }
     edited = true;
     uint8_t* recs = block_.get();
-    std::memmove(recs + i * recBytes(), recs + (i + 1) * recBytes(), (n - i - 1) * recBytes());
+    moveBitsDown(recs, (i + 1) * recBits_, n * recBits_, recBits_);
     if (!leaf) {
         uint8_t* children = block_.get() + childrenAt();
         std::memmove(children + i * 4, children + (i + 1) * 4, (n - i - 1) * 4);
@@ -334,7 +372,7 @@ void Node::moveTail(size_t from, Node& to) {
         to.prefixLength = prefixLength;
         to.width = width;
         to.keyEnd = keyEnd;
-        to.wideRecs_ = wideRecs_;
+        to.recBits_ = recBits_;
         to.allocate(moved + kGrowth);
         std::memcpy(to.prefix(), prefix(), prefixLength);
     } else if (to.prefixLength != prefixLength || to.width != width ||
@@ -346,9 +384,9 @@ void Node::moveTail(size_t from, Node& to) {
         return;
     }
     const size_t at = to.count();
-    if (at + moved > to.capacity_ || to.recBytes() < recBytes())
+    if (at + moved > to.capacity_ || to.recBits_ < recBits_)
         to.reshape(at + moved + kGrowth, to.prefixLength, to.width,
-                   std::max(to.recBytes(), recBytes()));
+                   std::max(to.recBits_, recBits_));
     std::memcpy(to.stored(at), stored(from), moved * width);
     for (size_t j = 0; j < moved; ++j) {
         to.setRec(at + j, rec(from + j));
@@ -398,7 +436,7 @@ int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int t
 }
 
 int leafBytes(const Node& node, size_t begin, size_t end) {
-    const uint8_t filler = node.filler;
+    const uint8_t filler = node.filler();
     if (begin >= end) return 0;
     const int len = node.keyLength;
     const uint32_t maxRec = highestRec(node, begin, end);
@@ -513,7 +551,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     out.left = le32(page + kNodeLeft);
     out.right = le32(page + kNodeRight);
     out.keyLength = uint8_t(keyLength);
-    out.filler = filler;
+    out.setFiller(filler);
     const size_t count = le16(page + kNodeCount);
     if (out.leaf) {
         return decodeLeaf(page, keyLength, filler, count, out);
@@ -555,7 +593,7 @@ void patchLinks(const Node& node, uint8_t* page) {
 }
 
 void encodeNode(const Node& node, uint8_t* page) {
-    const uint8_t filler = node.filler;
+    const uint8_t filler = node.filler();
     std::memset(page, 0, kPageSize);
     const int len = node.keyLength;
     patchLinks(node, page);

@@ -47,7 +47,14 @@ struct Node {
     uint8_t prefixLength = 0;
     uint8_t width = 0;
     uint8_t keyEnd = 0;
-    uint8_t filler = ' ';  // trailing byte compressed in leaves: blank, or zero for numbers
+
+  private:
+    // Record numbers are kept in the bits the highest of them needs (22 for four million
+    // records, where three bytes took 24), or in four whole bytes past 25 bits, so that any of
+    // them is read with one four-byte load.
+    uint8_t recBits_ = 1;
+
+  public:
     bool leaf : 1 = true;
     bool root : 1 = false;
     bool dirty : 1 = false;
@@ -58,10 +65,12 @@ struct Node {
 
   private:
     bool throughFiller_ : 1 = false;
-    // Record numbers take three bytes while every one fits them.
-    bool wideRecs_ : 1 = false;
+    bool zeroFiller_ : 1 = false;
 
   public:
+    // The trailing byte compressed in leaves: blank, or zero for numbers.
+    uint8_t filler() const { return zeroFiller_ ? 0 : ' '; }
+    void setFiller(uint8_t byte) { zeroFiller_ = byte == 0; }
     DupRule dupRule() const {
         return throughFiller_ ? DupRule::ThroughFiller : DupRule::BeforeFiller;
     }
@@ -72,9 +81,10 @@ struct Node {
     }
     size_t count() const { return count_; }
     uint32_t rec(size_t i) const {
-        uint32_t v;  // the block ends a byte past the last three-byte number
-        std::memcpy(&v, block_.get() + i * recBytes(), 4);
-        return wideRecs_ ? v : v & 0xFFFFFF;
+        const size_t bit = i * recBits_;
+        uint32_t v;  // the block reaches at least eight bytes past the first byte of the last
+        std::memcpy(&v, block_.get() + bit / 8, 4);
+        return uint32_t((v >> (bit % 8)) & ((uint64_t(1) << recBits_) - 1));
     }
     void setRec(size_t i, uint32_t rec);
     uint32_t child(size_t i) const {
@@ -126,13 +136,12 @@ struct Node {
     void prepare(size_t count, int prefix, int width, uint32_t top);
 
   private:
-    int recBytes() const { return wideRecs_ ? 4 : 3; }
-    size_t childrenAt() const { return size_t(capacity_) * size_t(recBytes()); }
+    size_t childrenAt() const { return (size_t(capacity_) * recBits_ + 7) / 8; }
     size_t prefixAt() const { return childrenAt() + (leaf ? 0 : size_t(capacity_) * 4); }
     // Lays the entries out anew: room for `capacity`, keys cut at `prefix` and `width`, record
-    // numbers in `recBytes`. The new prefix comes from `from` when given (a key about to go
+    // numbers in `recBits`. The new prefix comes from `from` when given (a key about to go
     // in, which shares it with every entry), else from the first entry.
-    void reshape(size_t capacity, int prefix, int width, int recBytes,
+    void reshape(size_t capacity, int prefix, int width, int recBits,
                  const uint8_t* from = nullptr);
     // Gives the node a block for `capacity` entries of its layout, reusing the one it has when
     // large enough. Entries are not kept.

@@ -86,7 +86,7 @@ struct Tag::Target {
         const size_t mid = n > p ? std::min(w, n - p) : 0;
         int tail = 0;
         for (size_t j = p + w; j < n && tail == 0; ++j)
-            tail = int(node.filler) - int(key[j]);
+            tail = int(node.filler()) - int(key[j]);
         const uint8_t* target = key + std::min(p, n);
         auto isBelow = [&](size_t i) {
             const int c = mid ? compareBytes(node.stored(i), target, mid) : 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,7 +33,7 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     std::mt19937 rng(42);
     Node n;
     n.keyLength = c.keyLength;
-    n.filler = c.filler;
+    n.setFiller(c.filler);
     n.setDupRule(c.rule);
     n.bytes = 0;
     auto randomKey = [&] {
@@ -57,9 +58,9 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
 
 // A node keeps only what its keys do not share, and must give every entry back whole whatever
 // goes in where: keys that leave the shared prefix, reach past the kept width, fall on either
-// end, or take the place of another key (an interior node's separator), record numbers that no
-// longer fit three bytes, and halves moved to another node. Leaves and interior nodes (which
-// also keep a child for each key) alike.
+// end, or take the place of another key (an interior node's separator), record numbers that
+// need more bits than the node's others, and halves moved to another node. Leaves and interior
+// nodes (which also keep a child for each key) alike.
 TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
     const SizeCase c = GetParam();
     const size_t len = size_t(c.keyLength);
@@ -74,7 +75,7 @@ TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
         auto fresh = [&] {
             auto node = std::make_unique<Node>();
             node->keyLength = uint8_t(c.keyLength);
-            node->filler = c.filler;
+            node->setFiller(c.filler);
             node->setDupRule(c.rule);
             node->leaf = leaf;
             return node;
@@ -91,8 +92,12 @@ TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
         const uint32_t recs[] = {1, 999, 0xFFFFFF, 0x1000000, 300000000};
         auto check = [&](const Node& node, const std::vector<Entry>& expect, int step) {
             ASSERT_EQ(node.count(), expect.size()) << "step " << step;
-            ASSERT_GE(node.blockBytes(),
-                      size_t(node.prefixLength) + node.count() * (size_t(node.width) + 3));
+            uint32_t top = 0;
+            for (const Entry& x : expect)
+                top = std::max(top, x.rec);
+            ASSERT_GE(node.blockBytes(), size_t(node.prefixLength) +
+                                             node.count() * size_t(node.width) +
+                                             (node.count() * std::bit_width(top) + 7) / 8);
             KeyBuffer buf;
             for (size_t i = 0; i < node.count(); ++i) {
                 const uint8_t* k = node.key(i, buf);
@@ -138,25 +143,32 @@ TEST_P(LeafSizeTest, EveryEntryComesBackWholeFromTheShortLayout) {
     }
 }
 
-// Record numbers take three bytes until one needs four, as a separator taking the number of a
-// leaf's new last entry may: every entry then keeps its number, key and child.
-TEST(NodeLayoutTest, ANumberPastThreeBytesWidensEveryEntry) {
+// Record numbers take the bits the highest needs, until past 25 bits they take four bytes. One
+// that needs more (a separator taking the number of a leaf's new last entry, a record appended
+// to a large table) widens the node: every entry then keeps its number, key and child.
+TEST(NodeLayoutTest, ANumberNeedingMoreBitsWidensEveryEntry) {
     for (const bool leaf : {true, false}) {
         Node n;
         n.keyLength = 12;
         n.leaf = leaf;
+        std::vector<uint32_t> recs;
         for (uint32_t i = 0; i < 10; ++i) {
             const std::string k = "430" + std::to_string(100000000 + i);
-            n.insertAt(i, reinterpret_cast<const uint8_t*>(k.data()), 0xFFFFF0 + i, 7 * i);
+            n.insertAt(i, reinterpret_cast<const uint8_t*>(k.data()), i + 1, 7 * i);
+            recs.push_back(i + 1);
         }
-        n.setRec(3, 0x1000000 + 3);
-        KeyBuffer buf;
-        for (uint32_t i = 0; i < 10; ++i) {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.key(i, buf)), 12),
-                      "430" + std::to_string(100000000 + i));
-            EXPECT_EQ(n.rec(i), i == 3 ? 0x1000003 : 0xFFFFF0 + i) << (leaf ? "leaf " : "") << i;
-            if (!leaf) {
-                EXPECT_EQ(n.child(i), 7 * i) << i;
+        for (const uint32_t wider : {0xFFFFF0u, 0x1000003u, 300000000u, 0xFFFFFFFFu}) {
+            const size_t at = wider % 10;
+            n.setRec(at, wider);
+            recs[at] = wider;
+            KeyBuffer buf;
+            for (uint32_t i = 0; i < 10; ++i) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.key(i, buf)), 12),
+                          "430" + std::to_string(100000000 + i));
+                EXPECT_EQ(n.rec(i), recs[i]) << (leaf ? "leaf " : "") << wider << " " << i;
+                if (!leaf) {
+                    EXPECT_EQ(n.child(i), 7 * i) << i;
+                }
             }
         }
     }
@@ -166,7 +178,7 @@ TEST(NodeLayoutTest, ANumberPastThreeBytesWidensEveryEntry) {
 TEST(LeafLayoutTest, KeysSharingTheirStartTakeOnlyWhatTheyDoNotShare) {
     Node n;
     n.keyLength = 64;
-    n.filler = ' ';
+    n.setFiller(' ');
     for (int i = 0; i < 60; ++i) {
         std::string k = "CLIENTE     " + std::to_string(100000 + i * 7);
         k.resize(64, ' ');
@@ -179,9 +191,9 @@ TEST(LeafLayoutTest, KeysSharingTheirStartTakeOnlyWhatTheyDoNotShare) {
     for (const Node* node : {&n, &back}) {
         EXPECT_EQ(node->prefixLength, 15);  // "CLIENTE     100"
         EXPECT_EQ(node->width, 3);
-        // Each entry takes its 3 key bytes and a 3-byte record number (room for a few more
-        // entries aside), where whole keys alone would take 60 * 64 bytes.
-        EXPECT_LE(node->blockBytes(), 15u + 64u * (3u + 3u) + 8u);
+        // Each entry takes its 3 key bytes and the 6 bits of a record number up to 60 (room for
+        // a few more entries aside), where whole keys alone would take 60 * 64 bytes.
+        EXPECT_LE(node->blockBytes(), 15u + 64u * 3u + 64u * 6u / 8u + 8u);
     }
 }
 
@@ -202,7 +214,7 @@ TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
         for (const bool repeated : {false, true}) {
             Node n;
             n.keyLength = len;
-            n.filler = ' ';
+            n.setFiller(' ');
             n.bytes = 0;
             std::string key(size_t(len), ' ');
             for (uint32_t rec = 1;; ++rec) {
