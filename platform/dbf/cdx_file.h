@@ -175,7 +175,15 @@ class File final : public IndexFile {
         pendingBytes_ = size_t(ptrdiff_t(pendingBytes_) + bytes);
     }
     size_t pendingBytes() const { return pendingBytes_; }
-    size_t pendingLimit() const { return cacheLimit_ / 4; }
+    // Half the limit, less what the page table and the spare nodes take. Each batch of keys
+    // put in passes through most leaves of a tag the cache cannot hold, so fewer, larger
+    // batches read and write fewer pages than the leaves a larger share would have kept: 4M
+    // appends read 586,000 pages and write 287,000 with half, 880,000 and 488,000 with a
+    // quarter. The nodes keep at least a quarter, which a trim leaves them (below that every
+    // operation would trim).
+    size_t pendingLimit() const {
+        return cacheLimit_ / 2 - std::min(cacheLimit_ / 4, besidesNodes() - pendingBytes_);
+    }
     void applyPendingPastLimit();
     dbf::File* file() override { return &io_; }
 
