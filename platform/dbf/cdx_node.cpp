@@ -177,6 +177,10 @@ void Node::keyInto(size_t i, uint8_t* out) const {
 void Node::setRec(size_t i, uint32_t rec) {
     if (const int bits = recBitsFor(rec); bits > recBits_)
         reshape(capacity_, prefixLength, width, bits);
+    putRec(i, rec);
+}
+
+void Node::putRec(size_t i, uint32_t rec) {
     putBits(block_.get(), i * recBits_, recBits_, rec);
 }
 
@@ -248,8 +252,12 @@ void Node::reshape(size_t capacity, int p, int w, int recBits, const uint8_t* fr
             std::memcpy(next.stored(i), k + p, size_t(w));
         }
     }
-    for (size_t i = 0; i < n; ++i)
-        next.setRec(i, rec(i));
+    // The numbers lie first in the block: of the same width, they are copied as they lie.
+    if (next.recBits_ == recBits_ && n)
+        std::memcpy(next.block_.get(), block_.get(), (n * recBits_ + 7) / 8);
+    else
+        for (size_t i = 0; i < n; ++i)
+            next.putRec(i, rec(i));
     if (!leaf && n)
         std::memcpy(next.block_.get() + next.childrenAt(), block_.get() + childrenAt(), 4 * n);
     block_.swap(next.block_);
@@ -389,7 +397,7 @@ void Node::moveTail(size_t from, Node& to) {
                    std::max(to.recBits_, recBits_));
     std::memcpy(to.stored(at), stored(from), moved * width);
     for (size_t j = 0; j < moved; ++j) {
-        to.setRec(at + j, rec(from + j));
+        to.putRec(at + j, rec(from + j));
         if (!leaf) to.setChild(at + j, child(from + j));
     }
     to.count_ = uint16_t(at + moved);
@@ -531,7 +539,7 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     std::memcpy(out.prefix(), whole.data(), size_t(shared));
     for (size_t i = 0; i < count; ++i) {
         copyShort(out.stored(i), whole.data() + i * size_t(keyLength) + shared, size_t(width));
-        out.setRec(i, recs[i]);
+        out.putRec(i, recs[i]);
     }
     return "";
 }
@@ -580,7 +588,7 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* e = entries + i * step;
         std::memcpy(out.stored(i), e + p, size_t(width));
-        out.setRec(i, be32(e + keyLength));
+        out.putRec(i, be32(e + keyLength));
         out.setChild(i, be32(e + keyLength + 4));
     }
     return inKeyOrder(out);

@@ -87,6 +87,9 @@ struct Node {
         return uint32_t((v >> (bit % 8)) & ((uint64_t(1) << recBits_) - 1));
     }
     void setRec(size_t i, uint32_t rec);
+    // The same for a number the node's width holds (it holds every number up to the highest
+    // prepare() was given).
+    void putRec(size_t i, uint32_t rec);
     uint32_t child(size_t i) const {
         uint32_t v;
         std::memcpy(&v, block_.get() + childrenAt() + i * 4, 4);
