@@ -129,9 +129,12 @@ class Tag final : public IndexTag {
     // down to a leaf that has long left the cache; put in together in key order, they follow
     // one another down the same path and through the leaves in turn. Applied before anything
     // else is done with the tag, and before the file is written.
-    // Each entry is the count of the key's bytes before its trailing filler, those bytes and
-    // the record number: a name key of 64 bytes waits in about 23.
+    // Each entry is the count of the bytes the key shares with `pendingPrefix_` (the first key
+    // of the batch, up to its trailing filler), the count of its bytes past those before its
+    // own filler, those bytes and the record number: a name key of 64 bytes waits in about 13.
     SystemBuffer<uint8_t> pendingKeys_;
+    KeyBuffer pendingPrefix_;
+    int pendingPrefixLength_ = 0;
     size_t pendingCount_ = 0;
     size_t pendingCharge_ = 0;  // the entries and their items in the sort
     // Pages a search read outside the cache, with the file's count of writes when read;

@@ -727,11 +727,11 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
 }
 
 namespace {
-// A pending entry's item in the sort: the eight bytes of its key after those all entries share,
-// its record number and where it is held.
+// A pending entry's item in the sort: the four bytes of its key after those all entries share,
+// and where it is held. Every waiting key is charged its item: at eight bytes, not sixteen, a
+// batch holds a fifth more keys, and each batch passes through the leaves of its tag.
 struct PendingItem {
-    uint64_t head;
-    uint32_t rec;
+    uint32_t head;
     uint32_t at;
 };
 }  // namespace
@@ -739,18 +739,27 @@ struct PendingItem {
 void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
     const int len = info_.keyLength;
     const int significant = len - trailingCount(key, len, filler_);
-    const size_t bytes = 1 + size_t(significant) + 4;
-    if (pendingKeys_.size() > UINT32_MAX - bytes) applyPending();  // the sort's items hold 32 bits
+    if (pendingKeys_.size() > UINT32_MAX - (2 + size_t(significant) + 4))
+        applyPending();  // the sort's items hold 32 bits
+    if (pendingCount_ == 0) {
+        std::memcpy(pendingPrefix_, key, size_t(significant));
+        pendingPrefixLength_ = significant;
+    }
+    const int shared =
+        sharedLength(key, pendingPrefix_, std::min(significant, pendingPrefixLength_));
+    const int rest = significant - shared;
+    const size_t bytes = 2 + size_t(rest) + 4;
     if (pendingKeys_.size() + bytes > pendingKeys_.capacity()) {
         // Grown in steps, never much past what the file lets wait.
         const size_t room =
             std::min(file_.pendingLimit(), std::max<size_t>(4096, 2 * pendingKeys_.capacity()));
         pendingKeys_.reserve(std::max(room, pendingKeys_.size() + bytes));
     }
-    uint8_t entry[1 + kMaxKeyLength + 4];
-    entry[0] = uint8_t(significant);
-    std::memcpy(entry + 1, key, size_t(significant));
-    std::memcpy(entry + 1 + significant, &recNo, 4);
+    uint8_t entry[2 + kMaxKeyLength + 4];
+    entry[0] = uint8_t(shared);
+    entry[1] = uint8_t(rest);
+    std::memcpy(entry + 2, key + shared, size_t(rest));
+    std::memcpy(entry + 2 + rest, &recNo, 4);
     pendingKeys_.append(entry, bytes);
     ++pendingCount_;
     const size_t charge = bytes + sizeof(PendingItem);
@@ -773,51 +782,56 @@ void Tag::applyPending() {
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
     } uncharge{file_, pendingCharge_};
     const SystemBuffer<uint8_t> held = std::move(pendingKeys_);
+    KeyBuffer prefix;  // a key held again below may begin a new batch with its own
+    std::memcpy(prefix, pendingPrefix_, size_t(pendingPrefixLength_));
     const size_t count = pendingCount_;
     pendingKeys_.clear();
     pendingCount_ = pendingCharge_ = 0;
     const int len = info_.keyLength;
     const uint8_t* data = held.data();
     auto keyAt = [&](uint32_t at, uint8_t* out) {
-        const int n = data[at];
-        std::memcpy(out, data + at + 1, size_t(n));
-        std::memset(out + n, filler_, size_t(len - n));
+        const int d = data[at], n = data[at + 1];
+        std::memcpy(out, prefix, size_t(d));
+        std::memcpy(out + d, data + at + 2, size_t(n));
+        std::memset(out + d + n, filler_, size_t(len - d - n));
     };
-    // Sorted by the eight bytes of each key that follow what all of them share (a name
-    // key's "CLIENTE " settles nothing), which settle most comparisons without reading the
-    // keys themselves.
+    auto byteAt = [&](uint32_t at, int j) {
+        const int d = data[at], n = data[at + 1];
+        return j < d ? prefix[j] : j < d + n ? data[at + 2 + j - d] : filler_;
+    };
+    // Sorted by the four bytes of each key that follow what all of them share (a name key's
+    // "CLIENTE " settles nothing), which settle most comparisons without reading the keys
+    // themselves.
     SystemVector<PendingItem> order(count);
     KeyBuffer first, k;
     keyAt(0, first);
     int shared = len;
-    for (uint32_t at = 0, i = 0; i < count; ++i, at += 1 + data[at] + 4) {
+    for (uint32_t at = 0, i = 0; i < count; ++i, at += 2 + data[at + 1] + 4) {
         keyAt(at, k);
         shared = sharedLength(k, first, shared);
         order[i].at = at;
-        std::memcpy(&order[i].rec, data + at + 1 + data[at], 4);
     }
-    const int headLength = std::min(len - shared, 8);
+    const int headLength = std::min(len - shared, 4);
     for (PendingItem& e : order) {
         keyAt(e.at, k);
-        uint8_t head[8] = {};
+        uint8_t head[4] = {};
         std::memcpy(head, k + shared, size_t(headLength));
-        e.head = be64(head);
+        e.head = be32(head);
     }
+    auto recOf = [&](const PendingItem& e) {
+        uint32_t r;
+        std::memcpy(&r, data + e.at + 2 + data[e.at + 1], 4);
+        return r;
+    };
     // Past the head, a key's bytes and then its filler.
     const int restFrom = shared + headLength;
     auto restBelow = [&](const PendingItem& a, const PendingItem& b) {
-        const int na = data[a.at], nb = data[b.at];
-        const uint8_t* ka = data + a.at + 1;
-        const uint8_t* kb = data + b.at + 1;
-        const int both = std::min(na, nb);
-        if (restFrom < both)
-            if (int c = std::memcmp(ka + restFrom, kb + restFrom, size_t(both - restFrom)))
-                return c < 0;
-        for (int j = std::max(restFrom, both); j < std::max(na, nb); ++j) {
-            const uint8_t x = j < na ? ka[j] : filler_, y = j < nb ? kb[j] : filler_;
+        const int end = std::max(data[a.at] + data[a.at + 1], data[b.at] + data[b.at + 1]);
+        for (int j = restFrom; j < end; ++j) {
+            const uint8_t x = byteAt(a.at, j), y = byteAt(b.at, j);
             if (x != y) return x < y;
         }
-        return a.rec < b.rec;
+        return recOf(a) < recOf(b);
     };
     std::sort(order.begin(), order.end(), [&](const PendingItem& a, const PendingItem& b) {
         if (a.head != b.head) return a.head < b.head;
@@ -829,7 +843,7 @@ void Tag::applyPending() {
         for (; done < order.size(); ++done) {
             const PendingItem& e = order[done];
             keyAt(e.at, k);
-            const uint32_t leaf = insertNow(k, e.rec);
+            const uint32_t leaf = insertNow(k, recOf(e));
             if (leaf != passed && passed != kNoPage) file_.passed(passed);
             passed = leaf;
         }
@@ -839,7 +853,7 @@ void Tag::applyPending() {
         // then): none is lost, and one that did go in is not put in twice.
         for (size_t i = done; i < order.size(); ++i) {
             keyAt(order[i].at, k);
-            holdPending(k, order[i].rec);
+            holdPending(k, recOf(order[i]));
         }
         throw;
     }
