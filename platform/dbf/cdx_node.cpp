@@ -367,8 +367,8 @@ void Node::eraseAt(size_t i) {
 }
 
 void Node::measure() {
-    bytes = int16_t(leafBytes(*this, 0, count()));
     top = highestRec(*this, 0, count());
+    bytes = int16_t(leafBytes(*this, 0, count(), top));
 }
 
 void Node::moveTail(size_t from, Node& to) {
@@ -444,10 +444,13 @@ int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int t
 }
 
 int leafBytes(const Node& node, size_t begin, size_t end) {
+    return begin < end ? leafBytes(node, begin, end, highestRec(node, begin, end)) : 0;
+}
+
+int leafBytes(const Node& node, size_t begin, size_t end, uint32_t maxRec) {
     const uint8_t filler = node.filler();
     if (begin >= end) return 0;
     const int len = node.keyLength;
-    const uint32_t maxRec = highestRec(node, begin, end);
     int total = int(end - begin) * leafLayout(len, maxRec).entryBytes;
     int prevTrail = 0;
     KeyBuffer bufs[2];

@@ -175,6 +175,8 @@ int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int t
 
 // Bytes the entries [begin, end) of a leaf take in the 488-byte entry area.
 int leafBytes(const Node& node, size_t begin, size_t end);
+// The same when the highest record number among them is known.
+int leafBytes(const Node& node, size_t begin, size_t end, uint32_t maxRec);
 // Entries an interior node holds at most.
 inline size_t interiorCapacity(int keyLength) {
     return size_t(kIntSpace / (keyLength + 8));
