@@ -111,6 +111,10 @@ struct Node {
     uint8_t* stored(size_t i) { return block_.get() + prefixAt() + prefixLength + i * width; }
     // The node's memory is one block: record numbers, children, prefix and keys.
     size_t blockBytes() const { return size_t(room_) * 8; }
+    void prefetch() const {
+        for (size_t at = 0; at < blockBytes(); at += 64)
+            __builtin_prefetch(block_.get() + at);
+    }
     // Key `i` whole: where the node keeps whole keys, its own bytes; otherwise rebuilt in `buf`
     // (keyLength bytes), which then holds it.
     const uint8_t* key(size_t i, uint8_t* buf) const {

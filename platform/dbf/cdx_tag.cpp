@@ -78,6 +78,9 @@ struct Tag::Target {
     size_t firstNotBelow(const Node& node) const {
         const size_t count = node.count();
         if (count == 0) return 0;
+        // The node's memory at once rather than one cache miss per probe: its keys, and the
+        // record number (and child) of the entry the search lands on, which lie apart.
+        node.prefetch();
         // A node's keys are compared past their shared prefix: the prefix settles the order
         // of every key against the target at once, and the filler past the width as well.
         const size_t p = size_t(node.prefixLength), w = size_t(node.width);
@@ -95,10 +98,6 @@ struct Tag::Target {
         // Keys appended in ascending order go past the last entry of each node on the way
         // down, and those nodes stay in the cache: one comparison settles each.
         if (tryEnd && isBelow(count - 1)) return count;
-        // Fetch the node's keys at once rather than one cache miss per probe.
-        const uint8_t* keys = node.prefix();
-        for (size_t at = 0; at < p + count * w; at += 64)
-            __builtin_prefetch(keys + at);
         size_t lo = 0, hi = count;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
