@@ -59,8 +59,8 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset);
     Node& leftmostLeaf();
-    // The same for a search at `depth` of the tree: a page the cache does not admit is
-    // decoded into `scratch_`.
+    // The node of the parent's child `i` for a search at `depth` of the tree: a page the cache
+    // does not admit is decoded into `scratch_`.
     Node& searched(const Node& parent, size_t i, int depth);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.

@@ -313,7 +313,7 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
     std::memmove(stored(i + 1), stored(i), (n - i) * width);
     std::memcpy(stored(i), k + prefixLength, width);
     ++count_;
-    setRec(i, rec);
+    putRec(i, rec);
 }
 
 void Node::replaceKey(size_t i, const uint8_t* k) {
@@ -336,7 +336,7 @@ void Node::push(const uint8_t* k, uint32_t rec, uint32_t child) {
         reshape(std::max<size_t>(2 * n, 16), 0, keyLength, wanted);
     std::memcpy(stored(n), k, keyLength);
     if (!leaf) setChild(n, child);
-    setRec(n, rec);
+    putRec(n, rec);
     ++count_;
 }
 
@@ -468,6 +468,19 @@ int leafBytes(const Node& node, size_t begin, size_t end, uint32_t maxRec) {
 
 namespace {
 
+// Lays out `count` whole keys, `step` bytes apart from `keys`, cut at `prefix` (which every
+// one shares) and past `significant` (after which each holds only filler), for numbers up to
+// `top`; the caller then sets the numbers (and children).
+void cutKeys(Node& out, const uint8_t* keys, size_t step, size_t count, int prefix, int significant,
+             uint32_t top) {
+    const int width = std::max(0, significant - prefix);
+    out.prepare(count, prefix, width, top);
+    out.keyEnd = uint8_t(significant);
+    std::memcpy(out.prefix(), keys, size_t(prefix));
+    for (size_t i = 0; i < count; ++i)
+        copyShort(out.stored(i), keys + i * step + prefix, size_t(width));
+}
+
 std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_t count,
                        Node& out) {
     const int entryBytes = page[kLeafEntryBytes];
@@ -536,14 +549,9 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     // Sorted keys share what the first and the last share.
     const int shared =
         sharedLength(whole.data(), whole.data() + (count - 1) * size_t(keyLength), keyLength);
-    const int width = std::max(0, significant - shared);
-    out.prepare(count, shared, width, top);
-    out.keyEnd = uint8_t(significant);
-    std::memcpy(out.prefix(), whole.data(), size_t(shared));
-    for (size_t i = 0; i < count; ++i) {
-        copyShort(out.stored(i), whole.data() + i * size_t(keyLength) + shared, size_t(width));
+    cutKeys(out, whole.data(), size_t(keyLength), count, shared, significant, top);
+    for (size_t i = 0; i < count; ++i)
         out.putRec(i, recs[i]);
-    }
     return "";
 }
 
@@ -584,13 +592,9 @@ std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint
     int p = keyLength;
     for (size_t i = 1; i < count && p > 0; ++i)
         p = sharedLength(entries, entries + i * step, p);
-    const int width = std::max(0, significant - p);
-    out.prepare(count, p, width, top);
-    out.keyEnd = uint8_t(significant);
-    std::memcpy(out.prefix(), entries, size_t(p));
+    cutKeys(out, entries, step, count, p, significant, top);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* e = entries + i * step;
-        std::memcpy(out.stored(i), e + p, size_t(width));
         out.putRec(i, be32(e + keyLength));
         out.setChild(i, be32(e + keyLength + 4));
     }

@@ -558,7 +558,6 @@ bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
         return false;
     parent.replaceKey(i, key);
     parent.setRec(i, child.rec(last));
-    parent.edited = true;
     file_.markDirty(parent);
     return true;
 }
