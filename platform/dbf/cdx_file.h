@@ -85,11 +85,13 @@ class Tag final : public IndexTag {
     // Applies pending inserts and trims the cache: the first step of every operation.
     void settle();
     void holdPending(const uint8_t* key, uint32_t recNo);
-    // Returns the leaf the key went to.
-    uint32_t insertNow(const uint8_t* key, uint32_t recNo);
+    // Returns the leaf the key went to. With `follow`, the key comes after the one put in
+    // before it, and the path that one took is tried first.
+    uint32_t insertNow(const uint8_t* key, uint32_t recNo, bool follow = false);
     // What the waiting entries take, their items in the sort included.
     size_t pendingCharge() const { return pendingCharge_; }
-    void fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
+    // Returns whether the path may no longer lead to the leaf `changed`.
+    bool fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
     uint32_t split(Node& n, bool atEnd);
     bool shiftToSibling(Node& n, const Step& parent, bool all);
@@ -117,8 +119,9 @@ class Tag final : public IndexTag {
     uint64_t changes_ = 0;
     uint64_t seenChanges_ = 0;
     int64_t count_ = -1;
-    std::vector<Step> path_;  // kept between changes so that each one allocates nothing
-    bool appending_ = false;  // the last insert went after every entry: this one
+    std::vector<Step> path_;       // kept between changes so that each one allocates nothing
+    uint32_t followed_ = kNoPage;  // the leaf path_ leads to, while a batch goes in
+    bool appending_ = false;       // the last insert went after every entry: this one
     KeyBuffer endKey_;
     uint32_t endRec_ = 0;
     uint32_t endLeaf_ = kNoPage;  // where the last key that went straight in went

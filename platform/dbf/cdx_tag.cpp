@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace dbf::cdx {
@@ -659,16 +660,22 @@ void Tag::setRoot(uint32_t offset) {
     file_.markDirty(node(offset));
 }
 
-void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) {
+bool Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) {
     uint32_t cur = changed;
+    bool lost = false;
     for (size_t level = path.size();;) {
         Node& n = node(cur);
         uint32_t right = kNoPage;
-        if (!fits(n) &&
-            !(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1], false)))
-            right = split(n, atEnd && n.right == kNoPage);
+        if (!fits(n)) {
+            if (!(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1], false)))
+                right = split(n, atEnd && n.right == kNoPage);
+            // A leaf keeps its place under its parent (split, it keeps the left half); a node
+            // above it split may no longer be its ancestor.
+            lost = lost || level < path.size();
+        }
         if (level == 0) {
             if (right != kNoPage) {
+                lost = true;
                 Node& oldRoot = node(cur);
                 Node& nr = node(right);
                 Node& top = file_.newNode(false, *this);
@@ -681,7 +688,7 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
                 file_.markDirty(oldRoot);
                 setRoot(top.offset);
             }
-            return;
+            return lost;
         }
         Step step = path[--level];
         Node& p = node(step.node);
@@ -694,7 +701,7 @@ void Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
             changedParent = true;
             atEnd = atEnd && step.index + 2 == p.count();
         }
-        if (!changedParent) return;
+        if (!changedParent) return lost;
         cur = step.node;
     }
 }
@@ -797,9 +804,11 @@ void Tag::applyPending() {
         const int d = data[at], n = data[at + 1];
         return j < d ? prefix[j] : j < d + n ? data[at + 2 + j - d] : filler_;
     };
-    // Sorted by the four bytes of each key that follow what all of them share (a name key's
-    // "CLIENTE " settles nothing), which settle most comparisons without reading the keys
-    // themselves.
+    // Sorted by a number made of the bytes that follow what all keys share (a name key's
+    // "CLIENTE " settles nothing), which settles most comparisons without reading the keys
+    // themselves. Each byte counts by its rank among the bytes found past that share: a name's
+    // digits and blank are eleven kinds of byte, so nine of them make the number, where four
+    // whole bytes left a thousand names of four million alike, each pair read from the keys.
     SystemVector<PendingItem> order(count);
     KeyBuffer first, k;
     keyAt(0, first);
@@ -809,12 +818,28 @@ void Tag::applyPending() {
         shared = sharedLength(k, first, shared);
         order[i].at = at;
     }
-    const int headLength = std::min(len - shared, 4);
+    std::array<uint8_t, 256> rank{};
+    for (const PendingItem& e : order) {
+        const int d = data[e.at], n = data[e.at + 1];
+        for (int j = shared; j < d; ++j)
+            rank[prefix[j]] = 1;
+        for (int j = std::max(d, shared); j < d + n; ++j)
+            rank[data[e.at + 2 + j - d]] = 1;
+        if (d + n < len) rank[filler_] = 1;
+    }
+    uint32_t kinds = 0;
+    for (uint8_t& r : rank)
+        r = r ? uint8_t(kinds++) : 0;
+    int headLength = 0;
+    for (uint64_t span = kinds; shared + headLength < len && span <= uint64_t(1) << 32;
+         span *= kinds)
+        ++headLength;
     for (PendingItem& e : order) {
         keyAt(e.at, k);
-        uint8_t head[4] = {};
-        std::memcpy(head, k + shared, size_t(headLength));
-        e.head = be32(head);
+        uint32_t head = 0;
+        for (int j = shared; j < shared + headLength; ++j)
+            head = head * kinds + rank[k[j]];
+        e.head = head;
     }
     auto recOf = [&](const PendingItem& e) {
         uint32_t r;
@@ -836,12 +861,13 @@ void Tag::applyPending() {
         return restBelow(a, b);
     });
     size_t done = 0;
+    followed_ = kNoPage;
     try {
         uint32_t passed = kNoPage;
         for (; done < order.size(); ++done) {
             const PendingItem& e = order[done];
             keyAt(e.at, k);
-            const uint32_t leaf = insertNow(k, recOf(e));
+            const uint32_t leaf = insertNow(k, recOf(e), true);
             if (leaf != passed && passed != kNoPage) file_.passed(passed);
             passed = leaf;
         }
@@ -857,12 +883,39 @@ void Tag::applyPending() {
     }
 }
 
-uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
+uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo, bool follow) {
     file_.trimCache();
     const size_t len = size_t(info_.keyLength);
+    const Target t{k, len, recNo, Target::Exact, appending_};
     std::vector<Step>& path = path_;
-    path.clear();
-    auto [leafOff, i] = descend({k, len, recNo, Target::Exact, appending_}, &path, true);
+    uint32_t leafOff = kNoPage;
+    size_t i = 0;
+    // Keys put in in order mostly fall between two entries of the leaf the key before went
+    // to, where a descent would lead too, or past them into one of the leaves after it under
+    // the same parent: the path to it holds up to there.
+    if (follow && followed_ != kNoPage) {
+        const Node& n = node(followed_);
+        if (const size_t at = t.firstNotBelow(n); at > 0 && at < n.count()) {
+            leafOff = followed_;
+            i = at;
+        } else if (at > 0 && at == n.count() && !path.empty()) {
+            Step& up = path.back();
+            const Node& p = node(up.node);
+            if (const size_t c = t.firstNotBelow(p); c >= up.index && c < p.count()) {
+                const Node& there = node(p.child(c));
+                if (there.leaf) {
+                    up.index = c;
+                    leafOff = there.offset;
+                    i = t.firstNotBelow(there);
+                }
+            }
+        }
+    }
+    if (leafOff == kNoPage) {
+        path.clear();
+        std::tie(leafOff, i) = descend(t, &path, true);
+    }
+    followed_ = leafOff;
     Node& leaf = node(leafOff);
     KeyBuffer there;
     if (i < leaf.count() && leaf.rec(i) == recNo && std::memcmp(leaf.key(i, there), k, len) == 0)
@@ -876,7 +929,7 @@ uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo) {
         std::memcpy(endKey_, k, len);
         endRec_ = recNo;
     }
-    fixAfterInsert(path, leafOff, appending_);
+    if (fixAfterInsert(path, leafOff, appending_)) followed_ = kNoPage;
     return leafOff;
 }
 

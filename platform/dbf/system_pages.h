@@ -83,6 +83,15 @@ class SystemBuffer {
     void clear() { size_ = 0; }
     void reserve(size_t n) {
         if (n <= capacity_) return;
+        if (capacity_ * sizeof(T) >= SystemPages<T>::kFromSystem) {
+            // The system moves the pages themselves: nothing is copied, and the pages already
+            // written are not faulted in again.
+            void* p = ::mremap(data_, capacity_ * sizeof(T), n * sizeof(T), MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            data_ = static_cast<T*>(p);
+            capacity_ = n;
+            return;
+        }
         T* bigger = SystemPages<T>().allocate(n);
         if (size_) std::memcpy(bigger, data_, size_ * sizeof(T));
         if (data_) SystemPages<T>().deallocate(data_, capacity_);

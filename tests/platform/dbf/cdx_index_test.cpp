@@ -329,6 +329,35 @@ TEST_F(CdxTest, LongKeysSplitAndMergeAcrossManyPages) {
     }
 }
 
+// Keys waiting to go in go in together in key order, most of them into the leaf the key before
+// went to; a batch into a grown tree splits leaves and interior nodes on the way, and every key
+// must still be found from the root and on the chain of leaves.
+TEST_F(CdxTest, KeysGoingInTogetherSplitNodesAtEveryLevel) {
+    for (int len : {20, 133}) {
+        SCOPED_TRACE(len);
+        auto file = createStructuralIndex(table);
+        IndexTag* tag = file->createTag(charTag("NOMBRE", len), {});
+        std::set<Entry> model;
+        std::mt19937 rng{uint32_t(len)};
+        uint32_t recNo = 0;
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 2000; ++i) {
+                Entry e{encodeCharKey(randomWord(rng, 12), len), ++recNo};
+                tag->insert(e.first, e.second);
+                model.insert(e);
+            }
+            const std::vector<Entry> expected(model.begin(), model.end());
+            ASSERT_EQ(walk(*tag), expected) << "round " << round;
+            ASSERT_EQ(walkBack(*tag), expected) << "round " << round;
+            for (const Entry& e : expected)
+                ASSERT_TRUE(tag->locate(e.first, e.second)) << e.first << " " << e.second;
+        }
+        file->flush();
+        file = openStructuralIndex(table, false, false);
+        EXPECT_EQ(walk(*file->tags()[0]), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
+
 TEST_F(CdxTest, WrongKeyLengthIsRefused) {
     auto file = createStructuralIndex(table);
     IndexTag* tag = file->createTag(charTag("NOMBRE", 10), {});
