@@ -93,7 +93,8 @@ class Tag final : public IndexTag {
     // Returns whether the path may no longer lead to the leaf `changed`.
     bool fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
-    uint32_t split(Node& n, bool atEnd);
+    // `inserted`: the entry that came into an interior node and made it overfull.
+    uint32_t split(Node& n, bool atEnd, size_t inserted = SIZE_MAX);
     bool shiftToSibling(Node& n, const Step& parent, bool all);
     bool fits(Node& n) const;
     bool setSeparator(Node& parent, size_t i, const Node& child);
@@ -122,6 +123,7 @@ class Tag final : public IndexTag {
     std::vector<Step> path_;       // kept between changes so that each one allocates nothing
     uint32_t followed_ = kNoPage;  // the leaf path_ leads to, while a batch goes in
     bool appending_ = false;       // the last insert went after every entry: this one
+    bool placed_ = false;          // a key has gone in since the tag was opened
     KeyBuffer endKey_;
     uint32_t endRec_ = 0;
     uint32_t endLeaf_ = kNoPage;  // where the last key that went straight in went

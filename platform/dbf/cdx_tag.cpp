@@ -566,10 +566,15 @@ bool Tag::setSeparator(Node& parent, size_t i, const Node& child) {
 // Splits an overfull node in two; the node keeps the lower half, a new right sibling takes
 // the rest. When keys arrive in ascending order (at the end of the last node) only the new
 // key moves, so appended keys fill their pages.
-uint32_t Tag::split(Node& n, bool atEnd) {
+uint32_t Tag::split(Node& n, bool atEnd, size_t inserted) {
     size_t at;
     if (atEnd && n.count() > 1) {
         at = n.count() - 1;
+    } else if (n.count() == 3 && inserted == 2) {
+        // A node of two entries (keys of over 158 bytes) split in the middle leaves one alone.
+        // Left behind while keys keep coming in before the tag's last, such nodes would make
+        // a chain as deep as the leaves are many; the two that came before stay together.
+        at = 2;
     } else {
         at = n.count() / 2;
     }
@@ -663,12 +668,13 @@ void Tag::setRoot(uint32_t offset) {
 bool Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) {
     uint32_t cur = changed;
     bool lost = false;
+    size_t inserted = SIZE_MAX;  // the entry that came into an interior node from below
     for (size_t level = path.size();;) {
         Node& n = node(cur);
         uint32_t right = kNoPage;
         if (!fits(n)) {
             if (!(level > 0 && n.leaf && !atEnd && shiftToSibling(n, path[level - 1], false)))
-                right = split(n, atEnd && n.right == kNoPage);
+                right = split(n, atEnd && n.right == kNoPage, inserted);
             // A leaf keeps its place under its parent (split, it keeps the left half); a node
             // above it split may no longer be its ancestor.
             lost = lost || level < path.size();
@@ -701,6 +707,7 @@ bool Tag::fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd) 
             changedParent = true;
             atEnd = atEnd && step.index + 2 == p.count();
         }
+        inserted = right != kNoPage ? step.index + 1 : SIZE_MAX;
         if (!changedParent) return lost;
         cur = step.node;
     }
@@ -712,9 +719,11 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
     // Keys that come in ascending order (a number given to each new record) go straight to the
     // end of the last leaf, whose path stays in the cache: held back, they would only take
-    // room from keys in random order, which need it to go in together.
-    if (appending_ && pendingCount_ == 0 &&
-        compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0) {
+    // room from keys in random order, which need it to go in together. The first key since the
+    // tag was opened goes straight in as well, and where it lands tells which the next are.
+    const bool ascending =
+        appending_ && compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0;
+    if (pendingCount_ == 0 && (ascending || !placed_)) {
         uint32_t leaf;
         try {
             leaf = insertNow(k, recNo);
@@ -723,7 +732,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
             throw;
         }
         // The leaves left behind go as those a batch of keys has passed.
-        if (leaf != endLeaf_ && endLeaf_ != kNoPage) file_.passed(endLeaf_);
+        if (ascending && leaf != endLeaf_ && endLeaf_ != kNoPage) file_.passed(endLeaf_);
         endLeaf_ = leaf;
         return;
     }
@@ -925,6 +934,7 @@ uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo, bool follow) {
     ++changes_;
     if (count_ >= 0) ++count_;
     appending_ = i + 1 == leaf.count() && leaf.right == kNoPage;
+    placed_ = true;
     if (appending_) {
         std::memcpy(endKey_, k, len);
         endRec_ = recNo;

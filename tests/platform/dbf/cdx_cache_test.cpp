@@ -91,6 +91,41 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+// Keys in ascending order (a number given to each new record) go straight into the tree, in a
+// new tag as in one opened again, so that they take no room from keys that must wait to go in
+// together; keys in random order do wait.
+TEST_F(CdxCacheTest, KeysInAscendingOrderGoStraightInAndOthersWait) {
+    const auto table = file("pedidos.dbf");
+    WorkArea::create(table, {{"NUMERO", 'N', 8, 0}});
+    std::mt19937 rng(3);
+    uint32_t number = 0;
+    for (const bool reopened : {false, true}) {
+        number = reopened ? 1000000 : 0;  // above every number drawn before
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(reopened ? "reopened, " : "new, ") +
+                         (ascending ? "ascending" : "random"));
+            WorkArea w;
+            w.open(table, false);
+            if (!reopened) w.createOrder("NUMERO", "NUMERO");
+            auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+            ASSERT_NE(cdx, nullptr);
+            size_t most = 0;
+            for (int i = 0; i < 2000; ++i) {
+                w.append();  // the record before goes into the tag
+                most = std::max(most, cdx->pendingBytes());
+                w.fieldPut("NUMERO", double(ascending ? ++number : 10000 + rng() % 900000));
+            }
+            if (ascending)
+                EXPECT_EQ(most, 0u);
+            else
+                EXPECT_GT(most, 0u);
+            w.close();
+        }
+    }
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 // A walk lets go of each leaf it steps off, so that walking a large tag does not fill the cache,
 // and still gives every key in order both ways.
 TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {

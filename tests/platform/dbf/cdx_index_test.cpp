@@ -358,6 +358,31 @@ TEST_F(CdxTest, KeysGoingInTogetherSplitNodesAtEveryLevel) {
     }
 }
 
+// An interior node of the longest keys holds two. Keys coming in one by one, each after the one
+// before but before the tag's last, split such nodes where they came in; the nodes left behind
+// must keep both entries, or they chain into a tree deeper than any search allows.
+TEST_F(CdxTest, LongKeysComingInBeforeTheLastKeepTheTreeShallow) {
+    auto file = createStructuralIndex(table);
+    IndexTag* tag = file->createTag(charTag("LARGO", 240), {});
+    std::set<Entry> model;
+    auto put = [&](uint32_t value, uint32_t r) {
+        Entry e{encodeCharKey(std::to_string(value) + std::string(120, 'x'), 240), r};
+        tag->insert(e.first, e.second);
+        model.insert(e);
+        tag->keyCount();  // each key into the tree before the next
+    };
+    put(99999, 1);
+    for (uint32_t r = 2; r <= 3000; ++r)
+        put(10000 + r, r);
+    const std::vector<Entry> expected(model.begin(), model.end());
+    ASSERT_EQ(walk(*tag), expected);
+    for (const Entry& e : expected)
+        ASSERT_TRUE(tag->locate(e.first, e.second)) << e.second;
+    file->flush();
+    file = openStructuralIndex(table, false, false);
+    EXPECT_EQ(walk(*file->tags()[0]), expected);
+}
+
 TEST_F(CdxTest, WrongKeyLengthIsRefused) {
     auto file = createStructuralIndex(table);
     IndexTag* tag = file->createTag(charTag("NOMBRE", 10), {});
