@@ -45,20 +45,24 @@ inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
     if (n & 1) *to = byte;
 }
 
-// Key bytes a leaf stores more with `key` between `prev` and `next` (either nullptr at the
-// leaf's ends) than without it.
-int gainedBytes(const Node& n, const uint8_t* prev, const uint8_t* key, const uint8_t* next) {
+// Key bytes a leaf stores more with a key between `prev` and `next` than without it, from the
+// filler closing each of the three (`t`) and the bytes each pair shares (`s`); a neighbour
+// the leaf lacks at either end is absent.
+struct Around {
+    bool prev, next;
+    int tp, tk, tn;
+    int spk, skn, spn;
+};
+int gainedBytes(const Node& n, const Around& a) {
     const int len = n.keyLength;
-    const int tp = prev ? trailingCount(prev, len, n.filler()) : 0;
-    const int tk = trailingCount(key, len, n.filler());
-    auto stored = [&](const uint8_t* p, int pt, const uint8_t* x, int xt) {
-        return len - xt - (p ? duplicateCount(p, pt, x, xt, len, n.dupRule()) : 0);
+    auto dup = [&](int shared, int ta, int tb) {
+        return std::min(shared,
+                        len - (n.dupRule() == DupRule::ThroughFiller ? tb : std::max(ta, tb)));
     };
-    int gained = stored(prev, tp, key, tk);
-    if (next) {
-        const int tn = trailingCount(next, len, n.filler());
-        gained += stored(key, tk, next, tn) - stored(prev, tp, next, tn);
-    }
+    int gained = len - a.tk - (a.prev ? dup(a.spk, a.tp, a.tk) : 0);
+    if (a.next)
+        gained += (len - a.tn - dup(a.skn, a.tk, a.tn)) -
+                  (len - a.tn - (a.prev ? dup(a.spn, a.tp, a.tn) : 0));
     return gained;
 }
 
@@ -153,14 +157,45 @@ int sharedLength(const uint8_t* a, const uint8_t* b, int n) {
 
 // A leaf's size follows from its size before: the entry itself, its successor's shared
 // prefix, and every entry's width when the highest record number needs more or fewer bits.
+// The neighbours are read in their short layout, not rebuilt whole.
 int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
     const size_t n = count();
     const int before = leafLayout(keyLength, top).entryBytes;
     const int after = leafLayout(keyLength, std::max(top, rec)).entryBytes;
-    KeyBuffer prev, next;
-    const uint8_t* a = i > 0 ? key(i - 1, prev) : nullptr;
-    const uint8_t* b = i < n ? key(i, next) : nullptr;
-    return bytes + (after - before) * int(n) + after + gainedBytes(*this, a, k, b);
+    Around a{i > 0, i < n, 0, trailingCount(k, keyLength, filler()), 0, 0, 0, 0};
+    if (a.prev) {
+        a.tp = trailOf(i - 1);
+        a.spk = sharedWith(k, a.tk, i - 1);
+    }
+    if (a.next) {
+        a.tn = trailOf(i);
+        a.skn = sharedWith(k, a.tk, i);
+        if (a.prev) a.spn = sharedOf(i - 1, i);
+    }
+    return bytes + (after - before) * int(n) + after + gainedBytes(*this, a);
+}
+
+int Node::trailOf(size_t i) const {
+    const int p = prefixLength, w = width;
+    const int t = trailingCount(stored(i), w, filler());
+    return keyLength - p - w + (t < w ? t : w + trailingCount(prefix(), p, filler()));
+}
+
+int Node::sharedOf(size_t a, size_t b) const {
+    const int s = sharedLength(stored(a), stored(b), width);
+    return s < width ? prefixLength + s : keyLength;
+}
+
+int Node::sharedWith(const uint8_t* k, int trail, size_t i) const {
+    const int p = prefixLength, w = width;
+    if (const int s = sharedLength(k, prefix(), p); s < p) return s;
+    if (const int s = sharedLength(k + p, stored(i), w); s < w) return p + s;
+    // Past its width the entry holds only filler.
+    if (keyLength - trail <= p + w) return keyLength;
+    int d = p + w;
+    while (k[d] == filler())
+        ++d;
+    return d;
 }
 
 // Every field is read before the first byte is written: a write through `out` could alias
@@ -346,12 +381,18 @@ void Node::eraseAt(size_t i) {
         const int before = leafLayout(keyLength, top).entryBytes;
         if (rec(i) == top) top = std::max(highestRec(*this, 0, i), highestRec(*this, i + 1, n));
         const int after = leafLayout(keyLength, top).entryBytes;
-        KeyBuffer prev, gone, next;
-        const uint8_t* a = i > 0 ? key(i - 1, prev) : nullptr;
-        const uint8_t* b = i + 1 < n ? key(i + 1, next) : nullptr;
-        bytes = int16_t(n == 1 ? 0
-                               : bytes - before * int(n) + after * int(n - 1) -
-                                     gainedBytes(*this, a, key(i, gone), b));
+        Around a{i > 0, i + 1 < n, 0, trailOf(i), 0, 0, 0, 0};
+        if (a.prev) {
+            a.tp = trailOf(i - 1);
+            a.spk = sharedOf(i - 1, i);
+        }
+        if (a.next) {
+            a.tn = trailOf(i + 1);
+            a.skn = sharedOf(i, i + 1);
+            if (a.prev) a.spn = sharedOf(i - 1, i + 1);
+        }
+        bytes = int16_t(
+            n == 1 ? 0 : bytes - before * int(n) + after * int(n - 1) - gainedBytes(*this, a));
     } else {
         bytes = -1;
     }

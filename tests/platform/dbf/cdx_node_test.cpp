@@ -56,6 +56,41 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     }
 }
 
+// Keys that all begin with letters and then filler share that filler in the node's prefix; a
+// key that ends there keeps no byte of its own, and all its filler counts as trailing.
+TEST_P(LeafSizeTest, KeysEndingInsideTheSharedStartAreMeasuredWhole) {
+    const SizeCase c = GetParam();
+    std::mt19937 rng(9);
+    Node n;
+    n.keyLength = c.keyLength;
+    n.setFiller(c.filler);
+    n.setDupRule(c.rule);
+    n.bytes = 0;
+    auto keyWith = [&](const std::string& tail) {
+        std::string k(size_t(c.keyLength), char(c.filler));
+        k.replace(0, 2, "AB");
+        k.replace(4, tail.size(), tail);
+        return k;
+    };
+    // First keys that end at the shared start, then keys going past it, the last with filler
+    // inside: it shares that filler with the key before, which ends there.
+    const std::string gap(1, char(c.filler));
+    const std::vector<std::string> first{"", "", "1", "1" + gap + "2"};
+    for (int step = 0; step < 2000; ++step) {
+        if (step >= int(first.size()) && n.count() > 0 && (n.count() > 40 || rng() % 3 == 0)) {
+            n.eraseAt(rng() % n.count());
+        } else {
+            std::string tail = step < int(first.size()) ? first[size_t(step)] : "";
+            for (size_t i = 0, end = rng() % size_t(c.keyLength - 3); i < end && step >= 4; ++i)
+                tail += rng() % 3 ? "12"[rng() % 2] : char(c.filler);
+            const std::string k = keyWith(tail);
+            n.insertAt(step < int(first.size()) ? n.count() : rng() % (n.count() + 1),
+                       reinterpret_cast<const uint8_t*>(k.data()), uint32_t(1 + rng() % 1000));
+        }
+        ASSERT_EQ(n.bytes, leafBytes(n, 0, n.count())) << "after step " << step;
+    }
+}
+
 // A node keeps only what its keys do not share, and must give every entry back whole whatever
 // goes in where: keys that leave the shared prefix, reach past the kept width, fall on either
 // end, or take the place of another key (an interior node's separator), record numbers that
