@@ -26,34 +26,44 @@ struct SizeCase {
 
 class LeafSizeTest : public testing::TestWithParam<SizeCase> {};
 
+Node emptyLeaf(const SizeCase& c) {
+    Node n;
+    n.keyLength = uint8_t(c.keyLength);
+    n.setFiller(c.filler);
+    n.setDupRule(c.rule);
+    n.bytes = 0;
+    return n;
+}
+
+// `steps` changes to a leaf: `insert(step, erase)` puts an entry in and returns true, or
+// returns false to have one erased at random (`erase` proposes it while the leaf holds over
+// `most`, and one time in three); after each the kept size must equal a recount.
+template <class Insert>
+void expectSizeKeptThrough(Node& n, std::mt19937& rng, int steps, size_t most, Insert insert) {
+    for (int step = 0; step < steps; ++step) {
+        const bool erase = n.count() > 0 && (n.count() > most || rng() % 3 == 0);
+        if (!insert(step, erase)) n.eraseAt(rng() % n.count());
+        ASSERT_EQ(n.bytes, leafBytes(n, 0, n.count())) << "after step " << step;
+    }
+}
+
 // Keys with shared prefixes and trailing filler, record numbers crossing the widths of an
 // entry (a few bits, then more bytes), inserted and erased anywhere, the first and last too.
 TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
     const SizeCase c = GetParam();
     std::mt19937 rng(42);
-    Node n;
-    n.keyLength = c.keyLength;
-    n.setFiller(c.filler);
-    n.setDupRule(c.rule);
-    n.bytes = 0;
-    auto randomKey = [&] {
+    Node n = emptyLeaf(c);
+    const uint32_t recs[] = {1, 7, 300, 5000, 70000, 2000000, 300000000};
+    expectSizeKeptThrough(n, rng, 3000, 60, [&](int, bool erase) {
+        if (erase) return false;
         std::string k(size_t(c.keyLength), char(c.filler));
         const size_t used = rng() % (size_t(c.keyLength) + 1);
         for (size_t i = 0; i < used; ++i)
             k[i] = "AAB \0"[rng() % 5];
-        return k;
-    };
-    const uint32_t recs[] = {1, 7, 300, 5000, 70000, 2000000, 300000000};
-    for (int step = 0; step < 3000; ++step) {
-        if (n.count() > 0 && (n.count() > 60 || rng() % 3 == 0)) {
-            n.eraseAt(rng() % n.count());
-        } else {
-            const std::string k = randomKey();
-            n.insertAt(rng() % (n.count() + 1), reinterpret_cast<const uint8_t*>(k.data()),
-                       recs[rng() % 7]);
-        }
-        ASSERT_EQ(n.bytes, leafBytes(n, 0, n.count())) << "after step " << step;
-    }
+        n.insertAt(rng() % (n.count() + 1), reinterpret_cast<const uint8_t*>(k.data()),
+                   recs[rng() % 7]);
+        return true;
+    });
 }
 
 // Keys that all begin with letters and then filler share that filler in the node's prefix; a
@@ -61,34 +71,24 @@ TEST_P(LeafSizeTest, KeptSizeEqualsARecountAfterEveryChange) {
 TEST_P(LeafSizeTest, KeysEndingInsideTheSharedStartAreMeasuredWhole) {
     const SizeCase c = GetParam();
     std::mt19937 rng(9);
-    Node n;
-    n.keyLength = c.keyLength;
-    n.setFiller(c.filler);
-    n.setDupRule(c.rule);
-    n.bytes = 0;
-    auto keyWith = [&](const std::string& tail) {
-        std::string k(size_t(c.keyLength), char(c.filler));
-        k.replace(0, 2, "AB");
-        k.replace(4, tail.size(), tail);
-        return k;
-    };
+    Node n = emptyLeaf(c);
     // First keys that end at the shared start, then keys going past it, the last with filler
     // inside: it shares that filler with the key before, which ends there.
     const std::string gap(1, char(c.filler));
     const std::vector<std::string> first{"", "", "1", "1" + gap + "2"};
-    for (int step = 0; step < 2000; ++step) {
-        if (step >= int(first.size()) && n.count() > 0 && (n.count() > 40 || rng() % 3 == 0)) {
-            n.eraseAt(rng() % n.count());
-        } else {
-            std::string tail = step < int(first.size()) ? first[size_t(step)] : "";
-            for (size_t i = 0, end = rng() % size_t(c.keyLength - 3); i < end && step >= 4; ++i)
-                tail += rng() % 3 ? "12"[rng() % 2] : char(c.filler);
-            const std::string k = keyWith(tail);
-            n.insertAt(step < int(first.size()) ? n.count() : rng() % (n.count() + 1),
-                       reinterpret_cast<const uint8_t*>(k.data()), uint32_t(1 + rng() % 1000));
-        }
-        ASSERT_EQ(n.bytes, leafBytes(n, 0, n.count())) << "after step " << step;
-    }
+    expectSizeKeptThrough(n, rng, 2000, 40, [&](int step, bool erase) {
+        const bool fixed = step < int(first.size());
+        if (erase && !fixed) return false;
+        std::string tail = fixed ? first[size_t(step)] : "";
+        for (size_t i = 0, end = rng() % size_t(c.keyLength - 3); i < end && !fixed; ++i)
+            tail += rng() % 3 ? "12"[rng() % 2] : char(c.filler);
+        std::string k(size_t(c.keyLength), char(c.filler));
+        k.replace(0, 2, "AB");
+        k.replace(4, tail.size(), tail);
+        n.insertAt(fixed ? n.count() : rng() % (n.count() + 1),
+                   reinterpret_cast<const uint8_t*>(k.data()), uint32_t(1 + rng() % 1000));
+        return true;
+    });
 }
 
 // A node keeps only what its keys do not share, and must give every entry back whole whatever
