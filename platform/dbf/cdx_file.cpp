@@ -142,10 +142,10 @@ void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
+    n.setDupRule(dupRule_);
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
-    n.setDupRule(dupRule_);
 }
 
 Node& File::slot(uint32_t offset) {

@@ -181,6 +181,17 @@ int Node::trailOf(size_t i) const {
     return keyLength - p - w + (t < w ? t : w + trailingCount(prefix(), p, filler()));
 }
 
+void Node::bytesOf(size_t i, int from, int to, uint8_t* out) const {
+    const int p = prefixLength;
+    if (from < p) {
+        const int n = std::min(to, p) - from;
+        std::memcpy(out, prefix() + from, size_t(std::max(n, 0)));
+        out += std::max(n, 0);
+        from = p;
+    }
+    if (from < to) std::memcpy(out, stored(i) + (from - p), size_t(to - from));
+}
+
 int Node::sharedOf(size_t a, size_t b) const {
     const int s = sharedLength(stored(a), stored(b), width);
     return s < width ? prefixLength + s : keyLength;
@@ -550,6 +561,10 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     uint8_t* prev = nullptr;
     uint32_t prevRec = 0;
+    // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
+    // key then needs no second pass to know whether it still fits its page.
+    const bool through = out.dupRule() == DupRule::ThroughFiller;
+    int keyBytes = 0, prevTrail = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = kLeafEntries + i * size_t(entryBytes);
         uint64_t v = 0;
@@ -572,12 +587,20 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         copyShort(k, prev, size_t(dup));
         copyShort(k + dup, page + keyEnd, stored);
         fillShort(k + dup + stored, filler, size_t(trail));
+        // Another writer may leave filler before the trailing count.
+        const int ownTrail = stored > 0 && k[dup + stored - 1] != filler
+                                 ? trail
+                                 : trailingCount(k, keyLength, filler);
+        int shared = 0;
         // In key order (equal keys by record number), checked from where the key leaves the
         // previous one: the bytes before are the same.
         if (prev) {
             const int d = dup + sharedLength(k + dup, prev + dup, keyLength - dup);
             if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
+            shared = std::min(d, keyLength - (through ? ownTrail : std::max(prevTrail, ownTrail)));
         }
+        keyBytes += keyLength - shared - ownTrail;
+        prevTrail = ownTrail;
         recs[i] = rec;
         top = std::max(top, rec);
         prev = k;
@@ -593,6 +616,8 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     cutKeys(out, whole.data(), size_t(keyLength), count, shared, significant, top);
     for (size_t i = 0; i < count; ++i)
         out.putRec(i, recs[i]);
+    out.top = top;
+    out.bytes = int16_t(int(count) * leafLayout(keyLength, top).entryBytes + keyBytes);
     return "";
 }
 
@@ -649,7 +674,6 @@ void patchLinks(const Node& node, uint8_t* page) {
 }
 
 void encodeNode(const Node& node, uint8_t* page) {
-    const uint8_t filler = node.filler();
     std::memset(page, 0, kPageSize);
     const int len = node.keyLength;
     patchLinks(node, page);
@@ -674,20 +698,21 @@ void encodeNode(const Node& node, uint8_t* page) {
     page[kLeafDupBits] = uint8_t(l.countBits);
     page[kLeafTrailBits] = uint8_t(l.countBits);
     page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+    // Each key's filler and what it shares with the one before come from the bytes the node
+    // keeps of it, not from the key rebuilt whole.
     size_t keyEnd = kPageSize;
     int prevTrail = 0;
-    KeyBuffer bufs[2];
-    const uint8_t* prev = nullptr;
+    const bool through = node.dupRule() == DupRule::ThroughFiller;
     for (size_t i = 0; i < node.count(); ++i) {
-        const uint8_t* k = node.key(i, bufs[i & 1]);
-        int trail = trailingCount(k, len, filler);
-        int dup = i == 0 ? 0 : duplicateCount(prev, prevTrail, k, trail, len, node.dupRule());
-        prev = k;
+        const int trail = node.trailOf(i);
+        const int dup = i == 0 ? 0
+                               : std::min(node.sharedOf(i - 1, i),
+                                          len - (through ? trail : std::max(prevTrail, trail)));
         size_t stored = size_t(len - dup - trail);
         if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)
             throw std::logic_error("compact index leaf overfilled");
         keyEnd -= stored;
-        std::memcpy(page + keyEnd, k + dup, stored);
+        node.bytesOf(i, dup, len - trail, page + keyEnd);
         uint64_t v = uint64_t(node.rec(i)) | (uint64_t(dup) << l.recBits) |
                      (uint64_t(trail) << (l.recBits + l.countBits));
         uint8_t* e = page + kLeafEntries + i * size_t(l.entryBytes);

@@ -142,12 +142,15 @@ struct Node {
     // record numbers up to `top`; the caller then fills prefix, keys and numbers.
     void prepare(size_t count, int prefix, int width, uint32_t top);
 
-  private:
     // Of entries in the node's layout: the filler closing entry `i`, and the leading bytes two
     // entries, or a whole key (closed by `trail` bytes of filler) and an entry, share.
     int trailOf(size_t i) const;
     int sharedOf(size_t a, size_t b) const;
     int sharedWith(const uint8_t* key, int trail, size_t i) const;
+    // Bytes [from, to) of key `i` into `out`; `to` is at most the end of what it keeps.
+    void bytesOf(size_t i, int from, int to, uint8_t* out) const;
+
+  private:
     size_t childrenAt() const { return (size_t(capacity_) * recBits_ + 7) / 8; }
     size_t prefixAt() const { return childrenAt() + (leaf ? 0 : size_t(capacity_) * 4); }
     // Lays the entries out anew: room for `capacity`, keys cut at `prefix` and `width`, record

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -281,8 +282,46 @@ TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
             }
             for (size_t i = 0; i < n.count(); ++i)
                 EXPECT_EQ(back.rec(i), n.rec(i)) << len << (repeated ? " repeated" : "") << i;
+            // Its size in our layout is known from the reading, under either rule.
+            EXPECT_EQ(back.bytes, n.bytes) << len;
+            Node through;
+            through.setDupRule(DupRule::ThroughFiller);
+            ASSERT_EQ(decodeNode(page, 1024, len, ' ', through), "") << len;
+            EXPECT_EQ(through.bytes, leafBytes(through, 0, through.count())) << len;
         }
     }
+}
+
+// Another writer may keep a key's last blanks among its stored bytes and count fewer as
+// trailing: the key reads the same, and the leaf's size is what we would write.
+TEST(LeafPageTest, BlanksStoredBeforeTheTrailingCountReadAsFiller) {
+    Node n;
+    n.keyLength = 6;
+    n.setFiller(' ');
+    n.bytes = 0;
+    const std::string keys[] = {"AB    ", "AC    "};
+    for (uint32_t i = 0; i < 2; ++i)
+        n.insertAt(i, reinterpret_cast<const uint8_t*>(keys[i].data()), i + 1);
+    uint8_t page[kPageSize];
+    encodeNode(n, page);
+    // Stored bytes run down from the page's end: "AB " then "C", one byte more than ours.
+    std::memcpy(page + kPageSize - 4, "CAB ", 4);
+    const int recBits = page[kLeafRecBits], countBits = page[kLeafDupBits];
+    const int entryBytes = page[kLeafEntryBytes];
+    auto putEntry = [&](int i, uint64_t rec, uint64_t dup, uint64_t trail) {
+        const uint64_t v = rec | dup << recBits | trail << (recBits + countBits);
+        for (int b = 0; b < entryBytes; ++b)
+            page[kLeafEntries + i * entryBytes + b] = uint8_t(v >> (8 * b));
+    };
+    putEntry(0, 1, 0, 3);
+    putEntry(1, 2, 1, 4);
+    page[kLeafFree] = uint8_t(page[kLeafFree] - 1);
+    Node back;
+    ASSERT_EQ(decodeNode(page, 1024, 6, ' ', back), "");
+    KeyBuffer k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.key(0, k)), 6), keys[0]);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.key(1, k)), 6), keys[1]);
+    EXPECT_EQ(back.bytes, n.bytes);
 }
 
 struct OrderCase {
