@@ -45,19 +45,36 @@ inline void fillShort(uint8_t* to, uint8_t byte, size_t n) {
     if (n & 1) *to = byte;
 }
 
-// Key bytes a leaf stores more with a key between `prev` and `next` than without it, from the
-// filler closing each of the three (`t`) and the bytes each pair shares (`s`); a neighbour
-// the leaf lacks at either end is absent.
+// A key between two neighbours in a leaf: the filler closing each of the three (`t`) and the
+// bytes each pair shares (`s`); a neighbour the leaf lacks at either end is absent.
 struct Around {
     bool prev, next;
     int tp, tk, tn;
     int spk, skn, spn;
 };
+
+// The key's neighbours are entries `i - 1` and `next` (when the leaf has them), read in their
+// short layout; `sharedWithKey(e)` gives the bytes the key shares with entry `e`.
+template <class Shared>
+Around around(const Node& n, size_t i, size_t next, int tk, Shared sharedWithKey) {
+    Around a{i > 0, next < n.count(), 0, tk, 0, 0, 0, 0};
+    if (a.prev) {
+        a.tp = n.trailOf(i - 1);
+        a.spk = sharedWithKey(i - 1);
+    }
+    if (a.next) {
+        a.tn = n.trailOf(next);
+        a.skn = sharedWithKey(next);
+        if (a.prev) a.spn = n.sharedOf(i - 1, next);
+    }
+    return a;
+}
+
+// Key bytes a leaf stores more with the key than without it.
 int gainedBytes(const Node& n, const Around& a) {
     const int len = n.keyLength;
     auto dup = [&](int shared, int ta, int tb) {
-        return std::min(shared,
-                        len - (n.dupRule() == DupRule::ThroughFiller ? tb : std::max(ta, tb)));
+        return std::min(shared, duplicateLimit(len, ta, tb, n.dupRule()));
     };
     int gained = len - a.tk - (a.prev ? dup(a.spk, a.tp, a.tk) : 0);
     if (a.next)
@@ -162,16 +179,8 @@ int Node::bytesWith(size_t i, const uint8_t* k, uint32_t rec) const {
     const size_t n = count();
     const int before = leafLayout(keyLength, top).entryBytes;
     const int after = leafLayout(keyLength, std::max(top, rec)).entryBytes;
-    Around a{i > 0, i < n, 0, trailingCount(k, keyLength, filler()), 0, 0, 0, 0};
-    if (a.prev) {
-        a.tp = trailOf(i - 1);
-        a.spk = sharedWith(k, a.tk, i - 1);
-    }
-    if (a.next) {
-        a.tn = trailOf(i);
-        a.skn = sharedWith(k, a.tk, i);
-        if (a.prev) a.spn = sharedOf(i - 1, i);
-    }
+    const int tk = trailingCount(k, keyLength, filler());
+    const Around a = around(*this, i, i, tk, [&](size_t e) { return sharedWith(k, tk, e); });
     return bytes + (after - before) * int(n) + after + gainedBytes(*this, a);
 }
 
@@ -185,8 +194,8 @@ void Node::bytesOf(size_t i, int from, int to, uint8_t* out) const {
     const int p = prefixLength;
     if (from < p) {
         const int n = std::min(to, p) - from;
-        std::memcpy(out, prefix() + from, size_t(std::max(n, 0)));
-        out += std::max(n, 0);
+        std::memcpy(out, prefix() + from, size_t(n));
+        out += n;
         from = p;
     }
     if (from < to) std::memcpy(out, stored(i) + (from - p), size_t(to - from));
@@ -392,16 +401,8 @@ void Node::eraseAt(size_t i) {
         const int before = leafLayout(keyLength, top).entryBytes;
         if (rec(i) == top) top = std::max(highestRec(*this, 0, i), highestRec(*this, i + 1, n));
         const int after = leafLayout(keyLength, top).entryBytes;
-        Around a{i > 0, i + 1 < n, 0, trailOf(i), 0, 0, 0, 0};
-        if (a.prev) {
-            a.tp = trailOf(i - 1);
-            a.spk = sharedOf(i - 1, i);
-        }
-        if (a.next) {
-            a.tn = trailOf(i + 1);
-            a.skn = sharedOf(i, i + 1);
-            if (a.prev) a.spn = sharedOf(i - 1, i + 1);
-        }
+        const Around a =
+            around(*this, i, i + 1, trailOf(i), [&](size_t e) { return sharedOf(e, i); });
         bytes = int16_t(
             n == 1 ? 0 : bytes - before * int(n) + after * int(n - 1) - gainedBytes(*this, a));
     } else {
@@ -490,9 +491,7 @@ int trailingCount(const uint8_t* key, int keyLength, uint8_t filler) {
 
 int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail, int keyLength,
                    DupRule rule) {
-    const int limit =
-        keyLength - (rule == DupRule::ThroughFiller ? trail : std::max(prevTrail, trail));
-    return sharedLength(prev, key, limit);
+    return sharedLength(prev, key, duplicateLimit(keyLength, prevTrail, trail, rule));
 }
 
 int leafBytes(const Node& node, size_t begin, size_t end) {
@@ -563,7 +562,6 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     uint32_t prevRec = 0;
     // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
     // key then needs no second pass to know whether it still fits its page.
-    const bool through = out.dupRule() == DupRule::ThroughFiller;
     int keyBytes = 0, prevTrail = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = kLeafEntries + i * size_t(entryBytes);
@@ -597,7 +595,7 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         if (prev) {
             const int d = dup + sharedLength(k + dup, prev + dup, keyLength - dup);
             if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
-            shared = std::min(d, keyLength - (through ? ownTrail : std::max(prevTrail, ownTrail)));
+            shared = std::min(d, duplicateLimit(keyLength, prevTrail, ownTrail, out.dupRule()));
         }
         keyBytes += keyLength - shared - ownTrail;
         prevTrail = ownTrail;
@@ -702,12 +700,11 @@ void encodeNode(const Node& node, uint8_t* page) {
     // keeps of it, not from the key rebuilt whole.
     size_t keyEnd = kPageSize;
     int prevTrail = 0;
-    const bool through = node.dupRule() == DupRule::ThroughFiller;
     for (size_t i = 0; i < node.count(); ++i) {
         const int trail = node.trailOf(i);
         const int dup = i == 0 ? 0
                                : std::min(node.sharedOf(i - 1, i),
-                                          len - (through ? trail : std::max(prevTrail, trail)));
+                                          duplicateLimit(len, prevTrail, trail, node.dupRule()));
         size_t stored = size_t(len - dup - trail);
         if (keyEnd < kLeafEntries + (i + 1) * size_t(l.entryBytes) + stored)
             throw std::logic_error("compact index leaf overfilled");

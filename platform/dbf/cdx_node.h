@@ -181,6 +181,11 @@ LeafLayout leafLayout(int keyLength, uint32_t maxRec);
 int sharedLength(const uint8_t* a, const uint8_t* b, int n);
 // Trailing filler bytes of a key (blanks for character keys, zeros otherwise).
 int trailingCount(const uint8_t* key, int keyLength, uint8_t filler);
+// The most leading bytes a key closed by `trail` bytes of filler may count as shared with the
+// previous key (closed by `prevTrail`) under the rule.
+inline int duplicateLimit(int keyLength, int prevTrail, int trail, DupRule rule) {
+    return keyLength - (rule == DupRule::ThroughFiller ? trail : std::max(prevTrail, trail));
+}
 // Leading bytes a key shares with the previous key of the leaf, as the rule stores them.
 int duplicateCount(const uint8_t* prev, int prevTrail, const uint8_t* key, int trail, int keyLength,
                    DupRule rule);

@@ -241,6 +241,29 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"LongTextBeforeFiller", 64, ' ', DupRule::BeforeFiller}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// What a leaf entry counts as shared with the key before: our writer stops before either key's
+// trailing filler, other writers count on through the previous key's filler.
+TEST(DuplicateCountTest, CountsAsEachRuleStoresIt) {
+    struct Case {
+        const char* prev;
+        const char* key;
+        int before, through;
+    };
+    const Case cases[] = {
+        {"AB  ", "ABC ", 2, 2},  // they part before any filler
+        {"A   ", "A  B", 1, 3},  // the key goes on past the previous key's filler
+        {"AB  ", "AB  ", 2, 2},  // alike: neither counts a key's own filler
+        {"ABC ", "AC  ", 1, 1},
+    };
+    for (const Case& c : cases) {
+        const auto* prev = reinterpret_cast<const uint8_t*>(c.prev);
+        const auto* key = reinterpret_cast<const uint8_t*>(c.key);
+        const int tp = trailingCount(prev, 4, ' '), tk = trailingCount(key, 4, ' ');
+        EXPECT_EQ(duplicateCount(prev, tp, key, tk, 4, DupRule::BeforeFiller), c.before) << c.key;
+        EXPECT_EQ(duplicateCount(prev, tp, key, tk, 4, DupRule::ThroughFiller), c.through) << c.key;
+    }
+}
+
 // A leaf read back holds the entries written: keys of every length whose parts are copied in
 // steps of eight bytes and less, and a leaf of one key repeated, whose entries store no key
 // bytes and run on to the last bytes of the page.
