@@ -65,6 +65,11 @@ class Tag final : public IndexTag {
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
+    // The first entry not below `t` when it lies in the leaf of the position or the next one,
+    // both in the cache (kNoPage otherwise). A seek close to the one before then searches a
+    // leaf or two instead of descending from the root, through nodes that in a large tag the
+    // processor's caches no longer hold.
+    std::pair<uint32_t, size_t> nearby(const Target& t);
     // Positions at the first entry not below `t` in storage order (AfterLast when none).
     void lowerBound(const Target& t);
     bool skipEmptyForward();

@@ -305,8 +305,27 @@ void Tag::stepBackward() {
     }
 }
 
+std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
+    if (at_ != At::Entry || seenChanges_ != changes_) return {kNoPage, 0};
+    const Node* n = file_.cachedNode(leaf_);
+    if (!n) return {kNoPage, 0};
+    const size_t i = t.firstNotBelow(*n);
+    if (i > 0 && i < n->count()) return {leaf_, i};
+    // Past the last entry: every entry of the leaf is below the target, so the next leaf's
+    // first entry not below it is the one, should it have any.
+    if (i == 0 || n->right == kNoPage) return {kNoPage, 0};
+    const Node* r = file_.cachedNode(n->right);
+    if (!r) return {kNoPage, 0};
+    const size_t j = t.firstNotBelow(*r);
+    return j < r->count() ? std::pair{n->right, j} : std::pair{kNoPage, size_t(0)};
+}
+
 void Tag::lowerBound(const Target& t) {
-    auto [leaf, i] = descend(t, nullptr, false);
+    auto [leaf, i] = nearby(t);
+    if (leaf != kNoPage)
+        landed_ = nullptr;
+    else
+        std::tie(leaf, i) = descend(t, nullptr, false);
     if (leaf == kNoPage) {
         at_ = At::AfterLast;
         return;

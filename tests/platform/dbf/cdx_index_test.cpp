@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -381,6 +382,93 @@ TEST_F(CdxTest, LongKeysComingInBeforeTheLastKeepTheTreeShallow) {
     file->flush();
     file = openStructuralIndex(table, false, false);
     EXPECT_EQ(walk(*file->tags()[0]), expected);
+}
+
+// A seek searches the leaf of the position and the next one before it descends from the root.
+// Seeks stepping up, stepping down and striding through the keys, for keys absent and for
+// keys whose records lie across two leaves, in both orders of a tag, with the leaves in the
+// cache and read outside it, and with keys coming in between, land where the order says.
+TEST_F(CdxTest, SeeksCloseTogetherLandWhereTheOrderSays) {
+    auto code = [](int v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "K%04d", v);
+        return std::string(b);
+    };
+    std::vector<std::string> targets;
+    for (int v = 0; v <= 3001; ++v)
+        targets.push_back(code(v));
+    for (int v = 3001; v >= 0; --v)
+        targets.push_back(code(v));
+    for (int i = 0; i <= 3001; ++i)
+        targets.push_back(code(i * 37 % 3002));
+    for (const char* p : {"J", "K", "K0", "K1", "K29", "K3", "L"})
+        targets.push_back(p);
+    for (const bool descending : {false, true}) {
+        for (const size_t limit : {indexCacheLimit(), size_t(16 * 1024)}) {
+            SCOPED_TRACE(std::string(descending ? "descending" : "ascending") + " tag, cache " +
+                         std::to_string(limit));
+            const size_t before = indexCacheLimit();
+            setIndexCacheLimit(limit);
+            std::set<Entry> model;
+            std::vector<IndexEntry> entries;
+            for (int v = 0; v < 3000; v += 2) {
+                for (int copy = 0; copy < 3; ++copy) {
+                    const Entry e{encodeCharKey(code(v), 12), uint32_t(model.size() + 1)};
+                    model.insert(e);
+                    entries.push_back({e.first, e.second});
+                }
+            }
+            auto file = createStructuralIndex(table);
+            IndexTag& tag = *file->createTag(charTag("CODIGO", 12, descending), entries);
+            // The entry a seek lands on: the first in walk order not before the target.
+            auto landing = [&](const std::string& p) -> const Entry* {
+                auto notBefore = [&](const Entry& e) {
+                    const int c = e.first.compare(0, p.size(), p);
+                    return descending ? c <= 0 : c >= 0;
+                };
+                if (!descending) {
+                    auto it = std::find_if(model.begin(), model.end(), notBefore);
+                    return it == model.end() ? nullptr : &*it;
+                }
+                auto it = std::find_if(model.rbegin(), model.rend(), notBefore);
+                return it == model.rend() ? nullptr : &*it;
+            };
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const std::string& p = targets[i];
+                if (i % 500 == 250) {  // a new key just past the position
+                    const Entry e{encodeCharKey(code(std::stoi(p.substr(1)) + 1), 12),
+                                  uint32_t(model.size() + 1)};
+                    tag.insert(e.first, e.second);
+                    model.insert(e);
+                }
+                const Entry* at = landing(p);
+                const bool found = at && at->first.compare(0, p.size(), p) == 0;
+                ASSERT_EQ(tag.seek(p), found ? at->second : 0u) << p;
+                ASSERT_EQ(tag.current().recNo, at ? at->second : 0u) << p;
+            }
+            setIndexCacheLimit(before);
+        }
+    }
+}
+
+// The leaf of a position may be emptied and its page given to another tag; a seek then must
+// not search that page as the position's leaf.
+TEST_F(CdxTest, ASeekAfterThePositionsLeafWentToAnotherTagDescends) {
+    auto code = [](int v) { return encodeCharKey("K" + std::to_string(1000 + v), 12); };
+    auto file = createStructuralIndex(table);
+    std::vector<IndexEntry> entries;
+    for (uint32_t v = 0; v < 3000; ++v)
+        entries.push_back({code(int(v)), v + 1});
+    IndexTag& tag = *file->createTag(charTag("CODIGO", 12), entries);
+    IndexTag& other = *file->createTag(charTag("OTRO", 12), {});
+    ASSERT_EQ(tag.seek(code(1500)), 1501u);
+    for (uint32_t v = 1000; v < 2000; ++v)
+        tag.remove(code(int(v)), v + 1);
+    file->flush();  // the freed pages may be used again
+    for (uint32_t v = 1000; v < 2000; ++v)
+        other.insert(code(int(v)), 90000 + v);
+    EXPECT_EQ(tag.seek(code(1501)), 0u);
+    EXPECT_EQ(tag.current().recNo, 2001u);
 }
 
 TEST_F(CdxTest, WrongKeyLengthIsRefused) {
