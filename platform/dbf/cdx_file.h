@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/dbf/cdx_node.h"
+#include "platform/dbf/cdx_pending.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
-#include "platform/dbf/system_pages.h"
 
 namespace dbf::cdx {
 
@@ -93,8 +93,8 @@ class Tag final : public IndexTag {
     // Returns the leaf the key went to. With `follow`, the key comes after the one put in
     // before it, and the path that one took is tried first.
     uint32_t insertNow(const uint8_t* key, uint32_t recNo, bool follow = false);
-    // What the waiting entries take, their items in the sort included.
-    size_t pendingCharge() const { return pendingCharge_; }
+    // What the keys waiting to go in take.
+    size_t pendingCharge() const { return pending_.charge(); }
     // Returns whether the path may no longer lead to the leaf `changed`.
     bool fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
@@ -135,18 +135,9 @@ class Tag final : public IndexTag {
     uint32_t lastOffset_ = kNoPage;
     Node* lastNode_ = nullptr;
     uint64_t lastEpoch_ = 0;
-    // Keys inserted and not yet in the tree. Random keys put in one at a time would each go
-    // down to a leaf that has long left the cache; put in together in key order, they follow
-    // one another down the same path and through the leaves in turn. Applied before anything
-    // else is done with the tag, and before the file is written.
-    // Each entry is the count of the bytes the key shares with `pendingPrefix_` (the first key
-    // of the batch, up to its trailing filler), the count of its bytes past those before its
-    // own filler, those bytes and the record number: a name key of 64 bytes waits in about 13.
-    SystemBuffer<uint8_t> pendingKeys_;
-    KeyBuffer pendingPrefix_;
-    int pendingPrefixLength_ = 0;
-    size_t pendingCount_ = 0;
-    size_t pendingCharge_ = 0;  // the entries and their items in the sort
+    // Keys inserted and not yet in the tree: applied before anything else is done with the
+    // tag, and before the file is written.
+    PendingKeys pending_;
     // Pages a search read outside the cache, with the file's count of writes when read;
     // their room is reused from search to search.
     struct Scratch {

@@ -1,7 +1,6 @@
 #include "platform/dbf/cdx_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace dbf::cdx {
@@ -117,7 +116,8 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       info_(std::move(info)),
       filler_(fillerFor(info_.keyType)),
       root_(root),
-      rawHeader_(std::move(rawHeader)) {}
+      rawHeader_(std::move(rawHeader)),
+      pending_(info_.keyLength, filler_) {}
 
 // The node asked for last is asked for again at each step of a walk: it is kept at hand
 // while no node has left the cache.
@@ -742,7 +742,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     // tag was opened goes straight in as well, and where it lands tells which the next are.
     const bool ascending =
         appending_ && compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0;
-    if (pendingCount_ == 0 && (ascending || !placed_)) {
+    if (pending_.count() == 0 && (ascending || !placed_)) {
         uint32_t leaf;
         try {
             leaf = insertNow(k, recNo);
@@ -759,45 +759,10 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.applyPendingPastLimit();
 }
 
-namespace {
-// A pending entry's item in the sort: the four bytes of its key after those all entries share,
-// and where it is held. Every waiting key is charged its item: at eight bytes, not sixteen, a
-// batch holds a fifth more keys, and each batch passes through the leaves of its tag.
-struct PendingItem {
-    uint32_t head;
-    uint32_t at;
-};
-}  // namespace
-
 void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
-    const int len = info_.keyLength;
-    const int significant = len - trailingCount(key, len, filler_);
-    if (pendingKeys_.size() > UINT32_MAX - (2 + size_t(significant) + 4))
-        applyPending();  // the sort's items hold 32 bits
-    if (pendingCount_ == 0) {
-        std::memcpy(pendingPrefix_, key, size_t(significant));
-        pendingPrefixLength_ = significant;
-    }
-    const int shared =
-        sharedLength(key, pendingPrefix_, std::min(significant, pendingPrefixLength_));
-    const int rest = significant - shared;
-    const size_t bytes = 2 + size_t(rest) + 4;
-    if (pendingKeys_.size() + bytes > pendingKeys_.capacity()) {
-        // Grown in steps, never much past what the file lets wait.
-        const size_t room =
-            std::min(file_.pendingLimit(), std::max<size_t>(4096, 2 * pendingKeys_.capacity()));
-        pendingKeys_.reserve(std::max(room, pendingKeys_.size() + bytes));
-    }
-    uint8_t entry[2 + kMaxKeyLength + 4];
-    entry[0] = uint8_t(shared);
-    entry[1] = uint8_t(rest);
-    std::memcpy(entry + 2, key + shared, size_t(rest));
-    std::memcpy(entry + 2 + rest, &recNo, 4);
-    pendingKeys_.append(entry, bytes);
-    ++pendingCount_;
-    const size_t charge = bytes + sizeof(PendingItem);
-    pendingCharge_ += charge;
-    file_.chargePending(ptrdiff_t(charge));
+    const size_t before = pending_.charge();
+    pending_.add(key, recNo);
+    file_.chargePending(ptrdiff_t(pending_.charge()) - ptrdiff_t(before));
 }
 
 void Tag::settle() {
@@ -806,96 +771,25 @@ void Tag::settle() {
 }
 
 void Tag::applyPending() {
-    if (pendingCount_ == 0) return;
+    if (pending_.count() == 0) return;
     // Taken out first, so that no entry goes in twice; they count against the cache until
     // they are in.
+    PendingKeys held = std::exchange(pending_, PendingKeys(info_.keyLength, filler_));
     struct Uncharge {
         File& file;
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
-    } uncharge{file_, pendingCharge_};
-    const SystemBuffer<uint8_t> held = std::move(pendingKeys_);
-    KeyBuffer prefix;  // a key held again below may begin a new batch with its own
-    std::memcpy(prefix, pendingPrefix_, size_t(pendingPrefixLength_));
-    const size_t count = pendingCount_;
-    pendingKeys_.clear();
-    pendingCount_ = pendingCharge_ = 0;
-    const int len = info_.keyLength;
-    const uint8_t* data = held.data();
-    auto keyAt = [&](uint32_t at, uint8_t* out) {
-        const int d = data[at], n = data[at + 1];
-        std::memcpy(out, prefix, size_t(d));
-        std::memcpy(out + d, data + at + 2, size_t(n));
-        std::memset(out + d + n, filler_, size_t(len - d - n));
-    };
-    auto byteAt = [&](uint32_t at, int j) {
-        const int d = data[at], n = data[at + 1];
-        return j < d ? prefix[j] : j < d + n ? data[at + 2 + j - d] : filler_;
-    };
-    // Sorted by a number made of the bytes that follow what all keys share (a name key's
-    // "CLIENTE " settles nothing), which settles most comparisons without reading the keys
-    // themselves. Each byte counts by its rank among the bytes found past that share: a name's
-    // digits and blank are eleven kinds of byte, so nine of them make the number, where four
-    // whole bytes left a thousand names of four million alike, each pair read from the keys.
-    SystemVector<PendingItem> order(count);
-    KeyBuffer first, k;
-    keyAt(0, first);
-    int shared = len;
-    for (uint32_t at = 0, i = 0; i < count; ++i, at += 2 + data[at + 1] + 4) {
-        keyAt(at, k);
-        shared = sharedLength(k, first, shared);
-        order[i].at = at;
-    }
-    std::array<uint8_t, 256> rank{};
-    for (const PendingItem& e : order) {
-        const int d = data[e.at], n = data[e.at + 1];
-        for (int j = shared; j < d; ++j)
-            rank[prefix[j]] = 1;
-        for (int j = std::max(d, shared); j < d + n; ++j)
-            rank[data[e.at + 2 + j - d]] = 1;
-        if (d + n < len) rank[filler_] = 1;
-    }
-    uint32_t kinds = 0;
-    for (uint8_t& r : rank)
-        r = r ? uint8_t(kinds++) : 0;
-    int headLength = 0;
-    for (uint64_t span = kinds; shared + headLength < len && span <= uint64_t(1) << 32;
-         span *= kinds)
-        ++headLength;
-    for (PendingItem& e : order) {
-        keyAt(e.at, k);
-        uint32_t head = 0;
-        for (int j = shared; j < shared + headLength; ++j)
-            head = head * kinds + rank[k[j]];
-        e.head = head;
-    }
-    auto recOf = [&](const PendingItem& e) {
-        uint32_t r;
-        std::memcpy(&r, data + e.at + 2 + data[e.at + 1], 4);
-        return r;
-    };
-    // Past the head, a key's bytes and then its filler.
-    const int restFrom = shared + headLength;
-    auto restBelow = [&](const PendingItem& a, const PendingItem& b) {
-        const int end = std::max(data[a.at] + data[a.at + 1], data[b.at] + data[b.at + 1]);
-        for (int j = restFrom; j < end; ++j) {
-            const uint8_t x = byteAt(a.at, j), y = byteAt(b.at, j);
-            if (x != y) return x < y;
-        }
-        return recOf(a) < recOf(b);
-    };
-    std::sort(order.begin(), order.end(), [&](const PendingItem& a, const PendingItem& b) {
-        if (a.head != b.head) return a.head < b.head;
-        return restBelow(a, b);
-    });
-    size_t done = 0;
+    } uncharge{file_, held.charge()};
+    PendingKeys::Merge merge = held.merge();
+    KeyBuffer k;
+    uint32_t recNo;
+    bool taken = false;  // k was taken from the merge and may not have gone in
     followed_ = kNoPage;
     try {
         uint32_t passed = kNoPage;
-        for (; done < order.size(); ++done) {
-            const PendingItem& e = order[done];
-            keyAt(e.at, k);
-            const uint32_t leaf = insertNow(k, recOf(e), true);
+        while ((taken = merge.next(k, recNo))) {
+            const uint32_t leaf = insertNow(k, recNo, true);
+            taken = false;
             if (leaf != passed && passed != kNoPage) file_.passed(passed);
             passed = leaf;
         }
@@ -903,10 +797,9 @@ void Tag::applyPending() {
     } catch (...) {
         // What has not surely gone in waits for the next try (a full disk may have room by
         // then): none is lost, and one that did go in is not put in twice.
-        for (size_t i = done; i < order.size(); ++i) {
-            keyAt(order[i].at, k);
-            holdPending(k, recOf(order[i]));
-        }
+        if (taken) holdPending(k, recNo);
+        while (merge.next(k, recNo))
+            holdPending(k, recNo);
         throw;
     }
 }
@@ -1053,9 +946,8 @@ std::vector<IndexEntry> Tag::entries() {
 }
 
 void Tag::freeTree() {
-    file_.chargePending(-ptrdiff_t(pendingCharge_));
-    pendingKeys_.clear();
-    pendingCount_ = pendingCharge_ = 0;
+    file_.chargePending(-ptrdiff_t(pending_.charge()));
+    pending_ = PendingKeys(info_.keyLength, filler_);
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
