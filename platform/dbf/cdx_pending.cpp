@@ -15,7 +15,7 @@ struct Item {
 };
 
 int recBytesFor(uint32_t top) {
-    return top < (1u << 8) ? 1 : top < (1u << 16) ? 2 : top < (1u << 24) ? 3 : 4;
+    return top == 0 ? 0 : top < (1u << 8) ? 1 : top < (1u << 16) ? 2 : top < (1u << 24) ? 3 : 4;
 }
 
 uint64_t bigEndian(const uint8_t* p) {
@@ -44,6 +44,7 @@ void PendingKeys::add(const uint8_t* key, uint32_t recNo) {
     if (loose_.size() + bytes > loose_.capacity())
         loose_.reserve(std::max<size_t>(4096, 2 * loose_.capacity()));
     loose_.append(entry, bytes);
+    looseLow_ = std::min(looseLow_, recNo);
     looseTop_ = std::max(looseTop_, recNo);
     ++looseCount_;
     ++count_;
@@ -128,7 +129,8 @@ void PendingKeys::seal() {
     int sameEnd = data[0] + data[1];
     for (const Item& e : order)
         if (data[e.at] + data[e.at + 1] != sameEnd) sameEnd = -1;
-    const Run run{runBytes_.size(), looseCount_, recBytesFor(looseTop_), sameEnd};
+    const Run run{runBytes_.size(), looseCount_, looseLow_, recBytesFor(looseTop_ - looseLow_),
+                  sameEnd};
     const int counts = sameEnd < 0 ? 2 : 1;
     KeyBuffer previous;
     int previousEnd = 0;
@@ -140,7 +142,7 @@ void PendingKeys::seal() {
         entry[0] = uint8_t(same);
         entry[1] = uint8_t(end - same);  // overwritten by the key's bytes where left out
         std::memcpy(entry + counts, k + same, size_t(end - same));
-        uint32_t r = recOf(e);
+        uint32_t r = recOf(e) - run.lowRec;
         for (int b = 0; b < run.recBytes; ++b, r >>= 8)
             entry[counts + end - same + b] = uint8_t(r);
         const size_t bytes = size_t(counts + end - same + run.recBytes);
@@ -153,6 +155,7 @@ void PendingKeys::seal() {
     runs_.push_back(run);
     loose_.clear();
     looseCount_ = 0;
+    looseLow_ = UINT32_MAX;
     looseTop_ = 0;
 }
 
@@ -166,6 +169,7 @@ void PendingKeys::Merge::Cursor::step(uint8_t filler, int from) {
     rec = 0;
     for (int b = recBytes - 1; b >= 0; --b)
         rec = rec << 8 | at[b];
+    rec += lowRec;
     at += recBytes;
     head = bigEndian(key + from);
 }
@@ -182,6 +186,7 @@ PendingKeys::Merge::Merge(const PendingKeys& keys) : keys_(keys), from_(keys.com
         Cursor& c = cursors_[i];
         c.at = keys.runBytes_.data() + run.at;
         c.left = run.count - 1;
+        c.lowRec = run.lowRec;
         c.recBytes = run.recBytes;
         c.sameEnd = run.sameEnd;
         c.end = 0;

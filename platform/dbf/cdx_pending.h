@@ -14,9 +14,9 @@ namespace dbf::cdx {
 // follow one another down the same path and through the leaves in turn, and the more of them
 // go in together, the fewer passes they make through a tag the cache cannot hold. So they
 // wait in little room: every few thousand are sorted into a run, in which each key keeps only
-// the bytes past those it shares with the key before it and its record number in the bytes
-// the run's highest needs. A name key of 64 bytes among four million waits in six or seven
-// where held apart with its item in a sort it took 21.
+// the bytes past those it shares with the key before it, and its record number past the run's
+// lowest in the bytes the highest needs. A name key of 64 bytes among four million waits in six or
+// seven where held apart with its item in a sort it took 21.
 class PendingKeys {
   public:
     PendingKeys(int keyLength, uint8_t filler);
@@ -38,6 +38,7 @@ class PendingKeys {
         struct Cursor {
             const uint8_t* at;  // the next entry
             size_t left;        // entries after the current one
+            uint32_t lowRec;
             int recBytes;
             int sameEnd;
             int end;  // the current key's bytes before its filler
@@ -61,6 +62,9 @@ class PendingKeys {
     struct Run {
         size_t at;
         size_t count;
+        // Record numbers are kept past the run's lowest, in the bytes the highest needs: a
+        // run's keys mostly come from records added one after another.
+        uint32_t lowRec;
         int recBytes;
         int sameEnd;  // where every key of the run ends before its filler, or -1
     };
@@ -77,7 +81,8 @@ class PendingKeys {
     size_t looseCount_ = 0;
     KeyBuffer looseFirst_;
     int looseFirstLength_ = 0;
-    uint32_t looseTop_ = 0;  // the highest record number among them
+    uint32_t looseLow_ = UINT32_MAX;  // the lowest and highest record numbers among them
+    uint32_t looseTop_ = 0;
     // The runs: each entry the count of the bytes the key shares with the one before, the
     // count of its bytes past those before its filler, those bytes and the record number.
     SystemBuffer<uint8_t> runBytes_;

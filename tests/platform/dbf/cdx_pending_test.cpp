@@ -95,8 +95,9 @@ const PendingCase kPendingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Forms, PendingKeysTest, testing::ValuesIn(kPendingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Sorted into runs, a name key among millions keeps about a tenth of its bytes: the more keys
-// wait in the room a tag gives them, the fewer times they pass through its leaves.
+// Sorted into runs, a name key among millions keeps about a tenth of its bytes, and its record
+// number, close to those of the keys that came with it, two: the more keys wait in the room a
+// tag gives them, the fewer times they pass through its leaves.
 TEST(PendingKeysRoomTest, NamesWaitInAFewBytesEach) {
     std::mt19937 rng(9);
     PendingKeys keys(64, ' ');
@@ -106,7 +107,7 @@ TEST(PendingKeysRoomTest, NamesWaitInAFewBytesEach) {
         k.resize(64, ' ');
         keys.add(reinterpret_cast<const uint8_t*>(k.data()), rec);
     }
-    EXPECT_LT(keys.charge(), 200000u * 8);
+    EXPECT_LT(keys.charge(), 200000u * 7);
 }
 
 }  // namespace
