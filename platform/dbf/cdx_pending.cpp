@@ -48,7 +48,7 @@ void PendingKeys::add(const uint8_t* key, uint32_t recNo) {
     looseTop_ = std::max(looseTop_, recNo);
     ++looseCount_;
     ++count_;
-    if (looseCount_ == kRunKeys) seal();
+    if (looseCount_ >= kRunKeys) seal();
 }
 
 void PendingKeys::seal() {

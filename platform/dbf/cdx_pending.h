@@ -15,8 +15,8 @@ namespace dbf::cdx {
 // go in together, the fewer passes they make through a tag the cache cannot hold. So they
 // wait in little room: every few thousand are sorted into a run, in which each key keeps only
 // the bytes past those it shares with the key before it, and its record number past the run's
-// lowest in the bytes the highest needs. A name key of 64 bytes among four million waits in about
-// six bytes, where held apart with its item in a sort it took 21.
+// lowest in the bytes the highest needs. A name key of 64 bytes among four million waits in five
+// bytes and a half, where held apart with its item in a sort it took 21.
 class PendingKeys {
   public:
     PendingKeys(int keyLength, uint8_t filler);

@@ -315,7 +315,10 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     // first entry not below it is the one, should it have any.
     if (i == 0 || n->right == kNoPage) return {kNoPage, 0};
     const Node* r = file_.cachedNode(n->right);
-    if (!r) return {kNoPage, 0};
+    // A damaged chain may lead anywhere: only a leaf of this tag that links back is searched
+    // here, and a walk along the chain reports the damage.
+    if (!r || !r->leaf || r->keyLength != info_.keyLength || r->left != leaf_)
+        return {kNoPage, 0};
     const size_t j = t.firstNotBelow(*r);
     return j < r->count() ? std::pair{n->right, j} : std::pair{kNoPage, size_t(0)};
 }
