@@ -90,6 +90,8 @@ class Tag final : public IndexTag {
     // Applies pending inserts and trims the cache: the first step of every operation.
     void settle();
     void holdPending(const uint8_t* key, uint32_t recNo);
+    template <class Change>
+    void changePending(Change change);
     // Returns the leaf the key went to. With `follow`, the key comes after the one put in
     // before it, and the path that one took is tried first.
     uint32_t insertNow(const uint8_t* key, uint32_t recNo, bool follow = false);

@@ -71,7 +71,12 @@ void PendingKeys::seal() {
     // themselves. Each byte counts by its rank among the bytes found past that share: a name's
     // digits and blank are eleven kinds of byte, so nine of them make the number, where four
     // whole bytes left many names alike, each pair read from the keys.
+    // Everything the run needs is had before anything changes: a sort that fails for want of
+    // memory leaves the keys as they were, loose.
     std::vector<Item> order(looseCount_);
+    const size_t most = runBytes_.size() + looseCount_ * size_t(2 + len + 4);
+    if (most > runBytes_.capacity()) runBytes_.reserve(std::max(most, 2 * runBytes_.capacity()));
+    runs_.reserve(runs_.size() + 1);
     KeyBuffer firstKey, k;
     keyAt(0, firstKey);
     int shared = len;
@@ -145,10 +150,7 @@ void PendingKeys::seal() {
         uint32_t r = recOf(e) - run.lowRec;
         for (int b = 0; b < run.recBytes; ++b, r >>= 8)
             entry[counts + end - same + b] = uint8_t(r);
-        const size_t bytes = size_t(counts + end - same + run.recBytes);
-        if (runBytes_.size() + bytes > runBytes_.capacity())
-            runBytes_.reserve(std::max<size_t>(65536, 2 * runBytes_.capacity()));
-        runBytes_.append(entry, bytes);
+        runBytes_.append(entry, size_t(counts + end - same + run.recBytes));
         std::memcpy(previous, k, size_t(end));
         previousEnd = end;
     }

@@ -55,7 +55,9 @@ class PendingKeys {
         std::vector<Cursor> cursors_;
         std::vector<uint32_t> heap_;  // cursors with keys left, the lowest first
     };
-    // Sorts the keys not yet in a run into one; the keys must not change while it is read.
+    // Sorts the keys not yet in a run into one. Should that fail, they stay as they were.
+    void seal();
+    // The keys must not change while it is read.
     Merge merge();
 
   private:
@@ -69,7 +71,6 @@ class PendingKeys {
         int sameEnd;  // where every key of the run ends before its filler, or -1
     };
     static constexpr size_t kRunKeys = 32768;
-    void seal();
 
     int keyLength_;
     uint8_t filler_;

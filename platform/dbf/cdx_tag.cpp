@@ -317,8 +317,7 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     const Node* r = file_.cachedNode(n->right);
     // A damaged chain may lead anywhere: only a leaf of this tag that links back is searched
     // here, and a walk along the chain reports the damage.
-    if (!r || !r->leaf || r->keyLength != info_.keyLength || r->left != leaf_)
-        return {kNoPage, 0};
+    if (!r || !r->leaf || r->keyLength != info_.keyLength || r->left != leaf_) return {kNoPage, 0};
     const size_t j = t.firstNotBelow(*r);
     return j < r->count() ? std::pair{n->right, j} : std::pair{kNoPage, size_t(0)};
 }
@@ -762,10 +761,21 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.applyPendingPastLimit();
 }
 
+// The file is charged what the waiting keys' room changed by, also when sorting them failed
+// halfway (a key held, its run not made).
+template <class Change>
+void Tag::changePending(Change change) {
+    struct Recharge {
+        File& file;
+        const PendingKeys& keys;
+        size_t before;
+        ~Recharge() { file.chargePending(ptrdiff_t(keys.charge()) - ptrdiff_t(before)); }
+    } recharge{file_, pending_, pending_.charge()};
+    change();
+}
+
 void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
-    const size_t before = pending_.charge();
-    pending_.add(key, recNo);
-    file_.chargePending(ptrdiff_t(pending_.charge()) - ptrdiff_t(before));
+    changePending([&] { pending_.add(key, recNo); });
 }
 
 void Tag::settle() {
@@ -776,14 +786,22 @@ void Tag::settle() {
 void Tag::applyPending() {
     if (pending_.count() == 0) return;
     // Taken out first, so that no entry goes in twice; they count against the cache until
-    // they are in.
+    // they are in. Keys that cannot be taken out for want of memory keep waiting.
+    changePending([&] { pending_.seal(); });
     PendingKeys held = std::exchange(pending_, PendingKeys(info_.keyLength, filler_));
+    PendingKeys::Merge merge = [&] {
+        try {
+            return held.merge();
+        } catch (...) {
+            pending_ = std::move(held);
+            throw;
+        }
+    }();
     struct Uncharge {
         File& file;
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
     } uncharge{file_, held.charge()};
-    PendingKeys::Merge merge = held.merge();
     KeyBuffer k;
     uint32_t recNo;
     bool taken = false;  // k was taken from the merge and may not have gone in

@@ -76,7 +76,10 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
         w.append();
         w.fieldPut("CUENTA", account);
         w.fieldPut("SALDO", double(rng() % 100000) / 100);
-        if (i % 500 == 0) w.commit();
+        if (i % 500 == 0) {
+            w.commit();
+            ASSERT_EQ(cdx->pendingBytes(), 0u) << "nothing waits once committed";
+        }
         most = std::max(most, cdx->cachedBytes() + cdx->pendingBytes());
     }
     // A few pages over the limit between two trims; interior nodes stay. Keys waiting to go
