@@ -155,7 +155,9 @@ void PendingKeys::seal() {
         previousEnd = end;
     }
     runs_.push_back(run);
-    loose_.clear();
+    // Let go rather than kept for the next run: only the bytes in use count against the
+    // cache, and a table of many tags would otherwise keep a block behind in each.
+    loose_ = SystemBuffer<uint8_t>();
     looseCount_ = 0;
     looseLow_ = UINT32_MAX;
     looseTop_ = 0;
