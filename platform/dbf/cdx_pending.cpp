@@ -66,17 +66,18 @@ void PendingKeys::seal() {
         const int d = data[at], n = data[at + 1];
         return j < d ? prefix[j] : j < d + n ? data[at + 2 + j - d] : filler_;
     };
-    // Sorted by a number made of the bytes that follow what all keys share (a name key's
-    // "CLIENTE " settles nothing), which settles most comparisons without reading the keys
-    // themselves. Each byte counts by its rank among the bytes found past that share: a name's
-    // digits and blank are eleven kinds of byte, so nine of them make the number, where four
-    // whole bytes left many names alike, each pair read from the keys.
     // Everything the run needs is had before anything changes: a sort that fails for want of
     // memory leaves the keys as they were, loose.
     std::vector<Item> order(looseCount_);
     const size_t most = runBytes_.size() + looseCount_ * size_t(2 + len + 4);
     if (most > runBytes_.capacity()) runBytes_.reserve(std::max(most, 2 * runBytes_.capacity()));
     runs_.reserve(runs_.size() + 1);
+
+    // Sorted by a number made of the bytes that follow what all keys share (a name key's
+    // "CLIENTE " settles nothing), which settles most comparisons without reading the keys
+    // themselves. Each byte counts by its rank among the bytes found past that share: a name's
+    // digits and blank are eleven kinds of byte, so nine of them make the number, where four
+    // whole bytes left many names alike, each pair read from the keys.
     KeyBuffer firstKey, k;
     keyAt(0, firstKey);
     int shared = len;
@@ -124,6 +125,7 @@ void PendingKeys::seal() {
         return recOf(a) < recOf(b);
     });
 
+    // The merge compares keys from where the keys of every run first differ.
     if (runs_.empty()) {
         keyAt(order[0].at, first_);
         common_ = len;

@@ -40,8 +40,8 @@ class PendingKeys {
             size_t left;        // entries after the current one
             uint32_t lowRec;
             int recBytes;
-            int sameEnd;
-            int end;  // the current key's bytes before its filler
+            int sameEnd;  // as the run's
+            int end;      // the current key's bytes before its filler
             uint32_t rec;
             uint64_t head;
             uint8_t key[kMaxKeyLength + 8];  // filler past the key, so that a head can be read
@@ -57,7 +57,7 @@ class PendingKeys {
     };
     // Sorts the keys not yet in a run into one. Should that fail, they stay as they were.
     void seal();
-    // The keys must not change while it is read.
+    // Sorts the loose keys first. The keys must not change while the merge is read.
     Merge merge();
 
   private:
@@ -85,7 +85,8 @@ class PendingKeys {
     uint32_t looseLow_ = UINT32_MAX;  // the lowest and highest record numbers among them
     uint32_t looseTop_ = 0;
     // The runs: each entry the count of the bytes the key shares with the one before, the
-    // count of its bytes past those before its filler, those bytes and the record number.
+    // count of its bytes past those before its filler (left out where the run says where its
+    // keys end), those bytes and the record number in the run's bytes for it.
     SystemBuffer<uint8_t> runBytes_;
     std::vector<Run> runs_;
     KeyBuffer first_;  // the first key of the first run
