@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
@@ -91,6 +94,41 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
         EXPECT_NE(error.find("cuentas.cdx"), std::string::npos) << d.what << ": " << error;
         EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
     }
+}
+
+// A seek close to the one before searches the next leaf along the chain only when that leaf
+// links back: a chain damaged to skip a leaf must not hide the skipped leaf's keys from a seek.
+TEST(CdxDamagedChainTest, ASeekPastTheLeafOfThePositionLandsWhereTheTreeSays) {
+    ScratchDir dir;
+    const auto table = dir / "cuentas.dbf";
+    constexpr int kLen = 12;
+    std::vector<std::pair<std::string, uint32_t>> sorted;
+    {
+        auto file = createStructuralIndex(table);
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= 3000; ++r) {
+            entries.push_back({encodeCharKey("430" + std::to_string(r * 17 % 3001), kLen), r});
+            sorted.emplace_back(entries.back().key, r);
+        }
+        file->createTag({"CUENTA", "CUENTA", "", false, 'C', kLen}, entries);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    const auto cdx = dir / "cuentas.cdx";
+    std::string data = testsupport::readBytes(cdx);
+    const size_t root = le32(data, 1536);
+    const size_t first = be32(data, root + 12 + kLen + 4);
+    const size_t second = le32(data, first + 8);
+    const size_t third = le32(data, second + 8);
+    const size_t inFirst = uint8_t(data[first + 2]) | size_t(uint8_t(data[first + 3])) << 8;
+    const size_t inSecond = uint8_t(data[second + 2]) | size_t(uint8_t(data[second + 3])) << 8;
+    data.replace(first + 8, 4,
+                 std::string{char(third), char(third >> 8), char(third >> 16), char(third >> 24)});
+    testsupport::writeBytes(cdx, data);
+    auto file = openStructuralIndex(table, false, true);
+    IndexTag& tag = *file->tags()[0];
+    tag.seek(sorted[inFirst + inSecond + 5].first);  // the third leaf into the cache
+    ASSERT_EQ(tag.seek(sorted[0].first), sorted[0].second);
+    EXPECT_EQ(tag.seek(sorted[inFirst].first), sorted[inFirst].second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
