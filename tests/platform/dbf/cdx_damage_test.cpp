@@ -1,5 +1,5 @@
 // Damaged CDX files are refused with an error naming the file, never a crash or a walk that
-// does not end.
+// does not end; a seek does not take a damaged chain of leaves for the tree's order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
