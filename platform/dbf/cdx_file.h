@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/dbf/cdx_node.h"
-#include "platform/dbf/cdx_pending.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
@@ -90,13 +89,11 @@ class Tag final : public IndexTag {
     // Applies pending inserts and trims the cache: the first step of every operation.
     void settle();
     void holdPending(const uint8_t* key, uint32_t recNo);
-    template <class Change>
-    void changePending(Change change);
     // Returns the leaf the key went to. With `follow`, the key comes after the one put in
     // before it, and the path that one took is tried first.
     uint32_t insertNow(const uint8_t* key, uint32_t recNo, bool follow = false);
     // What the keys waiting to go in take.
-    size_t pendingCharge() const { return pending_.charge(); }
+    size_t pendingCharge() const { return waiting_ ? waiting_->memoryHeld() : 0; }
     // Returns whether the path may no longer lead to the leaf `changed`.
     bool fixAfterInsert(std::vector<Step>& path, uint32_t changed, bool atEnd);
     void fixAfterRemove(std::vector<Step>& path, uint32_t changed);
@@ -137,9 +134,13 @@ class Tag final : public IndexTag {
     uint32_t lastOffset_ = kNoPage;
     Node* lastNode_ = nullptr;
     uint64_t lastEpoch_ = 0;
-    // Keys inserted and not yet in the tree: applied before anything else is done with the
-    // tag, and before the file is written.
-    PendingKeys pending_;
+    // Keys inserted and not yet in the tree. Random keys put in one at a time would each go
+    // down to a leaf that has long left the cache; sorted, they follow one another down the
+    // same path and through the leaves in turn, and the more of them go in together, the fewer
+    // passes they make through a tag the cache cannot hold. The sort keeps a few MB and writes
+    // the rest to its temporary file as sorted runs, so they all wait until the tag is next
+    // used, or until the tags of the file hold more than their share of the cache's limit.
+    std::unique_ptr<KeySorter> waiting_;
     // Pages a search read outside the cache, with the file's count of writes when read;
     // their room is reused from search to search.
     struct Scratch {
@@ -181,12 +182,10 @@ class File final : public IndexFile {
         pendingBytes_ = size_t(ptrdiff_t(pendingBytes_) + bytes);
     }
     size_t pendingBytes() const { return pendingBytes_; }
-    // Half the limit, less what the page table and the spare nodes take. Each batch of keys
-    // put in passes through most leaves of a tag the cache cannot hold, so fewer, larger
-    // batches read and write fewer pages than the leaves a larger share would have kept: 4M
-    // appends read 586,000 pages and write 287,000 with half, 880,000 and 488,000 with a
-    // quarter. The nodes keep at least a quarter, which a trim leaves them (below that every
-    // operation would trim).
+    // Half the limit, less what the page table and the spare nodes take; the nodes keep at
+    // least a quarter, which a trim leaves them (below that every operation would trim). Keys
+    // past what a tag's sort keeps in memory wait in its temporary file, so this is reached
+    // only by the sorts of several tags at once.
     size_t pendingLimit() const {
         return cacheLimit_ / 2 - std::min(cacheLimit_ / 4, besidesNodes() - pendingBytes_);
     }

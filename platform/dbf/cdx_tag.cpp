@@ -116,8 +116,7 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       info_(std::move(info)),
       filler_(fillerFor(info_.keyType)),
       root_(root),
-      rawHeader_(std::move(rawHeader)),
-      pending_(info_.keyLength, filler_) {}
+      rawHeader_(std::move(rawHeader)) {}
 
 // The node asked for last is asked for again at each step of a walk: it is kept at hand
 // while no node has left the cache.
@@ -744,7 +743,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     // tag was opened goes straight in as well, and where it lands tells which the next are.
     const bool ascending =
         appending_ && compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0;
-    if (pending_.count() == 0 && (ascending || !placed_)) {
+    if (!waiting_ && (ascending || !placed_)) {
         uint32_t leaf;
         try {
             leaf = insertNow(k, recNo);
@@ -761,21 +760,16 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     file_.applyPendingPastLimit();
 }
 
-// The file is charged what the waiting keys' room changed by, also when sorting them failed
-// halfway (a key held, its run not made).
-template <class Change>
-void Tag::changePending(Change change) {
-    struct Recharge {
-        File& file;
-        const PendingKeys& keys;
-        size_t before;
-        ~Recharge() { file.chargePending(ptrdiff_t(keys.charge()) - ptrdiff_t(before)); }
-    } recharge{file_, pending_, pending_.charge()};
-    change();
-}
-
+// The file is charged what the waiting keys' memory changed by, also when holding a key
+// failed halfway (its sort's temporary file could not be written).
 void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
-    changePending([&] { pending_.add(key, recNo); });
+    struct Recharge {
+        Tag& tag;
+        size_t before;
+        ~Recharge() { tag.file_.chargePending(ptrdiff_t(tag.pendingCharge()) - ptrdiff_t(before)); }
+    } recharge{*this, pendingCharge()};
+    if (!waiting_) waiting_ = std::make_unique<KeySorter>(info_.keyLength);
+    waiting_->add({reinterpret_cast<const char*>(key), size_t(info_.keyLength)}, recNo);
 }
 
 void Tag::settle() {
@@ -784,31 +778,23 @@ void Tag::settle() {
 }
 
 void Tag::applyPending() {
-    if (pending_.count() == 0) return;
+    if (!waiting_) return;
+    waiting_->finish();  // its last run written: should that fail, the keys keep waiting
     // Taken out first, so that no entry goes in twice; they count against the cache until
-    // they are in. Keys that cannot be taken out for want of memory keep waiting.
-    changePending([&] { pending_.seal(); });
-    PendingKeys held = std::exchange(pending_, PendingKeys(info_.keyLength, filler_));
-    PendingKeys::Merge merge = [&] {
-        try {
-            return held.merge();
-        } catch (...) {
-            pending_ = std::move(held);
-            throw;
-        }
-    }();
+    // they are in.
     struct Uncharge {
         File& file;
         size_t bytes;
         ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
-    } uncharge{file_, held.charge()};
-    KeyBuffer k;
-    uint32_t recNo;
-    bool taken = false;  // k was taken from the merge and may not have gone in
+    } uncharge{file_, pendingCharge()};
+    const std::unique_ptr<KeySorter> held = std::move(waiting_);
+    const uint8_t* k = nullptr;
+    uint32_t recNo = 0;
+    bool taken = false;  // k was taken from the sort and may not have gone in
     followed_ = kNoPage;
     try {
         uint32_t passed = kNoPage;
-        while ((taken = merge.next(k, recNo))) {
+        while ((taken = held->next(k, recNo))) {
             const uint32_t leaf = insertNow(k, recNo, true);
             taken = false;
             if (leaf != passed && passed != kNoPage) file_.passed(passed);
@@ -819,7 +805,7 @@ void Tag::applyPending() {
         // What has not surely gone in waits for the next try (a full disk may have room by
         // then): none is lost, and one that did go in is not put in twice.
         if (taken) holdPending(k, recNo);
-        while (merge.next(k, recNo))
+        while (held->next(k, recNo))
             holdPending(k, recNo);
         throw;
     }
@@ -967,8 +953,8 @@ std::vector<IndexEntry> Tag::entries() {
 }
 
 void Tag::freeTree() {
-    file_.chargePending(-ptrdiff_t(pending_.charge()));
-    pending_ = PendingKeys(info_.keyLength, filler_);
+    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    waiting_.reset();
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");

@@ -122,7 +122,7 @@ bool refill(std::FILE* file, uint64_t& offset, uint64_t& left, std::vector<uint8
 }  // namespace
 
 KeySorter::KeySorter(int keyLength, size_t memoryLimit)
-    : len_(keyLength), stride_(size_t(keyLength) + 4) {
+    : len_(keyLength), stride_(size_t(keyLength) + 4), memoryLimit_(memoryLimit) {
     if (keyLength < 1 || keyLength > cdx::kMaxKeyLength)
         throw IndexError("index key length " + std::to_string(keyLength) + " out of 1.." +
                          std::to_string(cdx::kMaxKeyLength));
@@ -145,7 +145,6 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
     if (key.size() != size_t(len_))
         throw IndexError("key of " + std::to_string(key.size()) + " bytes, the tag's are " +
                          std::to_string(len_));
-    if (buffer_.size() / stride_ >= capacity_) spill();
     // Taken whole at once: a growing buffer would hold its old and new copies together. Pages
     // never written are not resident.
     if (buffer_.capacity() == 0) buffer_.reserve(capacity_ * stride_);
@@ -154,6 +153,13 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
     std::memcpy(buffer_.data() + at, key.data(), key.size());
     putLe32(buffer_.data() + at + size_t(len_), recNo);
     ++added_;
+    // Written out once full. A write that fails (a full disk) is reported with the entry kept:
+    // the next entry tries again.
+    if (buffer_.size() / stride_ >= capacity_) spill();
+}
+
+size_t KeySorter::memoryHeld() const {
+    return runs_.empty() ? buffer_.size() : memoryLimit_;
 }
 
 // The entries are first dealt by the two bytes after the prefix every key shares into the
@@ -270,12 +276,20 @@ void KeySorter::spill() {
              size_t(cdx::sharedLength(buffer_.data(), firstKey_.data(), int(len)))});
     }
     auto run = std::make_unique<Run>();
-    run->offset = uint64_t(std::ftell(spillFile_));
+    // Each run goes after the last one written whole: a run whose writing failed (a full
+    // disk) leaves nothing the next must step over, and can be written again.
+    run->offset = spillEnd_;
     // Gathered in large pieces: a write per entry costs more than the entry.
     std::vector<uint8_t> out(std::max(kRunBuffer, 2 * (kEntryCounts + stride_)));
     size_t used = 0;
     auto put = [&] {
-        if (used != 0 && std::fwrite(out.data(), used, 1, spillFile_) != 1) spillError();
+        for (size_t done = 0; done < used;) {
+            const ssize_t n = ::pwrite(::fileno(spillFile_), out.data() + done, used - done,
+                                       off_t(run->offset + run->left + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) spillError();
+            done += size_t(n);
+        }
         run->left += used;
         used = 0;
     };
@@ -301,6 +315,7 @@ void KeySorter::spill() {
         }
     }
     put();
+    spillEnd_ = run->offset + run->left;
     runs_.push_back(std::move(run));
     buffer_.clear();
     order_.clear();
@@ -336,17 +351,19 @@ bool KeySorter::mergeLess(const Run* a, const Run* b) const {
     return a->rec < b->rec;
 }
 
+// Finished only once its last run is written: should that fail, it can be tried again, and no
+// entry is lost.
 void KeySorter::finish() {
     if (finished_) return;
-    finished_ = true;
     if (runs_.empty()) {
         // Each group is sorted as the reading reaches it.
         groupBuffer();
+        finished_ = true;
         return;
     }
     spill();
     SystemVector<uint8_t>().swap(buffer_);
-    if (std::fflush(spillFile_) != 0) spillError();
+    finished_ = true;
     headEnd_ = std::min(size_t(len_), common_ + 8);
     for (auto& r : runs_) {
         r->buf.resize(std::max(kRunBuffer, 2 * (kEntryCounts + stride_)));

@@ -30,6 +30,9 @@ class KeySorter {
 
     int keyLength() const { return len_; }
     uint64_t size() const { return added_; }
+    // The memory it holds: the entries gathered, or once a run has been written, what it was
+    // given.
+    size_t memoryHeld() const;
     // Adds an entry. Throws IndexError for a key of another length or after finish().
     void add(std::string_view key, uint32_t recNo);
     // Ends the adding; next() then gives the entries ordered by key bytes, then record number.
@@ -49,6 +52,7 @@ class KeySorter {
 
     int len_;
     size_t stride_;
+    size_t memoryLimit_;
     size_t capacity_;    // entries the buffer holds at most
     size_t itemsLimit_;  // entries of one group sorted through sort items at most
     uint64_t added_ = 0;
@@ -70,6 +74,7 @@ class KeySorter {
     size_t at_ = 0;      // the merge has begun
     size_t shared_ = 0;  // leading key bytes every entry of the buffer shares
     std::FILE* spillFile_ = nullptr;
+    uint64_t spillEnd_ = 0;          // the end of the runs written whole
     std::vector<uint8_t> firstKey_;  // the first run's first key
     // Leading key bytes every entry of every run shares, and where the bytes the merge
     // compares as one number end.

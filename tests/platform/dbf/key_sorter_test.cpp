@@ -3,8 +3,10 @@
 #include "platform/dbf/key_sorter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <random>
 #include <string>
 #include <utility>
@@ -84,6 +86,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SorterCase{"SeveralRunsOneByteKeys", 1, 1, 20000, 0, 4, true},
                       SorterCase{"RunsOfTheirOwnPrefix", 30, 1, 30000, 12, 4, false, 4096}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file system refuses the sort's temporary file room (a file size limit, as a full disk
+// would): the run that cannot be written is reported, the entries stay, and once there is room
+// again every entry comes out, the one whose adding was refused too.
+TEST(KeySorter, EntriesWhoseRunCannotBeWrittenAreKept) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    std::mt19937 rng(4);
+    KeySorter sorter(12, 64 * 1024);
+    std::vector<std::pair<std::string, uint32_t>> added;
+    auto add = [&](uint32_t r) {
+        std::string k = "430" + std::to_string(rng() % 1000000000);
+        k.resize(12, ' ');
+        added.emplace_back(k, r);
+        sorter.add(k, r);
+    };
+    for (uint32_t r = 1; r <= 5000; ++r)
+        add(r);  // a run written
+    int refused = 0;
+    rlimit tight = before;
+    tight.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    for (uint32_t r = 5001; r <= 10000; ++r) {
+        try {
+            add(r);
+        } catch (const IndexError&) {
+            ++refused;
+        }
+    }
+    EXPECT_THROW(sorter.finish(), IndexError);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_GT(refused, 0);
+    for (uint32_t r = 10001; r <= 15000; ++r)
+        add(r);
+    std::sort(added.begin(), added.end());
+    std::vector<std::pair<std::string, uint32_t>> got;
+    const uint8_t* key;
+    uint32_t rec;
+    while (sorter.next(key, rec))
+        got.emplace_back(std::string(reinterpret_cast<const char*>(key), 12), rec);
+    EXPECT_EQ(got, added);
+}
 
 TEST(KeySorter, RefusesAKeyOfAnotherLength) {
     KeySorter sorter(10);
