@@ -239,6 +239,27 @@ void Node::putRec(size_t i, uint32_t rec) {
     putBits(block_.get(), i * recBits_, recBits_, rec);
 }
 
+// Gathered in a word and stored four bytes at a time: putRec() on each in turn would load the
+// word the one before stored at another byte, which the processor cannot forward.
+void Node::putRecs(const uint32_t* recs) {
+    uint8_t* out = block_.get();
+    uint64_t bits = 0;
+    unsigned held = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        bits |= uint64_t(recs[i]) << held;
+        held += recBits_;
+        if (held >= 32) {
+            const auto low = uint32_t(bits);
+            std::memcpy(out, &low, 4);
+            out += 4;
+            bits >>= 32;
+            held -= 32;
+        }
+    }
+    for (; held > 0; held -= std::min(held, 8u), bits >>= 8)
+        *out++ = uint8_t(bits);
+}
+
 void Node::allocate(size_t capacity) {
     auto size = [&](size_t n) { return blockSize(n, prefixLength, width, recBits_, leaf); };
     if (block_ && size(capacity) <= blockBytes()) {
@@ -545,11 +566,14 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     const uint32_t recMask = le32(page + kLeafRecMask);
     const uint32_t dupMask = page[kLeafDupMask];
     const uint32_t trailMask = page[kLeafTrailMask];
-    // Whole keys first, in a buffer that stays in the processor's cache, then cut short.
-    thread_local std::vector<uint8_t> whole;
+    // First the entries, then the keys: every key past the longest of them holds only filler,
+    // so the keys are rebuilt that far and no further (a name of a 64-byte key ends after
+    // about twenty), in a buffer that stays in the processor's cache.
     thread_local std::vector<uint32_t> recs;
-    whole.resize(count * size_t(keyLength));
+    thread_local std::vector<uint8_t> dups, trails, whole;
     recs.resize(count);
+    dups.resize(count);
+    trails.resize(count);
     uint32_t top = 0;
     int significant = 0;
     size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
@@ -558,11 +582,6 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     const uint64_t entryMask =
         entryBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * entryBytes)) - 1;
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-    uint8_t* prev = nullptr;
-    uint32_t prevRec = 0;
-    // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
-    // key then needs no second pass to know whether it still fits its page.
-    int keyBytes = 0, prevTrail = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = kLeafEntries + i * size_t(entryBytes);
         uint64_t v = 0;
@@ -573,34 +592,51 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
             for (int b = entryBytes - 1; b >= 0; --b)
                 v = (v << 8) | page[at + size_t(b)];
         }
-        uint32_t rec = uint32_t(v) & recMask;
-        int dup = i == 0 ? 0 : int((v >> recBits) & dupMask);
-        int trail = int((v >> (recBits + dupBits)) & trailMask);
+        const uint32_t rec = uint32_t(v) & recMask;
+        const int dup = i == 0 ? 0 : int((v >> recBits) & dupMask);
+        const int trail = int((v >> (recBits + dupBits)) & trailMask);
         if (dup + trail > keyLength) return "bad compressed key";
-        size_t stored = size_t(keyLength - dup - trail);
+        const size_t stored = size_t(keyLength - dup - trail);
         if (keyEnd < entriesEnd + stored) return "keys overlap the entries";
         keyEnd -= stored;
-        uint8_t* k = whole.data() + i * size_t(keyLength);
         significant = std::max(significant, keyLength - trail);
+        recs[i] = rec;
+        dups[i] = uint8_t(dup);
+        trails[i] = uint8_t(trail);
+        top = std::max(top, rec);
+    }
+    const size_t step = size_t(std::max(significant, 1));
+    whole.resize(count * step);
+    const uint8_t* prev = nullptr;
+    uint32_t prevRec = 0;
+    keyEnd = kPageSize;
+    // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
+    // key then needs no second pass to know whether it still fits its page.
+    int keyBytes = 0, prevTrail = 0;
+    for (size_t i = 0; i < count; ++i) {
+        // A key's duplicate bytes lie within the previous key's significant ones, its stored
+        // bytes within its own.
+        const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
+        const uint32_t rec = recs[i];
+        keyEnd -= size_t(stored);
+        uint8_t* k = whole.data() + i * step;
         copyShort(k, prev, size_t(dup));
-        copyShort(k + dup, page + keyEnd, stored);
-        fillShort(k + dup + stored, filler, size_t(trail));
+        copyShort(k + dup, page + keyEnd, size_t(stored));
+        fillShort(k + dup + stored, filler, size_t(significant - dup - stored));
         // Another writer may leave filler before the trailing count.
         const int ownTrail = stored > 0 && k[dup + stored - 1] != filler
                                  ? trail
-                                 : trailingCount(k, keyLength, filler);
+                                 : trailingCount(k, significant, filler) + keyLength - significant;
         int shared = 0;
         // In key order (equal keys by record number), checked from where the key leaves the
         // previous one: the bytes before are the same.
         if (prev) {
-            const int d = dup + sharedLength(k + dup, prev + dup, keyLength - dup);
-            if (d < keyLength ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
+            const int d = dup + sharedLength(k + dup, prev + dup, significant - dup);
+            if (d < significant ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
             shared = std::min(d, duplicateLimit(keyLength, prevTrail, ownTrail, out.dupRule()));
         }
         keyBytes += keyLength - shared - ownTrail;
         prevTrail = ownTrail;
-        recs[i] = rec;
-        top = std::max(top, rec);
         prev = k;
         prevRec = rec;
     }
@@ -609,11 +645,9 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         return "";
     }
     // Sorted keys share what the first and the last share.
-    const int shared =
-        sharedLength(whole.data(), whole.data() + (count - 1) * size_t(keyLength), keyLength);
-    cutKeys(out, whole.data(), size_t(keyLength), count, shared, significant, top);
-    for (size_t i = 0; i < count; ++i)
-        out.putRec(i, recs[i]);
+    const int shared = sharedLength(whole.data(), whole.data() + (count - 1) * step, significant);
+    cutKeys(out, whole.data(), step, count, shared, significant, top);
+    out.putRecs(recs.data());
     out.top = top;
     out.bytes = int16_t(int(count) * leafLayout(keyLength, top).entryBytes + keyBytes);
     return "";

@@ -90,6 +90,8 @@ struct Node {
     // The same for a number the node's width holds (it holds every number up to the highest
     // prepare() was given).
     void putRec(size_t i, uint32_t rec);
+    // Every entry's number at once, each up to the highest prepare() was given.
+    void putRecs(const uint32_t* recs);
     uint32_t child(size_t i) const {
         uint32_t v;
         std::memcpy(&v, block_.get() + childrenAt() + i * 4, 4);
