@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace dbf::cdx {
 
@@ -117,7 +118,7 @@ void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
     io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
-Node& File::node(uint32_t offset, const Tag& tag) {
+Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
     if (Node* c = cached(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
@@ -126,7 +127,7 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     }
     Node& n = slot(offset);
     try {
-        readNode(offset, tag, n);
+        readNode(offset, tag, n, heading);
     } catch (...) {
         n.keyLength = 0;  // a page that did not decode is not cached
         throw;
@@ -136,16 +137,52 @@ Node& File::node(uint32_t offset, const Tag& tag) {
     return n;
 }
 
-void File::readNode(uint32_t offset, const Tag& tag, Node& n) const {
+void File::readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading) {
     if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
         uint64_t(offset) + kPageSize > end_)
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
-    uint8_t page[kPageSize];
-    readAt(offset, page, kPageSize);
+    uint8_t buf[kPageSize];
     n.setDupRule(dupRule_);
-    std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
+    std::string err =
+        decodeNode(page(offset, heading, buf), offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
+}
+
+const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
+    auto inAhead = [&] {
+        return aheadWrites_ == writes_ && offset >= aheadAt_ && offset - aheadAt_ < aheadBytes_;
+    };
+    // A walk reads ahead once it has come from one leaf read from the file to another a little
+    // further on.
+    bool along = false;
+    if (heading != Heading::None) {
+        const uint32_t walked = std::exchange(walked_, offset);
+        along = walked != kNoPage &&
+                (heading == Heading::Right ? offset > walked && offset - walked <= kAheadGap
+                                           : offset < walked && walked - offset <= kAheadGap);
+    }
+    if (inAhead()) return ahead_.get() + (offset - aheadAt_);
+    if (along) {
+        // The pages the walk comes to next, up to the logical end; a page allocated and not
+        // yet written lies past the file's end and is not read ahead.
+        const uint32_t span = kAheadPages * kPageSize, first = kHeaderPages * kPageSize;
+        const uint32_t from = heading == Heading::Right           ? offset
+                              : offset + kPageSize < first + span ? first
+                                                                  : offset + kPageSize - span;
+        const uint32_t size = std::min(span, end_ - from);
+        if (!ahead_) ahead_ = std::make_unique<uint8_t[]>(span);
+        ssize_t got;
+        do {
+            got = ::pread(io_.fd(), ahead_.get(), size, off_t(from));
+        } while (got < 0 && errno == EINTR);
+        aheadAt_ = from;
+        aheadBytes_ = got > 0 ? uint32_t(got) / kPageSize * kPageSize : 0;
+        aheadWrites_ = writes_;
+        if (inAhead()) return ahead_.get() + (offset - aheadAt_);
+    }
+    readAt(offset, buf, kPageSize);
+    return buf;
 }
 
 Node& File::slot(uint32_t offset) {
@@ -267,6 +304,8 @@ void File::releaseCache() {
     }
     spare_.clear();
     spareBytes_ = 0;
+    ahead_.reset();
+    aheadBytes_ = 0;
     if (!kept) {
         chunks_.clear();
         chunksHeld_ = 0;

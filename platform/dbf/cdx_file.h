@@ -20,6 +20,9 @@ namespace dbf::cdx {
 
 class File;
 
+// Which way a walk along the leaf chain goes when it asks for a leaf.
+enum class Heading : int8_t { None, Right, Left };
+
 class Tag final : public IndexTag {
   public:
     Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<uint8_t> rawHeader);
@@ -56,7 +59,7 @@ class Tag final : public IndexTag {
         size_t index;
     };
 
-    Node& node(uint32_t offset);
+    Node& node(uint32_t offset, Heading heading = Heading::None);
     Node& leftmostLeaf();
     // The node of the parent's child `i` for a search at `depth` of the tree: a page the cache
     // does not admit is decoded into `scratch_`.
@@ -78,6 +81,7 @@ class Tag final : public IndexTag {
     void revalidate();
     void remember();
     uint32_t here() const;
+    const Node& rightForCount(const Node& n, Node& scratch);
     uint32_t walkNext();
     uint32_t walkPrev();
     uint64_t storageRank();
@@ -192,8 +196,9 @@ class File final : public IndexFile {
     void applyPendingPastLimit();
     dbf::File* file() override { return &io_; }
 
-    // For the tags.
-    Node& node(uint32_t offset, const Tag& tag);
+    // For the tags. A walk says which way it is heading, so that leaves lying one after
+    // another in the file are read together.
+    Node& node(uint32_t offset, const Tag& tag, Heading heading = Heading::None);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
     // A leaf a walk has stepped off: unchanged, it leaves the cache at once, so that a walk
@@ -216,7 +221,7 @@ class File final : public IndexFile {
     // Changes whenever a page is written.
     uint64_t writes() const { return writes_; }
     // Decodes a page of the tag without caching it.
-    void readNode(uint32_t offset, const Tag& tag, Node& n) const;
+    void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
     void trimCache();
     // Whether a page read now may join the cache. Once it is nearly full, pages a search
@@ -237,6 +242,8 @@ class File final : public IndexFile {
     File(std::filesystem::path path, int fd, bool readOnly);
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
+    // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
+    const uint8_t* page(uint32_t offset, Heading heading, uint8_t* buf);
     void writeAt(uint64_t offset, const uint8_t* buf, size_t size);
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
@@ -280,6 +287,17 @@ class File final : public IndexFile {
     size_t heldBytes() const { return cachedBytes_ + besidesNodes(); }
     uint64_t epoch_ = 1;
     uint64_t writes_ = 0;
+    // Pages read together ahead of a walk whose leaves lie close after one another in the
+    // file, as a rebuild writes them and keys going in in order leave them: one read for a
+    // run of leaves, where a walk through a tag the cache cannot hold read each alone. They
+    // serve reads until the file is next written (`aheadWrites_`).
+    static constexpr uint32_t kAheadPages = 32;
+    static constexpr uint32_t kAheadGap = 4 * kPageSize;  // the farthest a next leaf lies
+    std::unique_ptr<uint8_t[]> ahead_;
+    uint32_t aheadAt_ = 0;
+    uint32_t aheadBytes_ = 0;
+    uint64_t aheadWrites_ = 0;
+    uint32_t walked_ = kNoPage;  // the leaf a walk read from the file last
     size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);

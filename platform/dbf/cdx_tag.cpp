@@ -120,12 +120,12 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
 
 // The node asked for last is asked for again at each step of a walk: it is kept at hand
 // while no node has left the cache.
-Node& Tag::node(uint32_t offset) {
+Node& Tag::node(uint32_t offset, Heading heading) {
     if (offset == lastOffset_ && lastEpoch_ == file_.epoch()) {
         lastNode_->idle = 0;
         return *lastNode_;
     }
-    Node& n = file_.node(offset, *this);
+    Node& n = file_.node(offset, *this, heading);
     lastOffset_ = offset;
     lastNode_ = &n;
     lastEpoch_ = file_.epoch();
@@ -221,7 +221,8 @@ bool Tag::skipEmptyForward() {
         leaf_ = n.right;
         index_ = 0;
         file_.release(passed);
-        if (!node(leaf_).leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+        if (!node(leaf_, Heading::Right).leaf)
+            file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
 }
@@ -254,7 +255,7 @@ bool Tag::skipEmptyBackward() {
         const uint32_t passed = leaf_;
         leaf_ = n.left;
         file_.release(passed);
-        Node& l = node(leaf_);
+        Node& l = node(leaf_, Heading::Left);
         if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
         index_ = l.count();
     }
@@ -424,14 +425,25 @@ IndexEntry Tag::current() const {
     return {curKey_, curRec_};
 }
 
+// Counts along the chain take each leaf the cache lacks into `scratch`, outside it: counting
+// through a tag larger than the cache then neither takes the whole tag into memory nor pushes
+// out what the cache held.
+const Node& Tag::rightForCount(const Node& n, Node& scratch) {
+    const uint32_t off = n.right;
+    if (file_.cachedNode(off)) return node(off);
+    file_.readNode(off, *this, scratch, Heading::Right);
+    return scratch;
+}
+
 uint64_t Tag::storageRank() {
     uint64_t rank = 0;
+    Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         if (n->offset == leaf_) return rank + index_ + 1;
         rank += n->count();
         if (n->right == kNoPage) break;
-        n = &node(n->right);
+        n = &rightForCount(*n, scratch);
     }
     file_.damaged("tag " + info_.name + ": position not on the leaf chain");
 }
@@ -448,12 +460,13 @@ uint64_t Tag::keyCount() {
     settle();
     if (count_ >= 0) return uint64_t(count_);
     uint64_t total = 0;
+    Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
         if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
         total += n->count();
         if (n->right == kNoPage) break;
-        n = &node(n->right);
+        n = &rightForCount(*n, scratch);
         if (!n->leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     count_ = int64_t(total);
@@ -461,7 +474,8 @@ uint64_t Tag::keyCount() {
 }
 
 bool Tag::storageGoto(uint64_t rank) {
-    Node* n = &leftmostLeaf();
+    Node scratch;
+    const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         if (rank <= n->count()) {
             leaf_ = n->offset;
@@ -472,7 +486,7 @@ bool Tag::storageGoto(uint64_t rank) {
         }
         rank -= n->count();
         if (n->right == kNoPage) return false;
-        n = &node(n->right);
+        n = &rightForCount(*n, scratch);
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
 }
@@ -490,18 +504,20 @@ uint32_t Tag::gotoKeyNo(uint64_t n) {
 
 uint64_t Tag::keptCount(const KeepRecord& keep) {
     uint64_t total = 0;
+    Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
         if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
         for (size_t i = 0; i < n->count(); ++i)
             total += keep(n->rec(i));
         if (n->right == kNoPage) return total;
-        n = &node(n->right);
+        n = &rightForCount(*n, scratch);
     }
 }
 
 uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
     uint64_t rank = 0;
+    Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         const bool here = n->offset == leaf_;
@@ -510,7 +526,7 @@ uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
             rank += keep(n->rec(i));
         if (here) return rank;
         if (n->right == kNoPage) break;
-        n = &node(n->right);
+        n = &rightForCount(*n, scratch);
     }
     file_.damaged("tag " + info_.name + ": position not on the leaf chain");
 }
@@ -535,6 +551,7 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
         at_ = outside;
         return 0;
     }
+    Node scratch;
     const Node* nd = &leftmostLeaf();
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
         for (size_t i = 0; i < nd->count(); ++i) {
@@ -550,7 +567,7 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
             at_ = outside;
             return 0;
         }
-        nd = &node(nd->right);
+        nd = &rightForCount(*nd, scratch);
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
 }

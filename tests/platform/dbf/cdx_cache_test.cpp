@@ -286,6 +286,90 @@ TEST_F(CdxCacheTest, ASeekAfterAChangeFindsTheLeafAsChanged) {
     }
 }
 
+// A walk reads the leaves ahead of it together when they lie one after another in the file. A
+// leaf among them changed and written meanwhile is read as it now is, walking either way.
+TEST_F(CdxCacheTest, AWalkFindsTheLeavesAheadOfItAsChanged) {
+    const auto table = file("cuentas.dbf");
+    auto code = [](int i) {
+        std::string digits = std::to_string(i * 10);
+        return "430" + std::string(8 - digits.size(), '0') + digits;
+    };
+    constexpr int kCodes = 6000, kStop = 3000, kChanged = 200;  // keys past where the walk stops
+    std::vector<std::string> codes;
+    for (int i = 0; i < kCodes; ++i)
+        codes.push_back(code(i));
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        setIndexCacheLimit(size_t(64) << 20);
+        writeAccounts(table, 12, codes);
+        setIndexCacheLimit(16 * 1024);
+        WorkArea w;
+        w.open(table, false);
+        w.reindex();  // its leaves in key order, one after another
+        w.setOrder("CUENTA");
+        auto at = [&] {
+            std::string s = w.fieldGet("CUENTA").asString();
+            return s.substr(0, s.find_last_not_of(' ') + 1);
+        };
+        auto step = [&] { w.skip(forward ? 1 : -1); };
+        forward ? w.goTop() : w.goBottom();
+        for (int i = 0; i < kStop; ++i)
+            step();
+        const std::string stoppedAt = at();
+        const uint32_t stoppedRec = uint32_t(w.recNo());
+        // The record whose key lies a leaf or two further on moves behind the walk: its leaf
+        // loses the key and keeps its page.
+        const int index = forward ? kStop + kChanged : kCodes - 1 - kStop - kChanged;
+        ASSERT_TRUE(w.goTo(uint32_t(index + 1)));
+        w.fieldPut("CUENTA", (forward ? "1" : "9") + code(index).substr(1));
+        w.commit();
+        // Whatever the cache held goes at the next step: the leaves come from the file.
+        dynamic_cast<cdx::File&>(*w.indexFile()).setCacheLimit(1);
+        ASSERT_TRUE(w.goTo(stoppedRec));
+        ASSERT_EQ(at(), stoppedAt);
+        std::vector<std::string> walked, expected;
+        for (step(); forward ? !w.eof() : !w.bof(); step())
+            walked.push_back(at());
+        for (int i = forward ? kStop + 1 : kCodes - 2 - kStop; i >= 0 && i < kCodes;
+             i += forward ? 1 : -1)
+            if (i != index) expected.push_back(code(i));
+        EXPECT_EQ(walked, expected);
+    }
+}
+
+// Counting along the leaves of a tag larger than the cache reads the leaves it lacks outside it:
+// the cache stays within its limit and keeps the leaves it held.
+TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {
+    constexpr size_t kLimit = 16 * 1024;
+    const auto table = file("cuentas.dbf");
+    const std::vector<std::string> drawn = randomAccounts(23, 6000);
+    writeAccounts(table, 30, drawn);
+    const std::vector<std::string> sorted = [&] {
+        std::vector<std::string> v(drawn);
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    setIndexCacheLimit(kLimit);
+    WorkArea w;
+    w.open(table, false);
+    w.setOrder("CUENTA");
+    auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
+    auto at = [&] {
+        std::string s = w.fieldGet("CUENTA").asString();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    ASSERT_TRUE(w.seek(rt::Value(sorted[4000])));
+    const size_t held = cdx.cachedBytes();
+    EXPECT_EQ(w.keyCount(), sorted.size());
+    EXPECT_EQ(w.keyNo(), 4001u);
+    EXPECT_LE(cdx.cachedBytes(), held + 1024);
+    for (const uint64_t n : {uint64_t(1), uint64_t(2999), uint64_t(6000)}) {
+        ASSERT_TRUE(w.gotoKeyNo(n));
+        EXPECT_EQ(at(), sorted[n - 1]);
+        EXPECT_LE(cdx.cachedBytes(), kLimit + 4096);
+    }
+}
+
 // Appended keys wait to go into the tree together; every read finds them, and a record changed
 // while its key waits leaves no trace of the old key.
 TEST_F(CdxCacheTest, KeysWaitingToGoInAreReadAndChangedLikeTheOthers) {
