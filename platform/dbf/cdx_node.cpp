@@ -568,9 +568,9 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     const uint32_t trailMask = page[kLeafTrailMask];
     // First the entries, then the keys: every key past the longest of them holds only filler,
     // so the keys are rebuilt that far and no further (a name of a 64-byte key ends after
-    // about twenty), in a buffer that stays in the processor's cache.
+    // about twenty).
     thread_local std::vector<uint32_t> recs;
-    thread_local std::vector<uint8_t> dups, trails, whole;
+    thread_local std::vector<uint8_t> dups, trails;
     recs.resize(count);
     dups.resize(count);
     trails.resize(count);
@@ -605,48 +605,57 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         trails[i] = uint8_t(trail);
         top = std::max(top, rec);
     }
-    const size_t step = size_t(std::max(significant, 1));
-    whole.resize(count * step);
-    const uint8_t* prev = nullptr;
-    uint32_t prevRec = 0;
-    keyEnd = kPageSize;
-    // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
-    // key then needs no second pass to know whether it still fits its page.
-    int keyBytes = 0, prevTrail = 0;
-    for (size_t i = 0; i < count; ++i) {
-        // A key's duplicate bytes lie within the previous key's significant ones, its stored
-        // bytes within its own.
-        const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
-        const uint32_t rec = recs[i];
-        keyEnd -= size_t(stored);
-        uint8_t* k = whole.data() + i * step;
-        copyShort(k, prev, size_t(dup));
-        copyShort(k + dup, page + keyEnd, size_t(stored));
-        fillShort(k + dup + stored, filler, size_t(significant - dup - stored));
-        // Another writer may leave filler before the trailing count.
-        const int ownTrail = stored > 0 && k[dup + stored - 1] != filler
-                                 ? trail
-                                 : trailingCount(k, significant, filler) + keyLength - significant;
-        int shared = 0;
-        // In key order (equal keys by record number), checked from where the key leaves the
-        // previous one: the bytes before are the same.
-        if (prev) {
-            const int d = dup + sharedLength(k + dup, prev + dup, significant - dup);
-            if (d < significant ? k[d] < prev[d] : rec < prevRec) return "keys out of order";
-            shared = std::min(d, duplicateLimit(keyLength, prevTrail, ownTrail, out.dupRule()));
-        }
-        keyBytes += keyLength - shared - ownTrail;
-        prevTrail = ownTrail;
-        prev = k;
-        prevRec = rec;
-    }
     if (count == 0) {
         out.clear();
         return "";
     }
-    // Sorted keys share what the first and the last share.
-    const int shared = sharedLength(whole.data(), whole.data() + (count - 1) * step, significant);
-    cutKeys(out, whole.data(), step, count, shared, significant, top);
+    // Each key shares with the one before at least the bytes its entry says it does, so every
+    // key shares the fewest of those: the node's prefix, past which the keys are rebuilt
+    // straight into its layout, each from the one before it there.
+    int prefix = significant;
+    for (size_t i = 1; i < count; ++i)
+        prefix = std::min(prefix, int(dups[i]));
+    const int width = significant - prefix;
+    out.prepare(count, prefix, width, top);
+    out.keyEnd = uint8_t(significant);
+    KeyBuffer first;
+    const int firstStored = keyLength - trails[0];
+    keyEnd = kPageSize - size_t(firstStored);
+    copyShort(first, page + keyEnd, size_t(firstStored));
+    fillShort(first + firstStored, filler, size_t(significant - firstStored));
+    std::memcpy(out.prefix(), first, size_t(prefix));
+    copyShort(out.stored(0), first + prefix, size_t(width));
+    // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
+    // key then needs no second pass to know whether it still fits its page.
+    // Another writer may leave filler before the trailing count.
+    int prevTrail = firstStored > 0 && first[firstStored - 1] != filler
+                        ? trails[0]
+                        : trailingCount(first, significant, filler) + keyLength - significant;
+    int keyBytes = keyLength - prevTrail;
+    for (size_t i = 1; i < count; ++i) {
+        const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
+        keyEnd -= size_t(stored);
+        uint8_t* k = out.stored(i);
+        const uint8_t* prev = out.stored(i - 1);
+        const int from = dup - prefix;  // where the key leaves the one before, in the layout
+        copyShort(k, prev, size_t(from));
+        copyShort(k + from, page + keyEnd, size_t(stored));
+        fillShort(k + from + stored, filler, size_t(width - from - stored));
+        int ownTrail = trail;
+        if (stored == 0 || k[from + stored - 1] == filler) {
+            ownTrail = trailingCount(k, width, filler);
+            if (ownTrail == width) ownTrail += trailingCount(out.prefix(), prefix, filler);
+            ownTrail += keyLength - significant;
+        }
+        // In key order (equal keys by record number), checked from where the key leaves the
+        // previous one: the bytes before are the same.
+        const int d = from + sharedLength(k + from, prev + from, width - from);
+        if (d < width ? k[d] < prev[d] : recs[i] < recs[i - 1]) return "keys out of order";
+        keyBytes +=
+            keyLength - ownTrail -
+            std::min(prefix + d, duplicateLimit(keyLength, prevTrail, ownTrail, out.dupRule()));
+        prevTrail = ownTrail;
+    }
     out.putRecs(recs.data());
     out.top = top;
     out.bytes = int16_t(int(count) * leafLayout(keyLength, top).entryBytes + keyBytes);

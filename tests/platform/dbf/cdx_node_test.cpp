@@ -347,6 +347,67 @@ TEST(LeafPageTest, BlanksStoredBeforeTheTrailingCountReadAsFiller) {
     EXPECT_EQ(back.bytes, n.bytes);
 }
 
+// Another writer may count fewer leading bytes as shared than two keys share (none at all,
+// here): the leaf reads the same keys, and takes and gives up keys as any other.
+TEST(LeafPageTest, KeysCountingNoSharedBytesReadAndChangeAsAnyOther) {
+    constexpr int kLen = 12;
+    auto keyOf = [](const std::string& s) {
+        std::string k = s;
+        k.resize(kLen, ' ');
+        return k;
+    };
+    std::vector<std::string> keys;
+    for (const char* s : {"4300001", "43000010", "430000101", "4300002", "43000020 5", "4300003"})
+        keys.push_back(keyOf(s));
+    Node n;
+    n.keyLength = kLen;
+    n.setFiller(' ');
+    n.bytes = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        n.insertAt(i, reinterpret_cast<const uint8_t*>(keys[i].data()), uint32_t(i + 1));
+    uint8_t page[kPageSize];
+    encodeNode(n, page);
+    // Each key stored whole but for its trailing blanks, every duplicate count zero.
+    const int recBits = page[kLeafRecBits], countBits = page[kLeafDupBits];
+    const int entryBytes = page[kLeafEntryBytes];
+    size_t end = kPageSize;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto* k = reinterpret_cast<const uint8_t*>(keys[i].data());
+        const int trail = trailingCount(k, kLen, ' ');
+        end -= size_t(kLen - trail);
+        std::memcpy(page + end, k, size_t(kLen - trail));
+        const uint64_t v = (i + 1) | uint64_t(trail) << (recBits + countBits);
+        for (int b = 0; b < entryBytes; ++b)
+            page[kLeafEntries + i * size_t(entryBytes) + size_t(b)] = uint8_t(v >> (8 * b));
+    }
+    const size_t free = end - kLeafEntries - keys.size() * size_t(entryBytes);
+    page[kLeafFree] = uint8_t(free);
+    page[kLeafFree + 1] = uint8_t(free >> 8);
+    auto expectKeys = [&](const Node& node, const std::vector<std::string>& want) {
+        ASSERT_EQ(node.count(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            KeyBuffer k;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(node.key(i, k)), kLen), want[i])
+                << "entry " << i;
+        }
+    };
+    Node back;
+    ASSERT_EQ(decodeNode(page, 1024, kLen, ' ', back), "");
+    expectKeys(back, keys);
+    EXPECT_EQ(back.bytes, n.bytes);
+    const std::string added = keyOf("430000150");
+    back.insertAt(3, reinterpret_cast<const uint8_t*>(added.data()), 7);
+    back.eraseAt(0);
+    std::vector<std::string> now(keys.begin() + 1, keys.end());
+    now.insert(now.begin() + 2, added);
+    expectKeys(back, now);
+    EXPECT_EQ(back.bytes, leafBytes(back, 0, back.count()));
+    encodeNode(back, page);
+    Node again;
+    ASSERT_EQ(decodeNode(page, 1024, kLen, ' ', again), "");
+    expectKeys(again, now);
+}
+
 struct OrderCase {
     const char* name;
     bool leaf;
