@@ -425,12 +425,13 @@ IndexEntry Tag::current() const {
     return {curKey_, curRec_};
 }
 
-// Counts along the chain take each leaf the cache lacks into `scratch`, outside it: counting
-// through a tag larger than the cache then neither takes the whole tag into memory nor pushes
-// out what the cache held.
+// Counts along the chain take the leaves they read into the cache while it admits them, then
+// into `scratch`, outside it: counting through a tag larger than the cache neither takes the
+// whole tag into memory nor pushes out what the cache held, and a tag the cache can hold is
+// read once for the counts that follow.
 const Node& Tag::rightForCount(const Node& n, Node& scratch) {
     const uint32_t off = n.right;
-    if (file_.cachedNode(off)) return node(off);
+    if (file_.cachedNode(off) || file_.admits()) return node(off, Heading::Right);
     file_.readNode(off, *this, scratch, Heading::Right);
     return scratch;
 }

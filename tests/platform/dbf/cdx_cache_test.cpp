@@ -337,8 +337,8 @@ TEST_F(CdxCacheTest, AWalkFindsTheLeavesAheadOfItAsChanged) {
     }
 }
 
-// Counting along the leaves of a tag larger than the cache reads the leaves it lacks outside it:
-// the cache stays within its limit and keeps the leaves it held.
+// Counting along the leaves of a tag larger than the cache reads the leaves it lacks outside the
+// cache once the cache is full: it stays within its limit all along.
 TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {
     constexpr size_t kLimit = 16 * 1024;
     const auto table = file("cuentas.dbf");
@@ -359,10 +359,9 @@ TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {
         return s.substr(0, s.find_last_not_of(' ') + 1);
     };
     ASSERT_TRUE(w.seek(rt::Value(sorted[4000])));
-    const size_t held = cdx.cachedBytes();
     EXPECT_EQ(w.keyCount(), sorted.size());
     EXPECT_EQ(w.keyNo(), 4001u);
-    EXPECT_LE(cdx.cachedBytes(), held + 1024);
+    EXPECT_LE(cdx.cachedBytes(), kLimit + 1024);
     for (const uint64_t n : {uint64_t(1), uint64_t(2999), uint64_t(6000)}) {
         ASSERT_TRUE(w.gotoKeyNo(n));
         EXPECT_EQ(at(), sorted[n - 1]);
