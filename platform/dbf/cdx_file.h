@@ -224,12 +224,15 @@ class File final : public IndexFile {
     void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
     void trimCache();
-    // Whether a page read now may join the cache. Once it is nearly full, pages a search
-    // reads are decoded outside it instead: a sweep through more pages than the cache holds
-    // would otherwise push out each page just before its turn came round again, and pay for
+    // Whether the page at `offset` is to be taken through the cache: it holds it, or a page
+    // read now may join it. Once it is nearly full, pages a search or a count reads are
+    // decoded outside it instead: a sweep through more pages than the cache holds would
+    // otherwise push out each page just before its turn came round again, and pay for
     // decoding into the cache and evicting on every step. Nearly is within a thirty-second:
     // a tag slightly larger than the cache then keeps all but that part of itself there.
-    bool admits() const { return heldBytes() < cacheLimit_ / 32 * 31; }
+    bool admits(uint32_t offset) const {
+        return cached(offset) || heldBytes() < cacheLimit_ / 32 * 31;
+    }
     // A page read outside the cache because it was full. They count the cache's turns (see
     // trimCache()), so that it follows what is in use now, at a pace a sweep cannot turn into
     // thrashing.

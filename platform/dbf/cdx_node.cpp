@@ -625,12 +625,19 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     fillShort(first + firstStored, filler, size_t(significant - firstStored));
     std::memcpy(out.prefix(), first, size_t(prefix));
     copyShort(out.stored(0), first + prefix, size_t(width));
+    // The filler closing key `i`, whose bytes before its trailing count end at `end`. Another
+    // writer may leave filler before that count.
+    auto closing = [&](size_t i, int end, int trail) {
+        const uint8_t* k = out.stored(i);
+        if (end > 0 && (end <= prefix ? out.prefix()[end - 1] : k[end - 1 - prefix]) != filler)
+            return trail;
+        int t = trailingCount(k, width, filler);
+        if (t == width) t += trailingCount(out.prefix(), prefix, filler);
+        return t + keyLength - significant;
+    };
     // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
     // key then needs no second pass to know whether it still fits its page.
-    // Another writer may leave filler before the trailing count.
-    int prevTrail = firstStored > 0 && first[firstStored - 1] != filler
-                        ? trails[0]
-                        : trailingCount(first, significant, filler) + keyLength - significant;
+    int prevTrail = closing(0, firstStored, trails[0]);
     int keyBytes = keyLength - prevTrail;
     for (size_t i = 1; i < count; ++i) {
         const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
@@ -641,12 +648,7 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         copyShort(k, prev, size_t(from));
         copyShort(k + from, page + keyEnd, size_t(stored));
         fillShort(k + from + stored, filler, size_t(width - from - stored));
-        int ownTrail = trail;
-        if (stored == 0 || k[from + stored - 1] == filler) {
-            ownTrail = trailingCount(k, width, filler);
-            if (ownTrail == width) ownTrail += trailingCount(out.prefix(), prefix, filler);
-            ownTrail += keyLength - significant;
-        }
+        const int ownTrail = closing(i, dup + stored, trail);
         // In key order (equal keys by record number), checked from where the key leaves the
         // previous one: the bytes before are the same.
         const int d = from + sharedLength(k + from, prev + from, width - from);

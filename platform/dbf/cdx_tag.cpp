@@ -164,7 +164,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 Node& Tag::searched(const Node& parent, size_t i, int depth) {
     const uint32_t off = parent.child(i);
     auto& slot = scratch_[size_t(depth)];
-    if (file_.cachedNode(off) || file_.admits()) return node(off);
+    if (file_.admits(off)) return node(off);
     // One page for each depth, so that a leaf read outside the cache does not push out its
     // parents read there too. Seeks close together pass through the same pages: each is read
     // again only when the file has been written since (a page the cache holds is taken from
@@ -431,7 +431,7 @@ IndexEntry Tag::current() const {
 // read once for the counts that follow.
 const Node& Tag::rightForCount(const Node& n, Node& scratch) {
     const uint32_t off = n.right;
-    if (file_.cachedNode(off) || file_.admits()) return node(off, Heading::Right);
+    if (file_.admits(off)) return node(off, Heading::Right);
     file_.readNode(off, *this, scratch, Heading::Right);
     return scratch;
 }

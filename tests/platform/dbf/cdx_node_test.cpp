@@ -363,8 +363,10 @@ TEST(LeafPageTest, KeysCountingNoSharedBytesReadAndChangeAsAnyOther) {
     n.keyLength = kLen;
     n.setFiller(' ');
     n.bytes = 0;
+    // Record numbers of up to 29 bits: the node keeps them in four whole bytes.
+    auto recOf = [](size_t i) { return uint32_t(1 + i * 90000000); };
     for (size_t i = 0; i < keys.size(); ++i)
-        n.insertAt(i, reinterpret_cast<const uint8_t*>(keys[i].data()), uint32_t(i + 1));
+        n.insertAt(i, reinterpret_cast<const uint8_t*>(keys[i].data()), recOf(i));
     uint8_t page[kPageSize];
     encodeNode(n, page);
     // Each key stored whole but for its trailing blanks, every duplicate count zero.
@@ -376,36 +378,42 @@ TEST(LeafPageTest, KeysCountingNoSharedBytesReadAndChangeAsAnyOther) {
         const int trail = trailingCount(k, kLen, ' ');
         end -= size_t(kLen - trail);
         std::memcpy(page + end, k, size_t(kLen - trail));
-        const uint64_t v = (i + 1) | uint64_t(trail) << (recBits + countBits);
+        const uint64_t v = recOf(i) | uint64_t(trail) << (recBits + countBits);
         for (int b = 0; b < entryBytes; ++b)
             page[kLeafEntries + i * size_t(entryBytes) + size_t(b)] = uint8_t(v >> (8 * b));
     }
     const size_t free = end - kLeafEntries - keys.size() * size_t(entryBytes);
     page[kLeafFree] = uint8_t(free);
     page[kLeafFree + 1] = uint8_t(free >> 8);
-    auto expectKeys = [&](const Node& node, const std::vector<std::string>& want) {
+    using Entries = std::vector<std::pair<std::string, uint32_t>>;
+    auto expectEntries = [&](const Node& node, const Entries& want) {
         ASSERT_EQ(node.count(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
             KeyBuffer k;
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(node.key(i, k)), kLen), want[i])
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(node.key(i, k)), kLen),
+                      want[i].first)
                 << "entry " << i;
+            EXPECT_EQ(node.rec(i), want[i].second) << "entry " << i;
         }
     };
+    Entries entries;
+    for (size_t i = 0; i < keys.size(); ++i)
+        entries.emplace_back(keys[i], recOf(i));
     Node back;
     ASSERT_EQ(decodeNode(page, 1024, kLen, ' ', back), "");
-    expectKeys(back, keys);
+    expectEntries(back, entries);
     EXPECT_EQ(back.bytes, n.bytes);
     const std::string added = keyOf("430000150");
     back.insertAt(3, reinterpret_cast<const uint8_t*>(added.data()), 7);
     back.eraseAt(0);
-    std::vector<std::string> now(keys.begin() + 1, keys.end());
-    now.insert(now.begin() + 2, added);
-    expectKeys(back, now);
+    entries.erase(entries.begin());
+    entries.insert(entries.begin() + 2, {added, 7});
+    expectEntries(back, entries);
     EXPECT_EQ(back.bytes, leafBytes(back, 0, back.count()));
     encodeNode(back, page);
     Node again;
     ASSERT_EQ(decodeNode(page, 1024, kLen, ' ', again), "");
-    expectKeys(again, now);
+    expectEntries(again, entries);
 }
 
 struct OrderCase {
