@@ -137,14 +137,21 @@ Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
     return n;
 }
 
-void File::readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading) {
+const uint8_t* File::tagPage(uint32_t offset, const Tag& tag, Heading heading, uint8_t* buf) {
     if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
         uint64_t(offset) + kPageSize > end_)
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
+    return page(offset, heading, buf);
+}
+
+void File::readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading) {
     uint8_t buf[kPageSize];
+    decodePage(offset, tag, tagPage(offset, tag, heading, buf), n);
+}
+
+void File::decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node& n) {
     n.setDupRule(dupRule_);
-    std::string err =
-        decodeNode(page(offset, heading, buf), offset, tag.info().keyLength, tag.filler(), n);
+    std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
         damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
 }
@@ -154,15 +161,17 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
         return aheadWrites_ == writes_ && offset >= aheadAt_ && offset - aheadAt_ < aheadBytes_;
     };
     // A walk reads ahead once it has come from one leaf read from the file to another a little
-    // further on.
-    bool along = false;
-    if (heading != Heading::None) {
-        const uint32_t walked = std::exchange(walked_, offset);
-        along = walked != kNoPage &&
-                (heading == Heading::Right ? offset > walked && offset - walked <= kAheadGap
-                                           : offset < walked && walked - offset <= kAheadGap);
-    }
-    if (inAhead()) return ahead_.get() + (offset - aheadAt_);
+    // further on; so do seeks going through the keys in order, whose leaves the cache did not
+    // hold (the first pass of seeks striding through a tag larger than the processor's caches).
+    const uint32_t walked = walked_;
+    if (heading == Heading::None && walked != kNoPage && offset > walked &&
+        offset - walked <= kAheadGap)
+        heading = Heading::Right;
+    const bool along = walked != kNoPage &&
+                       (heading == Heading::Right  ? offset > walked && offset - walked <= kAheadGap
+                        : heading == Heading::Left ? offset < walked && walked - offset <= kAheadGap
+                                                   : false);
+    if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     if (along) {
         // The pages the walk comes to next, up to the logical end; a page allocated and not
         // yet written lies past the file's end and is not read ahead.
@@ -179,10 +188,16 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
         aheadAt_ = from;
         aheadBytes_ = got > 0 ? uint32_t(got) / kPageSize * kPageSize : 0;
         aheadWrites_ = writes_;
-        if (inAhead()) return ahead_.get() + (offset - aheadAt_);
+        if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     }
     readAt(offset, buf, kPageSize);
-    return buf;
+    return leafRead(offset, buf);
+}
+
+// Only leaves count: a seek reads interior pages too, between the leaves it comes to.
+const uint8_t* File::leafRead(uint32_t offset, const uint8_t* page) {
+    if (le16(page + kNodeAttr) & kAttrLeaf) walked_ = offset;
+    return page;
 }
 
 Node& File::slot(uint32_t offset) {

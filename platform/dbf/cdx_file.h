@@ -61,9 +61,13 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset, Heading heading = Heading::None);
     Node& leftmostLeaf();
-    // The node of the parent's child `i` for a search at `depth` of the tree: a page the cache
-    // does not admit is decoded into `scratch_`.
-    Node& searched(const Node& parent, size_t i, int depth);
+    // The node of the parent's child `i` for a search for `t` at `depth` of the tree: a page
+    // the cache does not admit is decoded into `scratch_`, or, a leaf, searched on its page
+    // (see Paged): then nullptr, and `found` is the first entry not below `t`.
+    Node* searched(const Node& parent, size_t i, int depth, const Target& t, size_t& found);
+    // The first entry of the leaf on paged_ not below `t` (its count when none), which the
+    // page's key then holds.
+    size_t searchPage(const Target& t);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
@@ -80,6 +84,13 @@ class Tag final : public IndexTag {
     void stepBackward();
     void revalidate();
     void remember();
+    // Whether entry index_ of leaf_ is the next its page gives (see Paged).
+    bool onPage() const;
+    // Takes the leaf at `offset` on its page, from `page` or else read from the file.
+    void startPage(uint32_t offset, const uint8_t* page = nullptr);
+    // Moves to the next entry of the page (index_).
+    void stepOnPage();
+    [[noreturn]] void pageDamaged(const char* what);
     uint32_t here() const;
     const Node& rightForCount(const Node& n, Node& scratch);
     uint32_t walkNext();
@@ -145,14 +156,32 @@ class Tag final : public IndexTag {
     // the rest to its temporary file as sorted runs, so they all wait until the tag is next
     // used, or until the tags of the file hold more than their share of the cache's limit.
     std::unique_ptr<KeySorter> waiting_;
-    // Pages a search read outside the cache, with the file's count of writes when read;
-    // their room is reused from search to search.
+    // Interior pages a search read outside the cache, with the file's count of writes when
+    // read; their room is reused from search to search.
     struct Scratch {
         Node node;
         uint64_t writes = 0;
     };
     std::array<std::unique_ptr<Scratch>, kMaxTreeDepth + 1> scratch_;
-    const Node* landed_ = nullptr;  // where the last descent ended, when outside the cache
+    // A leaf outside the cache that a search came to, or a walk going forward: it is read on
+    // its page, each entry decoded once, up to the one sought or as the walk steps on, and the
+    // cache is left as it was. The page holds while the file is not written (a changed leaf
+    // is in the cache until then) and the tag does not change; the position is on it while
+    // it came from it.
+    struct Paged {
+        LeafSteps steps;
+        uint32_t leaf = kNoPage;
+        uint64_t writes = 0;
+        uint64_t changes = 0;
+        bool positioned = false;
+        bool found = false;  // the last descent ended on it
+        KeyBuffer key;       // a search's keys, each over the one before
+        uint32_t rec = 0;
+        bool holds(uint32_t offset, uint64_t fileWrites, uint64_t tagChanges) const {
+            return leaf == offset && writes == fileWrites && changes == tagChanges;
+        }
+    };
+    std::unique_ptr<Paged> paged_;
 };
 
 class File final : public IndexFile {
@@ -220,8 +249,11 @@ class File final : public IndexFile {
     uint64_t epoch() const { return epoch_; }
     // Changes whenever a page is written.
     uint64_t writes() const { return writes_; }
+    // A page of the tag as read from the file (or the pages read ahead), into `buf` or not.
+    const uint8_t* tagPage(uint32_t offset, const Tag& tag, Heading heading, uint8_t* buf);
     // Decodes a page of the tag without caching it.
     void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
+    void decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node& n);
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
     void trimCache();
     // Whether the page at `offset` is to be taken through the cache: it holds it, or a page
@@ -247,6 +279,7 @@ class File final : public IndexFile {
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
     const uint8_t* page(uint32_t offset, Heading heading, uint8_t* buf);
+    const uint8_t* leafRead(uint32_t offset, const uint8_t* page);
     void writeAt(uint64_t offset, const uint8_t* buf, size_t size);
     void loadFreeList(uint32_t head);
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
@@ -300,7 +333,7 @@ class File final : public IndexFile {
     uint32_t aheadAt_ = 0;
     uint32_t aheadBytes_ = 0;
     uint64_t aheadWrites_ = 0;
-    uint32_t walked_ = kNoPage;  // the leaf a walk read from the file last
+    uint32_t walked_ = kNoPage;  // the leaf read from the file last
     size_t cacheLimit_;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);

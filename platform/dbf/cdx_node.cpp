@@ -122,6 +122,11 @@ uint64_t load64(const uint8_t* p) {
     return v;
 }
 
+// The first `n` (at most eight) bytes of a little-endian word.
+constexpr uint64_t lowBytes(int n) {
+    return n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+}
+
 // `n` bits (at most 56) of a little-endian bit string, from bit `at`, and back.
 uint64_t getBits(const uint8_t* a, size_t at, unsigned n) {
     return (load64(a + at / 8) >> (at % 8)) & ((uint64_t(1) << n) - 1);
@@ -555,17 +560,8 @@ void cutKeys(Node& out, const uint8_t* keys, size_t step, size_t count, int pref
 
 std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_t count,
                        Node& out) {
-    const int entryBytes = page[kLeafEntryBytes];
-    const int recBits = page[kLeafRecBits];
-    const int dupBits = page[kLeafDupBits];
-    const int trailBits = page[kLeafTrailBits];
-    if (entryBytes < 1 || entryBytes > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 ||
-        recBits + dupBits + trailBits > entryBytes * 8)
-        return "bad leaf entry layout";
-    if (count * size_t(entryBytes) > size_t(kLeafSpace)) return "key count over the page";
-    const uint32_t recMask = le32(page + kLeafRecMask);
-    const uint32_t dupMask = page[kLeafDupMask];
-    const uint32_t trailMask = page[kLeafTrailMask];
+    LeafBits bits;
+    if (const char* err = bits.read(page, count)) return err;
     // First the entries, then the keys: every key past the longest of them holds only filler,
     // so the keys are rebuilt that far and no further (a name of a 64-byte key ends after
     // about twenty).
@@ -577,24 +573,12 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
     uint32_t top = 0;
     int significant = 0;
     size_t keyEnd = kPageSize;  // key bytes are stored from the page end downwards
-    const size_t entriesEnd = kLeafEntries + count * size_t(entryBytes);
-    // An entry's bits are read in one load where eight bytes from it stay inside the page.
-    const uint64_t entryMask =
-        entryBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * entryBytes)) - 1;
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    const size_t entriesEnd = kLeafEntries + count * size_t(bits.entryBytes);
     for (size_t i = 0; i < count; ++i) {
-        const size_t at = kLeafEntries + i * size_t(entryBytes);
-        uint64_t v = 0;
-        if (at + 8 <= kPageSize) {
-            std::memcpy(&v, page + at, 8);
-            v &= entryMask;
-        } else {
-            for (int b = entryBytes - 1; b >= 0; --b)
-                v = (v << 8) | page[at + size_t(b)];
-        }
-        const uint32_t rec = uint32_t(v) & recMask;
-        const int dup = i == 0 ? 0 : int((v >> recBits) & dupMask);
-        const int trail = int((v >> (recBits + dupBits)) & trailMask);
+        const uint64_t v = bits.entry(page, i);
+        const uint32_t rec = bits.rec(v);
+        const int dup = i == 0 ? 0 : bits.dup(v);
+        const int trail = bits.trail(v);
         if (dup + trail > keyLength) return "bad compressed key";
         const size_t stored = size_t(keyLength - dup - trail);
         if (keyEnd < entriesEnd + stored) return "keys overlap the entries";
@@ -636,27 +620,66 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
         return t + keyLength - significant;
     };
     // The leaf's size in our layout, from what the reading finds anyway: a leaf read to take a
-    // key then needs no second pass to know whether it still fits its page.
+    // key then needs no second pass to know whether it still fits its page. Each key adds what
+    // it does not share (`d` bytes of the layout) with the one before and its closing filler.
     int prevTrail = closing(0, firstStored, trails[0]);
     int keyBytes = keyLength - prevTrail;
-    for (size_t i = 1; i < count; ++i) {
-        const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
-        keyEnd -= size_t(stored);
-        uint8_t* k = out.stored(i);
-        const uint8_t* prev = out.stored(i - 1);
-        const int from = dup - prefix;  // where the key leaves the one before, in the layout
-        copyShort(k, prev, size_t(from));
-        copyShort(k + from, page + keyEnd, size_t(stored));
-        fillShort(k + from + stored, filler, size_t(width - from - stored));
-        const int ownTrail = closing(i, dup + stored, trail);
-        // In key order (equal keys by record number), checked from where the key leaves the
-        // previous one: the bytes before are the same.
-        const int d = from + sharedLength(k + from, prev + from, width - from);
-        if (d < width ? k[d] < prev[d] : recs[i] < recs[i - 1]) return "keys out of order";
+    auto measured = [&](int d, int ownTrail) {
         keyBytes +=
             keyLength - ownTrail -
             std::min(prefix + d, duplicateLimit(keyLength, prevTrail, ownTrail, out.dupRule()));
         prevTrail = ownTrail;
+    };
+    if (width <= 8) {
+        // Most leaves keep eight bytes or fewer of each key past the prefix: each key is then
+        // rebuilt in a register from the one before, its bytes on the page and filler, and
+        // compared and measured there.
+        const uint64_t fill = 0x0101010101010101ull * filler, kept = lowBytes(width);
+        const int prefixTrail = trailingCount(out.prefix(), prefix, filler);
+        uint64_t prev = 0;
+        std::memcpy(&prev, out.stored(0), size_t(width));
+        for (size_t i = 1; i < count; ++i) {
+            const int dup = dups[i], stored = keyLength - dup - trails[i];
+            keyEnd -= size_t(stored);
+            const int from = dup - prefix;  // where the key leaves the one before, in the layout
+            // The key's own bytes are the last `stored` of the eight ending where they do; a
+            // shift by the whole word (stored == 0, from == 8) would be undefined.
+            const uint64_t own =
+                stored ? load64(page + keyEnd + size_t(stored) - 8) >> (64 - 8 * stored) : 0;
+            const uint64_t k = ((prev & lowBytes(from)) | (own << (8 * from & 63)) |
+                                (fill & ~lowBytes(from + stored))) &
+                               kept;
+            // In key order (equal keys by record number): the first byte compared is the
+            // word's lowest, so the words are compared with their bytes reversed.
+            if (k == prev ? recs[i] < recs[i - 1] : __builtin_bswap64(k) < __builtin_bswap64(prev))
+                return "keys out of order";
+            uint8_t* at = out.stored(i);
+            if ((count - i) * size_t(width) >= 8)  // the next keys' room takes the rest
+                std::memcpy(at, &k, 8);
+            else
+                copyShort(at, reinterpret_cast<const uint8_t*>(&k), size_t(width));
+            const int d = k == prev ? width : __builtin_ctzll(k ^ prev) / 8;
+            const uint64_t meant = (k ^ fill) & kept;  // nonzero where a byte is not filler
+            const int trail =
+                meant ? width - 1 - (63 - __builtin_clzll(meant)) / 8 : width + prefixTrail;
+            measured(d, trail + keyLength - significant);
+            prev = k;
+        }
+    } else {
+        for (size_t i = 1; i < count; ++i) {
+            const int dup = dups[i], trail = trails[i], stored = keyLength - dup - trail;
+            keyEnd -= size_t(stored);
+            uint8_t* k = out.stored(i);
+            const uint8_t* prev = out.stored(i - 1);
+            const int from = dup - prefix;
+            copyShort(k, prev, size_t(from));
+            copyShort(k + from, page + keyEnd, size_t(stored));
+            fillShort(k + from + stored, filler, size_t(width - from - stored));
+            // Checked from where the key leaves the previous one: the bytes before are the same.
+            const int d = from + sharedLength(k + from, prev + from, width - from);
+            if (d < width ? k[d] < prev[d] : recs[i] < recs[i - 1]) return "keys out of order";
+            measured(d, closing(i, dup + stored, trail));
+        }
     }
     out.putRecs(recs.data());
     out.top = top;
@@ -665,6 +688,68 @@ std::string decodeLeaf(const uint8_t* page, int keyLength, uint8_t filler, size_
 }
 
 }  // namespace
+
+const char* LeafBits::read(const uint8_t* page, size_t count) {
+    entryBytes = page[kLeafEntryBytes];
+    recBits = page[kLeafRecBits];
+    dupBits = page[kLeafDupBits];
+    const int trailBits = page[kLeafTrailBits];
+    if (entryBytes < 1 || entryBytes > 8 || recBits > 32 || dupBits > 8 || trailBits > 8 ||
+        recBits + dupBits + trailBits > entryBytes * 8)
+        return "bad leaf entry layout";
+    if (count * size_t(entryBytes) > size_t(kLeafSpace)) return "key count over the page";
+    recMask = le32(page + kLeafRecMask);
+    dupMask = page[kLeafDupMask];
+    trailMask = page[kLeafTrailMask];
+    entryMask = entryBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * entryBytes)) - 1;
+    return nullptr;
+}
+
+const char* LeafSteps::start(const uint8_t* page, int keyLength, uint8_t filler) {
+    std::memcpy(page_, page, kPageSize);
+    const uint16_t attr = le16(page_ + kNodeAttr);
+    if (attr > 3) return "bad node type";
+    if (!(attr & kAttrLeaf)) return "not a leaf";
+    count_ = le16(page_ + kNodeCount);
+    right_ = le32(page_ + kNodeRight);
+    keyLength_ = keyLength;
+    filler_ = filler;
+    restart();
+    if (const char* err = bits_.read(page_, count_)) return err;
+    entriesEnd_ = kLeafEntries + count_ * size_t(bits_.entryBytes);
+    return nullptr;
+}
+
+const char* LeafSteps::step(uint8_t* key, uint32_t& rec) {
+    const uint64_t v = bits_.entry(page_, next_);
+    const uint32_t r = bits_.rec(v);
+    const int dup = next_ == 0 ? 0 : bits_.dup(v), trail = bits_.trail(v);
+    if (dup + trail > keyLength_) return "bad compressed key";
+    const int stored = keyLength_ - dup - trail, end = dup + stored;
+    if (keyEnd_ < entriesEnd_ + size_t(stored)) return "keys overlap the entries";
+    keyEnd_ -= size_t(stored);
+    const uint8_t* own = page_ + keyEnd_;
+    if (next_ > 0) {
+        // In key order (equal keys by record number), checked from where the key leaves the
+        // one before: the bytes before are the same.
+        int j = dup;
+        for (; j < keyLength_; ++j) {
+            const uint8_t b = j < end ? own[j - dup] : filler_;
+            if (b != key[j]) {
+                if (b < key[j]) return "keys out of order";
+                break;
+            }
+        }
+        if (j == keyLength_ && r < rec_) return "keys out of order";
+    }
+    copyShort(key + dup, own, size_t(stored));
+    // Past the key before, the buffer holds filler already.
+    if (end < filled_) fillShort(key + end, filler_, size_t(filled_ - end));
+    filled_ = end;
+    rec = rec_ = r;
+    ++next_;
+    return nullptr;
+}
 
 std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint8_t filler,
                        Node& out) {

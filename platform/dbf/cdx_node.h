@@ -201,6 +201,70 @@ inline size_t interiorCapacity(int keyLength) {
     return size_t(kIntSpace / (keyLength + 8));
 }
 
+// How a leaf's entries pack their record number, duplicate and trailing counts.
+struct LeafBits {
+    int entryBytes = 3;
+    int recBits = 0;
+    int dupBits = 0;
+    uint32_t recMask = 0;
+    uint32_t dupMask = 0;
+    uint32_t trailMask = 0;
+    uint64_t entryMask = 0;
+    // Reads the layout of a leaf page of `count` entries: nullptr, or what is wrong with it.
+    const char* read(const uint8_t* page, size_t count);
+    // Entry `i`'s bits, in one load where eight bytes from it stay inside the page.
+    uint64_t entry(const uint8_t* page, size_t i) const {
+        const size_t at = kLeafEntries + i * size_t(entryBytes);
+        uint64_t v = 0;
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        if (at + 8 <= kPageSize) {
+            std::memcpy(&v, page + at, 8);
+            return v & entryMask;
+        }
+        for (int b = entryBytes - 1; b >= 0; --b)
+            v = (v << 8) | page[at + size_t(b)];
+        return v;
+    }
+    uint32_t rec(uint64_t v) const { return uint32_t(v) & recMask; }
+    int dup(uint64_t v) const { return int((v >> recBits) & dupMask); }
+    int trail(uint64_t v) const { return int((v >> (recBits + dupBits)) & trailMask); }
+};
+
+// Steps through an encoded leaf's entries in order, each key rebuilt over the one before it: a
+// walk or a search through a leaf read from the file decodes only the entries it passes, each
+// once, where decoding the leaf into a node rebuilt every key, to be copied out again.
+class LeafSteps {
+  public:
+    // Takes the leaf's page: nullptr, or what is wrong with it.
+    const char* start(const uint8_t* page, int keyLength, uint8_t filler);
+    size_t count() const { return count_; }
+    uint32_t right() const { return right_; }
+    // The entry step() reads next.
+    size_t next() const { return next_; }
+    // Goes back to the first entry.
+    void restart() {
+        next_ = 0;
+        keyEnd_ = kPageSize;
+        filled_ = keyLength_;
+    }
+    // Entry next() into `key` (keyLength bytes, which hold entry next() - 1 unless it is the
+    // first) and `rec`: nullptr, or what is wrong with the page.
+    const char* step(uint8_t* key, uint32_t& rec);
+
+  private:
+    uint8_t page_[kPageSize];
+    LeafBits bits_;
+    size_t count_ = 0;
+    size_t next_ = 0;
+    size_t keyEnd_ = kPageSize;  // where the key bytes of entry next() - 1 begin
+    size_t entriesEnd_ = 0;
+    uint32_t right_ = kNoPage;
+    uint32_t rec_ = 0;  // entry next() - 1's
+    int keyLength_ = 0;
+    int filled_ = 0;  // the key holds only filler from here on
+    uint8_t filler_ = ' ';
+};
+
 // Decodes a 512-byte page. Returns "" or what is wrong with the page.
 std::string decodeNode(const uint8_t* page, uint32_t offset, int keyLength, uint8_t filler,
                        Node& out);

@@ -143,7 +143,6 @@ Node& Tag::leftmostLeaf() {
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
-    landed_ = nullptr;
     uint32_t off = root_;
     Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
@@ -156,31 +155,58 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         if (path) path->push_back({off, i});
         off = n->child(i);
         // Changes go down the tree with a path and hold the nodes on it in the cache.
-        n = path ? &node(off) : &searched(*n, i, depth + 1);
+        if (path)
+            n = &node(off);
+        else if (!(n = searched(*n, i, depth + 1, t, i)))
+            return {off, i};
     }
     file_.damaged("tag " + info_.name + ": tree too deep");
 }
 
-Node& Tag::searched(const Node& parent, size_t i, int depth) {
+Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, size_t& found) {
     const uint32_t off = parent.child(i);
+    if (file_.admits(off)) return &node(off);
+    // Seeks close together pass through the same pages: each is read again only when the file
+    // has been written since (a page the cache holds is taken from it above, and a changed
+    // page leaves the cache only once written).
+    if (paged_ && paged_->holds(off, file_.writes(), changes_)) {
+        found = searchPage(t);
+        return nullptr;
+    }
+    // One interior page for each depth, so that a page read outside the cache does not push
+    // out its parents read there too.
     auto& slot = scratch_[size_t(depth)];
-    if (file_.admits(off)) return node(off);
-    // One page for each depth, so that a leaf read outside the cache does not push out its
-    // parents read there too. Seeks close together pass through the same pages: each is read
-    // again only when the file has been written since (a page the cache holds is taken from
-    // it above, and a changed page leaves the cache only once written).
     if (!slot) slot = std::make_unique<Scratch>();
     Scratch& s = *slot;
-    landed_ = &s.node;
     if (s.node.keyLength == info_.keyLength && s.node.offset == off && s.writes == file_.writes())
-        return s.node;
-    file_.readNode(off, *this, s.node);
-    s.writes = file_.writes();
+        return &s.node;
+    uint8_t buf[kPageSize];
+    const uint8_t* page = file_.tagPage(off, *this, Heading::None, buf);
     file_.bypassed();
-    return s.node;
+    if (le16(page + kNodeAttr) & kAttrLeaf) {
+        startPage(off, page);
+        found = searchPage(t);
+        return nullptr;
+    }
+    file_.decodePage(off, *this, page, s.node);
+    s.writes = file_.writes();
+    return &s.node;
+}
+
+size_t Tag::searchPage(const Target& t) {
+    Paged& p = *paged_;
+    LeafSteps& steps = p.steps;
+    steps.restart();
+    p.found = true;
+    while (steps.next() < steps.count()) {
+        if (const char* err = steps.step(p.key, p.rec)) pageDamaged(err);
+        if (!t.below(compareBytes(p.key, t.key, t.n), p.rec)) return steps.next() - 1;
+    }
+    return steps.count();
 }
 
 void Tag::remember() {
+    if (paged_) paged_->positioned = false;
     const Node& n = node(leaf_);
     curKey_.resize(size_t(info_.keyLength));
     n.keyInto(index_, reinterpret_cast<uint8_t*>(curKey_.data()));
@@ -192,36 +218,98 @@ uint32_t Tag::here() const {
     return at_ == At::Entry ? curRec_ : 0;
 }
 
+bool Tag::onPage() const {
+    return paged_ && paged_->positioned && paged_->steps.next() == index_ &&
+           paged_->holds(leaf_, file_.writes(), changes_);
+}
+
+void Tag::startPage(uint32_t offset, const uint8_t* page) {
+    if (!paged_) paged_ = std::make_unique<Paged>();
+    uint8_t buf[kPageSize];
+    if (!page) page = file_.tagPage(offset, *this, Heading::Right, buf);
+    paged_->leaf = kNoPage;
+    paged_->positioned = false;
+    if (const char* err = paged_->steps.start(page, info_.keyLength, filler_)) {
+        if (std::strcmp(err, "not a leaf") == 0)
+            file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+        file_.damaged("tag " + info_.name + ", page " + std::to_string(offset) + ": " + err);
+    }
+    paged_->leaf = offset;
+    paged_->writes = file_.writes();
+    paged_->changes = changes_;
+}
+
+void Tag::pageDamaged(const char* what) {
+    const uint32_t offset = paged_->leaf;
+    paged_->leaf = kNoPage;
+    paged_->positioned = false;
+    file_.damaged("tag " + info_.name + ", page " + std::to_string(offset) + ": " + what);
+}
+
+void Tag::stepOnPage() {
+    curKey_.resize(size_t(info_.keyLength));
+    if (const char* err = paged_->steps.step(reinterpret_cast<uint8_t*>(curKey_.data()), curRec_))
+        pageDamaged(err);
+    at_ = At::Entry;
+    seenChanges_ = changes_;
+}
+
 // Moves right from the end of the leaf at leaf_ to the first entry of the next non-empty
 // leaf. Each crossing must go up in key order, which also stops a chain that loops.
 bool Tag::skipEmptyForward() {
     KeyBuffer lastKey, k;
     uint32_t lastRec = 0;
     bool haveLast = false;
+    auto belowLast = [&](const uint8_t* key, uint32_t rec) {
+        return compareEntry(key, rec, lastKey, lastRec, info_.keyLength) <= 0;
+    };
     for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
-        Node& n = node(leaf_);
-        if (index_ < n.count()) {
-            if (haveLast && compareEntry(n.key(index_, k), n.rec(index_), lastKey, lastRec,
-                                         info_.keyLength) <= 0)
-                file_.damaged("tag " + info_.name + ": leaf chain out of order");
-            at_ = At::Entry;
-            remember();
-            return true;
+        uint32_t right;
+        if (onPage()) {
+            // At the page's first entry (the walk has just come to it), or past its last, whose
+            // key the position holds.
+            const LeafSteps& page = paged_->steps;
+            if (index_ < page.count()) {
+                stepOnPage();
+                if (haveLast &&
+                    belowLast(reinterpret_cast<const uint8_t*>(curKey_.data()), curRec_))
+                    file_.damaged("tag " + info_.name + ": leaf chain out of order");
+                return true;
+            }
+            if (page.count() > 0) {
+                std::memcpy(lastKey, curKey_.data(), size_t(info_.keyLength));
+                lastRec = curRec_;
+                haveLast = true;
+            }
+            right = page.right();
+        } else {
+            Node& n = node(leaf_);
+            if (index_ < n.count()) {
+                if (haveLast && belowLast(n.key(index_, k), n.rec(index_)))
+                    file_.damaged("tag " + info_.name + ": leaf chain out of order");
+                at_ = At::Entry;
+                remember();
+                return true;
+            }
+            if (n.count() > 0) {
+                n.keyInto(n.count() - 1, lastKey);
+                lastRec = n.rec(n.count() - 1);
+                haveLast = true;
+            }
+            right = n.right;
         }
-        if (n.count() > 0) {
-            n.keyInto(n.count() - 1, lastKey);
-            lastRec = n.rec(n.count() - 1);
-            haveLast = true;
-        }
-        if (n.right == kNoPage) {
+        if (right == kNoPage) {
             at_ = At::AfterLast;
             return false;
         }
         const uint32_t passed = leaf_;
-        leaf_ = n.right;
+        leaf_ = right;
         index_ = 0;
         file_.release(passed);
-        if (!node(leaf_, Heading::Right).leaf)
+        if (!file_.cachedNode(leaf_)) {
+            startPage(leaf_);
+            paged_->positioned = true;
+        } else if (!node(leaf_, Heading::Right).leaf)
             file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
@@ -273,7 +361,12 @@ void Tag::stepForward() {
             return;
         case At::Entry:
             ++index_;
-            if (index_ < node(leaf_).count()) {
+            if (onPage()) {
+                if (index_ < paged_->steps.count()) {
+                    stepOnPage();
+                    return;
+                }
+            } else if (index_ < node(leaf_).count()) {
                 remember();
                 return;
             }
@@ -323,26 +416,26 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
 }
 
 void Tag::lowerBound(const Target& t) {
+    if (paged_) paged_->positioned = paged_->found = false;
     auto [leaf, i] = nearby(t);
-    if (leaf != kNoPage)
-        landed_ = nullptr;
-    else
-        std::tie(leaf, i) = descend(t, nullptr, false);
+    if (leaf == kNoPage) std::tie(leaf, i) = descend(t, nullptr, false);
     if (leaf == kNoPage) {
         at_ = At::AfterLast;
         return;
     }
     leaf_ = leaf;
     index_ = i;
-    // Found in a leaf read outside the cache: the position is taken from it, and a later
-    // step reads the leaf again.
-    if (landed_ && landed_->offset == leaf && landed_->leaf && i < landed_->count()) {
-        at_ = At::Entry;
-        curKey_.resize(size_t(info_.keyLength));
-        landed_->keyInto(i, reinterpret_cast<uint8_t*>(curKey_.data()));
-        curRec_ = landed_->rec(i);
-        seenChanges_ = changes_;
-        return;
+    if (paged_ && paged_->found && paged_->leaf == leaf) {
+        // Found on a leaf read outside the cache: the page's key is the entry found, or its
+        // last when every entry is below the target, which the walk on from there needs.
+        paged_->positioned = true;
+        curKey_.assign(reinterpret_cast<const char*>(paged_->key), size_t(info_.keyLength));
+        curRec_ = paged_->rec;
+        if (i < paged_->steps.count()) {
+            at_ = At::Entry;
+            seenChanges_ = changes_;
+            return;
+        }
     }
     skipEmptyForward();
 }

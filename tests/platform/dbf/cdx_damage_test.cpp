@@ -18,7 +18,8 @@ namespace {
 
 using testing::ScratchDir;
 
-enum class Base { File, TagHeader, Root, FirstLeaf };
+// A walk reads the leaves after the first from the file, on their pages.
+enum class Base { File, TagHeader, Root, FirstLeaf, SecondLeaf };
 
 struct CdxDamage {
     const char* what;
@@ -75,6 +76,9 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
             break;
         case Base::FirstLeaf:
             at += firstLeaf;
+            break;
+        case Base::SecondLeaf:
+            at += le32(data, firstLeaf + 8);
             break;
     }
     std::string bytes = d.bytes;
@@ -150,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         CdxDamage{"leaf entry layout", Base::FirstLeaf, 23, "\x09", "bad leaf entry layout"},
         CdxDamage{"leaf chain loops", Base::FirstLeaf, 8, kLeafOffset, "out of order"},
         CdxDamage{"bad node type", Base::FirstLeaf, 0, "\x07", "bad node type"},
+        CdxDamage{"next leaf count over the page", Base::SecondLeaf, 2, "\xFF\x7F",
+                  "key count over the page"},
+        CdxDamage{"next leaf entry layout", Base::SecondLeaf, 23, "\x09", "bad leaf entry layout"},
+        CdxDamage{"next leaf node type", Base::SecondLeaf, 0, "\x07", "bad node type"},
         CdxDamage{"truncated tree", Base::Root, 0, "", "bad page pointer"}),
     [](const auto& info) { return testnames::words(info.param.what); });
 

@@ -27,6 +27,23 @@ struct SizeCase {
 
 class LeafSizeTest : public testing::TestWithParam<SizeCase> {};
 
+// A leaf's entries as a walk steps through them on its page, each key over the one before;
+// `error` takes what the page refuses.
+std::vector<std::pair<std::string, uint32_t>> steppedEntries(const uint8_t* page, int len,
+                                                             std::string* error = nullptr) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    LeafSteps steps;
+    const char* err = steps.start(page, len, ' ');
+    KeyBuffer key;
+    uint32_t rec = 0;
+    while (!err && steps.next() < steps.count()) {
+        if (!(err = steps.step(key, rec)))
+            out.emplace_back(std::string(reinterpret_cast<const char*>(key), size_t(len)), rec);
+    }
+    if (error) *error = err ? err : "";
+    return out;
+}
+
 Node emptyLeaf(const SizeCase& c) {
     Node n;
     n.keyLength = uint8_t(c.keyLength);
@@ -269,19 +286,29 @@ TEST(DuplicateCountTest, CountsAsEachRuleStoresIt) {
 // bytes and run on to the last bytes of the page.
 TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
     std::mt19937 rng(7);
-    for (const int len : {1, 3, 8, 12, 15, 64}) {
+    // Keys that change anywhere, and long keys that change only in their last few bytes (a
+    // leaf of names or codes one after another), which the reading rebuilds in another way.
+    struct Case {
+        int len;
+        int changing;  // the trailing bytes a key may change in
+    };
+    for (const auto [len, changing] : {Case{1, 1}, Case{3, 3}, Case{8, 8}, Case{12, 12},
+                                       Case{15, 15}, Case{64, 64}, Case{20, 6}, Case{64, 8}}) {
         for (const bool repeated : {false, true}) {
             Node n;
             n.keyLength = len;
             n.setFiller(' ');
             n.bytes = 0;
             std::string key(size_t(len), ' ');
+            for (int i = 0; i < len - changing; ++i)
+                key[size_t(i)] = char('A' + i % 26);
             for (uint32_t rec = 1;; ++rec) {
                 // Each key goes up from the one before at a random place, with a random tail
                 // of letters and filler; once no key follows, the leaf is full enough.
                 if (!repeated) {
-                    size_t at = rng() % size_t(len);
-                    while (at > 0 && key[at] >= 'Z')
+                    const size_t lowest = size_t(len - changing);
+                    size_t at = lowest + rng() % size_t(changing);
+                    while (at > lowest && key[at] >= 'Z')
                         --at;
                     if (key[at] >= 'Z') break;
                     key[at] = key[at] == ' ' ? 'A' : char(key[at] + 1);
@@ -305,6 +332,16 @@ TEST(LeafPageTest, AFullLeafDecodesToTheEntriesEncoded) {
             }
             for (size_t i = 0; i < n.count(); ++i)
                 EXPECT_EQ(back.rec(i), n.rec(i)) << len << (repeated ? " repeated" : "") << i;
+            // A walk stepping through the page reads the same entries.
+            const auto stepped = steppedEntries(page, len);
+            ASSERT_EQ(stepped.size(), n.count()) << len;
+            for (size_t i = 0; i < n.count(); ++i) {
+                KeyBuffer k;
+                EXPECT_EQ(stepped[i].first,
+                          std::string(reinterpret_cast<const char*>(n.key(i, k)), size_t(len)))
+                    << len << (repeated ? " repeated" : "") << " entry " << i;
+                EXPECT_EQ(stepped[i].second, n.rec(i)) << len << " entry " << i;
+            }
             // Its size in our layout is known from the reading, under either rule.
             EXPECT_EQ(back.bytes, n.bytes) << len;
             Node through;
@@ -345,6 +382,8 @@ TEST(LeafPageTest, BlanksStoredBeforeTheTrailingCountReadAsFiller) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.key(0, k)), 6), keys[0]);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.key(1, k)), 6), keys[1]);
     EXPECT_EQ(back.bytes, n.bytes);
+    using Entries = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(steppedEntries(page, 6), (Entries{{keys[0], 1}, {keys[1], 2}}));
 }
 
 // Another writer may count fewer leading bytes as shared than two keys share (none at all,
@@ -403,6 +442,7 @@ TEST(LeafPageTest, KeysCountingNoSharedBytesReadAndChangeAsAnyOther) {
     ASSERT_EQ(decodeNode(page, 1024, kLen, ' ', back), "");
     expectEntries(back, entries);
     EXPECT_EQ(back.bytes, n.bytes);
+    EXPECT_EQ(steppedEntries(page, kLen), entries);
     const std::string added = keyOf("430000150");
     back.insertAt(3, reinterpret_cast<const uint8_t*>(added.data()), 7);
     back.eraseAt(0);
@@ -439,6 +479,11 @@ TEST_P(PageOrderTest, EntriesOutOfOrderAreRefused) {
     encodeNode(n, page);
     Node back;
     EXPECT_EQ(decodeNode(page, 1024, 4, ' ', back), c.refused ? "keys out of order" : "");
+    if (c.leaf) {
+        std::string error;
+        steppedEntries(page, 4, &error);
+        EXPECT_EQ(error, c.refused ? "keys out of order" : "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
