@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 namespace dbf::cdx {
 
@@ -163,14 +162,10 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
     // A walk reads ahead once it has come from one leaf read from the file to another a little
     // further on; so do seeks going through the keys in order, whose leaves the cache did not
     // hold (the first pass of seeks striding through a tag larger than the processor's caches).
-    const uint32_t walked = walked_;
-    if (heading == Heading::None && walked != kNoPage && offset > walked &&
-        offset - walked <= kAheadGap)
-        heading = Heading::Right;
-    const bool along = walked != kNoPage &&
-                       (heading == Heading::Right  ? offset > walked && offset - walked <= kAheadGap
-                        : heading == Heading::Left ? offset < walked && walked - offset <= kAheadGap
-                                                   : false);
+    const bool after = walked_ != kNoPage && offset > walked_ && offset - walked_ <= kAheadGap;
+    const bool before = walked_ != kNoPage && offset < walked_ && walked_ - offset <= kAheadGap;
+    if (heading == Heading::None && after) heading = Heading::Right;
+    const bool along = heading == Heading::Right ? after : heading == Heading::Left && before;
     if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     if (along) {
         // The pages the walk comes to next, up to the logical end; a page allocated and not

@@ -165,20 +165,19 @@ class Tag final : public IndexTag {
     std::array<std::unique_ptr<Scratch>, kMaxTreeDepth + 1> scratch_;
     // A leaf outside the cache that a search came to, or a walk going forward: it is read on
     // its page, each entry decoded once, up to the one sought or as the walk steps on, and the
-    // cache is left as it was. The page holds while the file is not written (a changed leaf
-    // is in the cache until then) and the tag does not change; the position is on it while
-    // it came from it.
+    // cache is left as it was. The page holds until the tag next changes: a tag's pages change
+    // only with its entries. Stepping on from it needs the position's key to be its entry
+    // before next(): so it is while the position's key came from the page (`positioned`).
     struct Paged {
         LeafSteps steps;
         uint32_t leaf = kNoPage;
-        uint64_t writes = 0;
         uint64_t changes = 0;
         bool positioned = false;
         bool found = false;  // the last descent ended on it
         KeyBuffer key;       // a search's keys, each over the one before
         uint32_t rec = 0;
-        bool holds(uint32_t offset, uint64_t fileWrites, uint64_t tagChanges) const {
-            return leaf == offset && writes == fileWrites && changes == tagChanges;
+        bool holds(uint32_t offset, uint64_t tagChanges) const {
+            return leaf == offset && changes == tagChanges;
         }
     };
     std::unique_ptr<Paged> paged_;

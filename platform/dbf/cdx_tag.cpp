@@ -166,15 +166,16 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, size_t& found) {
     const uint32_t off = parent.child(i);
     if (file_.admits(off)) return &node(off);
-    // Seeks close together pass through the same pages: each is read again only when the file
-    // has been written since (a page the cache holds is taken from it above, and a changed
-    // page leaves the cache only once written).
-    if (paged_ && paged_->holds(off, file_.writes(), changes_)) {
+    // Seeks close together pass through the same leaf: it is read again only once the tag has
+    // changed.
+    if (paged_ && paged_->holds(off, changes_)) {
         found = searchPage(t);
         return nullptr;
     }
     // One interior page for each depth, so that a page read outside the cache does not push
-    // out its parents read there too.
+    // out its parents read there too. Each is read again only when the file has been written
+    // since (a page the cache holds is taken from it above, and a changed page leaves the
+    // cache only once written).
     auto& slot = scratch_[size_t(depth)];
     if (!slot) slot = std::make_unique<Scratch>();
     Scratch& s = *slot;
@@ -206,7 +207,7 @@ size_t Tag::searchPage(const Target& t) {
 }
 
 void Tag::remember() {
-    if (paged_) paged_->positioned = false;
+    if (paged_) paged_->positioned = false;  // the position's key comes from elsewhere
     const Node& n = node(leaf_);
     curKey_.resize(size_t(info_.keyLength));
     n.keyInto(index_, reinterpret_cast<uint8_t*>(curKey_.data()));
@@ -220,7 +221,7 @@ uint32_t Tag::here() const {
 
 bool Tag::onPage() const {
     return paged_ && paged_->positioned && paged_->steps.next() == index_ &&
-           paged_->holds(leaf_, file_.writes(), changes_);
+           paged_->holds(leaf_, changes_);
 }
 
 void Tag::startPage(uint32_t offset, const uint8_t* page) {
@@ -235,7 +236,6 @@ void Tag::startPage(uint32_t offset, const uint8_t* page) {
         file_.damaged("tag " + info_.name + ", page " + std::to_string(offset) + ": " + err);
     }
     paged_->leaf = offset;
-    paged_->writes = file_.writes();
     paged_->changes = changes_;
 }
 
@@ -309,7 +309,7 @@ bool Tag::skipEmptyForward() {
         if (!file_.cachedNode(leaf_)) {
             startPage(leaf_);
             paged_->positioned = true;
-        } else if (!node(leaf_, Heading::Right).leaf)
+        } else if (!node(leaf_).leaf)
             file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
@@ -416,7 +416,7 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
 }
 
 void Tag::lowerBound(const Target& t) {
-    if (paged_) paged_->positioned = paged_->found = false;
+    if (paged_) paged_->found = false;
     auto [leaf, i] = nearby(t);
     if (leaf == kNoPage) std::tie(leaf, i) = descend(t, nullptr, false);
     if (leaf == kNoPage) {

@@ -337,6 +337,78 @@ TEST_F(CdxCacheTest, AWalkFindsTheLeavesAheadOfItAsChanged) {
     }
 }
 
+// A tag of codes one after another, its leaves laid out by a build; the file stays open.
+class PagedLeafTest : public CdxCacheTest {
+  protected:
+    static std::string code(int i) {
+        std::string digits = std::to_string(i * 10);
+        return "430" + std::string(8 - digits.size(), '0') + digits;  // room for one more digit
+    }
+    static constexpr int kCodes = 6000;
+    static constexpr int kLen = 12;
+
+    IndexTag& build() {
+        const auto table = file("cuentas.dbf");
+        file_.reset();
+        {
+            auto created = createStructuralIndex(table);
+            std::vector<IndexEntry> entries;
+            for (int i = 0; i < kCodes; ++i)
+                entries.push_back({encodeCharKey(code(i), kLen), uint32_t(i + 1)});
+            created->createTag({"CUENTA", "CUENTA", "", false, 'C', kLen}, entries);
+        }
+        file_ = openStructuralIndex(table, false, false);
+        return *file_->tags()[0];
+    }
+    cdx::File& cdx() { return dynamic_cast<cdx::File&>(*file_); }
+    void TearDown() override {
+        file_.reset();
+        CdxCacheTest::TearDown();
+    }
+
+  private:
+    std::unique_ptr<IndexFile> file_;
+};
+
+// A seek that comes to a leaf outside a full cache reads it on its page. Once the position has
+// moved elsewhere and the cache has room again, a seek into the same leaf through the cache
+// lands on the entry after the one found on the page: the page must not be stepped on from
+// the key the position has moved to.
+TEST_F(PagedLeafTest, ASeekThroughTheCacheIntoALeafOnceReadOnItsPageFindsItsKey) {
+    IndexTag& tag = build();
+    for (int k = 3000; k < 3040; ++k) {
+        SCOPED_TRACE(k);
+        cdx().setCacheLimit(1);
+        ASSERT_EQ(tag.seek(encodeCharKey(code(k), kLen)), uint32_t(k + 1));
+        ASSERT_EQ(tag.first(), 1u);
+        cdx().setCacheLimit(size_t(64) << 20);
+        ASSERT_EQ(tag.seek(encodeCharKey(code(k + 1), kLen)), uint32_t(k + 2));
+        EXPECT_EQ(tag.current().key, encodeCharKey(code(k + 1), kLen));
+    }
+}
+
+// A walk steps through the leaves the cache does not hold on their pages. A key put in before
+// the position, into the same leaf, moves the position's entry on by one within a leaf whose
+// page no longer holds: the walk goes on from the leaf as changed and misses nothing.
+TEST_F(PagedLeafTest, AWalkOnAPageGoesOnAfterAKeyGoesInBeforeIt) {
+    for (int at = 3000; at < 3020; ++at) {
+        SCOPED_TRACE(at);
+        IndexTag& tag = build();
+        uint32_t r = tag.first();
+        for (int i = 0; i < at; ++i)
+            r = tag.next();
+        ASSERT_EQ(r, uint32_t(at + 1));
+        tag.insert(encodeCharKey(code(at - 1) + "5", kLen), 9999);
+        std::vector<uint32_t> walked;
+        for (r = tag.next(); r != 0; r = tag.next())
+            walked.push_back(r);
+        std::vector<uint32_t> expected;
+        for (int i = at + 1; i < kCodes; ++i)
+            expected.push_back(uint32_t(i + 1));
+        EXPECT_EQ(walked, expected);
+    }
+}
+
 // Counting along the leaves of a tag larger than the cache reads the leaves it lacks outside the
 // cache once the cache is full: it stays within its limit all along.
 TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {

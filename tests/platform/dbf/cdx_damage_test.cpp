@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "key count over the page"},
         CdxDamage{"next leaf entry layout", Base::SecondLeaf, 23, "\x09", "bad leaf entry layout"},
         CdxDamage{"next leaf node type", Base::SecondLeaf, 0, "\x07", "bad node type"},
+        // Three-byte entries of 16 bits of record number and two 4-bit counts: the first
+        // entry's trailing count made 15, over the key's 12 bytes.
+        CdxDamage{"next leaf trailing count over the key", Base::SecondLeaf, 26, "\xF0",
+                  "bad compressed key"},
         CdxDamage{"truncated tree", Base::Root, 0, "", "bad page pointer"}),
     [](const auto& info) { return testnames::words(info.param.what); });
 
