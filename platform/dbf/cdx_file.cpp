@@ -137,8 +137,7 @@ Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
 }
 
 const uint8_t* File::tagPage(uint32_t offset, const Tag& tag, Heading heading, uint8_t* buf) {
-    if (offset % kPageSize != 0 || offset < kHeaderPages * kPageSize ||
-        uint64_t(offset) + kPageSize > end_)
+    if (!holdsPage(offset))
         damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
     return page(offset, heading, buf);
 }

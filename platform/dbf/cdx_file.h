@@ -68,13 +68,16 @@ class Tag final : public IndexTag {
     // The first entry of the leaf on paged_ not below `t` (its count when none), which the
     // page's key then holds.
     size_t searchPage(const Target& t);
+    // The same from the page's next entry on.
+    size_t scanPage(const Target& t);
     // Descends to the first entry not below `t`; fills `path` with the interior steps. With
     // `clampLast`, a target above every entry lands after the last entry of the last leaf.
     std::pair<uint32_t, size_t> descend(const Target& t, std::vector<Step>* path, bool clampLast);
-    // The first entry not below `t` when it lies in the leaf of the position or the next one,
-    // both in the cache (kNoPage otherwise). A seek close to the one before then searches a
-    // leaf or two instead of descending from the root, through nodes that in a large tag the
-    // processor's caches no longer hold.
+    // The first entry not below `t` when it lies in the leaf of the position or the next one
+    // (kNoPage otherwise). A seek close to the one before then searches a leaf or two instead
+    // of descending from the root, through nodes that in a large tag the processor's caches no
+    // longer hold; on leaves outside the cache, read on their pages, it goes on from the
+    // position rather than from the page's first entry.
     std::pair<uint32_t, size_t> nearby(const Target& t);
     // Positions at the first entry not below `t` in storage order (AfterLast when none).
     void lowerBound(const Target& t);
@@ -269,6 +272,11 @@ class File final : public IndexFile {
     // thrashing.
     void bypassed() { ++bypassed_; }
     uint32_t pageCount() const { return end_ / kPageSize; }
+    // Whether `offset` is that of a page past the headers.
+    bool holdsPage(uint32_t offset) const {
+        return offset % kPageSize == 0 && offset >= kHeaderPages * kPageSize &&
+               uint64_t(offset) + kPageSize <= end_;
+    }
     void requireWritable() const;
     [[noreturn]] void damaged(const std::string& what) const;
 

@@ -195,10 +195,14 @@ Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, si
 }
 
 size_t Tag::searchPage(const Target& t) {
+    paged_->steps.restart();
+    paged_->found = true;
+    return scanPage(t);
+}
+
+size_t Tag::scanPage(const Target& t) {
     Paged& p = *paged_;
     LeafSteps& steps = p.steps;
-    steps.restart();
-    p.found = true;
     while (steps.next() < steps.count()) {
         if (const char* err = steps.step(p.key, p.rec)) pageDamaged(err);
         if (!t.below(compareBytes(p.key, t.key, t.n), p.rec)) return steps.next() - 1;
@@ -400,19 +404,49 @@ void Tag::stepBackward() {
 
 std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     if (at_ != At::Entry || seenChanges_ != changes_) return {kNoPage, 0};
-    const Node* n = file_.cachedNode(leaf_);
-    if (!n) return {kNoPage, 0};
-    const size_t i = t.firstNotBelow(*n);
-    if (i > 0 && i < n->count()) return {leaf_, i};
-    // Past the last entry: every entry of the leaf is below the target, so the next leaf's
-    // first entry not below it is the one, should it have any.
-    if (i == 0 || n->right == kNoPage) return {kNoPage, 0};
-    const Node* r = file_.cachedNode(n->right);
+    uint32_t right;
+    if (const Node* n = file_.cachedNode(leaf_)) {
+        const size_t i = t.firstNotBelow(*n);
+        if (i > 0 && i < n->count()) return {leaf_, i};
+        // Past the last entry: every entry of the leaf is below the target, so the next leaf's
+        // first entry not below it is the one, should it have any.
+        if (i == 0) return {kNoPage, 0};
+        right = n->right;
+    } else {
+        // On a leaf read on its page, a target past the position is sought on from there.
+        Paged* p = paged_.get();
+        if (!p || !p->positioned || p->steps.next() != index_ + 1 || !p->holds(leaf_, changes_))
+            return {kNoPage, 0};
+        const auto* key = reinterpret_cast<const uint8_t*>(curKey_.data());
+        if (!t.below(compareBytes(key, t.key, t.n), curRec_)) return {kNoPage, 0};
+        std::memcpy(p->key, key, size_t(info_.keyLength));
+        p->rec = curRec_;
+        p->positioned = false;  // the page moves on from the position
+        if (const size_t i = scanPage(t); i < p->steps.count()) {
+            p->found = true;
+            return {leaf_, i};
+        }
+        right = p->steps.right();
+    }
+    if (right == kNoPage) return {kNoPage, 0};
     // A damaged chain may lead anywhere: only a leaf of this tag that links back is searched
     // here, and a walk along the chain reports the damage.
-    if (!r || !r->leaf || r->keyLength != info_.keyLength || r->left != leaf_) return {kNoPage, 0};
-    const size_t j = t.firstNotBelow(*r);
-    return j < r->count() ? std::pair{n->right, j} : std::pair{kNoPage, size_t(0)};
+    if (const Node* r = file_.cachedNode(right)) {
+        if (!r->leaf || r->keyLength != info_.keyLength || r->left != leaf_) return {kNoPage, 0};
+        const size_t j = t.firstNotBelow(*r);
+        return j < r->count() ? std::pair{right, j} : std::pair{kNoPage, size_t(0)};
+    }
+    // A leaf the cache would take in is taken in by the descent.
+    if (file_.admits(right) || !file_.holdsPage(right)) return {kNoPage, 0};
+    uint8_t buf[kPageSize];
+    const uint8_t* page = file_.tagPage(right, *this, Heading::Right, buf);
+    if (!(le16(page + kNodeAttr) & kAttrLeaf) || le32(page + kNodeLeft) != leaf_)
+        return {kNoPage, 0};
+    file_.bypassed();
+    startPage(right, page);
+    if (const size_t j = searchPage(t); j < paged_->steps.count()) return {right, j};
+    paged_->found = false;
+    return {kNoPage, 0};
 }
 
 void Tag::lowerBound(const Target& t) {

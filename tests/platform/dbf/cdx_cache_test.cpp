@@ -409,6 +409,34 @@ TEST_F(PagedLeafTest, AWalkOnAPageGoesOnAfterAKeyGoesInBeforeIt) {
     }
 }
 
+// Seeks going up through leaves the cache does not admit go on along each page from the
+// position, and from the end of a page onto the next: each finds its key whether the position
+// came from a seek or a step, a key between two lands on the one after, and a seek back
+// descends again.
+TEST_F(PagedLeafTest, SeeksGoingUpOnPagesFindEachKey) {
+    IndexTag& tag = build();
+    cdx().setCacheLimit(1);
+    auto key = [](const std::string& k) { return encodeCharKey(k, kLen); };
+    for (const int stride : {1, 2, 5, 31, 150}) {
+        SCOPED_TRACE(stride);
+        for (int k = 0; k + 1 < kCodes; k += stride) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(tag.seek(key(code(k))), uint32_t(k + 1));
+            if (k % 2) {
+                ASSERT_EQ(tag.seek(key(code(k) + "5")), 0u);
+                ASSERT_EQ(tag.current().key, key(code(k + 1)));
+            } else {
+                ASSERT_EQ(tag.next(), uint32_t(k + 2));
+            }
+            if (k % 11 == 0) {
+                ASSERT_EQ(tag.seek(key(code(k / 2))), uint32_t(k / 2 + 1));
+                ASSERT_EQ(tag.seek(key(code(k + 1))), uint32_t(k + 2));
+            }
+        }
+        EXPECT_EQ(tag.seek(key(code(kCodes - 1) + "5")), 0u);
+    }
+}
+
 // Counting along the leaves of a tag larger than the cache reads the leaves it lacks outside the
 // cache once the cache is full: it stays within its limit all along.
 TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {

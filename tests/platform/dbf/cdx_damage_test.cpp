@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/index.h"
 #include "tests/platform/dbf/mdx_fixture.h"
 #include "tests/support/byte_files.h"
@@ -101,38 +102,44 @@ TEST_P(CdxDamageTest, IsAClearErrorNamingTheFile) {
 }
 
 // A seek close to the one before searches the next leaf along the chain only when that leaf
-// links back: a chain damaged to skip a leaf must not hide the skipped leaf's keys from a seek.
+// links back: a chain damaged to skip a leaf must not hide the skipped leaf's keys from a seek,
+// whether the leaves are in the cache or read on their pages outside it.
 TEST(CdxDamagedChainTest, ASeekPastTheLeafOfThePositionLandsWhereTheTreeSays) {
-    ScratchDir dir;
-    const auto table = dir / "cuentas.dbf";
-    constexpr int kLen = 12;
-    std::vector<std::pair<std::string, uint32_t>> sorted;
-    {
-        auto file = createStructuralIndex(table);
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= 3000; ++r) {
-            entries.push_back({encodeCharKey("430" + std::to_string(r * 17 % 3001), kLen), r});
-            sorted.emplace_back(entries.back().key, r);
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "on pages");
+        ScratchDir dir;
+        const auto table = dir / "cuentas.dbf";
+        constexpr int kLen = 12;
+        std::vector<std::pair<std::string, uint32_t>> sorted;
+        {
+            auto file = createStructuralIndex(table);
+            std::vector<IndexEntry> entries;
+            for (uint32_t r = 1; r <= 3000; ++r) {
+                entries.push_back({encodeCharKey("430" + std::to_string(r * 17 % 3001), kLen), r});
+                sorted.emplace_back(entries.back().key, r);
+            }
+            file->createTag({"CUENTA", "CUENTA", "", false, 'C', kLen}, entries);
         }
-        file->createTag({"CUENTA", "CUENTA", "", false, 'C', kLen}, entries);
+        std::sort(sorted.begin(), sorted.end());
+        const auto cdx = dir / "cuentas.cdx";
+        std::string data = testsupport::readBytes(cdx);
+        const size_t root = le32(data, 1536);
+        const size_t first = be32(data, root + 12 + kLen + 4);
+        const size_t second = le32(data, first + 8);
+        const size_t third = le32(data, second + 8);
+        const size_t inFirst = uint8_t(data[first + 2]) | size_t(uint8_t(data[first + 3])) << 8;
+        const size_t inSecond = uint8_t(data[second + 2]) | size_t(uint8_t(data[second + 3])) << 8;
+        data.replace(
+            first + 8, 4,
+            std::string{char(third), char(third >> 8), char(third >> 16), char(third >> 24)});
+        testsupport::writeBytes(cdx, data);
+        auto file = openStructuralIndex(table, false, true);
+        if (!cached) dynamic_cast<cdx::File&>(*file).setCacheLimit(1);
+        IndexTag& tag = *file->tags()[0];
+        tag.seek(sorted[inFirst + inSecond + 5].first);  // the third leaf into the cache
+        ASSERT_EQ(tag.seek(sorted[0].first), sorted[0].second);
+        EXPECT_EQ(tag.seek(sorted[inFirst].first), sorted[inFirst].second);
     }
-    std::sort(sorted.begin(), sorted.end());
-    const auto cdx = dir / "cuentas.cdx";
-    std::string data = testsupport::readBytes(cdx);
-    const size_t root = le32(data, 1536);
-    const size_t first = be32(data, root + 12 + kLen + 4);
-    const size_t second = le32(data, first + 8);
-    const size_t third = le32(data, second + 8);
-    const size_t inFirst = uint8_t(data[first + 2]) | size_t(uint8_t(data[first + 3])) << 8;
-    const size_t inSecond = uint8_t(data[second + 2]) | size_t(uint8_t(data[second + 3])) << 8;
-    data.replace(first + 8, 4,
-                 std::string{char(third), char(third >> 8), char(third >> 16), char(third >> 24)});
-    testsupport::writeBytes(cdx, data);
-    auto file = openStructuralIndex(table, false, true);
-    IndexTag& tag = *file->tags()[0];
-    tag.seek(sorted[inFirst + inSecond + 5].first);  // the third leaf into the cache
-    ASSERT_EQ(tag.seek(sorted[0].first), sorted[0].second);
-    EXPECT_EQ(tag.seek(sorted[inFirst].first), sorted[inFirst].second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
