@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // Odd-sized inputs are read through a cache that takes nothing in: every leaf is then
+    // walked and searched on its page.
+    dbf::setIndexCacheLimit(size % 2 ? 1 : size_t(30) << 20);
     try {
         auto file = dbf::openIndexFile(path, false, [](const dbf::TagInfo& t) {
             return t.keyLength == 8 && !t.keyExpr.empty() && t.keyExpr[0] == 'N' ? 'N' : 'C';
@@ -29,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tag->keyNo();
             const std::string key(size_t(tag->info().keyLength), 'M');
             tag->seek(key.substr(0, 1));
+            // Seeks going up, each on from where the one before landed.
+            for (char c = '0'; c <= 'z'; c = char(c + 3))
+                tag->seek(std::string(1, c));
             // Keys go into the tree together, out of order, across leaves.
             for (uint32_t r = 1; r <= 60; ++r)
                 tag->insert(std::string(key.size(), char('A' + r * 7 % 26)), r);
