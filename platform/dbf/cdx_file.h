@@ -255,6 +255,7 @@ class File final : public IndexFile {
     const uint8_t* tagPage(uint32_t offset, const Tag& tag, Heading heading, uint8_t* buf);
     // Decodes a page of the tag without caching it.
     void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
+    // The same for a page already read.
     void decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node& n);
     // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
     void trimCache();

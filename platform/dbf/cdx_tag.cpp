@@ -444,9 +444,9 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
         return {kNoPage, 0};
     file_.bypassed();
     startPage(right, page);
-    if (const size_t j = searchPage(t); j < paged_->steps.count()) return {right, j};
-    paged_->found = false;
-    return {kNoPage, 0};
+    const size_t j = searchPage(t);
+    paged_->found = j < paged_->steps.count();
+    return paged_->found ? std::pair{right, j} : std::pair{kNoPage, size_t(0)};
 }
 
 void Tag::lowerBound(const Target& t) {
