@@ -155,9 +155,10 @@ class Tag final : public IndexTag {
     // Keys inserted and not yet in the tree. Random keys put in one at a time would each go
     // down to a leaf that has long left the cache; sorted, they follow one another down the
     // same path and through the leaves in turn, and the more of them go in together, the fewer
-    // passes they make through a tag the cache cannot hold. The sort keeps a few MB and writes
-    // the rest to its temporary file as sorted runs, so they all wait until the tag is next
-    // used, or until the tags of the file hold more than their share of the cache's limit.
+    // passes they make through a tag the cache cannot hold. The sort keeps the tag's share of
+    // the cache's limit (File::pendingShare()) and writes the rest to its temporary file as
+    // sorted runs, so they all wait until the tag is next used, or until the tags of the file
+    // hold more than their share of the limit (a limit too small for a sort's least buffer).
     std::unique_ptr<KeySorter> waiting_;
     // Interior pages a search read outside the cache, with the file's count of writes when
     // read; their room is reused from search to search.
@@ -220,11 +221,21 @@ class File final : public IndexFile {
     // Half the limit, less what the page table and the spare nodes take; the nodes keep at
     // least a quarter, which a trim leaves them (below that every operation would trim). Keys
     // past what a tag's sort keeps in memory wait in its temporary file, so this is reached
-    // only by the sorts of several tags at once.
+    // only where the limit is too small for the sorts' least buffers, or has shrunk since they
+    // took their share.
     size_t pendingLimit() const {
         return cacheLimit_ / 2 - std::min(cacheLimit_ / 4, besidesNodes() - pendingBytes_);
     }
     void applyPendingPastLimit();
+    // What the keys waiting in one tag may take in memory before its sort writes them out as
+    // a run: a share of pendingLimit(), so that the sorts write runs rather than reach it. Each
+    // time it is reached, a tag puts its keys in, a pass through its leaves; with a tag larger
+    // than the cache, the passes would grow in number with the keys, and their cost with the
+    // square of them.
+    size_t pendingShare() const {
+        return std::min(KeySorter::kDefaultMemory,
+                        pendingLimit() / std::max<size_t>(1, tags_.size()));
+    }
     dbf::File* file() override { return &io_; }
 
     // For the tags. A walk says which way it is heading, so that leaves lying one after

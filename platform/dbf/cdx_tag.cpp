@@ -913,7 +913,7 @@ void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
         size_t before;
         ~Recharge() { tag.file_.chargePending(ptrdiff_t(tag.pendingCharge()) - ptrdiff_t(before)); }
     } recharge{*this, pendingCharge()};
-    if (!waiting_) waiting_ = std::make_unique<KeySorter>(info_.keyLength);
+    if (!waiting_) waiting_ = std::make_unique<KeySorter>(info_.keyLength, file_.pendingShare());
     waiting_->add({reinterpret_cast<const char*>(key), size_t(info_.keyLength)}, recNo);
 }
 

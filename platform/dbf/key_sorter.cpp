@@ -159,7 +159,7 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
 }
 
 size_t KeySorter::memoryHeld() const {
-    return runs_.empty() ? buffer_.size() : memoryLimit_;
+    return runs_.empty() ? buffer_.size() : std::max(memoryLimit_, capacity_ * stride_);
 }
 
 // The entries are first dealt by the two bytes after the prefix every key shares into the
@@ -365,8 +365,12 @@ void KeySorter::finish() {
     SystemVector<uint8_t>().swap(buffer_);
     finished_ = true;
     headEnd_ = std::min(size_t(len_), common_ + 8);
+    // The runs' buffers share the memory the entries took, so that a sort given little of it
+    // merges many runs in little too: the reads get shorter, the process does not grow.
+    const size_t each =
+        std::max(2 * (kEntryCounts + stride_), std::min(kRunBuffer, memoryLimit_ / runs_.size()));
     for (auto& r : runs_) {
-        r->buf.resize(std::max(kRunBuffer, 2 * (kEntryCounts + stride_)));
+        r->buf.resize(each);
         r->key.resize(size_t(len_));
         if (advance(*r)) heap_.push_back(r.get());
     }

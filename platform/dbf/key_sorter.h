@@ -31,7 +31,8 @@ class KeySorter {
     int keyLength() const { return len_; }
     uint64_t size() const { return added_; }
     // The memory it holds: the entries gathered, or once a run has been written, what it was
-    // given.
+    // given, or its buffer where that is more (the buffer holds some thousands of entries
+    // whatever it was given).
     size_t memoryHeld() const;
     // Adds an entry. Throws IndexError for a key of another length or after finish().
     void add(std::string_view key, uint32_t recNo);

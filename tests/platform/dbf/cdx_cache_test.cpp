@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <set>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/work_area.h"
+#include "platform/dbf/write_batch.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 
 namespace dbf {
 namespace {
@@ -52,6 +55,23 @@ class CdxCacheTest : public testing::TableTest {
         return drawn;
     }
 
+    // Creates a tag on each field, named as it, and gives the table's compound index.
+    static cdx::File* createOrders(WorkArea& w, std::initializer_list<const char*> fields) {
+        for (const char* field : fields)
+            w.createOrder(field, field);
+        return dynamic_cast<cdx::File*>(w.indexFile());
+    }
+
+    // A customer of a table of CUENTA and NOMBRE, whose name follows from its account.
+    static std::string clientName(const std::string& account) {
+        return "CLIENTE " + account.substr(3);
+    }
+    static void appendClient(WorkArea& w, const std::string& account) {
+        w.append();
+        w.fieldPut("CUENTA", account);
+        w.fieldPut("NOMBRE", clientName(account));
+    }
+
   private:
     const size_t limitBefore_ = indexCacheLimit();
 };
@@ -65,9 +85,7 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
     std::set<std::string> accounts;
     WorkArea w;
     w.open(table, false);
-    w.createOrder("SALDO", "SALDO");
-    w.createOrder("CUENTA", "CUENTA");
-    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    auto* cdx = createOrders(w, {"SALDO", "CUENTA"});
     ASSERT_NE(cdx, nullptr);
     size_t most = 0;
     for (int i = 0; i < 6000; ++i) {
@@ -127,6 +145,104 @@ TEST_F(CdxCacheTest, KeysInAscendingOrderGoStraightInAndOthersWait) {
     }
     const testing::CommandResult r = testing::dbfcheck(table);
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// Keys in random order to two tags, many times what the cache's limit lets them take in
+// memory: their sorts write the rest out, and all of them wait until the tags are used, within
+// the limit, rather than go in in batches, each a pass through a tag; then every key is there.
+TEST_F(CdxCacheTest, KeysPastTheirShareOfTheCacheWaitInTheirSortsFiles) {
+    constexpr size_t kLimit = 1 << 20;
+    setIndexCacheLimit(kLimit);
+    const auto table = file("clientes.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
+    const std::vector<std::string> accounts = randomAccounts(23, 40000);
+    WorkArea w;
+    w.open(table, false);
+    auto* cdx = createOrders(w, {"CUENTA", "NOMBRE"});
+    ASSERT_NE(cdx, nullptr);
+    size_t most = 0;
+    bool waited = false;
+    for (const std::string& a : accounts) {
+        w.append();  // the record before goes into the tags
+        const size_t pending = cdx->pendingBytes();
+        ASSERT_TRUE(!waited || pending > 0) << "keys went in before the tags were used";
+        waited = pending > 0;
+        most = std::max(most, pending);
+        w.fieldPut("CUENTA", a);
+        w.fieldPut("NOMBRE", clientName(a));
+    }
+    EXPECT_LE(most, cdx->pendingLimit());
+    w.commit();
+    EXPECT_EQ(cdx->pendingBytes(), 0u);
+    std::vector<std::string> sorted = accounts;
+    std::sort(sorted.begin(), sorted.end());
+    const auto trimmed = [&](const char* field) {
+        std::string s = w.fieldGet(field).asString();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    for (const char* order : {"CUENTA", "NOMBRE"}) {
+        SCOPED_TRACE(order);
+        w.setOrder(order);
+        auto it = sorted.begin();
+        for (w.goTop(); !w.eof(); w.skip(), ++it) {
+            ASSERT_NE(it, sorted.end());
+            ASSERT_EQ(trimmed(order), order[0] == 'C' ? *it : clientName(*it));
+        }
+        EXPECT_EQ(it, sorted.end());
+    }
+    w.close();
+    const testing::CommandResult r = testing::dbfcheck(table);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The same keys appended in a batch, the process killed at points spread over the batch's
+// changes to the files: the runs in the sorts' files die with it, and the table and its tags
+// are as before the batch or as after it, never a record without its keys.
+TEST_F(CdxCacheTest, AppendsWaitingInTheirSortsKilledAnywhereLeaveTheTableBeforeOrAfter) {
+    setIndexCacheLimit(1 << 20);
+    const auto pristine = file("pristine"), work = file("work");
+    std::filesystem::create_directories(pristine);
+    const auto table = pristine / "clientes.dbf";
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
+    const std::vector<std::string> accounts = randomAccounts(29, 21000);
+    {
+        WorkArea w;
+        w.open(table, false);
+        createOrders(w, {"CUENTA", "NOMBRE"});
+        for (size_t i = 0; i < 1000; ++i)
+            appendClient(w, accounts[i]);
+    }
+    const auto reset = [&] {
+        std::filesystem::remove_all(work);
+        std::filesystem::copy(pristine, work);
+    };
+    const auto batch = [&] {
+        WorkArea w;
+        w.open(work / "clientes.dbf", false);
+        WriteBatch b({&w});
+        for (size_t i = 1000; i < accounts.size(); ++i)
+            appendClient(w, accounts[i]);
+        b.commit();
+    };
+    reset();
+    const std::string before = testing::tableState(work / "clientes.dbf");
+    uint64_t changes = 0;
+    {
+        testing::FaultyDisk counting;
+        batch();
+        changes = counting.changes();
+    }
+    const std::string after = testing::tableState(work / "clientes.dbf");
+    ASSERT_GT(changes, 100u);
+    for (uint64_t k = 0; k < 24; ++k) {
+        const uint64_t n = 1 + (changes - 1) * k / 23;  // from the first change to the last
+        reset();
+        ASSERT_TRUE(testing::runKilledBefore(n, batch)) << n;
+        const std::string now = testing::tableState(work / "clientes.dbf");
+        EXPECT_TRUE(now == before || now == after) << "killed before change " << n;
+        EXPECT_EQ(testing::dbfcheckProblems(work / "clientes.dbf"), "") << n;
+        if (HasFailure()) break;
+    }
 }
 
 // A walk lets go of each leaf it steps off, so that walking a large tag does not fill the cache,
