@@ -132,6 +132,7 @@ Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
         throw;
     }
     n.setCharge(footprint(n));
+    n.setOwner(tag.mark());
     cachedBytes_ += n.charge();
     return n;
 }
@@ -243,13 +244,24 @@ void File::drop(uint32_t offset) {
 // then other leaves, then interior nodes; the changed ones among them are written first.
 void File::trimCache() {
     // A turn comes after reads outside the cache of an eighth of the pages the limit allows,
-    // and lets go the nodes idle for three turns. A sweep that reads fewer pages outside than
-    // three turns' worth comes back to every page the cache keeps before they go, so the same
-    // pages stay and each sweep finds them; pages of another tag, or of what is no longer
-    // asked for, go within four turns.
+    // and lets go the nodes idle for three turns: pages of another tag, or of what is no
+    // longer asked for, go within four turns. When most of a turn's reads were seeks going on
+    // along one tag's leaves, that tag's nodes age only every sixteenth such turn: a sweep
+    // through a tag larger than the cache comes back to every page the cache keeps, only
+    // further on than three turns, and letting them go for others of the same sweep would
+    // have each read and decoded into the cache again on every sweep. So the cache keeps them
+    // through sweeps that read up to six times its pages outside it, and the rest of each
+    // sweep costs reads of its pages; what such a tag no longer asks for goes within that much
+    // reading. Seeks in random order keep the turns as they were: the nodes they come back to
+    // soonest, those nearest the root, stay, and the leaves take turns.
     if (bypassed_ >= std::max<size_t>(256, cacheLimit_ / kPageSize / 8)) {
+        unsigned sweeping = 0;
+        for (unsigned m = 1; m < alongBy_.size(); ++m)
+            if (alongBy_[m] * 2 > bypassed_) sweeping = m;
+        if (sweeping && ++ownTurns_[sweeping] % kOwnTurns == 0) sweeping = 0;
         bypassed_ = 0;
-        evict(0, false);
+        alongBy_.fill(0);
+        evict(0, false, sweeping);
     }
     if (heldBytes() <= cacheLimit_) return;
     evict(cacheLimit_ / 4 * 3 - std::min(besidesNodes(), cacheLimit_ / 2), true);
@@ -260,7 +272,7 @@ size_t File::besidesNodes() const {
            chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits);
 }
 
-void File::evict(size_t target, bool all) {
+void File::evict(size_t target, bool all, unsigned spared) {
     // Counted again: nodes grow as entries go in after they were counted.
     size_t left = 0;
     for (auto& chunk : chunks_) {
@@ -278,7 +290,7 @@ void File::evict(size_t target, bool all) {
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
                 Node* n = chunk[i].get();
                 if (!n || !n->keyLength || n->charge() == 0) continue;
-                if (all && n->leaf != (pass < 2)) continue;
+                if (all ? n->leaf != (pass < 2) : spared && n->owner() == spared) continue;
                 if (pass == 0 && n->idle < (all ? 1 : kTurnsIdle)) {
                     ++n->idle;
                     continue;
@@ -417,6 +429,7 @@ Node& File::newNode(bool leaf, const Tag& tag) {
     n.setFiller(tag.filler());
     n.setDupRule(dupRule_);
     n.edited = true;
+    n.setOwner(tag.mark());
     markDirty(n);
     return n;
 }

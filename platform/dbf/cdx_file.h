@@ -44,6 +44,10 @@ class Tag final : public IndexTag {
     void remove(std::string_view key, uint32_t recNo) override;
 
     uint32_t headerOffset() const { return header_; }
+    // Tells the file's tags apart in four bits (1 to 15, from the page of the tag's header),
+    // so that a node in the cache says which it belongs to. Two tags may share one: the cache's
+    // turns then treat their nodes alike.
+    unsigned mark() const { return header_ / kPageSize % 15 + 1; }
     uint8_t filler() const { return filler_; }
     // Every entry in storage order (the tag directory is read this way).
     std::vector<IndexEntry> entries();
@@ -279,10 +283,13 @@ class File final : public IndexFile {
     bool admits(uint32_t offset) const {
         return cached(offset) || heldBytes() < cacheLimit_ / 32 * 31;
     }
-    // A page read outside the cache because it was full. They count the cache's turns (see
-    // trimCache()), so that it follows what is in use now, at a pace a sweep cannot turn into
-    // thrashing.
-    void bypassed() { ++bypassed_; }
+    // A page of `tag` read outside the cache because it was full; `along`: by a seek going on
+    // along the leaves from the position. They count the cache's turns (see trimCache()), so
+    // that it follows what is in use now, at a pace a sweep cannot turn into thrashing.
+    void bypassed(const Tag& tag, bool along) {
+        ++bypassed_;
+        if (along) ++alongBy_[tag.mark()];
+    }
     uint32_t pageCount() const { return end_ / kPageSize; }
     // Whether `offset` is that of a page past the headers.
     bool holdsPage(uint32_t offset) const {
@@ -331,11 +338,15 @@ class File final : public IndexFile {
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
     size_t bypassed_ = 0;
+    std::array<uint32_t, 16> alongBy_{};  // those read going along, by Tag::mark()
+    // Turns that came of reads going along each tag's leaves (see trimCache()).
+    std::array<uint32_t, 16> ownTurns_{};
+    static constexpr uint32_t kOwnTurns = 16;
     // Drops nodes until what is held is `target`: nodes idle for kTurnsIdle turns (the others
-    // age by one); with `all`, leaves not used since the last trim first, then the other
-    // leaves, then interior nodes.
+    // age by one), those of the tag marked `spared` left as they are; with `all`, leaves not
+    // used since the last trim first, then the other leaves, then interior nodes.
     static constexpr uint8_t kTurnsIdle = 3;
-    void evict(size_t target, bool all);
+    void evict(size_t target, bool all, unsigned spared = 0);
     // Memory the limit covers besides the cached nodes: keys waiting to go in, spare nodes, and
     // what finds a node from its page (the chunks of the page table).
     size_t besidesNodes() const;

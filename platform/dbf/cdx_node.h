@@ -32,8 +32,11 @@ struct Node {
   private:
     uint16_t count_ = 0;
     uint16_t capacity_ = 0;
-    uint16_t room_ = 0;    // the block's bytes, in steps of eight
-    uint16_t charge_ = 0;  // bytes counted against the page cache's limit, in steps of sixteen
+    uint16_t room_ = 0;  // the block's bytes, in steps of eight
+    // Bytes counted against the page cache's limit, in steps of sixteen (a node's block takes
+    // at most some forty KB: whole keys of the longest length, as many as a page holds).
+    uint16_t charge_ : 12 = 0;
+    uint16_t owner_ : 4 = 0;
 
   public:
     uint8_t keyLength = 0;
@@ -76,9 +79,10 @@ struct Node {
     }
     void setDupRule(DupRule rule) { throughFiller_ = rule == DupRule::ThroughFiller; }
     size_t charge() const { return size_t(charge_) * 16; }
-    void setCharge(size_t bytes) {
-        charge_ = uint16_t(std::min<size_t>(UINT16_MAX, (bytes + 15) / 16));
-    }
+    // The tag the cache took the node in for, as Tag::mark() tells them apart (0: none).
+    unsigned owner() const { return owner_; }
+    void setOwner(unsigned mark) { owner_ = mark & 15; }
+    void setCharge(size_t bytes) { charge_ = uint16_t(std::min<size_t>(4095, (bytes + 15) / 16)); }
     size_t count() const { return count_; }
     uint32_t rec(size_t i) const {
         const size_t bit = i * recBits_;

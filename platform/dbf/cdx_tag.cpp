@@ -183,7 +183,7 @@ Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, si
         return &s.node;
     uint8_t buf[kPageSize];
     const uint8_t* page = file_.tagPage(off, *this, Heading::None, buf);
-    file_.bypassed();
+    file_.bypassed(*this, false);
     if (le16(page + kNodeAttr) & kAttrLeaf) {
         startPage(off, page);
         found = searchPage(t);
@@ -442,7 +442,7 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     const uint8_t* page = file_.tagPage(right, *this, Heading::Right, buf);
     if (!(le16(page + kNodeAttr) & kAttrLeaf) || le32(page + kNodeLeft) != leaf_)
         return {kNoPage, 0};
-    file_.bypassed();
+    file_.bypassed(*this, true);
     startPage(right, page);
     const size_t j = searchPage(t);
     paged_->found = j < paged_->steps.count();

@@ -332,6 +332,55 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+// Sweeps striding through a tag several times larger than the cache come back to every leaf the
+// cache keeps, further on than its turns: once it holds what it can, it keeps it from sweep to
+// sweep rather than let leaves go for others of the same sweep. Seeks over and over into a few
+// keys of another tag then take the cache over: what the sweeps left goes, and their leaves
+// come in and stay.
+TEST_F(CdxCacheTest, SweepsLargerThanTheCacheKeepWhatItHoldsAndAnotherTagTakesItOver) {
+    constexpr size_t kLimit = 256 * 1024;
+    const auto table = file("clientes.dbf");
+    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
+    const std::vector<std::string> drawn = randomAccounts(31, 120000);
+    {
+        WorkArea w;
+        w.open(table, false);
+        createOrders(w, {"CUENTA", "NOMBRE"});
+        for (const std::string& a : drawn)
+            appendClient(w, a);
+    }
+    std::vector<std::string> accounts(drawn);
+    std::sort(accounts.begin(), accounts.end());
+    setIndexCacheLimit(kLimit);
+    WorkArea w;
+    w.open(table, false);
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    w.setOrder("CUENTA");
+    const size_t n = accounts.size();
+    uint64_t epoch = 0;
+    for (size_t j = 1; j <= 3 * n; ++j) {
+        if (j == 2 * n) epoch = cdx->epoch();  // the last third: some thirty sweeps
+        ASSERT_TRUE(w.seek(rt::Value(accounts[j * 31 % n]))) << j;
+    }
+    // Interior nodes the sweeps no longer descend through may go, leaves hardly any: fewer
+    // nodes go in thirty sweeps than the cache holds at once (each takes less than a page).
+    EXPECT_GT(cdx->cachedBytes(), kLimit / 2);
+    EXPECT_LT(cdx->epoch() - epoch, cdx->cachedBytes() / cdx::kPageSize)
+        << "leaves left the cache for others of the same sweeps";
+
+    w.setOrder("NOMBRE");
+    for (int round = 0; round < 400; ++round)
+        for (size_t i = 0; i < n; i += n / 40)
+            ASSERT_TRUE(w.seek(rt::Value(clientName(accounts[i])))) << round;
+    // The few leaves sought and the nodes above them, where the cache was full of the sweeps'.
+    EXPECT_LT(cdx->cachedBytes(), kLimit / 2);
+    epoch = cdx->epoch();
+    for (size_t i = 0; i < n; i += n / 40)
+        ASSERT_TRUE(w.seek(rt::Value(clientName(accounts[i]))));
+    EXPECT_EQ(cdx->epoch(), epoch);
+}
+
 // Seeks into a leaf the cache did not admit keep its page for the seeks that follow into the
 // same leaf. A change made between two such seeks goes through the cache and is written; the
 // second seek finds the leaf as changed.
