@@ -14,6 +14,7 @@
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/write_batch.h"
+#include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 
@@ -70,6 +71,17 @@ class CdxCacheTest : public testing::TableTest {
         w.append();
         w.fieldPut("CUENTA", account);
         w.fieldPut("NOMBRE", clientName(account));
+    }
+    // Such a table made anew with a tag on each field and a customer for each of the first
+    // `count` accounts.
+    static void writeClients(const std::filesystem::path& table,
+                             const std::vector<std::string>& accounts, size_t count) {
+        WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
+        WorkArea w;
+        w.open(table, false);
+        createOrders(w, {"CUENTA", "NOMBRE"});
+        for (size_t i = 0; i < count; ++i)
+            appendClient(w, accounts[i]);
     }
 
   private:
@@ -154,11 +166,11 @@ TEST_F(CdxCacheTest, KeysPastTheirShareOfTheCacheWaitInTheirSortsFiles) {
     constexpr size_t kLimit = 1 << 20;
     setIndexCacheLimit(kLimit);
     const auto table = file("clientes.dbf");
-    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
     const std::vector<std::string> accounts = randomAccounts(23, 40000);
+    writeClients(table, accounts, 0);
     WorkArea w;
     w.open(table, false);
-    auto* cdx = createOrders(w, {"CUENTA", "NOMBRE"});
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
     ASSERT_NE(cdx, nullptr);
     size_t most = 0;
     bool waited = false;
@@ -176,10 +188,7 @@ TEST_F(CdxCacheTest, KeysPastTheirShareOfTheCacheWaitInTheirSortsFiles) {
     EXPECT_EQ(cdx->pendingBytes(), 0u);
     std::vector<std::string> sorted = accounts;
     std::sort(sorted.begin(), sorted.end());
-    const auto trimmed = [&](const char* field) {
-        std::string s = w.fieldGet(field).asString();
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    };
+    const auto trimmed = [&](const char* field) { return rt::rTrim(w.fieldGet(field).asString()); };
     for (const char* order : {"CUENTA", "NOMBRE"}) {
         SCOPED_TRACE(order);
         w.setOrder(order);
@@ -202,16 +211,8 @@ TEST_F(CdxCacheTest, AppendsWaitingInTheirSortsKilledAnywhereLeaveTheTableBefore
     setIndexCacheLimit(1 << 20);
     const auto pristine = file("pristine"), work = file("work");
     std::filesystem::create_directories(pristine);
-    const auto table = pristine / "clientes.dbf";
-    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
     const std::vector<std::string> accounts = randomAccounts(29, 21000);
-    {
-        WorkArea w;
-        w.open(table, false);
-        createOrders(w, {"CUENTA", "NOMBRE"});
-        for (size_t i = 0; i < 1000; ++i)
-            appendClient(w, accounts[i]);
-    }
+    writeClients(pristine / "clientes.dbf", accounts, 1000);
     const auto reset = [&] {
         std::filesystem::remove_all(work);
         std::filesystem::copy(pristine, work);
@@ -257,10 +258,7 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     w.setOrder("CUENTA");
     auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
     ASSERT_NE(cdx, nullptr);
-    auto at = [&] {
-        std::string s = w.fieldGet("CUENTA").asString();
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    };
+    auto at = [&] { return rt::rTrim(w.fieldGet("CUENTA").asString()); };
     size_t most = 0;
     auto it = accounts.begin();
     for (w.goTop(); !w.eof(); w.skip()) {
@@ -295,10 +293,7 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
     auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
     ASSERT_NE(cdx, nullptr);
     std::vector<std::string> accounts(unique.begin(), unique.end());
-    auto at = [&] {
-        std::string s = w.fieldGet("CUENTA").asString();
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    };
+    auto at = [&] { return rt::rTrim(w.fieldGet("CUENTA").asString()); };
     size_t most = 0;
     const size_t n = accounts.size();
     for (size_t j = 1; j <= 3 * n; ++j) {
@@ -340,15 +335,8 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
 TEST_F(CdxCacheTest, SweepsLargerThanTheCacheKeepWhatItHoldsAndAnotherTagTakesItOver) {
     constexpr size_t kLimit = 256 * 1024;
     const auto table = file("clientes.dbf");
-    WorkArea::create(table, {{"CUENTA", 'C', 30, 0}, {"NOMBRE", 'C', 40, 0}});
     const std::vector<std::string> drawn = randomAccounts(31, 120000);
-    {
-        WorkArea w;
-        w.open(table, false);
-        createOrders(w, {"CUENTA", "NOMBRE"});
-        for (const std::string& a : drawn)
-            appendClient(w, a);
-    }
+    writeClients(table, drawn, drawn.size());
     std::vector<std::string> accounts(drawn);
     std::sort(accounts.begin(), accounts.end());
     setIndexCacheLimit(kLimit);
@@ -472,10 +460,7 @@ TEST_F(CdxCacheTest, AWalkFindsTheLeavesAheadOfItAsChanged) {
         w.open(table, false);
         w.reindex();  // its leaves in key order, one after another
         w.setOrder("CUENTA");
-        auto at = [&] {
-            std::string s = w.fieldGet("CUENTA").asString();
-            return s.substr(0, s.find_last_not_of(' ') + 1);
-        };
+        auto at = [&] { return rt::rTrim(w.fieldGet("CUENTA").asString()); };
         auto step = [&] { w.skip(forward ? 1 : -1); };
         forward ? w.goTop() : w.goBottom();
         for (int i = 0; i < kStop; ++i)
@@ -619,10 +604,7 @@ TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {
     w.open(table, false);
     w.setOrder("CUENTA");
     auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
-    auto at = [&] {
-        std::string s = w.fieldGet("CUENTA").asString();
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    };
+    auto at = [&] { return rt::rTrim(w.fieldGet("CUENTA").asString()); };
     ASSERT_TRUE(w.seek(rt::Value(sorted[4000])));
     EXPECT_EQ(w.keyCount(), sorted.size());
     EXPECT_EQ(w.keyNo(), 4001u);

@@ -131,6 +131,21 @@ TEST(KeySorter, EntriesWhoseRunCannotBeWrittenAreKept) {
     EXPECT_EQ(got, added);
 }
 
+// A sort given less memory than its least buffer (4,096 entries) says, once it has written a
+// run, that it holds that buffer, as it did while gathering it: what keys waiting to go into a
+// tag take is counted against the index cache.
+TEST(KeySorter, HoldsItsBufferOnceARunIsWritten) {
+    constexpr int kLen = 30;
+    KeySorter sorter(kLen, 1024);
+    size_t gathered = 0;
+    for (uint32_t r = 1; r <= 5000; ++r) {
+        sorter.add(std::string(kLen, char('A' + r % 26)), r);
+        if (r == 4000) gathered = sorter.memoryHeld();  // no run yet
+    }
+    EXPECT_GE(gathered, 4000u * kLen);
+    EXPECT_GE(sorter.memoryHeld(), gathered);
+}
+
 TEST(KeySorter, RefusesAKeyOfAnotherLength) {
     KeySorter sorter(10);
     EXPECT_THROW(sorter.add("short", 1), IndexError);
