@@ -269,7 +269,46 @@ void File::trimCache() {
 
 size_t File::besidesNodes() const {
     return pendingBytes_ + spareBytes_ +
-           chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits);
+           chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits) +
+           (seen_[0].capacity() + seen_[1].capacity()) * sizeof(uint64_t);
+}
+
+void File::bypassed(uint32_t offset, const Tag& tag, bool along) {
+    ++bypassed_;
+    if (along) ++alongBy_[tag.mark()];
+    markSeen(offset);
+}
+
+bool File::walkTakes(uint32_t offset, const Tag& tag) {
+    if (!seen(offset)) {
+        markSeen(offset);
+        return false;
+    }
+    if (admits(offset)) return true;
+    bypassed(offset, tag, true);
+    return false;
+}
+
+bool File::seen(uint32_t offset) const {
+    const size_t page = offset / kPageSize, word = page / 64;
+    const uint64_t bit = uint64_t(1) << (page % 64);
+    return std::any_of(seen_.begin(), seen_.end(), [&](const std::vector<uint64_t>& bits) {
+        return word < bits.size() && (bits[word] & bit);
+    });
+}
+
+void File::markSeen(uint32_t offset) {
+    const size_t page = offset / kPageSize, word = page / 64;
+    const uint64_t bit = uint64_t(1) << (page % 64);
+    std::vector<uint64_t>& now = seen_[0];
+    if (word >= now.size()) now.resize(std::max<size_t>(word + 1, pageCount() / 64 + 1));
+    if (now[word] & bit) return;
+    now[word] |= bit;
+    if (++seenCount_ >= std::max<size_t>(256, cacheLimit_ / kPageSize)) {
+        std::swap(seen_[0], seen_[1]);
+        std::fill(seen_[0].begin(), seen_[0].end(), 0);
+        seenCount_ = 0;
+    }
 }
 
 void File::evict(size_t target, bool all, unsigned spared) {

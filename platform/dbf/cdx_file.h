@@ -153,6 +153,9 @@ class Tag final : public IndexTag {
     KeyBuffer endKey_;
     uint32_t endRec_ = 0;
     uint32_t endLeaf_ = kNoPage;  // where the last key that went straight in went
+    // A leaf a walk going backward read into the cache only to step through it (it has no
+    // way to read leaves on their pages): it leaves again once the walk has stepped off it.
+    uint32_t borrowed_ = kNoPage;
     uint32_t lastOffset_ = kNoPage;
     Node* lastNode_ = nullptr;
     uint64_t lastEpoch_ = 0;
@@ -247,9 +250,9 @@ class File final : public IndexFile {
     Node& node(uint32_t offset, const Tag& tag, Heading heading = Heading::None);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
-    // A leaf a walk has stepped off: unchanged, it leaves the cache at once, so that a walk
-    // through the whole tag reuses one node rather than filling the cache and emptying it
-    // again. REQUIRES: no caller holds it.
+    // A leaf a walk has stepped off and did not take in (see walkTakes()): unchanged, it leaves
+    // the cache at once, so that a walk through the whole tag reuses one node rather than
+    // filling the cache and emptying it again. REQUIRES: no caller holds it.
     void release(uint32_t offset);
     // A leaf that keys going in in order have gone past. Once the cache is nearly full such
     // leaves leave it (written first when changed) rather than those the cache held before:
@@ -283,13 +286,17 @@ class File final : public IndexFile {
     bool admits(uint32_t offset) const {
         return cached(offset) || heldBytes() < cacheLimit_ / 32 * 31;
     }
-    // A page of `tag` read outside the cache because it was full; `along`: by a seek going on
-    // along the leaves from the position. They count the cache's turns (see trimCache()), so
-    // that it follows what is in use now, at a pace a sweep cannot turn into thrashing.
-    void bypassed(const Tag& tag, bool along) {
-        ++bypassed_;
-        if (along) ++alongBy_[tag.mark()];
-    }
+    // A page of `tag` read outside the cache because it was full, or because a walk came to it
+    // for the first time in a while; `along`: by a seek or a walk going on along the leaves from
+    // the position. They count the cache's turns (see trimCache()), so that it follows what is
+    // in use now, at a pace a sweep cannot turn into thrashing.
+    void bypassed(uint32_t offset, const Tag& tag, bool along);
+    // Whether a walk coming to the leaf at `offset`, which the cache does not hold, takes it
+    // in. Read for the first time in a while (see seen_), it is read on its page and the cache
+    // is left as it was: a walk through a tag once is a scan. Read again, the tag is in use: the
+    // leaf joins the cache when it has room, and otherwise its read counts towards the cache's
+    // turns, as a seek's does, so that what is no longer in use makes room for it.
+    bool walkTakes(uint32_t offset, const Tag& tag);
     uint32_t pageCount() const { return end_ / kPageSize; }
     // Whether `offset` is that of a page past the headers.
     bool holdsPage(uint32_t offset) const {
@@ -338,6 +345,13 @@ class File final : public IndexFile {
     size_t cachedBytes_ = 0;
     size_t pendingBytes_ = 0;
     size_t bypassed_ = 0;
+    // Pages read outside the cache lately, one bit each: those of the current generation and of
+    // the one before. A generation ends once it holds as many pages as the limit allows, so a
+    // page read again within that much reading is known to have been read before.
+    std::array<std::vector<uint64_t>, 2> seen_;
+    size_t seenCount_ = 0;
+    bool seen(uint32_t offset) const;
+    void markSeen(uint32_t offset);
     std::array<uint32_t, 16> alongBy_{};  // those read going along, by Tag::mark()
     // Turns that came of reads going along each tag's leaves (see trimCache()).
     std::array<uint32_t, 16> ownTurns_{};

@@ -183,7 +183,7 @@ Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, si
         return &s.node;
     uint8_t buf[kPageSize];
     const uint8_t* page = file_.tagPage(off, *this, Heading::None, buf);
-    file_.bypassed(*this, false);
+    file_.bypassed(off, *this, false);
     if (le16(page + kNodeAttr) & kAttrLeaf) {
         startPage(off, page);
         found = searchPage(t);
@@ -306,14 +306,12 @@ bool Tag::skipEmptyForward() {
             at_ = At::AfterLast;
             return false;
         }
-        const uint32_t passed = leaf_;
         leaf_ = right;
         index_ = 0;
-        file_.release(passed);
-        if (!file_.cachedNode(leaf_)) {
+        if (!file_.cachedNode(leaf_) && !file_.walkTakes(leaf_, *this)) {
             startPage(leaf_);
             paged_->positioned = true;
-        } else if (!node(leaf_).leaf)
+        } else if (!node(leaf_, Heading::Right).leaf)
             file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
     }
     file_.damaged("tag " + info_.name + ": leaf chain loops");
@@ -346,7 +344,8 @@ bool Tag::skipEmptyBackward() {
         }
         const uint32_t passed = leaf_;
         leaf_ = n.left;
-        file_.release(passed);
+        if (passed == borrowed_) file_.release(passed);
+        borrowed_ = file_.cachedNode(leaf_) || file_.walkTakes(leaf_, *this) ? kNoPage : leaf_;
         Node& l = node(leaf_, Heading::Left);
         if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
         index_ = l.count();
@@ -442,7 +441,7 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     const uint8_t* page = file_.tagPage(right, *this, Heading::Right, buf);
     if (!(le16(page + kNodeAttr) & kAttrLeaf) || le32(page + kNodeLeft) != leaf_)
         return {kNoPage, 0};
-    file_.bypassed(*this, true);
+    file_.bypassed(right, *this, true);
     startPage(right, page);
     const size_t j = searchPage(t);
     paged_->found = j < paged_->steps.count();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,104 @@ TEST_F(CdxCacheTest, SweepsLargerThanTheCacheKeepWhatItHoldsAndAnotherTagTakesIt
     for (size_t i = 0; i < n; i += n / 40)
         ASSERT_TRUE(w.seek(rt::Value(clientName(accounts[i]))));
     EXPECT_EQ(cdx->epoch(), epoch);
+}
+
+// Read system calls this process has made (0 where the system does not count them), those
+// that read the count included.
+uint64_t readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "syscr:") return value;
+    return 0;
+}
+
+cdx::Tag& tagNamed(cdx::File& cdx, const std::string& name) {
+    for (IndexTag* tag : cdx.tags())
+        if (tag->info().name == name) return dynamic_cast<cdx::Tag&>(*tag);
+    throw std::runtime_error("no tag " + name);
+}
+
+// Walks the tag from its first entry to its last, or back; returns the entries, or 0 when one
+// came out of order.
+size_t walk(cdx::Tag& tag, bool back = false) {
+    size_t entries = 0;
+    std::string last;
+    for (uint32_t rec = back ? tag.last() : tag.first(); rec != 0;
+         rec = back ? tag.prev() : tag.next()) {
+        std::string key = tag.current().key;
+        if (entries++ > 0 && (back ? key > last : key < last)) return 0;
+        last = std::move(key);
+    }
+    return entries;
+}
+
+// A walk through a tag reads the leaves the cache does not hold on their pages, and leaves the
+// cache as it was: one pass is a scan. Walked again, the tag is in use: its leaves take the
+// place of what the cache holds of a tag no longer used, and seeks into it then read nothing
+// from the file, and walks either way keep them. A tag larger than the cache walked over and
+// over keeps what the cache holds of it from walk to walk.
+TEST_F(CdxCacheTest, ATagWalkedAgainTakesTheCacheOverFromAnotherAndKeepsIt) {
+    const auto table = file("clientes.dbf");
+    const std::vector<std::string> drawn = randomAccounts(43, 30000);
+    writeClients(table, drawn, drawn.size());
+    std::vector<std::string> accounts(drawn);
+    std::sort(accounts.begin(), accounts.end());
+    auto seekEveryName = [&](cdx::Tag& names) {
+        for (const std::string& account : accounts)
+            ASSERT_NE(names.seek(clientName(account)), 0u) << account;
+    };
+    // What the name tag takes in the cache, each of its nodes read once.
+    size_t nameBytes = 0;
+    {
+        WorkArea w;
+        w.open(table, false, true);
+        auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
+        seekEveryName(tagNamed(cdx, "NOMBRE"));
+        nameBytes = cdx.cachedBytes();
+    }
+    // Room for the name tag, not for both.
+    const size_t limit = nameBytes * 3 / 2;
+    setIndexCacheLimit(limit);
+    WorkArea w;
+    w.open(table, false, true);
+    auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
+    cdx::Tag& codes = tagNamed(cdx, "CUENTA");
+    cdx::Tag& names = tagNamed(cdx, "NOMBRE");
+    for (int sweep = 0; sweep < 3; ++sweep)
+        for (const std::string& account : accounts)
+            ASSERT_NE(codes.seek(account), 0u);
+    ASSERT_GT(cdx.cachedBytes() + nameBytes, limit);
+
+    const uint64_t epoch = cdx.epoch();
+    const size_t before = cdx.cachedBytes();
+    ASSERT_EQ(walk(names), accounts.size());
+    EXPECT_EQ(cdx.epoch(), epoch) << "a first walk let nodes go";
+    EXPECT_LE(cdx.cachedBytes(), before + 4 * cdx::kPageSize);
+
+    // The cache turns as the walks read outside it: what the code tag left goes within a few.
+    for (int again = 0; again < 6; ++again)
+        ASSERT_EQ(walk(names), accounts.size());
+    const uint64_t counting = readCalls();
+    const uint64_t reads = readCalls();
+    seekEveryName(names);
+    EXPECT_EQ(readCalls() - reads, reads - counting)
+        << "seeks read leaves the walks left outside the cache";
+    const uint64_t held = cdx.epoch();
+    EXPECT_EQ(walk(names, true), accounts.size());
+    EXPECT_EQ(cdx.epoch(), held) << "a walk back let the leaves go";
+
+    // Half of the name tag's room: the walks take in what the cache holds and keep it.
+    cdx.setCacheLimit(nameBytes / 2);
+    for (int again = 0; again < 6; ++again)
+        ASSERT_EQ(walk(names), accounts.size());
+    const uint64_t settled = cdx.epoch();
+    for (int again = 0; again < 6; ++again)
+        ASSERT_EQ(walk(names), accounts.size());
+    EXPECT_GT(cdx.cachedBytes(), nameBytes / 4);
+    EXPECT_LT(cdx.epoch() - settled, cdx.cachedBytes() / cdx::kPageSize)
+        << "leaves left the cache for others of the same walks";
 }
 
 // Seeks into a leaf the cache did not admit keep its page for the seeks that follow into the
