@@ -280,6 +280,7 @@ void File::bypassed(uint32_t offset, const Tag& tag, bool along) {
 }
 
 bool File::walkTakes(uint32_t offset, const Tag& tag) {
+    if (!holdsPage(offset)) return false;  // reading it on its page reports the damage
     if (!seen(offset)) {
         markSeen(offset);
         return false;
