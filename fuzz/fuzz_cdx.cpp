@@ -1,5 +1,6 @@
-// Opens arbitrary bytes as a compound index and works every tag: walks both ways, counts,
-// seeks, inserts keys and removes one, writes back. Anything but a clear IndexError is a fault.
+// Opens arbitrary bytes as a compound index and works every tag: walks both ways and on again,
+// counts, seeks, inserts keys and removes one, writes back. Anything but a clear IndexError is a
+// fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t r = tag->first(); r && steps < 5000; r = tag->next())
                 ++steps;
             for (uint32_t r = tag->last(); r && steps < 10000; r = tag->prev())
+                ++steps;
+            // Walked again, the leaves come into the cache.
+            for (uint32_t r = tag->first(); r && steps < 15000; r = tag->next())
                 ++steps;
             const uint64_t count = tag->keyCount();
             tag->gotoKeyNo(count / 2 + 1);
