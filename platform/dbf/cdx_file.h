@@ -286,10 +286,10 @@ class File final : public IndexFile {
     bool admits(uint32_t offset) const {
         return cached(offset) || heldBytes() < cacheLimit_ / 32 * 31;
     }
-    // A page of `tag` read outside the cache because it was full, or because a walk came to it
-    // for the first time in a while; `along`: by a seek or a walk going on along the leaves from
-    // the position. They count the cache's turns (see trimCache()), so that it follows what is
-    // in use now, at a pace a sweep cannot turn into thrashing.
+    // A page of `tag` read outside the cache because it was full, by a seek or by a walk that
+    // read it before (see walkTakes()); `along`: by a seek or a walk going on along the leaves
+    // from the position. They count the cache's turns (see trimCache()), so that it follows
+    // what is in use now, at a pace a sweep cannot turn into thrashing.
     void bypassed(uint32_t offset, const Tag& tag, bool along);
     // Whether a walk coming to the leaf at `offset`, which the cache does not hold, takes it
     // in. Read for the first time in a while (see seen_), it is read on its page and the cache
