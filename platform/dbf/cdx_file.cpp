@@ -245,9 +245,9 @@ void File::drop(uint32_t offset) {
 void File::trimCache() {
     // A turn comes after reads outside the cache of an eighth of the pages the limit allows,
     // and lets go the nodes idle for three turns: pages of another tag, or of what is no
-    // longer asked for, go within four turns. When most of a turn's reads were seeks going on
-    // along one tag's leaves, that tag's nodes age only every sixteenth such turn: a sweep
-    // through a tag larger than the cache comes back to every page the cache keeps, only
+    // longer asked for, go within four turns. When most of a turn's reads were seeks or walks
+    // going on along one tag's leaves, that tag's nodes age only every sixteenth such turn: a
+    // sweep through a tag larger than the cache comes back to every page the cache keeps, only
     // further on than three turns, and letting them go for others of the same sweep would
     // have each read and decoded into the cache again on every sweep. So the cache keeps them
     // through sweeps that read up to six times its pages outside it, and the rest of each
