@@ -31,6 +31,12 @@ uint32_t footprint(const Node& n) {
     return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.blockBytes()));
 }
 
+// The word and the bit that stand for the page at `offset` in a bit per page.
+std::pair<size_t, uint64_t> pageBit(uint32_t offset) {
+    const size_t page = offset / kPageSize;
+    return {page / 64, uint64_t(1) << (page % 64)};
+}
+
 std::string cString(const uint8_t* p, size_t max) {
     size_t n = 0;
     while (n < max && p[n] != 0)
@@ -291,16 +297,14 @@ bool File::walkTakes(uint32_t offset, const Tag& tag) {
 }
 
 bool File::seen(uint32_t offset) const {
-    const size_t page = offset / kPageSize, word = page / 64;
-    const uint64_t bit = uint64_t(1) << (page % 64);
+    const auto [word, bit] = pageBit(offset);
     return std::any_of(seen_.begin(), seen_.end(), [&](const std::vector<uint64_t>& bits) {
         return word < bits.size() && (bits[word] & bit);
     });
 }
 
 void File::markSeen(uint32_t offset) {
-    const size_t page = offset / kPageSize, word = page / 64;
-    const uint64_t bit = uint64_t(1) << (page % 64);
+    const auto [word, bit] = pageBit(offset);
     std::vector<uint64_t>& now = seen_[0];
     if (word >= now.size()) now.resize(std::max<size_t>(word + 1, pageCount() / 64 + 1));
     if (now[word] & bit) return;

@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "key count over the page"},
         CdxDamage{"leaf entry layout", Base::FirstLeaf, 23, "\x09", "bad leaf entry layout"},
         CdxDamage{"leaf chain loops", Base::FirstLeaf, 8, kLeafOffset, "out of order"},
+        CdxDamage{"next leaf beyond the end", Base::FirstLeaf, 8, "\x00\xFE\xFF\xFF",
+                  "bad page pointer"},
         CdxDamage{"bad node type", Base::FirstLeaf, 0, "\x07", "bad node type"},
         CdxDamage{"next leaf count over the page", Base::SecondLeaf, 2, "\xFF\x7F",
                   "key count over the page"},
