@@ -250,9 +250,10 @@ class File final : public IndexFile {
     Node& node(uint32_t offset, const Tag& tag, Heading heading = Heading::None);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n);
-    // A leaf a walk has stepped off and did not take in (see walkTakes()): unchanged, it leaves
-    // the cache at once, so that a walk through the whole tag reuses one node rather than
-    // filling the cache and emptying it again. REQUIRES: no caller holds it.
+    // A leaf a walk going backward read into the cache only to step through it, and has
+    // stepped off (see walkTakes()): unchanged, it leaves the cache at once, so that a walk back
+    // through the whole tag reuses one node rather than filling the cache and emptying it
+    // again. REQUIRES: no caller holds it.
     void release(uint32_t offset);
     // A leaf that keys going in in order have gone past. Once the cache is nearly full such
     // leaves leave it (written first when changed) rather than those the cache held before:

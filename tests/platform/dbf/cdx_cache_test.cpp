@@ -248,8 +248,8 @@ TEST_F(CdxCacheTest, AppendsWaitingInTheirSortsKilledAnywhereLeaveTheTableBefore
     }
 }
 
-// A walk lets go of each leaf it steps off, so that walking a large tag does not fill the cache,
-// and still gives every key in order both ways.
+// A walk through a tag not walked lately reads its leaves on their pages, so that walking a
+// large tag does not fill the cache, and still gives every key in order both ways.
 TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     const auto table = file("cuentas.dbf");
     const std::vector<std::string> drawn = randomAccounts(11, 5000);
