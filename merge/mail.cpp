@@ -1,7 +1,9 @@
 #include "merge/mail.h"
 
 #include "common/registry.h"
+#include "common/shell.h"
 #include "merge/mapi.h"
+#include "platform/gui/simple_mapi.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 
@@ -38,10 +40,31 @@ std::vector<std::string> argumentosFoxmail(std::string_view cFichero) {
     return {"/min", std::string(cFichero)};
 }
 
-std::string enlaceCorreo(std::string_view cAddress, std::string_view cSubject,
-                         std::string_view cText) {
-    return "mailto:" + percentEncode(cAddress, true) +
-           "?Subject=" + percentEncode(cSubject, false) + "&body=" + percentEncode(cText, false);
+std::optional<std::string> enlaceCorreo(std::string_view cAddress, std::string_view cSubject,
+                                        std::string_view cText, std::string* refused) {
+    const mapi::Recipients recipients = mapi::recipientAddresses(cAddress);
+    if (!recipients.refused.empty()) {
+        if (refused) *refused = recipients.refused;
+        return std::nullopt;
+    }
+    std::string to;
+    for (const std::string& a : recipients.addresses)
+        to += (to.empty() ? "" : ",") + percentEncode(a, true);
+    return "mailto:" + to + "?Subject=" + percentEncode(cSubject, false) +
+           "&body=" + percentEncode(cText, false);
+}
+
+bool abreEnlaceCorreo(QWidget* oOwner, std::string_view cAddress, std::string_view cSubject,
+                      std::string_view cText) {
+    std::string refused;
+    const std::optional<std::string> link = enlaceCorreo(cAddress, cSubject, cText, &refused);
+    if (!link) {
+        mapi::showRefusedRecipient(oOwner, refused);
+        return false;
+    }
+    // An opener that does not start is the desktop's to report, as on Windows.
+    EJECUTA(*link, "", "open");
+    return true;
 }
 
 bool MAPIENVIA(std::string_view cAddress, std::string_view cSubject, std::string_view cFile,

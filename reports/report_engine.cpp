@@ -306,27 +306,15 @@ void ReportEngine::CALCULAPAGINAS() {
 void ReportEngine::CALCULAPAGINAS1(size_t nFrom, size_t nTo) {
     if (nFrom > nTo) return;
     pages.push_back({});
-    // A record without a row that comes when the page is full (a header change) belongs to the
-    // next page: a page reads only as many records as it has rows, so on the full page it would
-    // never be read.
-    int64_t waiting = 0;
     for (size_t i = nFrom; i <= nTo; ++i) {
         const auto& [kind, count] = AREGISTROS[i - 1];
-        if (kind != "RG" && kind != "LI") {
-            if (linesPerPage > 0 && pages.back().rows >= linesPerPage)
-                ++waiting;
-            else
-                ++pages.back().records;
-            continue;
-        }
-        const int64_t rows = kind == "RG" ? count : 1;
-        if (rows > 0 && waiting > 0) {
-            pages.push_back({waiting, 0, 0});
-            waiting = 0;
-        }
-        CALCULAPAGINAS2(rows);
+        if (kind == "RG")
+            CALCULAPAGINAS2(count);
+        else if (kind == "LI")
+            CALCULAPAGINAS2(1);
+        else
+            ++pages.back().records;
     }
-    pages.back().records += waiting;
 }
 
 void ReportEngine::CALCULAPAGINAS2(int64_t n) {
@@ -437,8 +425,28 @@ std::optional<std::string> ReportEngine::IMP_HOJADIFERIDA(QWidget* oWindow, int6
     std::string text = sheet->IMPRIMEVDIF(static_cast<int32_t>(page.rows), 0,
                                           static_cast<int32_t>(nPage + pageOffset),
                                           static_cast<int32_t>(totalPages));
+    // Control records after the page's last row are never asked for a row; a header change
+    // among them still holds from the next page on.
+    data::JSERVER& t = *renderTable;
+    for (; !t.EOF_() && t.RECNO() < page.first + page.records; t.SKIP(1))
+        if (t.FIELDGET("SIDCON").asLogical()) changeHeader(t.FIELDGET("DCON").asString());
     if (wait) FINMENSESPERA();
     return text;
+}
+
+void ReportEngine::changeHeader(const Directive& d) {
+    const std::vector<formats::CLFMAPUNTE>& columns = sheet->AAPUNTES;
+    if (d.code != "CA" || d.number < 1 || static_cast<size_t>(d.number) > columns.size()) return;
+    const std::string header = rt::allTrim(d.text);
+    const size_t i = static_cast<size_t>(d.number) - 1;
+    if (i < sheet->AAPTEXTOS.size()) sheet->AAPTEXTOS[i].CTEXTO = header;
+    for (formats::CLAPUFORM& caption : sheet->ACAPUNTES)
+        if (caption.SCAMPO == columns[i].SCAMPO) caption.CTEXTO = header;
+}
+
+void ReportEngine::changeHeader(const std::string& cDcon) {
+    const std::vector<Directive> dcon = LEEDCON(cDcon);
+    if (!dcon.empty()) changeHeader(dcon.front());
 }
 
 rt::Value ReportEngine::FMAPUNTE(const std::vector<formats::FieldRequest>& aFields, int32_t nRow) {
@@ -464,13 +472,7 @@ rt::Value ReportEngine::FMAPUNTE(const std::vector<formats::FieldRequest>& aFiel
             t.SKIP(1);
             return result();
         }
-        if (d.code == "CA" && d.number >= 1 && static_cast<size_t>(d.number) <= aFields.size()) {
-            const std::string header = rt::allTrim(d.text);
-            const size_t i = static_cast<size_t>(d.number) - 1;
-            if (i < sheet->AAPTEXTOS.size()) sheet->AAPTEXTOS[i].CTEXTO = header;
-            for (formats::CLAPUFORM& caption : sheet->ACAPUNTES)
-                if (caption.SCAMPO == aFields[i].SCAMPO) caption.CTEXTO = header;
-        }
+        changeHeader(d);
         afterHeaderChange = afterHeaderChange || d.code == "CA";
         t.SKIP(1);
     }

@@ -207,6 +207,9 @@ class ReportEngine : public formats::SheetOwner, public printing::PageBuilder {
     std::vector<int32_t> columnIndexList() const;
     std::string numberText(const CLCOLREPORT& c, double v) const;
     void closeRendering();
+    // A control record's header change (CA) on the sheet's header and column caption.
+    void changeHeader(const Directive& d);
+    void changeHeader(const std::string& cDcon);
     std::string defaultExportName() const;
     std::vector<const CLCOLREPORT*> printedColumns() const;
     std::string chooseExportFile(const std::string& defaultName) const;

@@ -223,7 +223,8 @@ bool MAILENVIAFOXMAIL(QWidget* oOwner, std::string_view cDestino, std::string_vi
 
 bool MAILENVIAYOQUESE(QWidget* oOwner, std::string_view cDestino, std::string_view cAsunto,
                       std::string_view cFichero, std::string_view cMensaje) {
-    EJECUTA(enlaceCorreo(cDestino, cAsunto, cMensaje), "", "open");
+    // A refused recipient was told; the clipboard would only offer the same wrong address.
+    if (!abreEnlaceCorreo(oOwner, cDestino, cAsunto, cMensaje)) return false;
     PORTAPAPELES(oOwner, cDestino, cAsunto, cFichero, cMensaje);
     return true;
 }

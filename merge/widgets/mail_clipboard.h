@@ -52,7 +52,8 @@ bool MAILENVIA(QWidget* oOwner, std::string_view cDestino, std::string_view cAsu
 // clipboard dialog and answers true.
 bool MAILENVIAFOXMAIL(QWidget* oOwner, std::string_view cDestino, std::string_view cAsunto,
                       std::string_view cFichero, std::string_view cMensaje);
-// Opens the "mailto:" link, shows the clipboard dialog; true.
+// Opens the "mailto:" link, shows the clipboard dialog; true. A recipient that is not an
+// address is refused with a message, and the answer is false.
 bool MAILENVIAYOQUESE(QWidget* oOwner, std::string_view cDestino, std::string_view cAsunto,
                       std::string_view cFichero, std::string_view cMensaje);
 

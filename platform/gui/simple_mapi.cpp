@@ -40,11 +40,7 @@ ULONG sendMail(LHANDLE, uintptr_t, const MapiMessage* message, ULONG flags, ULON
     std::string refused;
     const auto args = composerArguments(*message, &refused);
     if (!args) {
-        gui::dialogs().messageBox(
-            nullptr, gui::BoxKind::Error, "Correo",
-            "\"" + refused +
-                "\" no es una direcci\xF3n de correo: el mensaje no se env\xED"
-                "a.");
+        showRefusedRecipient(nullptr, refused);
         return MAPI_E_UNKNOWN_RECIPIENT;
     }
     return gui::dialogs().startProgram("xdg-email", *args) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
@@ -94,13 +90,20 @@ Recipients recipientAddresses(std::string_view field) {
                            entry.find('@', at + 1) == std::string::npos && entry[0] != '-' &&
                            entry[at + 1] != '-' && entry[at + 1] != '.' &&
                            std::none_of(entry.begin(), entry.end(), [](char c) {
-                               return static_cast<unsigned char>(c) < 0x20 ||
+                               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
                                       kNever.find(c) != std::string_view::npos;
                            });
         if (!plain) return {{}, entry};
         out.addresses.push_back(entry);
     }
     return out;
+}
+
+void showRefusedRecipient(QWidget* owner, std::string_view entry) {
+    gui::dialogs().messageBox(owner, gui::BoxKind::Error, "Correo",
+                              "\"" + std::string(entry) +
+                                  "\" no es una direcci\xF3n de correo: el mensaje no se env\xED"
+                                  "a.");
 }
 
 std::optional<std::vector<std::string>> composerArguments(const MapiMessage& m,

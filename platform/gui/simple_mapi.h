@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace mapi {
 
 using LHANDLE = uint64_t;
@@ -105,13 +107,15 @@ const Library* loadLibrary();
 
 // The addresses of one recipient field (CP1252): split at ";" and ",", blanks trimmed, empty
 // entries left out. `refused` names the first entry that is not a plain address (a local part,
-// "@" and a domain, with no blank, no URL and nothing a program could take for an option);
-// `addresses` is then empty.
+// "@" and a domain, with no blank, no control character, no URL and nothing a program could
+// take for an option); `addresses` is then empty.
 struct Recipients {
     std::vector<std::string> addresses;
     std::string refused;
 };
 Recipients recipientAddresses(std::string_view field);
+// Tells the person that `entry` of a recipient field is no address and nothing is sent.
+void showRefusedRecipient(QWidget* owner, std::string_view entry);
 
 // The composer's arguments for a message: --subject, --body, one --attach per file, then the
 // recipients' addresses (UTF-8). Nothing when a recipient is not an address (*refused, when

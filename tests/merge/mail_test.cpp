@@ -2,6 +2,8 @@
 // arguments and the Simple MAPI layer over the desktop's composer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/registry.h"
 #include "merge/mail.h"
 #include "merge/mapi.h"
@@ -66,10 +68,13 @@ TEST_F(MailTest, TheLinkIsPercentEncoded) {
         // Neither can cut the message nor add a header.
         {"ana@example.com", "Tom & Jerry", "a=1&cc=x@y.z",
          "mailto:ana@example.com?Subject=Tom%20%26%20Jerry&body=a%3D1%26cc%3Dx%40y.z"},
-        {"ana@example.com?cc=x", "#1 100%", "",
-         "mailto:ana@example.com%3Fcc%3Dx?Subject=%231%20100%25&body="},
+        {"ana@example.com", "#1 100%", "", "mailto:ana@example.com?Subject=%231%20100%25&body="},
         {"ana@example.com", "Se\xF1or", "\x80",
          "mailto:ana@example.com?Subject=Se%C3%B1or&body=%E2%82%AC"},
+        // Several recipients are joined by commas, each encoded on its own.
+        {" ana@example.com;ma\xF1"
+         "ana@example.com , ",
+         "S", "", "mailto:ana@example.com,ma%C3%B1ana@example.com?Subject=S&body="},
     };
     for (const Case& c : cases)
         EXPECT_EQ(enlaceCorreo(c.address, c.subject, c.body), c.link);
@@ -120,13 +125,31 @@ class RealStarts : public gui::ScriptedDialogs {
     }
 };
 
-TEST_F(MailTest, OnlyAddressesReachTheComposer) {
-    // The desktop's composer replaced by a stand-in on PATH that writes the arguments it got.
-    const fs::path argv = scratch.path() / "bin/argv.txt";
-    scratch.write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argv.string() +
-                                       ".part\" && mv \"" + argv.string() + ".part\" \"" +
-                                       argv.string() + "\"\n");
-    fs::permissions(scratch.path() / "bin/xdg-email", fs::perms::owner_all);
+// Writes a stand-in for a desktop program on PATH that writes the arguments it got, one a line.
+fs::path standIn(const ostest::ScratchFolder& scratch, const std::string& program) {
+    const fs::path argv = scratch.path() / "bin" / (program + ".argv");
+    scratch.write("bin/" + program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argv.string() +
+                                        ".part\" && mv \"" + argv.string() + ".part\" \"" +
+                                        argv.string() + "\"\n");
+    fs::permissions(scratch.path() / "bin" / program, fs::perms::owner_all);
+    return argv;
+}
+
+std::vector<std::string> linesOnceWritten(const fs::path& file) {
+    for (int k = 0; k < 1000 && !fs::exists(file); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> got;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        got.push_back(line);
+    return got;
+}
+
+TEST_F(MailTest, BothWaysSendTheSameAddressesAndRefuseTheRest) {
+    // The composer (xdg-email) and the opener of "mailto:" links (xdg-open) replaced by
+    // stand-ins on PATH.
+    const fs::path composer = standIn(scratch, "xdg-email");
+    const fs::path opener = standIn(scratch, "xdg-open");
     const std::string path = (scratch.path() / "bin").string() + ":" + std::getenv("PATH");
     ostest::EnvGuard guard("PATH", path.c_str());
     dialogs.reset();
@@ -137,38 +160,63 @@ TEST_F(MailTest, OnlyAddressesReachTheComposer) {
         std::vector<std::string> recipients;  // empty: refused
     };
     const Case cases[] = {
-        {"ana@example.com; luis@example.com", {"ana@example.com", "luis@example.com"}},
+        {"ana@ejemplo.es; luis@ejemplo.com", {"ana@ejemplo.es", "luis@ejemplo.com"}},
         {" ana@example.com , luis@ejemplo.es;", {"ana@example.com", "luis@ejemplo.es"}},
         {"mailto:ana@example.com?attach=/etc/passwd", {}},
+        {"ana@example.com?cc=x@y.es", {}},
         {"-x", {}},
         {"--attach=/etc/passwd@x.es", {}},
         {"ana@example.com luis@example.com", {}},
         {"ana@example.com; file:///etc/passwd", {}},
+        {"ana@ejemplo.es\x7F", {}},
+        {"ana@ejemplo.es\x1B", {}},
+    };
+    const struct Way {
+        const char* name;
+        fs::path argv;
+        std::function<bool(const std::string&)> send;
+        std::function<std::vector<std::string>(const std::vector<std::string>&)> expected;
+    } ways[] = {
+        {"composer", composer,
+         [](const std::string& to) { return MAPIENVIA(to, "Factura", "", "Hola"); },
+         [](const std::vector<std::string>& to) {
+             std::vector<std::string> args{"--subject", "Factura", "--body", "Hola"};
+             args.insert(args.end(), to.begin(), to.end());
+             return args;
+         }},
+        {"link", opener,
+         [](const std::string& to) { return abreEnlaceCorreo(nullptr, to, "Factura", "Hola"); },
+         [](const std::vector<std::string>& to) {
+             std::string link = "mailto:";
+             for (size_t i = 0; i < to.size(); ++i)
+                 link += (i ? "," : "") + to[i];
+             return std::vector<std::string>{link + "?Subject=Factura&body=Hola"};
+         }},
     };
     for (const Case& c : cases) {
-        fs::remove(argv);
-        const size_t starts = dialogs->calls("start").size();
-        const size_t boxes = dialogs->calls("box").size();
-        const bool sent = MAPIENVIA(c.field, "Factura", "", "Hola");
-        if (c.recipients.empty()) {
-            EXPECT_FALSE(sent) << c.field;
-            EXPECT_EQ(dialogs->calls("start").size(), starts) << c.field;
-            const auto shown = dialogs->calls("box");
-            ASSERT_EQ(shown.size(), boxes + 1) << c.field;
-            EXPECT_NE(shown.back().text.find("no es una direcci\xF3n de correo"),
-                      std::string::npos);
-            continue;
+        std::vector<std::string> refusals;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.field);
+            fs::remove(way.argv);
+            const size_t starts = dialogs->calls("start").size();
+            const size_t boxes = dialogs->calls("box").size();
+            const bool sent = way.send(c.field);
+            if (c.recipients.empty()) {
+                EXPECT_FALSE(sent);
+                EXPECT_EQ(dialogs->calls("start").size(), starts);
+                const auto shown = dialogs->calls("box");
+                ASSERT_EQ(shown.size(), boxes + 1);
+                EXPECT_NE(shown.back().text.find("no es una direcci\xF3n de correo"),
+                          std::string::npos);
+                refusals.push_back(shown.back().text);
+                continue;
+            }
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(linesOnceWritten(way.argv), way.expected(c.recipients));
         }
-        ASSERT_TRUE(sent) << c.field;
-        for (int k = 0; k < 1000 && !fs::exists(argv); ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<std::string> expected{"--subject", "Factura", "--body", "Hola"};
-        expected.insert(expected.end(), c.recipients.begin(), c.recipients.end());
-        std::vector<std::string> got;
-        std::ifstream in(argv);
-        for (std::string line; std::getline(in, line);)
-            got.push_back(line);
-        EXPECT_EQ(got, expected) << c.field;
+        if (refusals.size() == 2) {
+            EXPECT_EQ(refusals[0], refusals[1]) << c.field;
+        }
     }
 }
 

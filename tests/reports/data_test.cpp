@@ -166,8 +166,8 @@ TEST_F(ReportData, PagePlans) {
          33,
          {{3, 2, 1}, {1, 0, 4}, {1, 1, 5}}},
         {{{"RG", 2}, {"CA", 1}, {"RG", 2}}, 3, {{4, 3, 1}, {1, 1, 5}}},
-        // A header change after a full page opens the next page, so that page reads it.
-        {{{"RG", 3}, {"CA", 1}, {"RG", 2}}, 3, {{3, 3, 1}, {3, 2, 4}}},
+        // A header change after a full page stays on that page: it takes no row there.
+        {{{"RG", 3}, {"CA", 1}, {"RG", 2}}, 3, {{4, 3, 1}, {2, 2, 5}}},
         {{{"RG", 3}, {"SP", 1}, {"RG", 1}}, 3, {{4, 3, 1}, {1, 1, 5}}},
         {{{"RG", 66}}, 33, {{33, 33, 1}, {33, 33, 34}}},
     };

@@ -138,28 +138,39 @@ TEST_F(ReportPrint, ControlCodesShapeRows) {
     EXPECT_GT(rules, 0);
 }
 
-TEST_F(ReportPrint, HeaderChangeAfterAFullPageShowsOnTheNextPage) {
+TEST_F(ReportPrint, HeaderChangeThePageEndsBeforeShowsOnTheNextPage) {
     const int64_t L = sheetLines();
-    std::vector<Row> rows;
-    for (int64_t i = 1; i <= L; ++i)
-        rows.push_back(Row(1, {"a" + std::to_string(i), "b"}));
-    rows.push_back(Row(2, {}, "CA002Nuevo dos"));
-    rows.push_back(Row(1, {"siguiente", "b"}));
-    rows.push_back(Row(1, {"ultima", "b"}));
-    ReportEngine& e =
-        engine({column("A", "C", "Uno", 40), column("B", "C", "Dos", 40)}, std::move(rows));
-    e.OJPRINT = printer_.get();
-    e.IMPRIMIRDIFERIDO(105);
-    ASSERT_EQ(preview_.pages, 2);
+    ASSERT_GT(L, 10);
+    // Rows before the header change, and whether a page break follows it.
     const struct {
-        size_t page;
-        const char* text;
-        bool shown;
-    } expected[] = {{0, "Dos", true},  {0, "Nuevo dos", false}, {1, "Nuevo dos", true},
-                    {1, "Dos", false}, {1, "siguiente", true},  {1, "ultima", true}};
-    for (const auto& x : expected)
-        EXPECT_EQ(contains(textsOf(preview_.shown[x.page]), x.text), x.shown)
-            << "page " << x.page + 1 << ": " << x.text;
+        int64_t before;
+        bool pageBreak;
+    } cases[] = {{L, false}, {L, true}, {10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.pageBreak ? " rows, CA, SP" : " rows, CA"));
+        std::vector<Row> rows;
+        for (int64_t i = 1; i <= c.before; ++i)
+            rows.push_back(Row(1, {"a" + std::to_string(i), "b"}));
+        rows.push_back(Row(2, {}, "CA002Nuevo dos"));
+        if (c.pageBreak) rows.push_back(Row(2, {}, "SP000"));
+        for (const char* t : {"siguiente", "otra", "ultima"})
+            rows.push_back(Row(1, {t, "b"}));
+        ReportEngine& e =
+            engine({column("A", "C", "Uno", 40), column("B", "C", "Dos", 40)}, std::move(rows));
+        e.OJPRINT = printer_.get();
+        preview_ = {};
+        e.IMPRIMIRDIFERIDO(105);
+        ASSERT_EQ(preview_.pages, 2);
+        const struct {
+            size_t page;
+            const char* text;
+            bool shown;
+        } expected[] = {{0, "Dos", true},  {0, "Nuevo dos", false}, {1, "Nuevo dos", true},
+                        {1, "Dos", false}, {1, "siguiente", true},  {1, "ultima", true}};
+        for (const auto& x : expected)
+            EXPECT_EQ(contains(textsOf(preview_.shown[x.page]), x.text), x.shown)
+                << "page " << x.page + 1 << ": " << x.text;
+    }
 }
 
 TEST_F(ReportPrint, PageBreakRecordsCloseThePage) {
