@@ -1,11 +1,11 @@
 #pragma once
 // A print queue of the test's own: a cupsd whose configuration, spool, socket and logs live in a
 // folder of the build (never the machine's), with one cups-pdf queue whose PPD makes the whole
-// A4 sheet printable. Programs started while it lives reach it through CUPS_SERVER. cups-pdf
-// only reads its settings from /etc/cups, so a settings file of this run (pointing the PDFs
-// into the folder) is put there for the queue's life. cups-pdf runs
-// as root, so the queue can only start for root; where it cannot start, why() says so and the
-// test skips.
+// A4 sheet printable, or all but a hardware margin of the same width on each side. Programs started
+// while it lives reach it through CUPS_SERVER. cups-pdf only reads its settings from /etc/cups, so
+// a settings file of this run (pointing the PDFs into the folder) is put there for the queue's
+// life. cups-pdf runs as root, so the queue can only start for root; where it cannot start, why()
+// says so and the test skips.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,9 +31,10 @@ namespace testsupport {
 
 class CupsQueue {
   public:
-    // folder: a scratch folder of the build, emptied first; name: the queue's name.
-    CupsQueue(const std::filesystem::path& folder, const std::string& name)
-        : folder_(folder), name_(name) {
+    // folder: a scratch folder of the build, emptied first; name: the queue's name; margin: the
+    // printer's unprintable edge on each side, points.
+    CupsQueue(const std::filesystem::path& folder, const std::string& name, int margin = 0)
+        : folder_(folder), name_(name), margin_(margin) {
         start();
     }
     ~CupsQueue() {
@@ -125,7 +126,7 @@ class CupsQueue {
                   "/cache\nStateDir " + d + "/state\nTempDir " + d + "/tmp\nAccessLog " + d +
                   "/log/access_log\nErrorLog " + d + "/log/error_log\nPageLog " + d +
                   "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
-        write(folder_ / "whole-a4.ppd", wholeA4Ppd());
+        write(folder_ / "a4.ppd", a4Ppd(margin_));
         // A name of this run, so that two runs side by side never share cups-pdf's settings.
         const std::string device = "qubprueba" + std::to_string(::getpid());
         pdfSettings_ = fs::path("/etc/cups") / ("cups-pdf-" + device + ".conf");
@@ -174,8 +175,8 @@ class CupsQueue {
         // redraw them as Type 3 fonts.
         const std::string added = commandOutput(
             "lpadmin -p '" + name_ + "' -E -o pdftops-renderer-default=pdftops -v 'cups-pdf:/" +
-            device + "' -P '" + (folder_ / "whole-a4.ppd").string() + "' 2>&1 && lpstat -p '" +
-            name_ + "' 2>&1");
+            device + "' -P '" + (folder_ / "a4.ppd").string() + "' 2>&1 && lpstat -p '" + name_ +
+            "' 2>&1");
         if (added.find("enabled") == std::string::npos)
             return fail("the queue could not be added: " + added);
     }
@@ -186,17 +187,22 @@ class CupsQueue {
         testsupport::writeBytes(file, text);
     }
 
-    // A PostScript printer of A4 only, printable to every edge.
-    static std::string wholeA4Ppd() {
+    // A PostScript printer of A4 only, printable up to `margin` points from every edge.
+    static std::string a4Ppd(int margin) {
+        const std::string m = std::to_string(margin);
+        const std::string area =
+            m + " " + m + " " + std::to_string(595 - margin) + " " + std::to_string(842 - margin);
         return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
                "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-               "*PCFileName: \"WHOLEA4.PPD\"\n*Manufacturer: \"Generic\"\n"
-               "*Product: \"(Whole A4)\"\n*ModelName: \"Whole A4 PDF\"\n"
-               "*ShortNickName: \"Whole A4 PDF\"\n*NickName: \"Whole A4 PDF\"\n"
+               "*PCFileName: \"QUBA4.PPD\"\n*Manufacturer: \"Generic\"\n"
+               "*Product: \"(A4)\"\n*ModelName: \"A4 PDF\"\n"
+               "*ShortNickName: \"A4 PDF\"\n*NickName: \"A4 PDF\"\n"
                "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
                "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
                "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-               "*HWMargins: 0 0 0 0\n"
+               "*HWMargins: " +
+               m + " " + m + " " + m + " " + m +
+               "\n"
                "*OpenUI *PageSize/Page Size: PickOne\n*OrderDependency: 100 AnySetup *PageSize\n"
                "*DefaultPageSize: A4\n"
                "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
@@ -205,12 +211,15 @@ class CupsQueue {
                "*DefaultPageRegion: A4\n"
                "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
                "*CloseUI: *PageRegion\n"
-               "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
+               "*DefaultImageableArea: A4\n*ImageableArea A4: \"" +
+               area +
+               "\"\n"
                "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
     }
 
     std::filesystem::path folder_;
     std::string name_;
+    int margin_ = 0;
     std::string why_;
     pid_t pid_ = -1;
     std::filesystem::path pdfSettings_;
