@@ -313,8 +313,12 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     const std::string folder = pdfFolder();
     BORRAFICHERO(folder + "errorFD.err");
     BORRAFICHERO(folder + "control.fd");
-    BORRAFICHERO(cDestino);
-    while (exists(cDestino)) {
+    // A document signed onto itself is the source too: it stays for the utility, which
+    // replaces it only once signed.
+    std::error_code ec;
+    const bool inPlace = fs::equivalent(os::resolve(cOrigen), os::resolve(cDestino), ec);
+    if (!inPlace) BORRAFICHERO(cDestino);
+    while (!inPlace && exists(cDestino)) {
         if (!PREGUNTA(window_, texts::COMUN("INTENTAMOS_LEER_DE_NUEVO", os::displayPath(cDestino))))
             return false;
         BORRAFICHERO(cDestino);

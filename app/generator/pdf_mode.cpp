@@ -12,6 +12,7 @@
 
 #include "merge/pdf_export.h"
 #include "platform/gui/widgets/text.h"
+#include "platform/os/files.h"
 #include "platform/runtime/codepage.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
@@ -52,17 +53,18 @@ QByteArray xmp(const PdfJob& job) {
 // One PDF file as the only printer there is: pages of the header's full size, no margins.
 class PdfWriterPrinters : public printing::PrinterBackend {
   public:
-    PdfWriterPrinters(const PdfJob& job, printing::PageSize size) : job_(job), size_(size) {}
+    PdfWriterPrinters(const PdfJob& job, printing::PageSize size, std::filesystem::path file)
+        : job_(job), size_(size), file_(std::move(file)) {}
     std::string defaultPrinter() override { return "PDF"; }
     std::string driverName(std::string_view) override { return "pdf"; }
-    std::string portName(std::string_view) override { return job_.target.string(); }
+    std::string portName(std::string_view) override { return file_.string(); }
     int16_t defaultPaper(std::string_view) override { return 256; }
     std::optional<std::vector<printing::Paper>> papers(std::string_view) override {
         return std::vector<printing::Paper>{{256, "PDF", size_[0], size_[1]}};
     }
     std::unique_ptr<printing::PrinterDevice> createDevice(std::string_view,
                                                           const printing::DevMode&) override {
-        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(job_.target.string()));
+        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(file_.string()));
         writer->setResolution(kResolution);
         writer->setTitle(gui::toQt(job_.title));
         writer->setCreator(QStringLiteral("ZadadiRudivu"));
@@ -73,19 +75,20 @@ class PdfWriterPrinters : public printing::PrinterBackend {
   private:
     const PdfJob& job_;
     printing::PageSize size_;
+    std::filesystem::path file_;
 };
 
 // Readers that know nothing of XMP (pdfinfo, most file managers) look in the document
 // information: author, subject and keywords go there too. The file is read whole and written
 // again: PoDoFo's incremental update of a file Qt wrote gives a trailer whose /Size leaves
 // Qt's objects out, and readers then rebuild the file without its information.
-bool writeDocumentInfo(const PdfJob& job) {
+bool writeDocumentInfo(const PdfJob& job, const std::filesystem::path& file) {
     if (job.author.empty() && job.subject.empty() && job.keywords.empty()) return true;
     auto unicode = [](const std::string& ansi) {
         const std::string utf8 = rt::cp::ansiToUtf8(ansi);
         return PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8*>(utf8.c_str()));
     };
-    std::ifstream in(job.target, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     if (!in) return false;
     try {
@@ -97,7 +100,7 @@ bool writeDocumentInfo(const PdfJob& job) {
         if (!job.author.empty()) info->SetAuthor(unicode(job.author));
         if (!job.subject.empty()) info->SetSubject(unicode(job.subject));
         if (!job.keywords.empty()) info->SetKeywords(unicode(job.keywords));
-        doc.Write(job.target.string().c_str());
+        doc.Write(file.string().c_str());
         return true;
     } catch (const PoDoFo::PdfError&) {
         return false;
@@ -125,31 +128,40 @@ int exportPdf(const PdfJob& job) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     printing::installQtPrinting();
-    PdfWriterPrinters printers(job, orders->size);
-    printing::setPrinters(&printers);
-    std::error_code ec;
-    std::filesystem::remove(job.target, ec);
-    bool ok = true;
-    {
+    // The pages are drawn into a file beside the target, which takes the target's place only
+    // when complete: a failure or a kill leaves whatever the target held before.
+    const auto draw = [&](const std::filesystem::path& file) {
+        PdfWriterPrinters printers(job, orders->size, file);
+        printing::setPrinters(&printers);
         JPRINT setup;
         const printing::PageSize page{reduced(orders->size[0], orders->reduceW),
                                       reduced(orders->size[1], orders->reduceH)};
-        JPRINTER printer(nullptr, setup, page);
-        ok = !printer.LERROR && printer.START(job.title.empty() ? "PDF" : job.title);
-        for (size_t k = 0; ok && k < orders->pages.size(); ++k) {
-            ok = printer.OPENPAGE();
-            if (ok) printer.IMPRIME(MEMO2ORDENES(orders->pages[k]));
-            ok = ok && printer.CLOSEPAGE() && !printer.LERROR;
+        bool drawn = true;
+        {
+            JPRINTER printer(nullptr, setup, page);
+            drawn = !printer.LERROR && printer.START(job.title.empty() ? "PDF" : job.title);
+            for (size_t k = 0; drawn && k < orders->pages.size(); ++k) {
+                drawn = printer.OPENPAGE();
+                if (drawn) printer.IMPRIME(MEMO2ORDENES(orders->pages[k]));
+                drawn = drawn && printer.CLOSEPAGE() && !printer.LERROR;
+            }
+            drawn = printer.STOP() && drawn;
+            printer.DESTROY();
         }
-        ok = printer.STOP() && ok;
-        printer.DESTROY();
+        printing::setPrinters(nullptr);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        return drawn && !ec && size > 0 && writeDocumentInfo(job, file);
+    };
+    bool ok = false;
+    try {
+        ok = os::replaceFile(job.target, draw);
+    } catch (const std::exception&) {
+        printing::setPrinters(nullptr);
     }
-    printing::setPrinters(nullptr);
-    ok = ok && std::filesystem::is_regular_file(job.target, ec) && writeDocumentInfo(job);
     if (!ok) {
         std::fprintf(stderr, "ZadadiRudivu: %s could not be written\n",
                      job.target.string().c_str());
-        std::filesystem::remove(job.target, ec);
         return kPdfNotWritten;
     }
     return kPdfDone;

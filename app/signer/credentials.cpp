@@ -9,6 +9,7 @@
 #include <openssl/engine.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <pk11pub.h>
 #include <sechash.h>
@@ -88,6 +89,16 @@ std::string readFile(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// PKCS#12 files in the older form (RC2-40 certificates, 3DES keys), which many certificates
+// exported from Windows still are, open only through OpenSSL's legacy provider. Loading a
+// provider by name turns off the default one's loading on demand, so both are loaded.
+void loadLegacyCiphers() {
+    static const bool loaded = OSSL_PROVIDER_load(nullptr, "default") != nullptr &&
+                               OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+    (void)loaded;
+    ERR_clear_error();
+}
+
 }  // namespace
 
 CmsSigner pkcs12Signer(const std::filesystem::path& file, const AskSecret& ask,
@@ -96,6 +107,7 @@ CmsSigner pkcs12Signer(const std::filesystem::path& file, const AskSecret& ask,
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size()));
     if (!p12) throw std::runtime_error(file.string() + " no es un fichero PFX");
+    loadLegacyCiphers();
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> guard(p12, PKCS12_free);
     std::optional<std::string> password = std::string();
     bool asked = false;

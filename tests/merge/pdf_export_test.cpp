@@ -277,6 +277,14 @@ TEST_F(SigningTest, AUtilityThatFinishesSigns) {
     EXPECT_TRUE(dialogs->calls("box").empty());
 }
 
+TEST_F(SigningTest, ADocumentSignedOntoItselfIsNotDeletedFirst) {
+    installUtility();
+    scratch.write("firmar.pdf", "el documento");
+    auto e = signer({.controlAt = 1, .endAt = 2});
+    EXPECT_TRUE(e->PDFFIRMADIGITAL(windows("firmar.pdf"), windows("FIRMAR.PDF")));
+    EXPECT_EQ(read(native("firmar.pdf")), "el documento");
+}
+
 TEST_F(SigningTest, TheMarkerProtocolsFailures) {
     struct Case {
         const char* name;

@@ -1,6 +1,8 @@
 // The signing utility as the export runs it: a PKCS#12 made by openssl and an NSS database made
 // by certutil and pk12util sign a PDF that pdfsig finds valid, failures come back through
-// errorFD.err, and a card module outside the system's library folders is never loaded.
+// errorFD.err, and a card module outside the system's library folders is never loaded. The
+// files it is given survive refusals, kills and a full disk; its texts read back through qpdf
+// and pdftotext.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
@@ -11,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/signer/credentials.h"
+#include "app/signer/pdf_sign.h"
 #include "common/cipher.h"
 #include "data/jserver.h"
 #include "merge/pdf_export.h"
@@ -20,6 +24,7 @@
 #include "printing/page_table.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/merge/minimal_pdf.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/command_output.h"
 
 namespace merge::testing {
@@ -92,6 +97,14 @@ class SignerTest : public MergeTest {
                           "timeout 120");
     }
     bool marker(const char* name) const { return fs::exists(native("exten/pdf") / name); }
+    bool valid(const std::string& file, size_t signatures = 1) {
+        const std::string report = pdfsig(file);
+        size_t found = 0;
+        for (size_t at = report.find("Signature is Valid"); at != std::string::npos;
+             at = report.find("Signature is Valid", at + 1))
+            ++found;
+        return found == signatures && report.find("Total document signed") != std::string::npos;
+    }
 };
 
 TEST_F(SignerTest, TheExportSignsWithAPkcs12FileAndDrawsTheBox) {
@@ -252,6 +265,171 @@ TEST_F(SignerTest, ACertificateOutsideItsDatesIsSignedOnlyWhenTheUserSaysSo) {
         } else {
             EXPECT_NE(read(native("exten/pdf/errorFD.err")).find(c.problem), std::string::npos);
             EXPECT_FALSE(fs::exists(native("out.pdf")));
+        }
+    }
+}
+
+TEST_F(SignerTest, ADocumentSignedOntoItselfTwiceHoldsTwoValidSignaturesUnderTheirOwnNames) {
+    for (size_t round = 1; round <= 2; ++round) {
+        ASSERT_EQ(runUtility(ini("FICHERO", windows("yo.pfx"), "in.pdf")), 0)
+            << read(native("exten/pdf/errorFD.err"));
+        EXPECT_TRUE(valid("in.pdf", round)) << pdfsig("in.pdf");
+    }
+    const std::string report = pdfsig("in.pdf");
+    EXPECT_NE(report.find("Signature Field Name: Firma1"), std::string::npos) << report;
+    EXPECT_NE(report.find("Signature Field Name: Firma2"), std::string::npos) << report;
+    const std::string json =
+        testsupport::commandOutput("qpdf --json '" + native("in.pdf").string() + "'");
+    EXPECT_NE(json.find("\"fullname\": \"Firma2\""), std::string::npos) << "qpdf is needed";
+    EXPECT_FALSE(marker("errorFD.err"));
+}
+
+TEST_F(SignerTest, ARefusedCertificateLeavesTheSourceAndTheTargetAsTheyWere) {
+    writePkcs12(native("clave.pfx"), "Secreta1", -1, 30);
+    writePkcs12(native("caducado.pfx"), "", -60, -1);
+    const std::string pdf = minimalPdf(2);
+    struct Case {
+        const char* certificate;
+        const char* answers;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"clave.pfx", "mala\n", "in.pdf"},
+        {"clave.pfx", "", "out.pdf"},
+        {"caducado.pfx", "N\n", "in.pdf"},
+        {"caducado.pfx", "N\n", "out.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.certificate) + " onto " + c.target);
+        scratch.write("in.pdf", pdf);
+        scratch.write("out.pdf",
+                      "lo que hab\xED"
+                      "a");
+        scratch.write("preguntas.txt", "");
+        scratch.write("respuestas.txt", "");
+        const std::vector<std::string> before = ostest::namesIn(scratch.path());
+        EXPECT_EQ(runAnswered(ini("FICHERO", windows(c.certificate), c.target), c.answers), 1 << 8);
+        EXPECT_EQ(read(native("in.pdf")), pdf);
+        if (std::string(c.target) == "out.pdf") {
+            EXPECT_EQ(read(native("out.pdf")),
+                      "lo que hab\xED"
+                      "a");
+        }
+        EXPECT_EQ(ostest::namesIn(scratch.path()), before);
+    }
+}
+
+// What openssl writes with -legacy (RC2-40 certificates, a 3DES key) signs with its password.
+TEST_F(SignerTest, AnOlderPkcs12FileSignsWithItsPassword) {
+    ASSERT_EQ(sh("openssl pkcs12 -export -legacy -inkey k.pem -in c.pem -name firma "
+                 "-out viejo.pfx -passout pass:Vieja1"),
+              0);
+    ASSERT_NE(testsupport::commandOutput("cd '" + scratch.path().string() +
+                                         "' && openssl pkcs12 -info -legacy -noout -in viejo.pfx "
+                                         "-passin pass:Vieja1 2>&1")
+                  .find("40BitRC2"),
+              std::string::npos);
+    EXPECT_EQ(runAnswered(ini("FICHERO", windows("viejo.pfx")), "Vieja1\n"), 0)
+        << read(native("exten/pdf/errorFD.err"));
+    EXPECT_TRUE(valid("out.pdf")) << pdfsig("out.pdf");
+}
+
+TEST_F(SignerTest, TheTextsReadBackThroughQpdfAndPdftotext) {
+    struct Case {
+        std::string text;   // CP1252
+        std::string read;   // UTF-8
+        std::string shown;  // UTF-8, as the box shows it
+    };
+    const Case cases[] = {
+        // Held by PDFDocEncoding.
+        {"Pago de 5 \x80 al Se\xF1or", "Pago de 5 € al Señor", "Pago de 5 € al Señor"},
+        // A soft hyphen is not, so the text goes in UTF-16; the box shows it as a hyphen.
+        {"Se\xAD"
+         "al de 5 \x80 \x93ya\x94",
+         "Se\u00AD"
+         "al de 5 € “ya”",
+         "Se-al de 5 € “ya”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        fs::remove(native("out.pdf"));
+        const std::string box = "TEXTORECUADRO=" + c.text +
+                                "\xB7"
+                                "Firmado en Espa\xF1"
+                                "a\r\n"
+                                "FILARECUADRO=132\r\nCOLUMNARECUADRO=37\r\nALTORECUADRO=66\r\n"
+                                "ANCHORECUADRO=200\r\nPAGINA=1\r\n";
+        std::string text = ini("FICHERO", windows("yo.pfx"));
+        text.replace(text.find("SIRECUADRO=NO"), 13, "SIRECUADRO=SI\r\n" + box);
+        text += "MOTIVO=" + c.text + "\r\nUBICACION=" + c.text + "\r\nCONTACTO=" + c.text + "\r\n";
+        ASSERT_EQ(runUtility(text), 0) << read(native("exten/pdf/errorFD.err"));
+        EXPECT_TRUE(valid("out.pdf"));
+        const std::string json =
+            testsupport::commandOutput("qpdf --json '" + native("out.pdf").string() + "'");
+        for (const char* key : {"/Reason", "/Location", "/ContactInfo"})
+            EXPECT_NE(json.find("\"" + std::string(key) + "\": \"u:" + c.read + "\""),
+                      std::string::npos)
+                << key << " (qpdf is needed)";
+        const std::string page =
+            testsupport::commandOutput("pdftotext '" + native("out.pdf").string() + "' -");
+        EXPECT_NE(page.find(c.shown), std::string::npos) << page;
+        EXPECT_NE(page.find("Firmado en España"), std::string::npos) << page;
+    }
+}
+
+// The signing run in a child process that dies just before its nth change to a file, at every
+// change a signing makes, and on a disk that fills up part way: the source stays byte for byte
+// and the target holds what it held or the whole signed document.
+TEST_F(SignerTest, AKillOrAFullDiskLeavesTheOldFileOrTheSignedOne) {
+    // Large enough to be written in several pieces.
+    const std::string pdf = minimalPdf(1200);
+    const std::string old =
+        "lo que hab\xED"
+        "a";
+    const signer::CmsSigner cms = signer::pkcs12Signer(
+        native("yo.pfx"), [](const std::string&) -> std::optional<std::string> { return {}; });
+    signer::SignatureInfo info;
+    info.reason = "Conforme";
+    auto sign = [&](const std::string& target) {
+        signer::signPdf(native("in.pdf").string(), native(target).string(), info, cms);
+    };
+    uint64_t changes = 0;
+    {
+        scratch.write("in.pdf", pdf);
+        dbf::testing::FaultyDisk counting;
+        sign("out.pdf");
+        changes = counting.changes();
+        ASSERT_TRUE(valid("out.pdf"));
+    }
+    ASSERT_GE(changes, 4u);
+    for (const char* target : {"in.pdf", "out.pdf"}) {
+        for (uint64_t n = 1; n <= changes + 1; ++n) {
+            SCOPED_TRACE(std::string(target) + ", killed before change " + std::to_string(n));
+            scratch.write("in.pdf", pdf);
+            scratch.write("out.pdf", old);
+            const bool killed = dbf::testing::runKilledBefore(n, [&] { sign(target); });
+            EXPECT_EQ(killed, n <= changes);
+            const std::string now = read(native(target));
+            if (std::string(target) == "out.pdf") {
+                EXPECT_EQ(read(native("in.pdf")), pdf);
+            }
+            if (now != (std::string(target) == "in.pdf" ? pdf : old))
+                EXPECT_TRUE(valid(target)) << "neither the old file nor the signed one";
+            else
+                EXPECT_TRUE(killed);
+        }
+        for (const uint64_t room : {uint64_t{0}, uint64_t{pdf.size() / 2}}) {
+            SCOPED_TRACE(std::string(target) + ", room " + std::to_string(room));
+            scratch.write("in.pdf", pdf);
+            scratch.write("out.pdf", old);
+            const std::vector<std::string> before = ostest::namesIn(scratch.path());
+            {
+                dbf::testing::FaultyDisk full(0, room);
+                EXPECT_THROW(sign(target), std::runtime_error);
+            }
+            EXPECT_EQ(read(native("in.pdf")), pdf);
+            EXPECT_EQ(read(native("out.pdf")), old);
+            EXPECT_EQ(ostest::namesIn(scratch.path()), before);
         }
     }
 }

@@ -12,13 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using ostest::namesIn;
 
 const std::string kOld = std::string("old\r\n\0\xFF", 7) + std::string(3000, 'o');
 
