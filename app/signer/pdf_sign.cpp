@@ -30,10 +30,14 @@ std::vector<std::string> lines(const std::string& text) {
     }
 }
 
-// The PDFDocEncoding byte of a character, or -1 when that encoding lacks it. Below 0x80 and
-// from 0xA1 it is Latin-1 but for a few accents and undefined codes; 0x80 to 0xA0 hold
-// typographic signs and the euro.
+// The PDFDocEncoding byte of a character, or -1 when that encoding lacks it. It is Latin-1
+// but for spacing accents at 0x18 to 0x1F, typographic signs at 0x80 to 0x9E, the euro at 0xA0
+// and a few undefined codes.
 int pdfDocByte(char32_t c) {
+    static constexpr char32_t kAccents[] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
+                                            0x02DD, 0x02DB, 0x02DA, 0x02DC};
+    for (size_t k = 0; k < std::size(kAccents); ++k)
+        if (kAccents[k] == c) return static_cast<int>(0x18 + k);
     static constexpr char32_t kHigh[] = {
         0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
         0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -446,6 +447,56 @@ TEST_F(ExportRoadTest, TheGeneratorMakesThePdfOfTheChosenPagesAndItIsOpened) {
     fs::copy_file(pdf, out / "export.pdf", fs::copy_options::overwrite_existing);
     run("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
         (out / "export-page1").string() + "'");
+}
+
+// The generator's PDF step killed at writes spread over its run (by strace, counting the write
+// calls): the target named by the job holds what it held before or the whole new document.
+TEST_F(ExportRoadTest, AKilledGeneratorLeavesTheOldPdfOrTheNewOne) {
+    for (const char* t : {"Primera hoja", "Segunda hoja", "Tercera hoja"})
+        MASHOJA(*pages, pageText(t));
+    auto e = exporter();
+    const std::string orders = e->PDFCREAFICHEROORDENES(e->LISTAELEGIDOS(false));
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(GRAIZ + "exten\\pdf\\ExportPDF.py"));
+    job.GRABA("C", "FDATOS", "C", rt::Value(orders));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("PDFs\\informe.pdf")));
+    job.GRABA("C", "AUTOR", "C", rt::Value("Ana"));
+    job.CIERRA();
+    const std::string generator = "'" + native("exten/bin/ZadadiRudivu").string() + "' '" +
+                                  os::resolve(job.fichero()->CNOMBRE).string() + "'";
+    const fs::path target = native("PDFs/informe.pdf");
+    const std::string old = "el informe de ayer";
+    scratch.write("PDFs/informe.pdf", old);
+    const std::string log = native("writes.log").string();
+    if (std::system(
+            ("strace -f -qq -o '" + log + "' -e trace=write " + generator + " >/dev/null 2>&1")
+                .c_str()) != 0)
+        GTEST_SKIP() << "strace cannot follow the generator here";
+    const std::string calls = read(log);
+    const auto writes = static_cast<int>(std::count(calls.begin(), calls.end(), '\n'));
+    ASSERT_GE(writes, 2);
+    auto whole = [&] {
+        const std::string text = run("pdftotext '" + target.string() + "' -");
+        return text.find("Primera hoja") != std::string::npos &&
+               text.find("Tercera hoja") != std::string::npos &&
+               infoField(run("pdfinfo '" + target.string() + "'"), "Author") == "Ana";
+    };
+    EXPECT_TRUE(whole());
+    // Every write, the flush of the new file and its move into place.
+    std::vector<std::string> kills = {"fsync:when=1", "rename:when=1"};
+    for (int n = 1; n <= writes; ++n)
+        kills.push_back("write:when=" + std::to_string(n));
+    for (const std::string& at : kills) {
+        SCOPED_TRACE("killed at " + at + " (" + std::to_string(writes) + " writes)");
+        scratch.write("PDFs/informe.pdf", old);
+        const int status = std::system(
+            ("strace -f -qq -o /dev/null -e inject=" + at.substr(0, at.find(':')) + ":signal=KILL" +
+             at.substr(at.find(':')) + " " + generator + " >/dev/null 2>&1")
+                .c_str());
+        EXPECT_NE(status, 0) << "the generator was not stopped";
+        EXPECT_EQ(read(target), old) << "a killed run touched the target";
+    }
 }
 
 TEST_F(ExportRoadTest, TheRoadStopsSilentlyWithoutOpeningAnything) {
