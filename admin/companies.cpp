@@ -24,6 +24,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 
@@ -243,6 +244,16 @@ void removeInvoicedNotes(data::JTABLE& notes, const std::string& kind) {
 // folder is whole and done when listed, and a leftover to remove when not.
 constexpr const char* kUnfinishedMark = ".a_medias";
 constexpr const char* kStagingSuffix = ".nueva";
+// A folder on its way out is first put out of sight by one rename, so that a removal cut short
+// never leaves part of a company to be listed again; the next run removes what is left.
+constexpr const char* kRemovalSuffix = ".borrar";
+// The folder a replacement pushes aside. It comes back when the replacement never counted.
+constexpr const char* kReplacedSuffix = ".vieja";
+
+// The hidden name a root entry takes while it is replaced or removed.
+fs::path hiddenBeside(const fs::path& folder, const char* suffix) {
+    return folder.parent_path() / ("." + folder.filename().string() + suffix);
+}
 
 std::string stagingFolder(int32_t number) {
     return GRAIZ + ".QUB" + rt::strZero(number, 3) + kStagingSuffix + "\\";
@@ -271,17 +282,122 @@ void syncFolderFiles(const fs::path& folder) {
     dbf::syncFolder(folder);
 }
 
-// The staged folder becomes the company's, and counts once its row is written.
-void moveIntoPlace(const std::string& staging, const std::string& target) {
+// The staged folder becomes the company's, and counts once its row is written. When replacing,
+// a folder already there is pushed aside first (kReplacedSuffix); the caller removes it once
+// the new one counts.
+void moveIntoPlace(const std::string& staging, const std::string& target, bool replacing = false) {
     const fs::path from = nativeFolder(staging);
+    const fs::path to = nativeFolder(target);
     syncFolderFiles(from);
-    dbf::renameFile(from, nativeFolder(target));
+    std::error_code ec;
+    if (replacing && fs::exists(fs::symlink_status(to, ec))) {
+        const fs::path aside = hiddenBeside(to, kReplacedSuffix);
+        fs::remove_all(aside, ec);
+        dbf::renameFile(to, aside);
+        try {
+            dbf::renameFile(from, to);
+        } catch (...) {
+            fs::rename(aside, to, ec);
+            throw;
+        }
+    } else {
+        dbf::renameFile(from, to);
+    }
     dbf::syncFolder(os::resolve(GRAIZ));
+}
+
+// Appends the row that makes a company count, whole or not at all.
+void appendCompanyRow(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName,
+                      const std::string& cCurrency) {
+    dbf::WriteBatch batch({&oList.area()});
+    oList.APPEND();
+    oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
+    oList.put("NOMBRE", rt::Value(cName));
+    oList.put("MONEDA", rt::Value(cCurrency));
+    oList.COMMIT();
+    batch.commit();
+}
+
+// Removes a folder tree file by file through the file layer; links go, never followed.
+void removeTree(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) {
+        dbf::removeFile(folder);
+        return;
+    }
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        entries.push_back(e);
+    for (const fs::directory_entry& e : entries)
+        removeTree(e.path());
+    fs::remove(folder, ec);
+}
+
+// Removes a root folder: out of sight by one rename, then file by file.
+void removeOutOfSight(const fs::path& folder) {
+    const fs::path hidden = hiddenBeside(folder, kRemovalSuffix);
+    std::error_code ec;
+    fs::remove_all(hidden, ec);
+    dbf::renameFile(folder, hidden);
+    dbf::syncFolder(folder.parent_path());
+    removeTree(hidden);
+}
+
+// The folder moved into place goes, and what moveIntoPlace pushed aside comes back, when the
+// work fails before the new folder counts.
+void putBackReplaced(const std::string& target) {
+    const fs::path to = nativeFolder(target);
+    const fs::path aside = hiddenBeside(to, kReplacedSuffix);
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    if (fs::is_directory(fs::symlink_status(aside, ec))) fs::rename(aside, to, ec);
 }
 
 void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, bool asOneBatch);
 
+// A company folder made out of sight: cSource's files copied into nNumber's staging folder,
+// marked unfinished, then work(). False, the staging folder gone, when the copy
+// failed; it goes too whatever work throws.
+template <typename F>
+bool stageCompany(QWidget* oOwner, const std::string& cSource, int32_t nNumber, F work) {
+    const std::string staging = stagingFolder(nNumber);
+    std::error_code ec;
+    fs::remove_all(nativeFolder(staging), ec);
+    try {
+        if (!copyCompanyFiles(oOwner, cSource, staging)) {
+            fs::remove_all(nativeFolder(staging), ec);
+            return false;
+        }
+        writeUnfinishedMark(nativeFolder(staging));
+        work();
+    } catch (...) {
+        fs::remove_all(nativeFolder(staging), ec);
+        throw;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string foreignFolderText(const std::string& cFolder) {
+    const fs::path folder = nativeFolder(cFolder);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    bool own = !fs::exists(status) || fs::is_directory(status);
+    for (fs::directory_iterator it(folder, ec); own && !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        own = !fs::is_symlink(it->symlink_status(ec));
+    return own ? std::string()
+               : texts::EMPRESAS("CARPETA_AJENA",
+                                 os::displayPath(cFolder.substr(0, cFolder.size() - 1)));
+}
+
+bool isOwnFolder(QWidget* oOwner, const std::string& cFolder) {
+    const std::string refusal = foreignFolderText(cFolder);
+    if (refusal.empty()) return true;
+    MUESTRAERROR(oOwner, refusal);
+    return false;
+}
 
 std::string sourceFolder(int32_t nSource) {
     return nSource == 0 ? GRAIZ + "base\\" : companyFolder(nSource);
@@ -315,19 +431,13 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
 bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName, bool lEmpty,
                       bool lTotal, data::FEMPRESAS& oList, std::optional<bool> lEuros,
                       int32_t nNumber, rt::Date dDate) {
-    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO", rt::rTrim(cName)), false, 0);
     const std::string target = companyFolder(nNumber);
+    if (!isOwnFolder(oOwner, target)) return false;
+    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO", rt::rTrim(cName)), false, 0);
     // Copied, emptied and reindexed out of sight: the company is listed only when whole.
     const std::string staging = stagingFolder(nNumber);
-    std::error_code ec;
-    fs::remove_all(nativeFolder(staging), ec);
     bool euros = false;
-    try {
-        if (!copyCompanyFiles(oOwner, sourceFolder(nSource), staging)) {
-            fs::remove_all(nativeFolder(staging), ec);
-            return false;
-        }
-        writeUnfinishedMark(nativeFolder(staging));
+    const bool copied = stageCompany(oOwner, sourceFolder(nSource), nNumber, [&] {
         CompanyContextGuard guard;
         if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate, false);
         guard.enter(staging);
@@ -352,21 +462,13 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
                 GSERVIDORES->ZAP(n);
         GSERVIDORES->CERRAR();
         BORRADIREXT(staging, "zip");
-    } catch (...) {
-        fs::remove_all(nativeFolder(staging), ec);
-        throw;
-    }
+    });
+    if (!copied) return false;
     moveIntoPlace(staging, target);
     try {
-        dbf::WriteBatch batch({&oList.area()});
-        oList.APPEND();
-        oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
-        oList.put("NOMBRE", rt::Value(cName));
-        oList.put("MONEDA", rt::Value(euros ? "E" : "P"));
-        oList.COMMIT();
-        batch.commit();
+        appendCompanyRow(oList, nNumber, cName, euros ? "E" : "P");
     } catch (...) {
-        fs::remove_all(nativeFolder(target), ec);
+        putBackReplaced(target);
         throw;
     }
     removeUnfinishedMark(nativeFolder(target));
@@ -374,8 +476,11 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
     return true;
 }
 
-void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
-    emptyCompanyFolder(companyFolder(nNumber), lTotal, dDate, true);
+bool VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
+    const std::string folder = companyFolder(nNumber);
+    if (!isOwnFolder(nullptr, folder)) return false;
+    emptyCompanyFolder(folder, lTotal, dDate, true);
+    return true;
 }
 
 namespace {
@@ -524,29 +629,95 @@ std::string recoveredCurrency(const std::string& cFolder) {
     return currency;
 }
 
-bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName) {
+bool isWholeCompany(const std::string& cFolder) {
+    const fs::path folder = nativeFolder(cFolder);
+    std::error_code ec;
+    if (!hasCompanyData(cFolder) || fs::exists(fs::symlink_status(folder / kUnfinishedMark, ec)))
+        return false;
+    std::set<std::string> tables;
+    std::set<std::string> companions;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string ext = rt::lower(e.path().extension().string());
+        const std::string stem = rt::lower(e.path().stem().string());
+        if (ext == ".cdx" || ext == ".fpt" || ext == ".dbt") companions.insert(stem);
+        if (ext != ".dbf") continue;
+        tables.insert(stem);
+        dbf::WorkArea table;
+        try {
+            table.open(e.path(), true, true);
+            const bool whole = table.damage(0).empty();
+            table.close();
+            if (!whole) return false;
+        } catch (const rt::RuntimeError&) {
+            return false;
+        }
+    }
+    return std::includes(tables.begin(), tables.end(), companions.begin(), companions.end());
+}
+
+bool recoverCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nNumber,
+                    const std::string& cName) {
     const std::string folder = companyFolder(nNumber);
-    if (!hasCompanyData(folder)) return false;
+    const std::string refusal = [&] {
+        // The test company's number comes back only as the test company.
+        if (nNumber == kTestCompany && rt::allTrim(cName) != texts::EMPRESAS("EMPRESA_PRUEBAS"))
+            return texts::EMPRESAS("NUMERO_RESERVADO_EMPRESA_PRUEBAS");
+        if (std::string foreign = foreignFolderText(folder); !foreign.empty()) return foreign;
+        if (!hasCompanyData(folder)) return texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS");
+        if (!isWholeCompany(folder)) return texts::EMPRESAS("NO_RECUPERABLE_INCOMPLETA");
+        return std::string();
+    }();
+    if (!refusal.empty()) {
+        MUESTRAERROR(oOwner, refusal);
+        return false;
+    }
     const std::string currency = recoveredCurrency(folder);
     writeFlag(folder + "retodo.dat", "xx");
     writeFlag(GRAIZ + "bin\\PrimeraVez.txt", "xx");
-    oList.APPEND();
-    oList.put("NUMERO", rt::Value(static_cast<int64_t>(nNumber)));
-    oList.put("NOMBRE", rt::Value(cName));
-    oList.put("MONEDA", rt::Value(currency));
-    oList.COMMIT();
+    appendCompanyRow(oList, nNumber, cName, currency);
     return true;
 }
 
-std::vector<std::string> purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
-    std::vector<std::string> removed;
+namespace {
+
+// The first folder under `folder` whose name begins with ".", looked for as deletions for good
+// walk the tree (links are not followed); empty when there is none.
+fs::path hiddenSubfolder(const fs::path& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        if (!fs::is_directory(e.symlink_status(ec))) continue;
+        if (e.path().filename().string()[0] == '.') return e.path();
+        if (fs::path found = hiddenSubfolder(e.path()); !found.empty()) return found;
+    }
+    return {};
+}
+
+}  // namespace
+
+PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
+    PurgeResult result;
+    const fs::path root = os::resolve(GRAIZ);
     // By the name found, never by one rebuilt from the number: "QUB12X" is company 12 too,
     // and another folder may answer to "QUB012" whatever its case.
     for (const auto& [name, n] : companyFolderEntries()) {
         if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
-        if (BORRADIRECTORIO(GRAIZ + name)) removed.push_back(GRAIZ + name + "\\");
+        // Deletion for good leaves hidden folders alone: their company folder stays whole
+        // with them rather than emptied around them.
+        if (const fs::path hidden = hiddenSubfolder(root / name); !hidden.empty()) {
+            result.kept.push_back(
+                texts::EMPRESAS("CARPETA_OCULTA_NO_BORRADA", os::displayPath(GRAIZ + name),
+                                rt::cp::utf8ToAnsi(fs::relative(hidden, root / name).string())));
+            continue;
+        }
+        try {
+            removeOutOfSight(root / name);
+        } catch (const rt::RuntimeError& e) {
+            result.kept.push_back(e.info().description);
+            continue;
+        }
+        result.removed.push_back(GRAIZ + name + "\\");
     }
-    return removed;
+    return result;
 }
 
 std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed) {
@@ -556,12 +727,13 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
     const fs::path root = os::resolve(GRAIZ);
     std::vector<std::string> done;
     std::error_code ec;
-    std::vector<fs::path> staged;
+    std::vector<fs::path> staged, replaced, removing;
     for (const fs::directory_entry& e : fs::directory_iterator(root, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.starts_with(".QUB") && name.ends_with(kStagingSuffix) &&
-            fs::is_directory(e.symlink_status(ec)))
-            staged.push_back(e.path());
+        if (!name.starts_with(".QUB") || !fs::is_directory(e.symlink_status(ec))) continue;
+        if (name.ends_with(kStagingSuffix)) staged.push_back(e.path());
+        if (name.ends_with(kReplacedSuffix)) replaced.push_back(e.path());
+        if (name.ends_with(kRemovalSuffix)) removing.push_back(e.path());
     }
     for (const fs::path& folder : staged) {
         fs::remove_all(folder, ec);
@@ -579,6 +751,19 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
         fs::remove_all(folder, ec);
         done.push_back(texts::EMPRESAS("EMPRESA_A_MEDIAS_ELIMINADA", name));
     }
+    // Once the half-made folders are gone, a folder pushed aside by one that never counted
+    // finds its place free again.
+    for (const fs::path& folder : replaced) {
+        const std::string name = folder.filename().string();
+        const fs::path place =
+            root / name.substr(1, name.size() - 1 - std::string_view(kReplacedSuffix).size());
+        if (fs::exists(fs::symlink_status(place, ec)))
+            fs::remove_all(folder, ec);
+        else
+            dbf::renameFile(folder, place);
+    }
+    for (const fs::path& folder : removing)
+        fs::remove_all(folder, ec);
     return done;
 }
 
@@ -606,23 +791,14 @@ bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     const fs::path from = nativeFolder(companyFolder(nOld));
     const std::string target = companyFolder(nNew);
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(from, ec)) ||
+    if (!foreignFolderText(companyFolder(nOld)).empty() ||
+        !fs::is_directory(fs::symlink_status(from, ec)) ||
         fs::exists(fs::symlink_status(nativeFolder(target), ec)))
         return false;
     // Copied rather than renamed, so that whatever moment a kill comes, the number the list
     // gives the company names a whole folder.
     const std::string staging = stagingFolder(nNew);
-    fs::remove_all(nativeFolder(staging), ec);
-    try {
-        if (!copyCompanyFiles(nullptr, companyFolder(nOld), staging)) {
-            fs::remove_all(nativeFolder(staging), ec);
-            return false;
-        }
-        writeUnfinishedMark(nativeFolder(staging));
-    } catch (...) {
-        fs::remove_all(nativeFolder(staging), ec);
-        throw;
-    }
+    if (!stageCompany(nullptr, companyFolder(nOld), nNew, [] {})) return false;
     moveIntoPlace(staging, target);
     try {
         // The old folder goes once the list no longer names it.
@@ -632,16 +808,12 @@ bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
         oList.COMMIT();
         batch.commit();
     } catch (...) {
-        fs::remove_all(nativeFolder(target), ec);
+        putBackReplaced(target);
         removeUnfinishedMark(from);
         throw;
     }
     removeUnfinishedMark(nativeFolder(target));
-    // Out of sight first: a removal cut short must not leave a deleted company to recover.
-    const fs::path old = nativeFolder(stagingFolder(nOld));
-    fs::remove_all(old, ec);
-    dbf::renameFile(from, old);
-    fs::remove_all(old, ec);
+    removeOutOfSight(from);
     return true;
 }
 
@@ -769,46 +941,11 @@ bool tableFilePresent(int nTable) {
 
 }  // namespace
 
-bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
-                     const std::string& cCurrency) {
-    constexpr int32_t kTest = 950;
-    const std::string filter = oList.FILTER();
-    oList.CLEARFILTER();
-    // Only an earlier test company gives way: a real company numbered 950 is never replaced.
-    for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
-        if (intOf(oList, "NUMERO") == kTest &&
-            rt::rTrim(oList.get("NOMBRE").asString()) != texts::EMPRESAS("EMPRESA_PRUEBAS")) {
-            const std::string name = rt::rTrim(oList.get("NOMBRE").asString());
-            if (!filter.empty()) oList.SETFILTER(filter);
-            MUESTRAERROR(oOwner, texts::EMPRESAS("EL_950_NO_ES_EMPRESA_PRUEBAS", name));
-            return false;
-        }
-    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
-    bool found = false;
-    for (oList.GOTOP(); !oList.EOF_(); oList.SKIP())
-        if (intOf(oList, "NUMERO") == kTest) {
-            oList.BORRAREGISTRO();
-            found = true;
-        }
-    if (found) oList.PACK();
-    if (!filter.empty()) oList.SETFILTER(filter);
+namespace {
 
-    // QUB950 only ever holds the test company: what an earlier one left must not survive.
-    const std::string target = companyFolder(kTest);
-    BORRADIRECTORIO(target.substr(0, target.size() - 1));
-    if (!copyCompanyFiles(oOwner, companyFolder(nSource), target)) return false;
-    const std::string name = texts::EMPRESAS("EMPRESA_PRUEBAS");
-    oList.APPEND();
-    oList.put("NUMERO", rt::Value(static_cast<int64_t>(kTest)));
-    oList.put("NOMBRE", rt::Value(name));
-    oList.put("MONEDA", rt::Value(cCurrency));
-    oList.COMMIT();
-
-    CAMBIOMENSESPERA(texts::EMPRESAS("PRIVATIZANDO"), false, 0);
-    CompanyContextGuard guard;
-    rt::settings().exclusive = true;
-    guard.enter(target);
-
+// Replaces every personal or commercial text of the company on the search path, and the
+// identity in its parameters (folder cFolder).
+void anonymiseCompany(const std::string& cFolder, const std::string& cName) {
     std::map<std::string, std::string> partyNames;  // CUENTA -> placeholder, first one kept
     for (const PrivateFields& p : privateTables()) {
         if (!tableFilePresent(p.table)) continue;
@@ -842,9 +979,9 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
     GSERVIDORES->CERRAR();
 
     startup::RPARAMETROS parameters;
-    parameters.PATH = target;
+    parameters.PATH = cFolder;
     parameters.LEER();
-    parameters.EMPRESA = name;
+    parameters.EMPRESA = cName;
     for (std::string* field :
          {&parameters.IDNOMBRE, &parameters.IDCOMERCIAL, &parameters.IDDOMICILIO,
           &parameters.IDLOCALIDAD, &parameters.IDPROVINCIA, &parameters.IDCOD_POSTAL,
@@ -853,7 +990,69 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
           &parameters.IDADMINISTRADOR})
         *field = maskText(*field);
     parameters.GRABAR(false);
-    BORRADIREXT(target, "zip");
+}
+
+}  // namespace
+
+bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
+                     const std::string& cCurrency) {
+    const std::string name = texts::EMPRESAS("EMPRESA_PRUEBAS");
+    const std::string filter = oList.FILTER();
+    oList.CLEARFILTER();
+    // Only an earlier test company gives way: a real company numbered 950 is never replaced.
+    std::vector<rt::Value> rows;
+    bool listed = false;
+    for (oList.GOTOP(); !oList.EOF_(); oList.SKIP()) {
+        if (intOf(oList, "NUMERO") != kTestCompany) {
+            rows.push_back(rt::Value::array({oList.get("NUMERO"), oList.get("NOMBRE"),
+                                             oList.get("MONEDA"), oList.get("HISTORICO")}));
+            continue;
+        }
+        const std::string listedName = rt::rTrim(oList.get("NOMBRE").asString());
+        if (listedName != name) {
+            if (!filter.empty()) oList.SETFILTER(filter);
+            MUESTRAERROR(oOwner, texts::EMPRESAS("EL_950_NO_ES_EMPRESA_PRUEBAS", listedName));
+            return false;
+        }
+        listed = true;
+    }
+    if (!filter.empty()) oList.SETFILTER(filter);
+    const std::string target = companyFolder(kTestCompany);
+    if (!isOwnFolder(oOwner, target)) return false;
+    MENSESPERA(oOwner, texts::EMPRESAS("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
+
+    // Copied and anonymised out of sight, so no one ever finds a listed 950 holding real
+    // names, and QUB950 keeps nothing an earlier test company left.
+    const std::string staging = stagingFolder(kTestCompany);
+    const bool copied = stageCompany(oOwner, companyFolder(nSource), kTestCompany, [&] {
+        CAMBIOMENSESPERA(texts::EMPRESAS("PRIVATIZANDO"), false, 0);
+        {
+            CompanyContextGuard guard;
+            rt::settings().exclusive = true;
+            guard.enter(staging);
+            anonymiseCompany(staging, name);
+        }
+        BORRADIREXT(staging, "zip");
+    });
+    if (!copied) return false;
+    moveIntoPlace(staging, target, true);
+    try {
+        // The row moves to the end of the list, as a new company's does.
+        if (listed) {
+            rows.push_back(
+                rt::Value::array({rt::Value(static_cast<int64_t>(kTestCompany)), rt::Value(name),
+                                  rt::Value(cCurrency), rt::Value(false)}));
+            rewriteCompanyList(oList, rows);
+            if (!filter.empty()) oList.SETFILTER(filter);
+        } else {
+            appendCompanyRow(oList, kTestCompany, name, cCurrency);
+        }
+    } catch (...) {
+        putBackReplaced(target);
+        throw;
+    }
+    removeUnfinishedMark(nativeFolder(target));
+    removeTree(hiddenBeside(nativeFolder(target), kReplacedSuffix));
     FINMENSESPERA();
     return true;
 }

@@ -28,6 +28,9 @@ class SERVIDORES;
 
 namespace admin {
 
+// The test company's number, never given to another company.
+inline constexpr int32_t kTestCompany = 950;
+
 // Root + "QUB" + number padded with zeros to three digits + "\" (Windows form).
 std::string companyFolder(int32_t number);
 // The company number a root entry's name stands for: six characters beginning "QUB" in any
@@ -97,6 +100,14 @@ class CompanyContextGuard {
     bool ownRegistry_ = false;
 };
 
+// An operation that deletes, empties, replaces or moves what a company folder holds works only
+// on a real folder of the installation: a folder (Windows form ending in "\") that is a
+// symbolic link or another kind of file, or that holds a link, lies elsewhere. The refusal
+// "CARPETA_AJENA" naming it, or "" when the folder is a real one or is not there.
+std::string foreignFolderText(const std::string& cFolder);
+// foreignFolderText, its refusal shown in the error box: false when refused.
+bool isOwnFolder(QWidget* oOwner, const std::string& cFolder);
+
 // The source folder of a new company: the base company's for 0, else the company's.
 std::string sourceFolder(int32_t nSource);
 
@@ -106,17 +117,18 @@ std::string sourceFolder(int32_t nSource);
 bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::string& cTarget);
 
 // A new company: nSource's files copied into nNumber's folder, the row appended to oList (a
-// failed copy appends none: false), the copy emptied when lEmpty (lTotal: everything), its
-// tables rebuilt, its currency from lEuros or, unset, from its copied parameters, the formats
-// of a copy of the base company zapped and the "*.zip" files deleted. The process keeps its
-// own company (CompanyContextGuard).
+// failed copy or a foreign target folder, isOwnFolder, appends none: false), the copy emptied when
+// lEmpty (lTotal: everything), its tables rebuilt, its currency from lEuros or, unset, from its
+// copied parameters, the formats of a copy of the base company zapped and the "*.zip" files
+// deleted. The process keeps its own company (CompanyContextGuard).
 bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName, bool lEmpty,
                       bool lTotal, data::FEMPRESAS& oList, std::optional<bool> lEuros,
                       int32_t nNumber, rt::Date dDate);
 // Empties the accounting and invoicing data of a company, every table opened exclusively.
 // Partial (lTotal false): bank balances carried, investment goods detached from received
-// invoices, pending notes kept, the stock as an opening inventory dated dDate.
-void VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate);
+// invoices, pending notes kept, the stock as an opening inventory dated dDate. False, nothing
+// touched, when the folder is refused (isOwnFolder).
+bool VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate);
 // The invoicing part of the emptying, on the company of the search path.
 // REQUIRES: the registry's tables closed and exclusive opening on.
 void VACIAFACTURACION(bool lTotal, rt::Date dDate);
@@ -129,15 +141,29 @@ bool hasCompanyData(const std::string& cFolder);
 // The currency letter of a recovered company: the first character of the value of the first
 // "EN_EUROS..." row of its key/value "param.dbf"; "E" without one or for another layout.
 std::string recoveredCurrency(const std::string& cFolder);
+// Whether a company folder holds a whole company: its parameters, no mark of unfinished work,
+// every table opening with the memo and index files its header names and holding every record
+// its header counts, and no memo or index file without its table.
+bool isWholeCompany(const std::string& cFolder);
 // Brings a deleted company back into the list: "xx" into the folder's "retodo.dat" and the
-// root's "bin\PrimeraVez.txt", and the row {number, name, currency}. False, with nothing
-// written, when the folder has no parameters.
-bool recoverCompany(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName);
+// root's "bin\PrimeraVez.txt", and the row {number, name, currency}. Refused, with the error
+// box and nothing written (false): 950 under another name than the test company's, a foreign
+// folder (isOwnFolder), a folder without parameters or not a whole company.
+bool recoverCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nNumber,
+                    const std::string& cName);
+// What deleting the unlisted company folders for good did: the folders removed, named as found
+// (Windows form ending in "\"), and one message for each folder kept.
+struct PurgeResult {
+    std::vector<std::string> removed;
+    std::vector<std::string> kept;
+};
 // Deletes for good (no trash) every company folder whose number is not listed; links are never
-// followed. The folders removed, named as found (Windows form ending in "\\").
-std::vector<std::string> purgeUnlistedCompanies(const std::vector<int32_t>& listed);
-// Puts right what a kill left of a company being created, copied or renumbered, given the
-// listed numbers: a half-made or superseded folder is removed, a finished one loses its mark.
+// followed. Each folder goes out of sight by one rename before its files are removed. A folder
+// holding a hidden folder, which deletion for good leaves alone, is kept whole.
+PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed);
+// Puts right what a kill left of a company being created, copied, replaced, renumbered or
+// deleted for good, given the listed numbers: a half-made or superseded folder is removed, a
+// finished one loses its mark, a folder pushed aside by one that never counted comes back.
 // What was removed, one message each.
 std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed);
 // True when the company's folder cannot be renamed now: it is the open company's, or a table
@@ -146,7 +172,8 @@ bool companyInUse(int32_t nNumber);
 
 // Gives company nOld (oList's current row) the number nNew: its files copied into nNew's
 // folder, its row changed, its old folder removed. Refused (false, nothing changed) while the
-// company is in use (companyInUse), when a folder of the new name exists or the copy fails. A
+// company is in use (companyInUse), its folder is foreign (foreignFolderText, shown by the
+// caller), a folder of the new name exists or the copy fails. A
 // kill leaves the company whole under one number and a leftover clearInterruptedWork removes.
 bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew);
 
@@ -169,12 +196,13 @@ void PRIVATIZA(data::JSERVER& oTable, std::string_view cField);
 // Writes a text into a field of the current row.
 void PRIVATIZAN(data::JSERVER& oTable, std::string_view cField, const std::string& cText);
 // The test company 950 from nSource, refused (false, the error box
-// "EL_950_NO_ES_EMPRESA_PRUEBAS") when row 950 is another company's: the earlier row 950
-// deleted and the list packed, QUB950 emptied and filled with nSource's files, the row appended
-// with the currency letter cCurrency, and every personal or commercial text of the copy replaced
-// (numbered names for banks, customers, suppliers and families, "X" masks for the rest), each
-// rewritten table rebuilt so no old text stays in free memo blocks or index nodes, "*.zip" backups
-// deleted. False when the copy failed.
+// "EL_950_NO_ES_EMPRESA_PRUEBAS") when row 950 is another company's, or when QUB950 is foreign
+// (isOwnFolder): nSource's files copied into a hidden folder, every personal or commercial text
+// of the copy replaced there (numbered names for banks, customers, suppliers and families, "X"
+// masks for the rest), each rewritten table rebuilt so no old text stays in free memo blocks or
+// index nodes, "*.zip" backups deleted; then the copy replaces QUB950 whole and the list gets
+// row 950 with the currency letter cCurrency at its end (an earlier row 950 goes, the list
+// packed). A kill leaves the earlier QUB950 or the finished one. False when the copy failed.
 bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
                      const std::string& cCurrency);
 

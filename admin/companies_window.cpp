@@ -385,9 +385,7 @@ void CompaniesCore::RECUPERAR() {
             const int32_t number = candidates[static_cast<size_t>(chosen.front() - 1)];
             std::string name;
             if (!rt::allTrim(LEENOMBRE(name)).empty()) {
-                if (!recoverCompany(list_, number, name)) {
-                    MUESTRAERROR(owner, texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS"));
-                } else {
+                if (recoverCompany(owner, list_, number, name)) {
                     view_.refresh();
                     MENSAJE(owner, texts::EMPRESAS("SALIMOS_DEL_PROGRAMA"));
                     view_.quit();
@@ -412,7 +410,8 @@ void CompaniesCore::BORRADODEFINITIVO() {
     if (!PREGUNTA(view_.ownerWindow(), texts::EMPRESAS("BORRADO_DEFINITIVO"))) return;
     if (!SIADMINISTRADORUNICO()) return;
     putRightInterruptedWork();
-    purgeUnlistedCompanies(listedNumbers());
+    for (const std::string& kept : purgeUnlistedCompanies(listedNumbers()).kept)
+        MUESTRAERROR(view_.ownerWindow(), kept);
     list_.GOTOP();
     view_.refresh();
     unlock();
@@ -459,6 +458,10 @@ void CompaniesCore::CAMBIONUMERO() {
         return;
     }
     const std::string target = companyFolder(number);
+    if (!isOwnFolder(owner, companyFolder(old)) || !isOwnFolder(owner, target)) {
+        unlock();
+        return;
+    }
     if (hasCompanyData(target)) {
         if (!PREGUNTA(owner, texts::EMPRESAS("HAY_DATOS_EN_BORRADA") + "\r\n" +
                                  texts::EMPRESAS("SEGUIMOS_CON_CAMBIO_A_NUMERO"))) {

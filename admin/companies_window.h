@@ -48,8 +48,6 @@ class CompaniesView {
 
 class CompaniesCore {
   public:
-    static constexpr int32_t kTestCompany = 950;
-
     CompaniesCore(data::FEMPRESAS& oList, CompaniesView& oView);
 
     // True while the user holds the whole installation; otherwise says "SOLO_ADM_EXCLUSIVO".

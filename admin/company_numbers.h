@@ -17,8 +17,6 @@ class CompanyNumbers {
     static constexpr int32_t kSlots = 950;
     // The mark of a number whose folder is still on disk without a row.
     static constexpr char kDeletedMark = '\n';
-    // The test company's number, never given to another company.
-    static constexpr int32_t kTestCompany = 950;
 
     // Packs the company list (deleted rows go), fills the slots from its rows and the root's
     // company folders, and answers the proposal: the lowest number below the test company's free in

@@ -134,8 +134,7 @@ int run(const std::vector<std::string>& a) {
         if (!target) return usage();
         if (!admin::hasCompanyData(admin::companyFolder(*target)))
             return fail("no company data in " + admin::companyFolder(*target));
-        admin::VACIAEMPRESA(*target, n == 3, n == 5 ? date(a[4]) : rt::Date());
-        return 0;
+        return admin::VACIAEMPRESA(*target, n == 3, n == 5 ? date(a[4]) : rt::Date()) ? 0 : 1;
     }
     if (command == "test-company" && n == 3) {
         const auto source = number(a[2]);
@@ -154,9 +153,7 @@ int run(const std::vector<std::string>& a) {
             return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
         if (rt::allTrim(a[3]).empty()) return fail("the name is empty");
         auto list = admin::openCompanyList();
-        if (!admin::recoverCompany(*list, *target, a[3]))
-            return fail(texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS"));
-        return 0;
+        return admin::recoverCompany(nullptr, *list, *target, a[3]) ? 0 : 1;
     }
     if (command == "renumber" && (n == 4 || (n == 5 && a[4] == "--replace"))) {
         const auto from = number(a[2]);
@@ -169,6 +166,9 @@ int run(const std::vector<std::string>& a) {
                 texts::EMPRESAS("NUMERO_YA_USADO", rt::rTrim(list->get("NOMBRE").asString())));
         if (!findRow(*list, *from)) return fail("no company " + a[2] + " in the list");
         const std::string target = admin::companyFolder(*to);
+        if (!admin::isOwnFolder(nullptr, admin::companyFolder(*from)) ||
+            !admin::isOwnFolder(nullptr, target))
+            return 1;
         if (admin::hasCompanyData(target)) {
             if (n != 5) return fail(texts::EMPRESAS("HAY_DATOS_EN_BORRADA"));
             if (admin::companyInUse(*from) ||
@@ -180,9 +180,12 @@ int run(const std::vector<std::string>& a) {
         return 0;
     }
     if (command == "purge" && n == 2) {
-        for (const std::string& removed : admin::purgeUnlistedCompanies(listedNumbers()))
+        const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers());
+        for (const std::string& removed : purged.removed)
             std::cout << rt::cp::ansiToUtf8(os::displayPath(removed)) << "\n";
-        return 0;
+        for (const std::string& kept : purged.kept)
+            fail(kept);
+        return purged.kept.empty() ? 0 : 1;
     }
     return usage();
 }
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
     GCOMUN = GRAIZ + "Comun\\";
     std::unique_ptr<startup::CLLL> texts;
     if (fs::is_directory(root / "bin")) {
-        texts = std::make_unique<startup::CLLL>((root / "bin").string() + "/");
+        texts = std::make_unique<startup::CLLL>(GRAIZ + "bin\\");
         common::installTranslator(texts.get());
     }
     try {

@@ -1,6 +1,8 @@
-// Creating, copying (whole or emptied), emptying and renumbering a company, killed just before a
-// chosen change to the disk: every table checks clean, the installation is as before or complete,
-// and the next run puts right what the kill left and completes.
+// Creating, copying (whole or emptied), emptying, renumbering a company, making the test company
+// and deleting unlisted companies for good, killed just before a chosen change to the disk: every
+// table checks clean, the installation is as before or complete, a listed test company never
+// holds a real name (read by an outside reader), and the next run puts right what the kill left
+// and completes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +21,34 @@ namespace fs = std::filesystem;
 
 struct Operation {
     const char* what;
-    int32_t target;  // the company number the operation makes
+    int32_t target;  // the company number the operation makes; 0 none
     std::function<bool()> run;
+    int32_t removes = 0;  // the unlisted company it deletes for good
 };
+
+std::vector<int32_t> listedNumbers() {
+    std::vector<int32_t> numbers;
+    for (const ListedCompany& c : listCompanies())
+        numbers.push_back(c.number);
+    return numbers;
+}
+
+// The files of a folder with their sizes, and what its tables hold as this engine reads them.
+std::string folderState(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& f : fs::directory_iterator(folder))
+        files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    std::string out;
+    for (const fs::path& f : files) {
+        out += f.filename().string() + " " + std::to_string(fs::file_size(f)) + "\n";
+        if (rt::lower(f.extension().string()) == ".dbf") out += dbf::testing::tableState(f);
+    }
+    return out;
+}
+
+// The names of the customers of companies 1 and 2, and of no test company.
+constexpr const char* kRealName = "Cliente ";
 
 class CompanyAdminFaults : public testing::CompaniesTest {
   protected:
@@ -31,25 +58,35 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         fixtures::Company(1).everyTable().make();
         addCompany(1, "Uno");
         openCompany(1);
-        // Enough rows to give the customer and account orders several index pages.
+        // Enough rows to give the customer and account orders several index pages; an earlier
+        // test company made when there were fewer.
         for (int i = 1; i <= 300; ++i) {
             const std::string account = "4300" + rt::strZero(i, 3);
             append(2, {{"NUMERO", rt::Value(i)},
-                       {"NOMBRE", rt::Value("Cliente " + std::to_string(i * 7 % 300))},
+                       {"NOMBRE", rt::Value(kRealName + std::to_string(i * 7 % 300))},
                        {"CUENTA", rt::Value(account)}});
             append(3, {{"CUENTA", rt::Value(account)}, {"TEXTO", rt::Value("Cuenta")}});
+            if (i == 100) {
+                data::GSERVIDORES->CERRAR();
+                data::FEMPRESAS list;
+                ASSERT_TRUE(makeTestCompany(nullptr, list, 1, "E"));
+            }
         }
         append(4, {{"NUMERO", rt::Value(1)}, {"NOTAS", rt::Value("Factura")}});
         data::GSERVIDORES->CERRAR();
         data::GSERVIDORES.reset();
         fs::copy(companyDir(1), companyDir(2));
         addRow(2, "Dos");
+        fs::copy(companyDir(1), companyDir(4));  // a deleted company
+        scratch_ = root_.parent_path() / (root_.filename().string() + ".scratch");
+        fs::create_directories(scratch_);
         pristine_ = root_.parent_path() / (root_.filename().string() + ".pristine");
         fs::copy(root_, pristine_, fs::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(pristine_, ec);
+        fs::remove_all(scratch_, ec);
         CompaniesTest::TearDown();
     }
     void reset() {
@@ -57,12 +94,7 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         fs::copy(pristine_, root_, fs::copy_options::recursive);
     }
 
-    static std::vector<int32_t> listed() {
-        std::vector<int32_t> numbers;
-        for (const ListedCompany& c : listCompanies())
-            numbers.push_back(c.number);
-        return numbers;
-    }
+    static std::vector<int32_t> listed() { return listedNumbers(); }
     // The list, then every entry of the root besides the fixed folders, with what the tables
     // of the companies an operation changes (1 and 2 are its sources) hold as this engine reads
     // them (tags included) and their other files. Only listed companies, without their hidden
@@ -113,6 +145,29 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         }
         return out;
     }
+    // The texts of every table of a company that hold a real name, as an outside reader finds
+    // them.
+    std::string realNames(int32_t number) {
+        const dbf::testing::CommandResult r =
+            dbf::testing::python(scratch_,
+                                 "import glob, dbfread\n"
+                                 "for f in sorted(glob.glob('" +
+                                     companyDir(number).string() +
+                                     "/*.[dD][bB][fF]')):\n"
+                                     "    for r in dbfread.DBF(f, encoding='cp1252'):\n"
+                                     "        for v in r.values():\n"
+                                     "            if isinstance(v, str) and '" +
+                                     kRealName +
+                                     "' in v:\n"
+                                     "                print(f, v.strip())\n");
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
+    }
+    std::string realNamesInTestCompany() {
+        const std::vector<int32_t> numbers = listed();
+        if (std::find(numbers.begin(), numbers.end(), 950) == numbers.end()) return "";
+        return realNames(950);
+    }
     // The list and every indexed table of the company, by the engine's own check.
     void expectTablesSound(int32_t number, const std::string& what) {
         EXPECT_EQ(dbf::testing::dbfcheckProblems(root_ / "Comun" / "Empresas.dbf"), "") << what;
@@ -147,6 +202,7 @@ class CompanyAdminFaults : public testing::CompaniesTest {
 
     dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_;
+    fs::path scratch_;
     std::string before_, after_;
 };
 
@@ -181,11 +237,18 @@ const std::vector<Operation>& operations() {
              }
              return renumberCompany(list, 2, 7);
          }},
+        {"test company", 950,
+         [] {
+             data::FEMPRESAS list;
+             return makeTestCompany(nullptr, list, 1, "E");
+         }},
+        {"purge", 0, [] { return purgeUnlistedCompanies(listedNumbers()).kept.empty(); }, 4},
     };
     return ops;
 }
 
 TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndTheRerunCompletes) {
+    ASSERT_NE(realNames(1), "");
     for (const Operation& op : operations()) {
         reset();
         before_ = installation(false);
@@ -199,7 +262,9 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         after_ = installation(false);
         const std::string listedAfter = installation(true);
         ASSERT_NE(after_, before_) << op.what;
-        const int64_t customers = customersInOrder(op.target);
+        const int64_t customers = op.target ? customersInOrder(op.target) : 0;
+        const std::string removed =
+            op.removes ? folderState(pristine_ / companyDir(op.removes).filename()) : "";
         // Points spread over the run, and every one of its last changes, where the company
         // moves into place and is listed.
         std::vector<uint64_t> points;
@@ -217,11 +282,20 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
             const std::string listedNow = installation(true);
             EXPECT_TRUE(listedNow == listedBefore || listedNow == listedAfter)
                 << what << ": a listed company is not whole";
+            if (op.target == kTestCompany) {
+                EXPECT_EQ(realNamesInTestCompany(), "") << what;
+            }
+            // What a recovery would find of a company being deleted: all of it or nothing.
+            if (op.removes && fs::exists(companyDir(op.removes))) {
+                EXPECT_EQ(folderState(companyDir(op.removes)), removed) << what;
+            }
             expectTablesSound(op.target, what);
             rerun(op, what);
             EXPECT_TRUE(installation(false) == after_) << what << ": the rerun did not complete";
             if (n == points.back()) expectTablesSound(op.target, what + ", rerun");
-            EXPECT_EQ(customersInOrder(op.target), customers) << what;
+            if (op.target) {
+                EXPECT_EQ(customersInOrder(op.target), customers) << what;
+            }
             if (HasFailure()) return;
         }
     }
@@ -229,6 +303,7 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
 
 TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
     for (const Operation& op : operations()) {
+        if (op.removes) continue;  // needs no room
         reset();
         before_ = installation(false);
         std::vector<uint64_t> steps;

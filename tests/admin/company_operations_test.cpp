@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "data/jtable.h"
 #include "platform/dbf/work_area.h"
@@ -222,9 +224,9 @@ TEST_F(Operations, RecoveryCurrencyAndFlags) {
     EXPECT_EQ(unlistedCompanyFolders({1}), (std::vector<int32_t>{4, 6, 8}));
     EXPECT_EQ(recoveredCurrency(companyFolder(4)), "P");
     data::FEMPRESAS list;
-    EXPECT_FALSE(recoverCompany(list, 8, "Ocho"));
+    EXPECT_FALSE(recoverCompany(nullptr, list, 8, "Ocho"));
     EXPECT_FALSE(fs::exists(root_ / "bin" / "PrimeraVez.txt"));
-    EXPECT_TRUE(recoverCompany(list, 4, "Cuatro"));
+    EXPECT_TRUE(recoverCompany(nullptr, list, 4, "Cuatro"));
     list.CLOSE();
     EXPECT_EQ(rows().back(), (Row{4, "Cuatro", "P", false}));
     EXPECT_EQ(dbf::testing::readBytes(companyDir(4) / "retodo.dat"), "xx");
@@ -237,17 +239,172 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     dbf::testing::writeBytes(root_ / "outside" / "keep.txt", "keep");
     fs::create_directory_symlink(root_ / "outside", companyDir(4) / "link");
     fs::create_directories(root_ / ".QUB007");
-    EXPECT_EQ(purgeUnlistedCompanies({1}), (std::vector<std::string>{GRAIZ + "QUB004\\"}));
+    EXPECT_EQ(purgeUnlistedCompanies({1}).removed, (std::vector<std::string>{GRAIZ + "QUB004\\"}));
     EXPECT_FALSE(fs::exists(companyDir(4)));
     EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
 }
 
+TEST_F(Operations, PurgeKeepsWholeAFolderHoldingAHiddenFolderAndSaysSo) {
+    addFolder(4);
+    fs::create_directories(companyDir(4) / ".oculta");
+    dbf::testing::writeBytes(companyDir(4) / ".oculta" / "copia.txt", "copia");
+    addFolder(5);
+    fs::create_directories(companyDir(5) / "informes" / ".svn");
+    addFolder(6);
+    const std::string before = testsupport::readBytes(companyDir(4) / "Param.dbf");
+    const PurgeResult purged = purgeUnlistedCompanies({1});
+    EXPECT_EQ(purged.removed, (std::vector<std::string>{GRAIZ + "QUB006\\"}));
+    EXPECT_EQ(purged.kept,
+              (std::vector<std::string>{"CARPETA_OCULTA_NO_BORRADA", "CARPETA_OCULTA_NO_BORRADA"}));
+    EXPECT_EQ(testsupport::readBytes(companyDir(4) / "Param.dbf"), before);
+    EXPECT_EQ(testsupport::readBytes(companyDir(4) / ".oculta" / "copia.txt"), "copia");
+    EXPECT_TRUE(fs::exists(companyDir(5) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(companyDir(5) / "informes" / ".svn"));
+    EXPECT_FALSE(fs::exists(companyDir(6)));
+}
+
+TEST_F(Operations, RecoveryRefusesWhatIsNoWholeCompanyAndTheTestCompanysNumberUnderAnotherName) {
+    struct Case {
+        const char* what;
+        int32_t number;
+        std::function<void(const fs::path&)> spoil;
+        std::string name;
+        std::string refusal;  // "" recovered
+    };
+    const auto without = [](const char* ext) {
+        return [ext](const fs::path& folder) {
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                if (rt::lower(e.path().filename().string()) == std::string("clientes.") + ext)
+                    fs::remove(e.path());
+        };
+    };
+    const std::vector<Case> cases = {
+        {"950 under another name", 950, [](const fs::path&) {}, "Otra empresa",
+         "NUMERO_RESERVADO_EMPRESA_PRUEBAS"},
+        {"a table without its index", 4, without("cdx"), "Cuatro", "NO_RECUPERABLE_INCOMPLETA"},
+        {"an index without its table", 4, without("dbf"), "Cuatro", "NO_RECUPERABLE_INCOMPLETA"},
+        {"a table shorter than its header says", 4,
+         [](const fs::path& folder) {
+             const fs::path table = folder / "Param.dbf";
+             fs::resize_file(table, fs::file_size(table) - 10);
+         },
+         "Cuatro", "NO_RECUPERABLE_INCOMPLETA"},
+        {"unfinished work", 4,
+         [](const fs::path& folder) { dbf::testing::writeBytes(folder / ".a_medias", ""); },
+         "Cuatro", "NO_RECUPERABLE_INCOMPLETA"},
+        {"the test company as itself", 950, [](const fs::path&) {}, "EMPRESA_PRUEBAS", ""},
+        {"a whole company", 4, [](const fs::path&) {}, "Cuatro", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(companyDir(c.number));
+        fs::copy(companyDir(1), companyDir(c.number));
+        c.spoil(companyDir(c.number));
+        const size_t shown = dialogs_.boxTexts(gui::BoxKind::Error).size();
+        const std::vector<Row> before = rows();
+        data::FEMPRESAS list;
+        EXPECT_EQ(recoverCompany(nullptr, list, c.number, c.name), c.refusal.empty()) << c.what;
+        list.CLOSE();
+        if (c.refusal.empty()) {
+            EXPECT_EQ(rows().back(), (Row{c.number, c.name, "E", false})) << c.what;
+            continue;
+        }
+        EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), shown + 1) << c.what;
+        EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).back(), c.refusal) << c.what;
+        EXPECT_EQ(rows(), before) << c.what;
+        EXPECT_FALSE(fs::exists(companyDir(c.number) / "retodo.dat")) << c.what;
+    }
+}
+
+TEST_F(Operations, ForeignFoldersAreRefusedAndWhatTheyPointAtStaysByteForByte) {
+    addCompany(2, "Dos");
+    addCompany(6, "Seis");
+    const fs::path outside = root_.parent_path() / (root_.filename().string() + ".fuera");
+    fs::remove_all(outside);
+    fs::copy(companyDir(1), outside);
+    const auto bytes = [&] {
+        std::map<std::string, std::string> all;
+        for (const fs::directory_entry& e : fs::directory_iterator(outside))
+            all[e.path().filename().string()] = testsupport::readBytes(e.path());
+        return all;
+    };
+    const std::map<std::string, std::string> pristine = bytes();
+    struct Case {
+        const char* what;
+        int32_t linked;  // the company folder made a link, 0 none
+        std::function<void()> link;
+        std::function<bool()> run;
+        bool says;  // shows the refusal itself
+    };
+    const auto linkFolder = [&](int32_t n) {
+        return [&, n] { fs::create_directory_symlink(outside, companyDir(n)); };
+    };
+    const std::vector<Case> cases = {
+        {"the test company over a linked QUB950", 950, linkFolder(950),
+         [] {
+             data::FEMPRESAS list;
+             return makeTestCompany(nullptr, list, 2, "E");
+         },
+         true},
+        {"emptying an unlisted linked QUB021", 21, linkFolder(21),
+         [] { return VACIAEMPRESA(21, true, rt::Date()); }, true},
+        {"emptying a company holding a linked table", 0,
+         [&] {
+             for (const fs::directory_entry& e : fs::directory_iterator(outside))
+                 if (rt::lower(e.path().filename().string()) == "diario.dbf") {
+                     fs::remove(companyDir(2) / e.path().filename());
+                     fs::create_symlink(e.path(), companyDir(2) / e.path().filename());
+                 }
+         },
+         [] { return VACIAEMPRESA(2, true, rt::Date()); }, true},
+        {"a new company over a linked QUB005", 5, linkFolder(5),
+         [] {
+             data::FEMPRESAS list;
+             return CREANUEVAEMPRESA(nullptr, 0, "Nueva", false, false, list, true, 5, rt::Date());
+         },
+         true},
+        {"recovering a linked QUB021", 21, linkFolder(21),
+         [] {
+             data::FEMPRESAS list;
+             return recoverCompany(nullptr, list, 21, "Veintiuna");
+         },
+         true},
+        {"renumbering a linked company", 6,
+         [&] {
+             fs::remove_all(companyDir(6));
+             linkFolder(6)();
+         },
+         [] {
+             data::FEMPRESAS list;
+             for (list.GOTOP(); list.get("NUMERO").asInt() != 6; list.SKIP()) {
+             }
+             return renumberCompany(list, 6, 30);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> shown = dialogs_.boxTexts(gui::BoxKind::Error);
+        c.link();
+        EXPECT_FALSE(c.run()) << c.what;
+        std::vector<std::string> expected = shown;
+        if (c.says) expected.push_back("CARPETA_AJENA");
+        EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error), expected) << c.what;
+        EXPECT_EQ(bytes(), pristine) << c.what;
+        if (c.linked) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(companyDir(c.linked)))) << c.what;
+            fs::remove(companyDir(c.linked));
+        }
+        EXPECT_FALSE(fs::exists(companyDir(30))) << c.what;
+    }
+    EXPECT_EQ(rows().size(), 3u);
+    fs::remove_all(outside);
+}
+
 TEST_F(Operations, PurgeRemovesTheFoldersItFoundByTheirOwnNames) {
     for (const char* name : {"QUB12X", "qub013"})
         fs::create_directories(root_ / name);
-    EXPECT_EQ(purgeUnlistedCompanies({1}),
+    EXPECT_EQ(purgeUnlistedCompanies({1}).removed,
               (std::vector<std::string>{GRAIZ + "QUB12X\\", GRAIZ + "qub013\\"}));
     EXPECT_FALSE(fs::exists(root_ / "QUB12X"));
     EXPECT_FALSE(fs::exists(root_ / "qub013"));
@@ -261,8 +418,19 @@ TEST_F(Operations, WhatAKillLeftIsToldApartFromDeletedCompanies) {
     dbf::testing::writeBytes(companyDir(6) / ".a_medias", "");
     dbf::testing::writeBytes(companyDir(1) / ".a_medias", "");  // listed: done
     addFolder(7);                                               // a deleted company: kept
+    // Pushed aside by a replacement: back when the replacement never counted, else removed.
+    addFolder(8);
+    fs::rename(companyDir(8), root_ / ".QUB008.vieja");
+    addFolder(9);
+    fs::create_directories(root_ / ".QUB009.vieja");
+    addFolder(10);
+    fs::rename(companyDir(10), root_ / ".QUB010.borrar");  // being deleted for good
     EXPECT_EQ(clearInterruptedWork({1}), (std::vector<std::string>{"EMPRESA_A_MEDIAS_ELIMINADA",
                                                                    "EMPRESA_A_MEDIAS_ELIMINADA"}));
+    EXPECT_TRUE(fs::exists(companyDir(8) / "Param.dbf"));
+    EXPECT_TRUE(fs::exists(companyDir(9) / "Param.dbf"));
+    for (const char* gone : {".QUB008.vieja", ".QUB009.vieja", ".QUB010.borrar"})
+        EXPECT_FALSE(fs::exists(root_ / gone)) << gone;
     EXPECT_FALSE(fs::exists(root_ / ".QUB005.nueva"));
     EXPECT_FALSE(fs::exists(companyDir(6)));
     EXPECT_FALSE(fs::exists(companyDir(1) / ".a_medias"));
