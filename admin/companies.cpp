@@ -1,6 +1,10 @@
 #include "admin/companies.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,6 +286,15 @@ void syncFolderFiles(const fs::path& folder) {
     dbf::syncFolder(folder);
 }
 
+// Swaps the names of two folders in one step. False when the file system cannot.
+bool exchangeFolders(const fs::path& a, const fs::path& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+    const int err = errno;
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP) return false;
+    dbf::raise(dbf::kGenWrite, "cannot exchange " + a.string() + " and " + b.string(), "RENAME", b,
+               dbf::osCodeOf(err));
+}
+
 // The staged folder becomes the company's, and counts once its row is written. When replacing,
 // a folder already there is pushed aside first (kReplacedSuffix); the caller removes it once
 // the new one counts.
@@ -291,14 +304,22 @@ void moveIntoPlace(const std::string& staging, const std::string& target, bool r
     syncFolderFiles(from);
     std::error_code ec;
     if (replacing && fs::exists(fs::symlink_status(to, ec))) {
+        // The new folder waits beside the one it replaces, then the two swap names in one
+        // step: a reader finds the old folder or the new one, never neither.
         const fs::path aside = hiddenBeside(to, kReplacedSuffix);
         fs::remove_all(aside, ec);
-        dbf::renameFile(to, aside);
-        try {
-            dbf::renameFile(from, to);
-        } catch (...) {
-            fs::rename(aside, to, ec);
-            throw;
+        dbf::renameFile(from, aside);
+        dbf::syncFolder(os::resolve(GRAIZ));
+        if (!exchangeFolders(aside, to)) {
+            // A file system that cannot swap: the old folder steps aside first.
+            dbf::renameFile(aside, from);
+            dbf::renameFile(to, aside);
+            try {
+                dbf::renameFile(from, to);
+            } catch (...) {
+                fs::rename(aside, to, ec);
+                throw;
+            }
         }
     } else {
         dbf::renameFile(from, to);

@@ -18,7 +18,7 @@ namespace startup {
 
 class CLLL : public CLLL_BASE, public common::Translator, public SectionSource {
   public:
-    // Reads every translation file of cFolder (Windows form, CP1252, ending in a backslash)
+    // Reads every translation file of cFolder (a folder path ending in a backslash or slash)
     // in add mode and caches the most used sections.
     explicit CLLL(const std::string& cFolder);
 

@@ -345,6 +345,26 @@ TEST_F(Window, RenumberingOverADeletedCompanyTrashesItsDataAfterAsking) {
     EXPECT_TRUE(fs::exists(root_ / "trash" / "Trash" / "files"));
 }
 
+TEST_F(Window, RenumberingOntoALinkedFolderTrashesNothingOutside) {
+    addCompany(1, "Uno");
+    const fs::path outside = root_.parent_path() / (root_.filename().string() + ".fuera");
+    fs::remove_all(outside);
+    fs::copy(companyDir(1), outside);
+    dbf::testing::writeBytes(outside / "antigua.txt", "vieja");
+    fs::create_directory_symlink(outside, companyDir(7));
+    CompaniesCore& core = open();
+    select(1);
+    dialogs_.answerValue("7");
+    dialogs_.answerBox(gui::Button::Yes);
+    core.OTROS(10);
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error), (std::vector<std::string>{"CARPETA_AJENA"}));
+    EXPECT_EQ(dbf::testing::readBytes(outside / "antigua.txt"), "vieja");
+    EXPECT_TRUE(fs::exists(outside / "Param.dbf"));
+    EXPECT_TRUE(fs::is_symlink(companyDir(7)));
+    EXPECT_EQ(listed(), (std::vector<Row>{{1, "Uno", "E", false}}));
+    fs::remove_all(outside);
+}
+
 TEST_F(Window, RenumberingRefusesACompanyInUse) {
     addCompany(1, "Uno");
     addCompany(2, "Dos");

@@ -254,10 +254,12 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         before_ = installation(false);
         const std::string listedBefore = installation(true);
         uint64_t changes = 0;
+        std::vector<uint64_t> moves;
         {
             dbf::testing::FaultyDisk counting;
             ASSERT_TRUE(op.run()) << op.what;
             changes = counting.changes();
+            moves = counting.folderMoves();
         }
         after_ = installation(false);
         const std::string listedAfter = installation(true);
@@ -265,13 +267,17 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         const int64_t customers = op.target ? customersInOrder(op.target) : 0;
         const std::string removed =
             op.removes ? folderState(pristine_ / companyDir(op.removes).filename()) : "";
-        // Points spread over the run, and every one of its last changes, where the company
-        // moves into place and is listed.
+        // Points spread over the run, just before and after each folder moves, and every one
+        // of its last changes, where the company is listed.
         std::vector<uint64_t> points;
         for (uint64_t i = 1; i <= 5; ++i)
             points.push_back(std::max<uint64_t>(1, changes * i / 6));
+        for (uint64_t n : moves)
+            if (n + 1 < changes) points.insert(points.end(), {n, n + 1});
         for (uint64_t n = changes > 5 ? changes - 4 : 1; n <= changes; ++n)
             points.push_back(n);
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
         for (uint64_t n : points) {
             reset();
             const std::string what =

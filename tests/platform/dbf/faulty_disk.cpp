@@ -26,9 +26,12 @@ FaultyDisk::~FaultyDisk() {
     dbf::setFaultLayer(previous_);
 }
 
-size_t FaultyDisk::before(dbf::FileChange change, const fs::path& /*file*/, uint64_t offset,
-                          size_t n, uint64_t sizeNow) {
+size_t FaultyDisk::before(dbf::FileChange change, const fs::path& file, uint64_t offset, size_t n,
+                          uint64_t sizeNow) {
     if (++changes_ == killBefore_) ::_exit(kKilledStatus);
+    std::error_code ec;
+    if (change == dbf::FileChange::Rename && fs::is_directory(fs::symlink_status(file, ec)))
+        folderMoves_.push_back(changes_);
     // A process that dies or a disk that fills up loses nothing a sync would have kept: the
     // syncs are counted as changes but skip the real disk, which keeps these tests fast.
     if (change == dbf::FileChange::Sync) return 0;

@@ -24,6 +24,8 @@ class FaultyDisk : public dbf::FaultLayer {
                   size_t n, uint64_t sizeNow) override;
 
     uint64_t changes() const { return changes_; }
+    // The numbers of the changes that renamed a folder.
+    const std::vector<uint64_t>& folderMoves() const { return folderMoves_; }
     uint64_t grown() const { return grown_; }
     // The growth reached after each write that grew a file.
     const std::vector<uint64_t>& growthSteps() const { return steps_; }
@@ -41,6 +43,7 @@ class FaultyDisk : public dbf::FaultLayer {
     int64_t inUse_ = 0;  // growth less what cut files gave back
     std::vector<uint64_t> steps_;
     std::vector<uint64_t> peaks_;
+    std::vector<uint64_t> folderMoves_;
 };
 
 // The exit status of a process the disk killed.
