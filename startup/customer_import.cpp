@@ -14,6 +14,7 @@
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "data/table_batch.h"
+#include "platform/dbf/code_page.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
@@ -34,6 +35,37 @@ constexpr std::string_view kCompanionFields[] = {"ACCOUNTNO", "UCIF", "UCODIGOCL
 
 // Contacts listed by name in a refusal; the rest are counted.
 constexpr size_t kListedContacts = 10;
+
+// The form a company table keeps the contacts' texts in: the Windows text the contact file
+// holds, where the table declares Windows text, and the DOS form where it declares the DOS
+// set or nothing (the suite reads a table not marked as Windows text as DOS text). Text in
+// any other code page would be written against the table's own declaration: refused.
+class StoredText {
+  public:
+    StoredText(const data::JSERVER& table, std::string_view file) {
+        switch (dbf::declaredText(os::resolve(table.FILESPEC()))) {
+            case dbf::DeclaredText::Ansi:
+                dos_ = false;
+                return;
+            case dbf::DeclaredText::Dos850:
+            case dbf::DeclaredText::Undeclared:
+                dos_ = true;
+                return;
+            case dbf::DeclaredText::Other:
+                break;
+        }
+        throw ImportError("El fichero " + os::displayPath(file) +
+                          " guarda sus textos en una p\xE1gina de c\xF3"
+                          "digos que la importaci\xF3n no sabe escribir; no se ha importado "
+                          "ning\xFAn cliente.");
+    }
+    std::string stored(std::string_view windowsText) const {
+        return dos_ ? T(windowsText) : std::string(windowsText);
+    }
+
+  private:
+    bool dos_ = false;
+};
 
 // A company table's file as the user knows it.
 std::string companyFile(data::BASESERVIDORES& servers, int table) {
@@ -198,6 +230,13 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
             accountWidth = chartWidth;
     });
 
+    const StoredText customersText = onFile(kCannotRead, customersFile, [&] {
+        return StoredText(servers.N(kCustomers, 1), customersFile);
+    });
+    const StoredText accountsText = onFile(kCannotRead, accountsFile, [&] {
+        return StoredText(servers.N(kAccounts, 1), accountsFile);
+    });
+
     MENSESPERATEXTO("Filtrando los clientes de GoldMine, con EXT4 = X");
     const std::string companionFile = companionPath(contactFile);
     auto contacts = ABREMDX(contactFile);
@@ -229,9 +268,19 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     std::vector<LongCode> longCodes;
     int64_t ordinal = 0;
     onFile(kCannotRead, contactFile, [&] { contacts->GOTOP(); });
-    while (!onFile(kCannotRead, contactFile, [&] { return contacts->EOF_(); })) {
+    for (; !onFile(kCannotRead, contactFile, [&] { return contacts->EOF_(); });
+         onFile(kCannotRead, contactFile, [&] { contacts->SKIP(1); })) {
+        ++ordinal;
+        const std::string company = rt::padR(text(*contacts, "COMPANY"), kNameWidth);
+        const std::string dosName = T(company);
+        const std::string name = customersText.stored(company);
+        // A name an earlier import left in the DOS form is the same customer too.
+        if (names.count(name) != 0 || names.count(dosName) != 0) continue;
+
         NewCustomer c;
-        c.ordinal = ++ordinal;
+        c.ordinal = ordinal;
+        c.name = name;
+        c.accountText = accountsText.stored(company);
         std::optional<std::string> account;
         const rt::Value accountNo = contacts->FIELDGET("ACCOUNTNO");
         if (onFile(kCannotRead, companionFile, [&] { return companion->SEEK(accountNo); })) {
@@ -262,18 +311,14 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
                 "ning\xFAn cliente.");
         }
         c.account = *account;
-        c.name = T(rt::padR(text(*contacts, "COMPANY"), kNameWidth));
-        if (names.count(c.name) == 0) {
-            const std::string person = T(text(*contacts, "CONTACT"));
-            c.address = T(text(*contacts, "ADDRESS1"));
-            c.city = T(text(*contacts, "CITY"));
-            c.province = T(text(*contacts, "STATE"));
-            c.postalCode = text(*contacts, "ZIP");
-            c.memo = contactsMemo(person, text(*contacts, "PHONE1"), text(*contacts, "PHONE2"),
-                                  text(*contacts, "PHONE3"), text(*contacts, "FAX"));
-            plan.customers.push_back(std::move(c));
-        }
-        onFile(kCannotRead, contactFile, [&] { contacts->SKIP(1); });
+        c.address = customersText.stored(text(*contacts, "ADDRESS1"));
+        c.city = customersText.stored(text(*contacts, "CITY"));
+        c.province = customersText.stored(text(*contacts, "STATE"));
+        c.postalCode = text(*contacts, "ZIP");
+        c.memo = contactsMemo(customersText.stored(text(*contacts, "CONTACT")),
+                              text(*contacts, "PHONE1"), text(*contacts, "PHONE2"),
+                              text(*contacts, "PHONE3"), text(*contacts, "FAX"));
+        plan.customers.push_back(std::move(c));
     }
     if (!longCodes.empty()) refuseLongCodes(longCodes, accountWidth);
     if (plan.firstNumber + static_cast<int64_t>(plan.customers.size()) - 1 > kLastCustomerNumber) {
@@ -316,7 +361,7 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
                 if (c.freshAccount || !accounts.SEEK(rt::Value(c.account))) {
                     accounts.APPEND();
                     accounts.put("CUENTA", rt::Value(c.account));
-                    accounts.put("TEXTO", rt::Value(c.name));
+                    accounts.put("TEXTO", rt::Value(c.accountText));
                 }
             });
             onFile(kCannotWrite, customersFile, [&] {

@@ -4,8 +4,12 @@
 // contact2.dbf, and appends the new customers and accounts to the open company's tables.
 //
 // Everything is read and checked before the first write, so a file that is not a contact
-// file, a missing or damaged companion, a code that does not fit, or running out of free
-// account codes or customer numbers leaves the company's tables untouched.
+// file, a missing or damaged companion, a code that does not fit, a company table declaring a
+// code page the import cannot write, or running out of free account codes or customer numbers
+// leaves the company's tables untouched.
+//
+// Texts are stored in the code page each company table declares: the contact file's Windows
+// text as it is, or its DOS form (T) in a table that declares DOS text.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -57,7 +61,9 @@ std::string companionPath(std::string_view contactFile);
 // One customer to append, worked out before anything is written.
 struct NewCustomer {
     int64_t ordinal = 0;  // among the marked contacts, for the progress
-    std::string name, nif, account, address, city, province, postalCode, memo;
+    // Texts in the form their table keeps them: the name and the rest for the customer
+    // table, accountText (the same name) for the chart of accounts.
+    std::string name, nif, account, address, city, province, postalCode, memo, accountText;
     // Made by takeNew: no account of the chart, old or appended by this import, begins with
     // it (its own code would then be among the used ones), so seeking it cannot succeed.
     bool freshAccount = false;

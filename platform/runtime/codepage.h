@@ -1,6 +1,6 @@
 #pragma once
 // The suite's code pages: CP1252 (ANSI) is what tables and files hold; UTF-8 is what the GUI
-// layer and terminal output take; CP850 (OEM) is what the customer import stores.
+// layer and terminal output take; CP850 (OEM) is the text of tables that declare DOS text.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QPushButton>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -119,22 +120,22 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
     EXPECT_EQ(dialogs_.numbers("wait-open"), (std::vector<int64_t>{0, 16}));
     EXPECT_EQ(dialogs_.calls().back().kind, "wait-close");
 
+    // The company's tables declare Windows text: the names are stored as the contacts hold them.
     auto customers = rows("Clientes", {"NUMERO", "CUENTA", "NOMBRE", "NIF"});
     ASSERT_EQ(customers.size(), 17u);
-    const std::string oem = rt::cp::ansiToOem(rt::cp::utf8ToAnsi("Panadería Muñoz S.L."));
-    EXPECT_EQ(customers[2], "13|4300002|" + oem + "|B12345678");
+    const std::string panaderia = rt::cp::utf8ToAnsi("Panadería Muñoz S.L.");
+    EXPECT_EQ(customers[2], "13|4300002|" + panaderia + "|B12345678");
     // A0002: next free code after 4300003; A0003 brings its own code.
     EXPECT_EQ(customers[3].substr(0, 11), "14|4300004|");
     EXPECT_EQ(customers[4].substr(0, 11), "15|4300050|");
     // A0005 has no companion: new code, empty tax number.
-    EXPECT_EQ(customers[5], "16|4300005|Caf\x82 Central|");
+    EXPECT_EQ(customers[5], "16|4300005|Caf\xE9 Central|");
     EXPECT_EQ(customers.back().substr(0, 3), "27|");
 
     auto accounts = rows("Cuentas", {"CUENTA", "TEXTO"});
     ASSERT_EQ(accounts.size(), 3u + 15u);
-    EXPECT_EQ(accounts[3], "4300002|" + oem);
-    EXPECT_EQ(accounts[5],
-              "4300050|" + rt::cp::ansiToOem(rt::cp::utf8ToAnsi("Construcciones López")));
+    EXPECT_EQ(accounts[3], "4300002|" + panaderia);
+    EXPECT_EQ(accounts[5], "4300050|" + rt::cp::utf8ToAnsi("Construcciones López"));
 
     {
         dbf::WorkArea clientes;
@@ -142,8 +143,8 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
         clientes.setOrder(0);
         clientes.goTo(3);
         EXPECT_EQ(clientes.fieldGet("CONTACTOS").asString(),
-                  "P" + rt::padR(rt::cp::ansiToOem(rt::cp::utf8ToAnsi("José Muñoz")), 40) + "\r\n" +
-                      "T" + rt::padR("91 555 00 00", 25) + "\r\nT" + rt::padR("600 11 22 33", 25) +
+                  "P" + rt::padR(rt::cp::utf8ToAnsi("José Muñoz"), 40) + "\r\n" + "T" +
+                      rt::padR("91 555 00 00", 25) + "\r\nT" + rt::padR("600 11 22 33", 25) +
                       "\r\nF" + rt::padR("91 555 00 01", 25) + "\r\n");
         EXPECT_EQ(rt::rTrim(clientes.fieldGet("DOMICILIO").asString()), "C/ Mayor, 1");
         EXPECT_EQ(clientes.fieldGet("COD_POSTAL").asString(), "28001");
@@ -264,6 +265,116 @@ TEST_F(CustomerImport, CodesOfAWiderCompanionFieldAreTakenAsTheAccountHoldsThem)
     ASSERT_TRUE(result.done) << result.error;
     EXPECT_EQ(result.imported, 15);
     EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u + 15u);  // no account twice
+}
+
+// Marks a company table's text as in the given code page (header byte 29).
+void declareCodePage(const fs::path& table, uint8_t mark) {
+    std::string bytes = dbf::testing::readBytes(table);
+    bytes[29] = static_cast<char>(mark);
+    dbf::testing::writeBytes(table, bytes);
+}
+
+TEST_F(CustomerImport, TextsAreStoredInTheCodePageEachTableDeclares) {
+    const fs::path pristine = root_ / "pristine";
+    fs::copy(companyDir(), pristine);
+    const std::string name = rt::cp::utf8ToAnsi("Panadería Muñoz S.L.");
+    const std::string person = rt::cp::utf8ToAnsi("José Muñoz");
+    struct Case {
+        uint8_t customers, accounts;  // the marks the two tables carry
+        bool dosCustomers, dosAccounts;
+    } cases[] = {
+        {0x03, 0x03, false, false},  // as the suite makes them
+        {0x57, 0x02, false, true},   // dBASE's Windows mark; FoxPro's DOS 850
+        {0x14, 0x59, true, false},   // dBASE's Spanish DOS 850 and Spanish Windows
+        {0x00, 0x00, true, true},    // no mark: the suite reads such tables as DOS text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.customers) + "/" + std::to_string(c.accounts));
+        fs::remove_all(companyDir());
+        fs::copy(pristine, companyDir());
+        declareCodePage(companyDir() / "Clientes.dbf", c.customers);
+        declareCodePage(companyDir() / "Cuentas.dbf", c.accounts);
+        auto result = runImport(files_.contact1);
+        ASSERT_TRUE(result.done) << result.error;
+        EXPECT_EQ(result.imported, 15);
+
+        auto form = [](bool dos, const std::string& text) {
+            return dos ? rt::cp::ansiToOem(text) : text;
+        };
+        EXPECT_EQ(rows("Clientes", {"NOMBRE"})[2], form(c.dosCustomers, name));
+        EXPECT_EQ(rows("Clientes", {"CONTACTOS"})[2].substr(0, 41),
+                  "P" + rt::padR(form(c.dosCustomers, person), 40));
+        EXPECT_EQ(rows("Cuentas", {"TEXTO"})[3], form(c.dosAccounts, name));
+        // A reader that takes the code page from the header reads the contact's own name.
+        if (c.customers != 0 && c.accounts != 0) {
+            auto read = dbf::testing::python(
+                root_,
+                "import dbfread\n"
+                "c = list(dbfread.DBF('" +
+                    (companyDir() / "Clientes.dbf").string() +
+                    "'))\n"
+                    "a = list(dbfread.DBF('" +
+                    (companyDir() / "Cuentas.dbf").string() +
+                    "'))\n"
+                    "print(c[2]['NOMBRE'].rstrip()); print(c[2]['CONTACTOS'][:11])\n"
+                    "print(a[3]['TEXTO'].rstrip())\n");
+            EXPECT_EQ(read.output, "Panadería Muñoz S.L.\nPJosé Muñoz\nPanadería Muñoz S.L.\n");
+        }
+        // Compared in the form stored, every contact is a customer already.
+        auto again = runImport(files_.contact1);
+        ASSERT_TRUE(again.done) << again.error;
+        EXPECT_EQ(again.imported, 0);
+    }
+}
+
+TEST_F(CustomerImport, ANameAnEarlierImportStoredInTheDosFormIsTheSameCustomer) {
+    const std::string talleres = rt::cp::utf8ToAnsi("Talleres Martínez");
+    addCustomer(20, rt::cp::ansiToOem(talleres), "4300020");
+    data::GSERVIDORES->CERRAR();
+    auto result = runImport(files_.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(result.imported, 14);
+    auto names = rows("Clientes", {"NOMBRE"});
+    EXPECT_EQ(std::count(names.begin(), names.end(), talleres), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), rt::cp::ansiToOem(talleres)), 1);
+}
+
+TEST_F(CustomerImport, ATableDeclaringAnotherCodePageIsRefused) {
+    declareCodePage(companyDir() / "Cuentas.dbf", 0xC9);  // Russian Windows
+    const std::string clientes = fileBytes("Clientes.dbf");
+    const std::string cuentas = fileBytes("Cuentas.dbf");
+    auto result = runImport(files_.contact1);
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.error,
+              "El fichero " + os::displayPath(os::toWindows(companyDir() / "Cuentas.dbf")) +
+                  " guarda sus textos en una p\xE1gina de c\xF3"
+                  "digos que la importaci\xF3n no sabe escribir; no se ha importado ning\xFAn "
+                  "cliente.");
+    EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
+    EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
+}
+
+// Contacts already imported take no new account code: a rerun over more marked contacts than
+// codes left finds them all and is not refused.
+TEST_F(CustomerImport, ARerunOverImportedContactsNeedsNoFreeCodes) {
+    GDIGITOSCUENTA = 5;  // 43001 to 43099
+    std::vector<fixtures::Contact> contacts;
+    for (int i = 1; i <= 70; ++i) {
+        fixtures::Contact c;
+        c.accountNo = "R" + std::to_string(1000 + i);
+        c.company = "Empresa " + std::to_string(i);
+        c.ext4 = "X";
+        contacts.push_back(std::move(c));
+    }
+    fs::remove_all(root_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts);
+    auto first = runImport(files.contact1);
+    ASSERT_TRUE(first.done) << first.error;
+    EXPECT_EQ(first.imported, 70);
+    auto again = runImport(files.contact1);
+    EXPECT_TRUE(again.done) << again.error;
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u + 70u);
 }
 
 // Writes fail once a file would grow past the limit, as when the disk fills up.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "common/command_line.h"
 #include "common/services.h"
@@ -23,6 +24,7 @@
 #include "platform/runtime/strings.h"
 #include "startup/video.h"
 #include "startup/widgets/customer_import.h"
+#include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/installation_test.h"
 
@@ -119,7 +121,7 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
     const std::string company = (root_ / "QUB001").string();
     const std::string customers =
         python("t = dbfread.DBF('" + company +
-               "/Clientes.dbf', encoding='cp850'); r = list(t);"
+               "/Clientes.dbf'); r = list(t);"
                " print(len(r)); print(r[2]['NUMERO'], r[2]['CUENTA'], r[2]['NOMBRE'], r[2]['NIF']);"
                " print(repr(r[2]['CONTACTOS'])); print(r[-1]['NUMERO'], r[-1]['CUENTA']);"
                " print(sorted(set(x['NOMBRE'] for x in r if x['NOMBRE'] in"
@@ -129,12 +131,30 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
               "3 4300002 Panadería Muñoz S.L. B12345678\n"
               "'PJosé Muñoz                              \\r\\nT91 555 00 00             "
               "\\r\\nT600 11 22 33             \\r\\nF91 555 00 01             \\r\\n'\n"
-              "17 4300017\n"
+              "17 4300016\n"  // the customer already there took no code
               "['Mueblesa']\n");
     const std::string accounts = python("t = dbfread.DBF('" + company +
-                                        "/Cuentas.dbf', encoding='cp850'); r = list(t);"
+                                        "/Cuentas.dbf'); r = list(t);"
                                         " print(len(r)); print(r[4]['CUENTA'], r[4]['TEXTO'])");
     EXPECT_EQ(accounts, "19\n4300002 Panadería Muñoz S.L.\n");
+    // Read in the code page each table declares, the names are the contacts' own: every marked
+    // contact once beside the demo's two customers, and in the chart beside its other accounts.
+    std::set<std::string> names = {"Comercial Levante", "Mueblesa"};
+    for (const fixtures::Contact& c : fixtures::demoContacts())
+        if (c.ext4 == "X" || c.ext4 == "x") names.insert(rt::cp::ansiToUtf8(c.company));
+    auto sorted = [&](const char* table, const char* field) {
+        return python("print('\\n'.join(sorted(x['" + std::string(field) +
+                      "'].rstrip() for x in dbfread.DBF('" + company + "/" + table + ".dbf'))))");
+    };
+    auto lines = [](const std::set<std::string>& set) {
+        std::string out;
+        for (const std::string& line : set)
+            out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(sorted("Clientes", "NOMBRE"), lines(names));
+    names.insert({"Banco de la demo", "Ventas"});
+    EXPECT_EQ(sorted("Cuentas", "TEXTO"), lines(names));
     const std::string parameters =
         python("t = dbfread.DBF('" + company +
                "/Param.dbf', encoding='cp1252');"
