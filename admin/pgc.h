@@ -77,6 +77,8 @@ TextPairs splitEntries(std::string_view text);
 // Of several rows with the same first text only the last remains, in its place.
 TextPairs keepLastOfEach(const TextPairs& rows);
 
+// The charts of accounts: the installed plans, their pgc.ini blocks, the choice of a plan and
+// the user's adaptation of one.
 class CLPGC {
   public:
     explicit CLPGC(bool lConAdaptacion = true);

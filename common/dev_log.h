@@ -7,6 +7,7 @@
 
 #include "platform/runtime/value.h"
 
+// A developer's text log: lines and dumps of values written to one file.
 class LOGGING {
   public:
     // Creates cFile anew, or with lAppend adds to an existing one. A file that cannot be opened

@@ -7,6 +7,7 @@
 
 #include "common/text_file.h"
 
+// A simple HTML report written element by element into one file.
 class DOCHTM {
   public:
     // Creates cFile (emptying an existing one) and writes the page head titled cTitle. When the

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/value.h"
 
+// A bag of named texts that one part of the suite leaves for another to pick up.
 class CLINFO {
   public:
     CLINFO();

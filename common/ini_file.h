@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+// One named block of an INI file: its key=value pairs in file order.
 class CLINI_BLOQUE {
   public:
     CLINI_BLOQUE() = default;
@@ -25,6 +26,7 @@ class CLINI_BLOQUE {
     std::vector<std::pair<std::string, std::string>> pairs_;
 };
 
+// An INI file: its named blocks read, looked up, changed and written back whole.
 class CLINI {
   public:
     // Keeps the name; reads the file when it exists.

@@ -12,6 +12,7 @@
 // The exit code read while the process still runs.
 inline constexpr uint32_t STILL_ACTIVE = 259;
 
+// An outside program started from a command line and polled for its end and exit code.
 class TKTASK {
   public:
     TKTASK() = default;

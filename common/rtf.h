@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+// Converts plain text to RTF's escaped form and back.
 class RTFTXT {
   public:
     RTFTXT();

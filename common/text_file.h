@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+// A CR LF text file read line by line through a buffer, or written line by line.
 class MDTEXTFILE {
   public:
     static constexpr size_t kBufferSize = 4096;

@@ -41,6 +41,7 @@ struct IrpfResult {
     friend bool operator==(const IrpfResult&, const IrpfResult&) = default;
 };
 
+// The adjustment lines of one invoice, held in memory: read, changed, written and summed.
 class BASEAPUNTESER {
   public:
     // cKind "E" for an issued invoice (counterpart pair "CI"), anything else for a received

@@ -47,6 +47,8 @@ class TableWriter {
     dbf::WorkArea& table_;
 };
 
+// The base of every table class: one open table file with its index definitions, read-only
+// mode, control file and the reuse of blanked records.
 class JSERVER : public TableProtocol {
   public:
     // Opens cFile: a bare name ("Clientes") opens in the company folder; ".dbf" is added when

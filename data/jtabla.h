@@ -15,6 +15,7 @@
 
 namespace data {
 
+// A table held in memory that grids and lists can show and edit like a file.
 class JTABLA : public TableProtocol {
   public:
     static constexpr int64_t kMaxRows = 0xFFFF;

@@ -17,6 +17,7 @@
 
 namespace data {
 
+// A company or common table opened from its declarative definition, fields read by name.
 class JTABLE : public JSERVER {
   public:
     // Opens the definition's file: bare name in the company folder, or under the format
@@ -76,18 +77,22 @@ class FCLIENTES : public JTABLE {
   public:
     FCLIENTES();
 };
+// The company's accounts table ("Cuentas").
 class FCUENTAS : public JTABLE {
   public:
     FCUENTAS();
 };
+// The company parameters table ("Param").
 class FPARAMETROS : public JTABLE {
   public:
     FPARAMETROS();
 };
+// The general parameters table of the common folder ("Pargen").
 class FPARGEN : public JTABLE {
   public:
     FPARGEN();
 };
+// The list of the installation's companies ("Empresas" in the common folder).
 class FEMPRESAS : public JTABLE {
   public:
     FEMPRESAS();

@@ -16,6 +16,7 @@ rt::Value ADBF2ARRAY(const TableProtocol& oServer);
 // comparison and no change flag. Element 1 is not used; the caller positions the server.
 void ARRAY2DBF(JSERVER& oServer, const rt::Value& aRec);
 
+// Snapshots of tables' order, scopes, filter and record, restored after some work.
 class MARCAPOSICION {
   public:
     MARCAPOSICION() = default;

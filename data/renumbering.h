@@ -16,6 +16,7 @@
 
 namespace data {
 
+// Renumbers a table's internal numbers and corrects the references other tables keep.
 class RECREARINTERNOS {
   public:
     // Creates the list of old and new numbers (a temporary indexed table in GTMP).

@@ -16,6 +16,7 @@ class DOCHTM;
 
 namespace data {
 
+// The registry of the company's numbered tables: N(n) opens table n on first use.
 class BASESERVIDORES {
   public:
     BASESERVIDORES() = default;
@@ -96,6 +97,7 @@ class BASESERVIDORES {
     bool locked_ = false;
 };
 
+// The registry with the suite's own tables registered; GSERVIDORES is the process's one.
 class SERVIDORES : public BASESERVIDORES {
   public:
     // Registers the suite's 47 tables (titles translated now) and takes the read-only mode of

@@ -30,6 +30,7 @@ struct Aviso {
 // ahead.
 bool avisoVencido(const Aviso& a, rt::Date today);
 
+// The installation's reminders (Avisos.dbf) in memory: read, searched, due ones found, saved.
 class CLAVISOS {
   public:
     // INIT: owner and folder (ending in a backslash), then LEER.

@@ -28,6 +28,8 @@ struct LabelColumn {
     std::string header;
 };
 
+// The additional information of one record: texts under the letters A to Z and references
+// to outside documents.
 class CLINFOADICIONAL {
   public:
     static constexpr size_t kLetters = 26;

@@ -143,6 +143,7 @@ struct FormatEntry {
     rt::Value record;
 };
 
+// The document formats of one document type, from the standard, common and company sources.
 class CLFORMATOS {
   public:
     CLFORMATOS(std::string_view cTipo, QWidget* oOwner, FormatProvider* oProvider);

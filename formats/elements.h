@@ -137,6 +137,7 @@ class TextElementFields : public CLFM {
     std::string writeWith(const std::string& first) const;
 };
 
+// A fixed text element of a sheet.
 class CLFMTEXTO : public TextElementFields {
   public:
     void LEE(const std::vector<std::string>& aPieces) override { readWith(CTEXTO, aPieces); }
@@ -144,6 +145,7 @@ class CLFMTEXTO : public TextElementFields {
     std::string CTEXTO;
 };
 
+// A variable element of a sheet: a value filled in when the document prints.
 class CLFMVARIABLE : public TextElementFields {
   public:
     void LEE(const std::vector<std::string>& aPieces) override { readWith(CVARIABLE, aPieces); }

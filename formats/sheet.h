@@ -85,6 +85,8 @@ std::optional<int32_t> lowestFreeNumber(const std::vector<int64_t>& used);
 // in order 1 scoped to the type.
 std::optional<int32_t> newSheetNumber(data::JTABLE& table, std::string_view cTipo);
 
+// A sheet layout: a printed page as rows and columns of elements, read from and written to
+// its stored text.
 class FORMATOHOJA {
   public:
     // INIT.

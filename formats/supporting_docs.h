@@ -13,6 +13,7 @@ class QWidget;
 
 namespace formats {
 
+// The supporting documents of one record: files copied into the installation, and their menu.
 class CLJUSTIFICANTES {
   public:
     static constexpr int32_t kFirstCommand = 1501;

@@ -10,6 +10,7 @@ namespace formats {
 
 class FORMATOHOJA;
 
+// The settings of a ruled table frame around a sheet's detail columns.
 class CLGENCUADRO {
   public:
     CLGENCUADRO() = default;

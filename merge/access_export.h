@@ -31,6 +31,7 @@ std::string dumpColumnType(const dbf::FieldDef& f, bool first);
 // The value line of a field, without its line end ("DN=1", "DT=", "DB=text" ...).
 std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v);
 
+// The database export: dumps the company's tables and has the generator build the database.
 class CLACCESS {
   public:
     explicit CLACCESS(JobWaiting waiting = JobWaiting::system());

@@ -17,6 +17,7 @@ namespace merge {
 // DECIMALES N1, TEXTO C128.
 const std::vector<dbf::FieldDef>& keyFileStructure();
 
+// The job key table: one record per job parameter or merge key, its fields read by name.
 class FFUSION : public data::JSERVER {
   public:
     // Opens the key table at cFile (Windows form) as every table opens.
@@ -31,6 +32,7 @@ class FFUSION : public data::JSERVER {
     std::string TEXTO() const;
 };
 
+// A job key file: its temporary table's path and the table open on it.
 class CLFUSIONFICHERO {
   public:
     // A new empty key table under a free temporary name (DBFTEMPORAL), open as DB. Throws the

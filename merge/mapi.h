@@ -31,6 +31,7 @@ mapi::ULONG MAPIFINDNEXT(mapi::LHANDLE session, uintptr_t uiParam, const char* m
                          const char* seed, mapi::ULONG flags, mapi::ULONG reserved,
                          char* messageId);
 
+// A mail recipient: its name, its address and its recipient class (To, Cc, Bcc).
 class MAPIRECIP {
   public:
     MAPIRECIP() = default;
@@ -40,6 +41,7 @@ class MAPIRECIP {
     mapi::ULONG CLASS = mapi::MAPI_TO;
 };
 
+// A mail attachment: its path and the name it is shown with.
 class MAPIFILE {
   public:
     explicit MAPIFILE(const mapi::MapiFileDesc* p);
@@ -47,6 +49,7 @@ class MAPIFILE {
     std::string FILENAME;
 };
 
+// A mail message: subject, text, recipients, attachments and dates.
 class MAPIMSG {
   public:
     MAPIMSG() = default;
@@ -75,6 +78,7 @@ class MAPIMSG {
     MAPIRECIP originator_;
 };
 
+// A Simple MAPI session: log on and off, send messages and walk the inbox.
 class MAPISESSION {
   public:
     // The size of the identifier buffers; one byte is the terminator.

@@ -65,6 +65,7 @@ struct InteractiveKeyType {
     friend bool operator==(const InteractiveKeyType&, const InteractiveKeyType&) = default;
 };
 
+// The built-in merger's base: reads the job key file and copies a model into the destination.
 class BASEFUSION {
   public:
     // Reopens the key file, reads the job parameters and indexes the data keys ("principal"
@@ -112,6 +113,7 @@ class BASEFUSION {
     std::FILE* destination_ = nullptr;
 };
 
+// The built-in merger for plain-text, RTF and HTML models: puts key values in place of keys.
 class FUSIONTXTRTF : public BASEFUSION {
   public:
     using BASEFUSION::BASEFUSION;

@@ -80,6 +80,7 @@ struct KeyDescription {
     std::string description;
 };
 
+// A merge job: writes the job key file and hands it to the generator, a program or the merger.
 class XFUSION {
   public:
     // oOwner: the window boxes and the wait window open over (nullptr: the active one).

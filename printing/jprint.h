@@ -16,6 +16,7 @@ namespace printing {
 using PageSize = std::array<int32_t, 2>;
 }  // namespace printing
 
+// The chosen printer with its paper, orientation and copies, and the page size.
 class JPRINT {
   public:
     // The default printer.

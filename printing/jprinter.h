@@ -12,6 +12,7 @@
 
 class QWidget;
 
+// Draws pages of drawing orders on a printer.
 class JPRINTER : public printing::RenderCore {
   public:
     // INIT: a device context for the setup object's printer and the page size in tenths of a

@@ -14,6 +14,7 @@ namespace reports {
 // The company's number of decimals (2 before the company parameters are read).
 int companyDecimals();
 
+// One column of a list report: where its value comes from, how it prints and if it is summed.
 class CLCOLREPORT : public formats::CLFM {
   public:
     CLCOLREPORT() = default;

@@ -11,6 +11,7 @@
 
 namespace reports {
 
+// A list report over ready-made text lines, each line split into columns by its form.
 class JREPFORM : public ReportCaller {
   public:
     // One entry of the key list: where a field lies in the lines of its form.

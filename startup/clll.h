@@ -16,6 +16,7 @@
 
 namespace startup {
 
+// The translation service: every text the user sees, by section and key, from "*.trd" files.
 class CLLL : public CLLL_BASE, public common::Translator, public SectionSource {
   public:
     // Reads every translation file of cFolder (a folder path ending in a backslash or slash)

@@ -12,6 +12,7 @@ constexpr uint32_t RGB(uint32_t r, uint32_t g, uint32_t b) {
     return r + 256 * g + 65536 * b;
 }
 
+// The look every grid and list window shares: colours, font, row height and switches.
 class DLVCONFDEFECTO {
   public:
     // Every field at its default.

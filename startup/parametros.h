@@ -21,6 +21,7 @@ struct Almacen {
     friend bool operator==(const Almacen&, const Almacen&) = default;
 };
 
+// The open company's parameters, read from its table "Param" into typed fields.
 class RPARAMETROS : public BASEPARAMETROS {
   public:
     // Over the table "Param" of the folder PATH (of the open company's folder while PATH is

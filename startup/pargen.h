@@ -38,6 +38,7 @@ struct OtraAplicacion {
 // installation, never written in the program. Empty until start-up sets it.
 void setDefaultPargenPassword(std::string password);
 
+// The general parameters every company shares, read from "Pargen" into typed fields.
 class RPARGEN : public BASEPARAMETROS {
   public:
     // Over the common folder's "Pargen". Reads nothing.

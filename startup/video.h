@@ -53,6 +53,7 @@ struct CaptionOverride {
     friend bool operator==(const CaptionOverride&, const CaptionOverride&) = default;
 };
 
+// The screen-layout memory: where each window was, its grid rows and its column widths.
 class DATOSVIDEO {
   public:
     // cPath: Windows-form path of the Video table without extension. Reads both tables.

@@ -69,6 +69,7 @@ struct UsedBand {
     friend bool operator==(const UsedBand&, const UsedBand&) = default;
 };
 
+// The option bands: reading and writing the band tables and choosing the bands in use.
 class CLBANDAS {
   public:
     // The band rows of one table, in record order; empty when the file does not exist.

@@ -19,6 +19,7 @@ class FEMPRESAS;
 
 namespace admin {
 
+// The companies window: the list of companies with create, copy, empty, renumber and delete.
 class VEMPRESAS : public windows::JDLVRED, public CompaniesView {
   public:
     // Over the opener's company list, which stays open while the window lives.
@@ -59,6 +60,7 @@ class VEMPRESAS : public windows::JDLVRED, public CompaniesView {
     bool quitting_ = false;
 };
 
+// The new company dialog: its number (the lowest free one proposed) and its name.
 class VNEMPRESAS : public windows::JDDWUMSLE {
   public:
     // The dialog of resource "vNEmpresas"; oList may be given now or to SETUP2.

@@ -17,6 +17,7 @@ class JLISTVIEW;
 
 namespace admin {
 
+// The import of definitions: a source company or folder and the ticked records to copy.
 class VIMPORTA : public windows::JDDWSINRED, public ImportDefinitions {
   public:
     explicit VIMPORTA(QWidget* oOwner);

@@ -14,6 +14,7 @@ class QComboBox;
 
 namespace admin {
 
+// The invoices page of the general parameters: entry switches, VAT days and declaration codes.
 class VPARGENFACTURAS : public VPARGENPAGE, public windows::GridOwner {
   public:
     explicit VPARGENFACTURAS(QWidget* owner);

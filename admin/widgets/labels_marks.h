@@ -13,6 +13,7 @@
 
 namespace admin {
 
+// The labels editor: a list of captions to edit, with a colour or concept column when asked.
 class VETIQUETAS : public windows::JDLV {
   public:
     // The list over table (rows already in it), set up with its two tools and columns.
@@ -43,6 +44,7 @@ bool EDICIONETIQUETAS(QWidget* oOwner, std::vector<LabelRow>& aRows, bool lColou
 // Edits the 99 format labels of the general (lGeneral) or the company store, in memory.
 void ETIFORMATOS(QWidget* oOwner, bool lGeneral);
 
+// The labels-and-marks page of the general parameters: buttons opening the labels editor.
 class VPARGENETIMAR : public VPARGENPAGE {
   public:
     explicit VPARGENETIMAR(QWidget* owner);

@@ -65,29 +65,35 @@ class BoundPage : public VPARGENPAGE {
     const PageBindings& bindings_;
 };
 
+// The general page of the general parameters: the main switches and the print adjustment.
 class VPARGENBASE : public BoundPage {
   public:
     explicit VPARGENBASE(QWidget* owner);
 };
+// The additions page: invoicing, activities and which documents carry additional data.
 class VPARGENMAS : public BoundPage {
   public:
     explicit VPARGENMAS(QWidget* owner);
 };
+// The warnings page: which of the suite's warnings are shown.
 class VPARGENADVIERTE : public BoundPage {
   public:
     explicit VPARGENADVIERTE(QWidget* owner);
 };
 
+// The currency page: the two currencies, their symbols, the rate and the decimal separator.
 class VPARGENMONEDA : public VPARGENPAGE {
   public:
     explicit VPARGENMONEDA(QWidget* owner);
     void POSTINIT() override;
 };
+// The backups page: how many internal backups of each period are kept, and the quick backups.
 class VPARGENCS : public VPARGENPAGE {
   public:
     explicit VPARGENCS(QWidget* owner);
 };
 
+// The other-programs page: a grid of programs the suite's menu can start, with their commands.
 class VPARGENOTRAS : public VPARGENPAGE, public windows::GridOwner {
   public:
     explicit VPARGENOTRAS(QWidget* owner);
@@ -108,6 +114,7 @@ class VPARGENOTRAS : public VPARGENPAGE, public windows::GridOwner {
     data::JTABLA table_;
 };
 
+// The general-parameter dialog: the tab control holding every page above.
 class VPARGEN : public windows::JDDWSINRED {
   public:
     explicit VPARGEN(QWidget* owner);

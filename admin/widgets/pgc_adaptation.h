@@ -19,6 +19,7 @@ class JLISTVIEW;
 
 namespace admin {
 
+// The adaptation of a target chart of accounts before companies are converted to it.
 class VCAMBIOPGC : public windows::JDDWSINRED, public PgcAdaptation, public windows::GridOwner {
   public:
     explicit VCAMBIOPGC(QWidget* oOwner);

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 
 namespace admin {
 
+// The look-up of an account in the explanatory table of the company's chart of accounts.
 class VPGC : public QDialog, public common::CommandTarget {
   public:
     explicit VPGC(QWidget* oOwner);

@@ -9,6 +9,7 @@
 
 namespace admin {
 
+// The screen page of the general parameters: colours, font and look of every list and grid.
 class VPARGENVIDEO : public VPARGENPAGE {
   public:
     explicit VPARGENVIDEO(QWidget* owner);

@@ -12,6 +12,7 @@
 
 namespace admin {
 
+// The multi-user page of the general parameters: the users, their rights and passwords.
 class VPARGENRED : public VPARGENPAGE, public windows::GridOwner {
   public:
     explicit VPARGENRED(QWidget* owner);

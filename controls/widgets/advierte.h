@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace controls {
 
+// The warning window: a text with Continuar, an optional cancel and "do not show again".
 class VADVIERTE : public QDialog {
   public:
     explicit VADVIERTE(QWidget* owner);

@@ -18,6 +18,7 @@ class SearchOwner {
     virtual void SIBUSCARABIERTA(bool open) = 0;
 };
 
+// The small search box a window opens to take a text to search for in what it shows.
 class VJBUSCAR : public QDialog {
   public:
     // REQUIRES: oOwner is a QWidget that implements SearchOwner.

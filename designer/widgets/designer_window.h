@@ -21,6 +21,7 @@ namespace designer {
 
 class VMODELO;
 
+// The sheet designer's drawing view: the preview of the test page with the marks over it.
 class VMODELOV : public VVISOR {
   public:
     VMODELOV(VMODELO* oOwner, DesignerView& oCore);
@@ -56,6 +57,7 @@ class VMODELOV : public VVISOR {
     QRubberBand* band_ = nullptr;
 };
 
+// The sheet designer window: the toolbar and the view over the designer's logic.
 class VMODELO : public QDialog, public DesignerShell, public common::CommandTarget {
   public:
     explicit VMODELO(QWidget* oParent = nullptr);

@@ -110,6 +110,7 @@ class ElementEditor : public windows::JDDWSINRED {
     std::unique_ptr<HOJACOLOR> swatch_;
 };
 
+// The editor of a detail column of a sheet.
 class VFAPUNTES : public ElementEditor {
   public:
     explicit VFAPUNTES(QWidget* oOwner);
@@ -123,6 +124,7 @@ class VFAPUNTES : public ElementEditor {
     formats::CLFMAPUNTE* element_ = nullptr;
 };
 
+// The editor of a fixed text of a sheet, on one line or several.
 class VFTEXTOS : public ElementEditor {
   public:
     explicit VFTEXTOS(QWidget* oOwner);
@@ -142,6 +144,7 @@ class VFTEXTOS : public ElementEditor {
     bool multiline_ = false;
 };
 
+// The editor of a variable of a sheet: a document, general or company value.
 class VFVARIABLES : public ElementEditor {
   public:
     explicit VFVARIABLES(QWidget* oOwner);
@@ -160,6 +163,7 @@ class VFVARIABLES : public ElementEditor {
     std::string chosen_;
 };
 
+// The editor of a line or shape of a sheet.
 class VFLINEAS : public ElementEditor {
   public:
     explicit VFLINEAS(QWidget* oOwner);
@@ -171,6 +175,7 @@ class VFLINEAS : public ElementEditor {
     formats::CLFMLINEA* element_ = nullptr;
 };
 
+// The editor of a picture of a sheet: the file from the picture folder and its size.
 class VFGRAFICOS : public ElementEditor {
   public:
     explicit VFGRAFICOS(QWidget* oOwner);

@@ -30,6 +30,7 @@ void EDITA1HOJA(QWidget* oOwner, int64_t nRecno, const std::string& cTipo,
                 const std::vector<formats::OfferedVariable>& aVariables, bool lEditable,
                 const JPRINT* oJPrint, int32_t nPreformatType);
 
+// The list of the sheets of one document type, with copy, delete and the designer.
 class VFORMATOSHOJA : public windows::JDLVRED {
   public:
     VFORMATOSHOJA(QWidget* oOwner, data::JTABLE& oTable);
@@ -76,6 +77,7 @@ std::unique_ptr<VFORMATOSHOJA> makeSheetList(
 
 // ---- the document-format editor -----------------------------------------------------------
 
+// The document-format editor: the sheets a format prints, how often and on what condition.
 class VEFORMATODOC : public windows::JDDWSINRED, public windows::ListViewOwner {
   public:
     explicit VEFORMATODOC(QWidget* oOwner);
@@ -141,6 +143,7 @@ class FormatEditorDialog : public formats::FormatEditor {
 
 // ---- the list of a type's formats ---------------------------------------------------------
 
+// The list of the formats of one document type, with new, copy, edit and delete.
 class VFORM : public windows::JDLVRED {
   public:
     // Over the list table {TIPO, NOMBRE}.

@@ -15,6 +15,7 @@ class JGRIDE;
 
 namespace designer {
 
+// The dialog that sets up the ruled table frame around a sheet's detail columns.
 class VGENCUADRO : public windows::JDDWSINRED, public windows::GridOwner {
   public:
     explicit VGENCUADRO(QWidget* oOwner);

@@ -46,6 +46,7 @@ class OGRIDCALCULADORA : public windows::JGRIDE {
     void PONBIEN();
 };
 
+// The tape calculator window, free or tied to a number edit.
 class VCALCUDW : public QDialog, public windows::GridOwner, public common::CommandTarget {
   public:
     // The window with no owner, its state read from Calcu.dat of the common folder.

@@ -12,6 +12,7 @@
 
 namespace dialogs {
 
+// A window showing one picture file, scaled to the window's width once resized.
 class VIMAGEN : public QDialog {
   public:
     // Builds the window over oOwner and loads cFile; a file that is no readable picture is

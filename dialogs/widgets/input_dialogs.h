@@ -31,6 +31,7 @@ class JLeeOwner {
     virtual rt::Value JLEEBUSCAR(VJLEE& oDialog) = 0;
 };
 
+// The dialog that asks for one value: a line of text, a date or a number.
 class VJLEE : public QDialog, public controls::EditOwner, public common::CommandTarget {
   public:
     explicit VJLEE(QWidget* oOwner);
@@ -91,6 +92,7 @@ class VJLEE : public QDialog, public controls::EditOwner, public common::Command
 std::string LEETEXTO(QWidget* oOwner, const std::string& cCaption, const std::string& cPrompt,
                      const std::string& cInitial, int32_t nLength, const std::string& cCancel);
 
+// The dialog that asks for a text of several lines.
 class VJMEMO : public QDialog, public common::CommandTarget {
   public:
     explicit VJMEMO(QWidget* oOwner);

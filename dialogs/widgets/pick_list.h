@@ -15,6 +15,7 @@ class JGRIDE;
 
 namespace dialogs {
 
+// The pick list: a modal list beside the pointer to choose one row or several.
 class VALTLISTA : public QDialog, public windows::GridOwner {
   public:
     explicit VALTLISTA(QWidget* oOwner);

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace dialogs {
 
+// The reminder viewer: steps through the due reminders, moves, changes or deletes them.
 class VAVISOS : public QDialog, public AvisosViewerCore, public common::CommandTarget {
   public:
     explicit VAVISOS(QWidget* oOwner);
@@ -43,6 +44,7 @@ class VAVISOS : public QDialog, public AvisosViewerCore, public common::CommandT
     std::map<std::string, QWidget*> controls_;
 };
 
+// The editor of one reminder: its text, date and days of notice.
 class VEAVISOS : public windows::JDDW {
   public:
     explicit VEAVISOS(QWidget* oOwner);

@@ -13,6 +13,7 @@
 
 namespace dialogs {
 
+// The dialog that asks for one date.
 class VLEEFECHA : public QDialog, public controls::EditOwner {
   public:
     explicit VLEEFECHA(QWidget* oOwner);
@@ -31,6 +32,7 @@ class VLEEFECHA : public QDialog, public controls::EditOwner {
 // The accepted date; an empty date when the dialog was left without accepting.
 rt::Date LEEFECHA(QWidget* oOwner, rt::Date dDefault, const std::string& cCaption);
 
+// The dialog that asks for a period: a from date and a to date.
 class VDESDEHASTA : public windows::JDDWUMSLE {
   public:
     explicit VDESDEHASTA(QWidget* oOwner);

@@ -20,6 +20,7 @@ class JLISTVIEW;
 
 namespace formats {
 
+// The additional information panel a record window embeds: letters, values and documents.
 class VEINFOADICIONAL : public QWidget, public windows::GridOwner {
   public:
     explicit VEINFOADICIONAL(QWidget* oOwner = nullptr);

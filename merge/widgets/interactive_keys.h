@@ -26,6 +26,7 @@ class FSINTERACTIVA : public gui::FIELDSPEC {
         : gui::FIELDSPEC("FSINTERACTIVA", std::move(cType), nLength, nDecimals) {}
 };
 
+// The dialog that asks the user the value of one interactive merge key.
 class VINTERACTIVA : public QDialog {
   public:
     explicit VINTERACTIVA(QWidget* oOwner);

@@ -14,6 +14,7 @@ namespace merge {
 // Puts a text (CP1252) on the clipboard as plain text.
 void COPYTEXTO(std::string_view cText);
 
+// The mail clipboard dialog: copies address, subject, file and text for the mail program.
 class VPORTAPAPELES : public QDialog {
   public:
     explicit VPORTAPAPELES(QWidget* oOwner);

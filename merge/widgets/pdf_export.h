@@ -11,6 +11,7 @@
 
 namespace merge {
 
+// The print preview with the PDF export: options, file, signature, opening and mailing.
 class VVISORDLGX : public VVISORDLG {
   public:
     using VVISORDLG::VVISORDLG;

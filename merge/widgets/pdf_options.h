@@ -33,11 +33,13 @@ class VPDFPAGE : public QWidget {
     std::map<std::string, QWidget*> controls_;
 };
 
+// The first page of the PDF options: target file, document information, mail and pages.
 class VPDFBASE : public VPDFPAGE {
   public:
     explicit VPDFBASE(VPDF* oDialog);
 };
 
+// The signature page of the PDF options: certificate, signature data and visible box.
 class VPDFFIRMA : public VPDFPAGE {
   public:
     explicit VPDFFIRMA(VPDF* oDialog);
@@ -45,6 +47,7 @@ class VPDFFIRMA : public VPDFPAGE {
     void LISTBOXSELECT();
 };
 
+// The PDF options dialog of one export from the print preview.
 class VPDF : public windows::JDDW {
   public:
     explicit VPDF(QWidget* oOwner);

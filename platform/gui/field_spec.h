@@ -15,6 +15,7 @@
 
 namespace gui {
 
+// What an edit or grid column knows of its value: name, type, length, decimals and picture.
 class FIELDSPEC {
   public:
     // The name is the field description's hyperlabel name (upper case, as symbols are kept).

@@ -49,6 +49,7 @@ class SinglePageOwner : public PreviewOwner {
 // least 5.
 int32_t RPVL2SCALE(int32_t nSize, int32_t nDpi, int32_t nPixels);
 
+// The print preview's page view: one page of drawing orders at a zoom, with scroll bars.
 class VVISOR : public QAbstractScrollArea, public printing::RenderCore {
   public:
     // INIT: a child of oParent with the owner's orders; placed by SETNEWSIZE.

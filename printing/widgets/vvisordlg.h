@@ -17,6 +17,7 @@
 class QAction;
 class QToolBar;
 
+// The print preview dialog: pages one at a time, zoom and printing of all or some.
 class VVISORDLG : public QDialog, public printing::PreviewOwner, public common::CommandTarget {
   public:
     // INIT: the empty modal dialog. Pending pages are built by the owner when it is a

@@ -25,6 +25,7 @@ class RUNDELSLE;
 
 namespace reports {
 
+// The list report dialog: columns, titles, printer and look, then preview, print or export.
 class VFORMREPORT : public windows::JDDWSINRED, public windows::GridOwner {
   public:
     explicit VFORMREPORT(QWidget* oOwner);

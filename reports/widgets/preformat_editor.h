@@ -20,6 +20,7 @@ class JLISTVIEW;
 
 namespace reports {
 
+// The dialog that sets how a sheet draws a list report's table and its detail rows.
 class VPREFORMATO : public windows::JDDWSINRED {
   public:
     explicit VPREFORMATO(QWidget* oOwner);

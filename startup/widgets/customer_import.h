@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace startup {
 
+// The "Clientes GoldMine" dialog: picks the contact file and imports its contacts as
+// customers.
 class VVEVUDOREVOZEZORA : public QDialog {
   public:
     // INIT: built from its resource, modal; then POSTINIT.

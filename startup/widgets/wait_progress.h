@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace startup {
 
+// The wait window: a heading, a text, an optional progress bar and cancel button.
 class VMENSESPERA : public QDialog {
   public:
     explicit VMENSESPERA(QWidget* owner);

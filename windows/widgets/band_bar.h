@@ -17,6 +17,7 @@ namespace windows {
 
 class JMENU;
 
+// The option bands placed on a main window as its toolbar and rows of toolbars below it.
 class CLOPBANDAS : public BandBarCore {
   public:
     // INIT: keeps the owner, builds the catalogue from its menu and reads the bands.

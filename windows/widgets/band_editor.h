@@ -30,6 +30,7 @@ class JTOOLBAR;
 gui::DialogResource bandEditorResource();
 gui::DialogResource pictureChooserResource();
 
+// The band editor: a band's name and its buttons, with a live preview.
 class VBANDAS : public QDialog, public GridOwner, public common::CommandTarget {
   public:
     // Over oOwner; `menu` is the owner's menu, which the editor shows as its own.
@@ -89,6 +90,7 @@ class VBANDAS : public QDialog, public GridOwner, public common::CommandTarget {
     rt::Value columns_;
 };
 
+// The picture chooser of the band editor: every picture of the standard strip.
 class VBANDASIMG : public QDialog, public common::CommandTarget {
   public:
     explicit VBANDASIMG(QWidget* oOwner);

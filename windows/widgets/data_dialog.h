@@ -19,6 +19,7 @@ class QShortcut;
 
 namespace windows {
 
+// The data-entry dialog every data window derives from: resource layout, toolbar and keys.
 class JDDW : public QDialog, public DataDialogCore, public common::CommandTarget {
   public:
     // The dialog from its resource, over oOwner.
@@ -66,6 +67,7 @@ class JDDW : public QDialog, public DataDialogCore, public common::CommandTarget
     bool closed_ = false;
 };
 
+// A data-entry dialog with no network locks: locking always succeeds.
 class JDDWSINRED : public JDDW {
   public:
     using JDDW::JDDW;
@@ -73,6 +75,7 @@ class JDDWSINRED : public JDDW {
     void DESBLOQUEA() override {}
 };
 
+// A data-entry dialog whose edits are chained: Enter and the arrows move between them.
 class JDDWUMSLE : public JDDWSINRED {
   public:
     using JDDWSINRED::JDDWSINRED;

@@ -29,6 +29,7 @@ class EditorLock {
     bool postedOnFocusLoss_ = false;
 };
 
+// The grid's editor of a text cell: a borderless masked edit over the cell.
 class MDPROPSLE : public controls::RUNDELSLE, public EditorLock {
   public:
     MDPROPSLE(JGRIDE* grid, const QRect& r);
@@ -38,6 +39,7 @@ class MDPROPSLE : public controls::RUNDELSLE, public EditorLock {
     JGRIDE* grid_;
 };
 
+// The grid's editor of a choice cell: a drop-down list over the cell.
 class MDPROPCB : public QComboBox, public EditorLock {
   public:
     MDPROPCB(JGRIDE* grid, const QRect& r);

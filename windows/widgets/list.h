@@ -105,6 +105,7 @@ class JDLV : public QDialog, public ListWindow, public ListCore, public common::
     bool closed_ = false;
 };
 
+// The network list window: it answers the network query (Alt+3) and looks at nothing on its timer.
 class JDLVRED : public JDLV {
   public:
     using JDLV::JDLV;

@@ -22,6 +22,7 @@ class ListViewOwner {
     virtual void MENOS(const std::string& /*cCaption*/) {}
 };
 
+// The list view of the framework: a report list with named columns and check boxes.
 class JLISTVIEW : public QTreeWidget {
   public:
     explicit JLISTVIEW(QWidget* oOwner);

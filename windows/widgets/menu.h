@@ -17,6 +17,7 @@ namespace windows {
 
 class JTOOLBAR;
 
+// The main window's menu (menu bar or popup) and the toolbar data of its commands.
 class JMENU : public MenuRecord {
   public:
     // lPrincipal: a menu bar. The menu widget belongs to `parent` (a main window takes a menu

@@ -25,6 +25,7 @@ class SLEMIRAENTERPASS : public controls::RUNDELSLE {
 gui::DialogResource passwordUserResource();
 gui::DialogResource changePasswordResource();
 
+// The user-and-password dialog: a user chosen from the list and the password typed.
 class VPASSWORDUSUARIO : public JDDWUMSLE {
   public:
     explicit VPASSWORDUSUARIO(QWidget* oOwner);
@@ -54,6 +55,7 @@ void LEEPASSWORDUSUARIO(QWidget* oOwner, const std::string& cCaption,
                         const std::vector<std::string>& aUsers, bool lShowExclusive,
                         bool lExclusive);
 
+// The change-password dialog: the old password, the new one and its repetition.
 class VCAMBIAPASSWORD : public JDDWUMSLE {
   public:
     explicit VCAMBIAPASSWORD(QWidget* oOwner);

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace windows {
 
+// The dialog in which the user puts a list of rows in a new order.
 class VORDENAR : public JDDW {
   public:
     explicit VORDENAR(QWidget* oOwner);

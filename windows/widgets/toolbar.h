@@ -31,6 +31,7 @@ class ITOOLBAR : public QPixmap {
 // square for a number beyond the strip.
 QPixmap stripPicture(const QPixmap& strip, int n);
 
+// The framework's toolbar: buttons with pictures cut from one strip, sending commands.
 class JTOOLBAR : public QToolBar {
   public:
     // A toolbar on oOwner over `strip` (the standard strip when null).
@@ -73,6 +74,7 @@ class JTOOLBAR : public QToolBar {
     std::vector<ToolRow> rows_;
 };
 
+// A toolbar over the print preview's and designer's picture strip.
 class JITOOLBAR : public JTOOLBAR {
   public:
     explicit JITOOLBAR(QWidget* oOwner);

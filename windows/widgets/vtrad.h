@@ -8,6 +8,7 @@ class QWidget;
 
 namespace windows {
 
+// The column caption editor: the user's own captions for a list window's columns.
 class VTRAD : public JDLV {
   public:
     // The editor over table, set up and ready to show.

@@ -17,6 +17,7 @@ class QPainter;
 
 namespace controls {
 
+// The month calendar widget that picks a date for a date edit.
 class PECALENDAR : public QWidget {
   public:
     PECALENDAR(QWidget* owner, QSize size);

@@ -36,6 +36,7 @@ class EditOwner {
     virtual void PULSADOENTER(RUNDELSLE* edit) { (void)edit; }
 };
 
+// The masked edit: a line edit that types through its picture (dates, numbers, codes).
 class RUNDELSLE : public QLineEdit, public common::CommandTarget {
   public:
     explicit RUNDELSLE(QWidget* owner = nullptr);

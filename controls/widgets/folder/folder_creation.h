@@ -50,6 +50,7 @@ class FolderChooserWindow : public QFileDialog {
 std::string runFolderChooser(QWidget* owner, std::string_view title, std::string_view start,
                              const QIcon* icon);
 
+// The folder chooser: pick a folder, or make a new one under the selected folder.
 class NUVFOLDERDIALOG {
   public:
     // Owner, prompt, start folder (Windows form) and browse flags, as the platform's folder

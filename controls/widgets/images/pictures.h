@@ -22,11 +22,13 @@ QIcon loadIconResource(std::string_view name);
 // The names of every picture resource, as stored.
 std::vector<std::string> pictureResourceNames();
 
+// Each bitmap below is a QPixmap class of that name that loads its own resource.
 #define CONTROLS_BITMAP_CLASS(NAME) \
     class NAME : public QPixmap {   \
       public:                       \
         NAME();                     \
     };
+// Each icon below is a QIcon class of that name that loads its own resource.
 #define CONTROLS_ICON_CLASS(NAME) \
     class NAME : public QIcon {   \
       public:                     \
