@@ -143,15 +143,12 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
     if (startup::GPARAMETROS) parametersBefore = *startup::GPARAMETROS;
     try {
         servers.CERRAR();
-        // Every table the change writes, opened alone before the batch starts: the company
-        // list first, so the batch's mark lies in the common folder, which no renumbering
-        // moves.
+        // Every table the change writes, opened alone before the batch starts: the company's
+        // first, so the batch's mark lies in the company folder and goes wherever the folder
+        // is copied; a copy opened elsewhere then still finds its tables' change undone. (A
+        // renumbering opens the company list, which rolls the batch back, before it moves the
+        // folder.)
         std::vector<data::JSERVER*> tables;
-        std::unique_ptr<data::JSERVER> list;
-        if (pathExists(startup::companyListPath() + ".dbf")) {
-            list = std::make_unique<data::JSERVER>(startup::companyListPath());
-            tables.push_back(list.get());
-        }
         std::set<int> opened;
         for (const TableStep& s : tableSteps())
             if (opened.insert(s.table).second) tables.push_back(&servers.X(s.table));
@@ -159,6 +156,11 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
         // The parameters are rewritten whole: in the batch, the rewrite happens in place.
         data::JSERVER param(data::companyPath() + "Param", false, false);
         tables.push_back(&param);
+        std::unique_ptr<data::JSERVER> list;
+        if (pathExists(startup::companyListPath() + ".dbf")) {
+            list = std::make_unique<data::JSERVER>(startup::companyListPath());
+            tables.push_back(list.get());
+        }
         data::TableBatch batch(
             tables, {data::companyPath() + "plcierre.dat", data::companyPath() + "apcuentas.dat"});
         batch_ = &batch;

@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '1'};
 constexpr uint64_t kPiece = 512;
+// The most pieces one save takes ahead of the write that asks for it (8 MB).
+constexpr uint64_t kMostAhead = 16384;
 // The first length of a file the batch creates.
 constexpr uint64_t kAbsent = ~uint64_t{0};
 
@@ -220,6 +222,7 @@ Journal::Journal(fs::path path, const std::vector<File*>& files, std::string com
         name(f->path());
         lengths_.push_back(f->size());
         saved_.emplace_back((lengths_.back() + kPiece - 1) / kPiece, false);
+        ahead_.emplace_back();
     }
     std::vector<uint64_t> lengths = lengths_;
     for (const fs::path& file : absent) {
@@ -278,9 +281,17 @@ bool Journal::save(size_t slot, uint64_t offset, size_t n) {
             ++p;
             continue;
         }
+        // A save that goes on where the file's last one ended is part of a pass through the
+        // file, which will overwrite what lies ahead as well: it takes twice as much as the last
+        // one, so a pass that rewrites a table syncs the journal a dozen times, not once for
+        // every few records. A save elsewhere takes only what it must.
+        Ahead& ahead = ahead_[slot];
+        ahead.pieces = p == ahead.next ? std::min(ahead.pieces * 2, kMostAhead) : 1;
+        const uint64_t end = std::max(last + 1, std::min<uint64_t>(p + ahead.pieces, saved.size()));
         uint64_t q = p;
-        while (q <= last && !saved[q])
+        while (q < end && !saved[q])
             saved[q++] = true;
+        ahead.next = q;
         const uint64_t from = p * kPiece, to = std::min(q * kPiece, length);
         std::string bytes(static_cast<size_t>(to - from), '\0');
         bytes.resize(files_[slot]->readAt(from, bytes.data(), bytes.size()));

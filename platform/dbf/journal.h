@@ -10,7 +10,9 @@
 // then one record per saved piece: file number (u8), offset (u64), length (u32), the bytes, a
 // checksum (u32). Integers little-endian. The header is synced before the batch changes
 // anything; each record is synced before the bytes it saves are overwritten, so a record cut
-// short by a crash saved bytes that were never overwritten and is ignored.
+// short by a crash saved bytes that were never overwritten and is ignored. A save that goes on
+// where the file's last one ended also takes the bytes ahead of it, each time twice as many, so
+// a pass that rewrites a whole table syncs the journal a few times rather than once a record.
 //
 // Rolling back writes every saved piece back and cuts each file to its first length: what the
 // batch appended goes, what it overwrote returns and a file it created is removed. A journal
@@ -73,6 +75,11 @@ class Journal {
     std::vector<File*> files_;
     std::vector<uint64_t> lengths_;
     std::vector<std::vector<bool>> saved_;  // per file, per 512-byte piece below its length
+    struct Ahead {
+        uint64_t next = ~uint64_t{0};  // the piece after the file's last save
+        uint64_t pieces = 1;           // how many that save took
+    };
+    std::vector<Ahead> ahead_;  // per file
     uint64_t end_ = 0;
     bool dropping_ = false;
     bool detached_ = false;

@@ -28,13 +28,6 @@ fs::path normalPath(const fs::path& p) {
     return fs::absolute(p).lexically_normal();
 }
 
-// Writes everything the work area holds and syncs its three files.
-void flushAll(WorkArea& w, MemoFile& memo, IndexFile* index) {
-    w.commit();
-    if (memo.isOpen()) memo.file().sync();
-    if (index && index->file()) index->file()->sync();
-}
-
 }  // namespace
 
 WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<fs::path>& files)
@@ -45,7 +38,7 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
     }
     for (WorkArea* t : tables_) {
         t->requireWritable("BEGIN");
-        flushAll(*t, t->memo_, t->index_.get());
+        t->commit();  // writes what it holds and syncs its three files
     }
     // The journals come first and the commit mark after them: a journal whose mark was never
     // made belongs to a batch that changed nothing yet, and is only removed.
@@ -161,7 +154,7 @@ void WriteBatch::commit() {
     forgetClosed();
     try {
         for (WorkArea* t : tables_)
-            if (t->used()) flushAll(*t, t->memo_, t->index_.get());
+            if (t->used()) t->commit();
         for (File& f : files_)
             if (f.isOpen()) f.sync();
         if (!filePaths_.empty())  // the files it created must be found after a power cut

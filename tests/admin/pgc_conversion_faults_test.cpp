@@ -1,7 +1,8 @@
 // The change of chart of accounts killed at changes spread over its run, or out of disk space:
 // after the next start every table of the company and the company list check clean and hold
 // either what they held before or what a whole change leaves, the text files with them; and a
-// change run again after an interrupted one completes.
+// change run again after an interrupted one completes. A company folder copied by hand to another
+// installation after a kill opens there as it was before the change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "admin/pgc.h"
 #include "platform/dbf/work_area.h"
 #include "tests/admin/pgc_test_support.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/byte_files.h"
 
@@ -130,6 +132,42 @@ class PlanChangeFaults : public PlanTest {
         EXPECT_EQ(strays(true), std::vector<std::string>{}) << what;
     }
 
+    // A company folder as the first program to open it there finds it: every table opened by
+    // this engine (the first open finishes or undoes what a kill left), then the text files.
+    static std::string companyState(const fs::path& folder) {
+        std::vector<fs::path> tables;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".dbf") tables.push_back(e.path());
+        std::sort(tables.begin(), tables.end());
+        std::string out;
+        for (const fs::path& t : tables)
+            out += t.filename().string() + "\n" + dbf::testing::tableState(t);
+        return out + text(folder / "plcierre.dat") + text(folder / "apcuentas.dat");
+    }
+    // The company's tables as Python's dbfread reads them, memos included.
+    static std::string outsideRead(const fs::path& folder) {
+        const auto r = dbf::testing::python(
+            folder.parent_path(),
+            "import glob, os\n"
+            "from dbfread import DBF\n"
+            "os.chdir('" +
+                folder.string() +
+                "')\n"
+                "for f in sorted(glob.glob('*.dbf')):\n"
+                "    print(f)\n"
+                "    for r in DBF(f, encoding='cp1252', char_decode_errors='replace'):\n"
+                "        print(repr(sorted(r.items())))\n");
+        return r.output;
+    }
+    // The company folder copied, as a person copies it, into a fresh installation's root.
+    fs::path copiedElsewhere() const {
+        const fs::path elsewhere = root_ / "otra";
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere / "Comun");
+        fs::copy(root_ / "QUB001", elsewhere / "QUB001", fs::copy_options::recursive);
+        return elsewhere / "QUB001";
+    }
+
     dbf::testing::FaultyDisk quiet_;  // counts nothing, spares the real disk its syncs
     fs::path pristine_;
     std::string before_, reference_;
@@ -160,6 +198,43 @@ TEST_F(PlanChangeFaults, KilledAtChangesSpreadOverTheRunTheCompanyIsBeforeOrAfte
     }
     EXPECT_TRUE(sawBefore);
     EXPECT_TRUE(sawAfter);
+}
+
+TEST_F(PlanChangeFaults, KilledThenCopiedToAnotherInstallationTheCopyOpensAsBeforeOrAfter) {
+    uint64_t changes = 0;
+    {
+        dbf::testing::FaultyDisk counting;
+        ASSERT_TRUE(change());
+        changes = counting.changes();
+    }
+    const fs::path whole = copiedElsewhere();
+    const std::string after = companyState(whole), afterRead = outsideRead(whole);
+    reset();
+    const fs::path untouched = copiedElsewhere();
+    const std::string before = companyState(untouched), beforeRead = outsideRead(untouched);
+    ASSERT_NE(before, after);
+    ASSERT_NE(afterRead.find("4410007"), std::string::npos) << afterRead;
+    const uint64_t stride = std::max<uint64_t>(1, (changes - 1) / 11);
+    int sawBefore = 0;
+    for (uint64_t n = 1; n <= changes; n += stride) {
+        reset();
+        ASSERT_TRUE(dbf::testing::runKilledBefore(n, [&] {
+            if (!change()) throw std::runtime_error("the change failed");
+        })) << n;
+        const fs::path copy = copiedElsewhere();
+        const std::string what = "killed before change " + std::to_string(n);
+        const std::string now = companyState(copy);
+        EXPECT_TRUE(now == before || now == after) << what;
+        sawBefore += now == before;
+        for (const auto& e : fs::directory_iterator(copy)) {
+            if (e.path().extension() != ".dbf") continue;
+            EXPECT_EQ(dbf::testing::dbfcheckProblems(e.path()), "") << what << " " << e.path();
+        }
+        const std::string read = outsideRead(copy);
+        EXPECT_TRUE(read == (now == before ? beforeRead : afterRead)) << what << "\n" << read;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(sawBefore, 5);
 }
 
 TEST_F(PlanChangeFaults, DiskFullAtPointsSpreadOverTheRunChangesNothing) {
