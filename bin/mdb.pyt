@@ -3,8 +3,15 @@
 # gets "N" when the database was made, else "E" and the reason.
 #
 # Here the database is SQLite (Python's sqlite3). The data file's CREATE TABLE statements run
-# as they stand (text columns are declared TEXT, so SQLite keeps their values as text); the
+# as they stand (text columns are declared TEXT, so SQLite keeps their values as text) but for
+# the key: a table of the suite may hold two live records with the same NUMERO, and a primary
+# key would refuse the second, so the column is a plain INTEGER and every record gets in. The
 # rows go in through parameterised inserts.
+#
+# The data file holds the whole company in plain text: it is removed as soon as it is read.
+# The database is built beside the target under a name of its own, locked while this script
+# runs; what a run that died left there (an unlocked such file and its journal) the next run
+# removes.
 #
 # Data file form (lines end at CR LF only, so a lone LF stays inside its value): per table
 # TB=name, CT= + three double quotes + the statement over several lines up to a line of three
@@ -14,7 +21,9 @@
 # CR LF before that line, which is not part of the value, and inside it a line that begins
 # with "\" has one "\" taken away (the writer adds one to lines that begin with "\" or are
 # three double quotes).
+import fcntl
 import os
+import re
 import shutil
 import sqlite3
 import sys
@@ -30,6 +39,7 @@ QUOTES = '"""'
 def lines(path):
     with open(path, "rb") as f:
         content = f.read().decode("cp1252", errors="replace")
+    os.remove(path)
     parts = content.split("\r\n")
     if parts and parts[-1] == "":
         parts.pop()
@@ -75,7 +85,7 @@ def build(db):
             for part in rest:
                 if part == QUOTES:
                     break
-                statement.append(part)
+                statement.append(part.replace(" INTEGER PRIMARY KEY", " INTEGER"))
             db.execute("\n".join(statement))
             table = statement[0].split()[2]
         elif key == "NC":
@@ -99,15 +109,61 @@ def sync(path):
         os.close(handle)
 
 
+def locked(handle, path, wait):
+    """Whether the lock of the file open as handle is ours and path still names that file."""
+    try:
+        fcntl.flock(handle, fcntl.LOCK_EX | (0 if wait else fcntl.LOCK_NB))
+        return os.path.samestat(os.fstat(handle), os.lstat(path))
+    except OSError:
+        return False
+
+
+def remove(path):
+    try:
+        os.remove(path)
+    except OSError:
+        pass
+
+
+def remove_dead(folder, base):
+    """Removes the databases in building that runs which died left beside the target."""
+    own = re.compile(re.escape(base) + r"\.[A-Za-z0-9_]{8}\.tmp(-journal)?$")
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if not own.match(name):
+            continue
+        if name.endswith("-journal"):
+            # A journal outlives its database only when its run died.
+            if not os.path.lexists(path[: -len("-journal")]):
+                remove(path)
+            continue
+        try:
+            handle = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+        except OSError:
+            continue
+        try:
+            if locked(handle, path, False):
+                remove(path + "-journal")
+                remove(path)
+        finally:
+            os.close(handle)
+
+
 def main():
     # The database is built under a name of its own beside the target and put in its place
     # only when complete: a kill or a full disk leaves the old database as it was.
     folder = os.path.dirname(os.path.abspath(DATABASE))
     temporary = None
+    handle = None
     try:
-        handle, temporary = tempfile.mkstemp(
-            prefix=os.path.basename(DATABASE) + ".", suffix=".tmp", dir=folder)
-        os.close(handle)
+        remove_dead(folder, os.path.basename(DATABASE))
+        while handle is None:
+            handle, temporary = tempfile.mkstemp(
+                prefix=os.path.basename(DATABASE) + ".", suffix=".tmp", dir=folder)
+            # Another run may have taken it for a dead one's before the lock.
+            if not locked(handle, temporary, True):
+                os.close(handle)
+                handle = None
         if os.path.exists(DATABASE):
             shutil.copymode(DATABASE, temporary)
         else:
@@ -129,11 +185,10 @@ def main():
         outcome = "E %s" % error
     finally:
         if temporary:
-            for leftover in (temporary, temporary + "-journal"):
-                try:
-                    os.remove(leftover)
-                except OSError:
-                    pass
+            for leftover in (temporary + "-journal", temporary):
+                remove(leftover)
+        if handle is not None:
+            os.close(handle)
     with open(RESULT, "w", encoding="cp1252", errors="replace") as f:
         f.write(outcome)
     return 0 if outcome == "N" else 1

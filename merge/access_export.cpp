@@ -1,6 +1,14 @@
 #include "merge/access_export.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "common/arrays.h"
@@ -14,6 +22,7 @@
 #include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "platform/dbf/file_io.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
@@ -21,6 +30,7 @@
 #include "startup/parametros.h"
 
 namespace texts = common::texts;
+namespace fs = std::filesystem;
 
 namespace merge {
 
@@ -55,7 +65,80 @@ class RemovedAtEnd {
     std::vector<std::string> files_;
 };
 
+// The folders of the tmp folder that hold one export's temporary files each.
+constexpr std::string_view kRunPrefix = "mdb-";
+
+// The folder at `path`, opened without following a link and locked (exclusively, waiting for
+// the lock when `wait`): -1 when it is not a folder of ours, is locked by another or is no
+// longer the folder at that name.
+int lockedFolder(const fs::path& path, bool wait) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0 || ::fstat(fd, &held) != 0 ||
+        ::lstat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev || held.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+// A folder of the installation's tmp folder that only its owner can enter, holding every
+// temporary file of one export: the dump holds the whole company in plain text. It stays
+// locked while the export lives, so a later export that can take the lock of such a folder
+// knows its export died, and removes it with what it holds.
+class CLACCESS::RunFolder {
+  public:
+    RunFolder() {
+        const fs::path tmp = os::resolve(GTMP);
+        std::error_code ec;
+        fs::create_directories(tmp, ec);
+        removeDead(tmp);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            std::string pattern = (tmp / (std::string(kRunPrefix) + "XXXXXX")).string();
+            if (!::mkdtemp(pattern.data()))
+                dbf::raise(dbf::kGenCreate, "cannot make a private folder", "CREATE", tmp,
+                           dbf::osCodeOf(errno));
+            path_ = pattern;
+            // Another export may have taken it for a dead one's between the two calls.
+            fd_ = lockedFolder(path_, true);
+        }
+        if (fd_ < 0) dbf::raise(dbf::kGenCreate, "cannot lock a private folder", "CREATE", tmp);
+        windows_ = os::toWindows(path_) + "\\";
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        ::close(fd_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    // A free name in the folder, in the Windows form.
+    std::string file(std::string_view ext) const { return FICHEROTEMPORALBASE(windows_, ext); }
+    const std::string& windowsPath() const { return windows_; }
+
+  private:
+    static void removeDead(const fs::path& tmp) {
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(tmp, ec)) {
+            if (!e.path().filename().string().starts_with(kRunPrefix)) continue;
+            const int fd = lockedFolder(e.path(), false);
+            if (fd < 0) continue;
+            std::error_code removal;
+            fs::remove_all(e.path(), removal);
+            ::close(fd);
+        }
+    }
+
+    fs::path path_;
+    std::string windows_;
+    int fd_ = -1;
+};
 
 std::string textValueLine(std::string_view text) {
     if (text.find('\r') == std::string_view::npos && !text.starts_with(kQuotes))
@@ -121,6 +204,27 @@ std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v) {
 
 CLACCESS::CLACCESS(JobWaiting waiting) : waiting_(std::move(waiting)) {}
 
+CLACCESS::~CLACCESS() = default;
+CLACCESS::CLACCESS(CLACCESS&&) noexcept = default;
+
+std::string CLACCESS::privateFile(std::string_view ext) {
+    if (!run_) run_ = std::make_unique<RunFolder>();
+    return run_->file(ext);
+}
+
+std::optional<std::string> CLACCESS::refusal() {
+    const uint32_t company = startup::GPARAMETROS ? startup::GPARAMETROS->NUMEMPRESA : 0;
+    const std::string folder = data::companyPath();
+    std::error_code ec;
+    if (data::GSERVIDORES && company >= 1 && company <= 999 && !folder.empty() &&
+        fs::is_directory(os::resolve(folder.substr(0, folder.size() - 1)), ec))
+        return std::nullopt;
+    return company >= 1 && company <= 999
+               ? "La empresa " + std::to_string(company) +
+                     " no existe: no se encuentra su carpeta. No se exporta nada."
+               : std::string("No hay ninguna empresa abierta que exportar.");
+}
+
 std::string CLACCESS::defaultName() {
     const uint32_t company = startup::GPARAMETROS ? startup::GPARAMETROS->NUMEMPRESA : 0;
     return "QUB" + rt::strZero(company, 3) + ".mdb";
@@ -129,7 +233,7 @@ std::string CLACCESS::defaultName() {
 bool CLACCESS::TRABAJA(QWidget* oOwner) {
     const std::string mdb = FICHEROMDB(oOwner);
     if (mdb.empty()) return false;
-    const std::string dat = FICHTEMPORAL("dat");
+    const std::string dat = privateFile("dat");
     if (!GENERADAT(oOwner, dat)) return false;
     if (CREAMDB(oOwner, mdb, dat)) EJECUTA(mdb, "", "open");
     return true;
@@ -149,13 +253,28 @@ std::string CLACCESS::FICHEROMDB(QWidget* oOwner) {
 }
 
 bool CLACCESS::GENERADAT(QWidget* oOwner, std::string_view cDat) {
+    if (const std::optional<std::string> why = refusal()) {
+        MUESTRAERROR(oOwner, *why);
+        return false;
+    }
     // The dump is the whole company in plain text: nothing of it stays behind a failure. The
     // stream is closed before it is removed, and before its buffer goes.
     RemovedAtEnd dump({std::string(cDat)});
+    // Readable by its owner alone before a byte of the company goes in.
+    const fs::path file = os::resolve(cDat);
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+            if (fd >= 0) ::close(fd);
+            MUESTRAERROR(oOwner, texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDat)));
+            return false;
+        }
+        ::close(fd);
+    }
     std::vector<char> buffer(1 << 20);
     std::ofstream out;
     out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.open(os::resolve(cDat), std::ios::binary | std::ios::trunc);
+    out.open(file, std::ios::binary | std::ios::trunc);
     data::SERVIDORES& registry = *data::GSERVIDORES;
     const int tables = registry.NUMDBFS();
     MENSESPERA(oOwner, texts::COMUN("ACCESS_PREPARANDO", ""), true, tables);
@@ -212,9 +331,13 @@ void CLACCESS::GENERAUNO(std::ostream& out, int nTabla) {
 
 bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view cDat) {
     const std::string templ = GRAIZ + "bin\\mdb.pyt";
-    const std::string result = FICHTEMPORAL("err");
-    const std::string scriptFile = FICHTEMPORAL("py");
+    const std::string result = privateFile("err");
+    const std::string scriptFile = privateFile("py");
     RemovedAtEnd temporaries({std::string(cDat), result, scriptFile});
+    struct Done {
+        std::unique_ptr<RunFolder>& run;
+        ~Done() { run.reset(); }
+    } done{run_};
     auto fail = [&] {
         MUESTRAERROR(oOwner, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) +
                                  "\r\n" + readFile(result));
@@ -239,7 +362,14 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     std::ofstream(os::resolve(scriptFile), std::ios::binary | std::ios::trunc) << script;
 
     XFUSION job(oOwner, waiting_);
-    job.CREAFICHERO();
+    {
+        // The job key file goes with the run's other files.
+        struct Shared {
+            std::string tmp;
+            ~Shared() { GTMP = std::move(tmp); }
+        } shared{std::exchange(GTMP, run_->windowsPath())};
+        job.CREAFICHERO();
+    }
     temporaries.add(job.fichero()->CNOMBRE);
     job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
     job.CIERRA();

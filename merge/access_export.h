@@ -13,6 +13,8 @@
 // a value every line after the first that begins with "\" or is three double quotes gets one
 // more "\" in front, which the reader takes away; lines end only at CR LF, so a lone LF stays
 // inside its line. The template reads exactly this form.
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,15 +37,19 @@ std::string dumpValueLine(const dbf::FieldDef& f, const rt::Value& v);
 class CLACCESS {
   public:
     explicit CLACCESS(JobWaiting waiting = JobWaiting::system());
+    // Removes the export's private folder with whatever of the run is left in it.
+    ~CLACCESS();
+    CLACCESS(CLACCESS&&) noexcept;
 
     // The whole export; false when no database was chosen or the dump did not complete.
     bool TRABAJA(QWidget* oOwner);
     // The database path asked with the save dialog ("" when none); remembers its folder in
     // the company parameter DIREXPACCESS.
     std::string FICHEROMDB(QWidget* oOwner);
-    // Dumps every registered table into cDat under the wait window; false when cancelled or
-    // when a table cannot be reopened exclusively or the file cannot be written (after an
-    // error box). A dump that did not complete is removed.
+    // Dumps every registered table into cDat (made readable by its owner alone) under the wait
+    // window; false when cancelled, when the company cannot be exported (refusal), a table
+    // cannot be reopened exclusively or the file cannot be written (after an error box). A
+    // dump that did not complete is removed.
     bool GENERADAT(QWidget* oOwner, std::string_view cDat);
     // The block of table nTabla. Throws the table layer's rt::RuntimeError when it cannot be
     // reopened exclusively.
@@ -52,14 +58,27 @@ class CLACCESS {
     // database was made. A template that fails its check, a failed run or a result that does
     // not begin with "N" shows "ERROR_GENERANDO_EL_FICHERO" with the result's text. The
     // template builds beside cMdb and replaces it only when complete, so a failure leaves the
-    // old database. Whatever the outcome, cDat and every temporary file of the run are removed.
+    // old database, and removes what exports that died left there. Whatever the outcome, cDat
+    // and every temporary file of the run are removed, the private folder with them.
     bool CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view cDat);
 
     // "QUB" + the company number in three digits + ".mdb".
     static std::string defaultName();
 
+    // A free name with extension ext in this export's own folder of the installation's tmp
+    // folder, which only its owner can enter and which CREAMDB removes with everything in it.
+    // The first call makes the folder, and first removes the folders that exports which died
+    // left. Throws rt::RuntimeError when the folder cannot be made.
+    std::string privateFile(std::string_view ext);
+    // Why the open company cannot be exported (none is open, its number is not 1 to 999 or
+    // its folder is missing), in Spanish; nullopt when it can.
+    static std::optional<std::string> refusal();
+
   private:
+    class RunFolder;
+
     JobWaiting waiting_;
+    std::unique_ptr<RunFolder> run_;
 };
 
 }  // namespace merge

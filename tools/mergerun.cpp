@@ -3,7 +3,8 @@
 //                                       error file goes beside the key file and is printed
 // mergerun --database COMPANYDIR FILE   exports the company of COMPANYDIR (a folder "QUBnnn" of
 //                                       an installation) into the database FILE, no dialogs
-// Exits 0 on success, 1 when the merge or export failed, 2 on wrong use.
+// Exits 0 on success, 1 when the merge or export failed or the folder names no company of the
+// installation, 2 on wrong use.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
 #include "startup/widgets/start.h"
 #include "tools/headless_dialogs.h"
 
@@ -49,15 +51,24 @@ int mergeKeyFile(const fs::path& keyFile) {
 int exportDatabase(fs::path companyDir, const fs::path& database) {
     if (companyDir.filename().empty()) companyDir = companyDir.parent_path();
     const std::string name = companyDir.filename().string();
-    const std::string digits = name.size() > 3 ? name.substr(3) : "";
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
-        std::cerr << "mergerun: " << companyDir << " is not a company folder (QUBnnn)\n";
-        return 2;
+    // Companies are numbered 1 to 999 in three digits: no other name wraps onto one of them.
+    const std::string digits =
+        name.size() == 6 && rt::upper(name.substr(0, 3)) == "QUB" ? name.substr(3) : "";
+    const int number =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos
+            ? std::stoi(digits)
+            : 0;
+    if (number < 1 || number > 999) {
+        std::cerr << "mergerun: " << companyDir
+                  << " no es la carpeta de una empresa (QUB001 a QUB999); no se exporta nada\n";
+        return 1;
     }
-    startup::openInstallation(os::toWindows(companyDir.parent_path()) + "\\",
-                              static_cast<uint16_t>(std::stoi(digits)), &dialogs);
+    // A company that is not there has been reported; nothing is written.
+    if (!startup::openInstallation(os::toWindows(companyDir.parent_path()) + "\\",
+                                   static_cast<uint16_t>(number), &dialogs))
+        return 1;
     merge::CLACCESS exporter;
-    const std::string dat = FICHTEMPORAL("dat");
+    const std::string dat = exporter.privateFile("dat");
     if (!exporter.GENERADAT(nullptr, dat)) return 1;
     return exporter.CREAMDB(nullptr, os::toWindows(fs::absolute(database)), dat) ? 0 : 1;
 }

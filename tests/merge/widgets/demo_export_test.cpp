@@ -1,6 +1,10 @@
 // The demo company exported through the generator and the shipped template into SQLite: every
 // table with its rows, texts unchanged. The installation opens as the program opens it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -45,7 +49,7 @@ class DemoExportTest : public MergeTest {
     // The whole export into `database` as the program runs it; true when it was made.
     bool exportTo(const fs::path& database) {
         CLACCESS exporter(realProcesses());
-        const std::string dat = FICHTEMPORAL("dat");
+        const std::string dat = exporter.privateFile("dat");
         return exporter.GENERADAT(nullptr, dat) &&
                exporter.CREAMDB(nullptr, os::toWindows(database), dat);
     }
@@ -73,7 +77,8 @@ class DemoExportTest : public MergeTest {
 };
 
 // Python stopped just before the nth line of the template it runs (counted as they run), as a
-// kill -9 there would stop it; with no n, the count of lines a whole run takes is written out.
+// kill -9 there would stop it, or with SUITE_KILL_GROUP its whole process group killed there;
+// with no n, the count of lines a whole run takes is written out.
 constexpr std::string_view kKillHook = R"(import atexit, os, sys
 _at = int(os.environ.get("SUITE_KILL_AT_LINE", "0"))
 _count = [0]
@@ -81,6 +86,8 @@ def _line(frame, event, arg):
     if event == "line":
         _count[0] += 1
         if _count[0] == _at:
+            if os.environ.get("SUITE_KILL_GROUP"):
+                os.killpg(0, 9)
             os._exit(77)
     return _line
 def _call(frame, event, arg):
@@ -242,6 +249,129 @@ TEST_F(DemoExportTest, AKillAnywhereInTheBuildLeavesTheOldDatabaseOrTheNewOne) {
     ostest::EnvGuard whole("SUITE_KILL_AT_LINE", nullptr);
     EXPECT_TRUE(exportTo(database));
     EXPECT_EQ(sqlite3(database, "SELECT NOMBRE FROM Clientes WHERE NUMERO = 9001"), "Nuevo\n");
+}
+
+// The wait window of the dump kills the export's process group when it comes to table `at`.
+class KillingDialogs : public gui::ScriptedDialogs {
+  public:
+    explicit KillingDialogs(int64_t at) : at_(at) {}
+    void waitPosition(int64_t n) override {
+        if (n == at_) ::kill(0, SIGKILL);
+        ScriptedDialogs::waitPosition(n);
+    }
+
+  private:
+    int64_t at_;
+};
+
+// Every file and folder under `folder` (relative paths), with those that a person other than
+// the owner could read: a file readable by others in a folder others can enter all the way.
+void walk(const fs::path& folder, std::set<std::string>& names, std::vector<std::string>& open,
+          const fs::path& top) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().lexically_relative(top).string();
+        names.insert(name);
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_mode & 0055) walk(e.path(), names, open, top);
+            continue;
+        }
+        if (st.st_mode & 0044) open.push_back(name);
+    }
+}
+
+TEST_F(DemoExportTest, AKilledExportLeavesNothingOfItOnceAnotherHasRunAndNoDumpOthersCanRead) {
+    const fs::path tmp = os::resolve(GTMP);
+    fs::create_directories(tmp);
+    const fs::path database = scratch.path() / "salida" / "QUB001.mdb";
+    fs::create_directories(database.parent_path());
+    ASSERT_TRUE(exportTo(database));
+    const std::vector<std::string> tmpBefore = namesIn(tmp);
+    addCustomer(9001, "Nuevo", "nuevo");
+    const fs::path hook = scratch.path() / "hook";
+    fs::create_directories(hook);
+    std::ofstream(hook / "sitecustomize.py") << kKillHook;
+    const fs::path countFile = scratch.path() / "lines";
+    ostest::EnvGuard path("PYTHONPATH", hook.c_str());
+    ostest::EnvGuard count("SUITE_KILL_COUNT_FILE", countFile.c_str());
+    ostest::EnvGuard group("SUITE_KILL_GROUP", "1");
+    ASSERT_TRUE(exportTo(database));
+    const int lines = std::stoi(read(countFile));
+    const int tables = data::GSERVIDORES->NUMDBFS();
+    // Kills during the dump (at tables), then over the template's run (at its lines).
+    std::vector<std::pair<int, int>> points;
+    for (int t : {1, tables / 2, tables})
+        points.push_back({t, 0});
+    for (int i = 0; i <= 12; ++i)
+        points.push_back({0, 1 + (lines - 1) * i / 12});
+    int leftBehind = 0;
+    for (const auto& [table, line] : points) {
+        const std::string what = table ? "killed at table " + std::to_string(table)
+                                       : "killed before line " + std::to_string(line);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0);
+            KillingDialogs killing(table);
+            gui::setDialogs(&killing);
+            if (line) ::setenv("SUITE_KILL_AT_LINE", std::to_string(line).c_str(), 1);
+            exportTo(database);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
+        std::set<std::string> left;
+        std::vector<std::string> readable;
+        walk(tmp, left, readable, tmp);
+        for (const std::string& name : readable)
+            EXPECT_FALSE(name.ends_with(".dat")) << what << ": " << name << " readable by others";
+        walk(database.parent_path(), left, readable, database.parent_path());
+        left.erase("QUB001.mdb");
+        for (const std::string& name : tmpBefore)
+            left.erase(name);
+        leftBehind += !left.empty();
+        ASSERT_TRUE(exportTo(database)) << what;
+        EXPECT_EQ(namesIn(tmp), tmpBefore) << what;
+        EXPECT_EQ(namesIn(database.parent_path()), std::vector<std::string>{"QUB001.mdb"}) << what;
+        if (HasFailure()) break;
+    }
+    // The kills did leave files, which the next export found and removed.
+    EXPECT_GT(leftBehind, 10);
+    EXPECT_EQ(sqlite3(database, "SELECT NOMBRE FROM Clientes WHERE NUMERO = 9001"), "Nuevo\n");
+}
+
+TEST_F(DemoExportTest, TheToolRefusesAFolderThatHoldsNoCompanyAndWritesNothing) {
+    const fs::path tmp = os::resolve(GTMP);
+    fs::create_directories(tmp);
+    const std::vector<std::string> rootBefore = namesIn(root), tmpBefore = namesIn(tmp);
+    for (const char* name : {"QUB007", "QUB000", "QUB4294967297", "QUB65537", "QUB1000", "QUB01",
+                             "QUB1abc", "Comun"}) {
+        const fs::path database = scratch.path() / "rechazo.db";
+        const std::string out = testsupport::commandOutput(
+            "cd '" + scratch.path().string() + "' && '" +
+            (binaryFolder() / "tools" / "mergerun").string() + "' --database '" +
+            (root / name).string() + "' '" + database.string() + "' 2>&1; echo \"status $?\"");
+        EXPECT_TRUE(out.ends_with("status 1\n")) << name << ": " << out;
+        EXPECT_NE(out.find(" no "), std::string::npos) << name << ": " << out;
+        EXPECT_FALSE(fs::exists(database)) << name;
+        EXPECT_EQ(namesIn(root), rootBefore) << name;
+        EXPECT_EQ(namesIn(tmp), tmpBefore) << name;
+    }
+}
+
+TEST_F(DemoExportTest, TwoLiveCustomersWithOneNumberBothReachTheDatabase) {
+    addCustomer(9001, "Primero", "");
+    addCustomer(9001, "Segundo", "");
+    const fs::path database = scratch.path() / "QUB001.mdb";
+    ASSERT_TRUE(exportTo(database));
+    EXPECT_EQ(sqlite3(database, "SELECT NOMBRE FROM Clientes WHERE NUMERO = 9001 ORDER BY NOMBRE"),
+              "Primero\nSegundo\n");
+    data::SERVIDORES& registry = *data::GSERVIDORES;
+    const std::string rows = std::to_string(registry.N(2).ORDERKEYCOUNT());
+    registry.DBFCIERRA(2);
+    EXPECT_EQ(sqlite3(database, "SELECT COUNT(*) FROM Clientes"), rows + "\n");
 }
 
 TEST_F(DemoExportTest, AFullDiskLeavesTheOldDatabaseAndNoJournal) {
