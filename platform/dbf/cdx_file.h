@@ -35,6 +35,7 @@ class Tag final : public IndexTag {
     uint32_t seek(std::string_view key) override;
     bool locate(std::string_view key, uint32_t recNo) override;
     IndexEntry current() const override;
+    size_t upcoming(bool forward, uint32_t* out, size_t max) const override;
     uint64_t keyNo() override;
     uint64_t keyCount() override;
     uint32_t gotoKeyNo(uint64_t n) override;

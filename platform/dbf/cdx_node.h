@@ -245,6 +245,8 @@ class LeafSteps {
     uint32_t right() const { return right_; }
     // The entry step() reads next.
     size_t next() const { return next_; }
+    // Entry i's record number, read without decoding the keys. REQUIRES: i < count().
+    uint32_t recAt(size_t i) const { return bits_.rec(bits_.entry(page_, i)); }
     // Goes back to the first entry.
     void restart() {
         next_ = 0;

@@ -551,6 +551,28 @@ IndexEntry Tag::current() const {
     return {curKey_, curRec_};
 }
 
+size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
+    if (at_ != At::Entry || seenChanges_ != changes_ || (waiting_ && waiting_->size() > 0))
+        return 0;
+    const LeafSteps* page = paged_ && paged_->positioned && paged_->steps.next() == index_ + 1 &&
+                                    paged_->holds(leaf_, changes_)
+                                ? &paged_->steps
+                                : nullptr;
+    const Node* n = page ? nullptr : file_.cachedNode(leaf_);
+    if (!page && !n) return 0;
+    const size_t count = page ? page->count() : n->count();
+    const auto rec = [&](size_t i) { return page ? page->recAt(i) : n->rec(i); };
+    size_t k = 0;
+    if (forward != info_.descending) {
+        for (size_t i = index_ + 1; i < count && k < max; ++i)
+            out[k++] = rec(i);
+    } else {
+        for (size_t i = std::min(index_, count); i-- > 0 && k < max;)
+            out[k++] = rec(i);
+    }
+    return k;
+}
+
 // Counts along the chain take the leaves they read into the cache while it admits them, then
 // into `scratch`, outside it: counting through a tag larger than the cache neither takes the
 // whole tag into memory nor pushes out what the cache held, and a tag the cache can hold is

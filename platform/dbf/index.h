@@ -62,6 +62,13 @@ class IndexTag {
     virtual bool locate(std::string_view key, uint32_t recNo) = 0;
     // The entry at the position; recNo 0 at either end.
     virtual IndexEntry current() const = 0;
+    // The record numbers of up to `max` entries that come after the position when walking
+    // forward (next()) or backward (prev()), as far as the tag knows them without moving (the
+    // position's leaf): a walk reads their records together. May give none.
+    virtual size_t upcoming(bool forward, uint32_t* out, size_t max) const {
+        (void)forward, (void)out, (void)max;
+        return 0;
+    }
     // Compares an entry's key with a key (a shorter key compares the entry's first bytes) by
     // the tag's own comparison, in ascending sense: MDX numbers and dates compare by value.
     virtual int compareKey(std::string_view entryKey, std::string_view key) const {

@@ -173,14 +173,11 @@ void KeySorter::groupBuffer() {
     groupStart_.assign(1, 0);
     group_ = sortedTo_ = groupCount_ = groupPos_ = 0;
     if (n == 0) return;
-    size_t depth = 0;  // the first byte where the keys differ
-    for (; depth < len; ++depth) {
-        const uint8_t b = base[depth];
-        size_t i = 1;
-        while (i < n && base[i * stride_ + depth] == b)
-            ++i;
-        if (i < n) break;
-    }
+    // The first byte where the keys differ, found in one pass over the entries: a pass per
+    // byte of the prefix read the whole buffer again for each.
+    size_t depth = len;
+    for (size_t i = 1; i < n && depth > 0; ++i)
+        depth = size_t(cdx::sharedLength(base, base + i * stride_, int(depth)));
     const size_t wide = depth + 1 < len ? 2 : 1;  // bytes that pick the group
     const auto group = [&](size_t i) {
         const uint8_t* k = base + i * stride_ + depth;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace dbf {
@@ -39,6 +40,16 @@ struct SystemPages {
             std::free(p);
         else
             ::munmap(p, bytes);
+    }
+    // Elements a resize adds are left as they come, not zeroed: the buffers are written
+    // before they are read, and zeroing each entry first cost as much as writing it.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
     bool operator==(const SystemPages<U>&) const {

@@ -71,9 +71,10 @@ void TableFile::refreshCount() {
     count_ = diskCount_ =
         static_cast<uint32_t>(std::min<uint64_t>(headerCount, data / header_.recordLength));
     windowCount_ = 0;
+    dropAhead();
 }
 
-void TableFile::readRecord(uint32_t recNo, char* out) {
+void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next) {
     const size_t len = recordLength();
     if (recNo > diskCount_) {
         std::memcpy(out, pending_.data() + (recNo - diskCount_ - 1) * len, len);
@@ -84,8 +85,63 @@ void TableFile::readRecord(uint32_t recNo, char* out) {
         std::memset(out + got, ' ', len - got);
         return;
     }
-    if (recNo < windowFirst_ || recNo - windowFirst_ >= windowCount_) fillWindow(recNo);
+    if (const char* kept = held(recNo)) {
+        std::memcpy(out, kept, len);
+        return;
+    }
+    if (recNo >= windowFirst_ && recNo - windowFirst_ < windowCount_) {
+        std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+        return;
+    }
+    if (!next.empty() && readTogether(recNo, out, next)) return;
+    fillWindow(recNo);
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+}
+
+const char* TableFile::held(uint32_t recNo) const {
+    if (aheadCount_ == 0) return nullptr;
+    // A walk uses them in the order they were read.
+    if (aheadNext_ < aheadCount_ && aheadRecs_[aheadNext_] == recNo)
+        return ahead_.data() + aheadNext_++ * recordLength();
+    for (size_t i = 0; i < aheadCount_; ++i) {
+        if (aheadRecs_[i] == recNo) {
+            aheadNext_ = i + 1;
+            return ahead_.data() + i * recordLength();
+        }
+    }
+    return nullptr;
+}
+
+// The records go in one call, each to its place in ahead_, the one wanted first. Those the
+// system did not read are not kept: a walk that comes to them reads them as any other.
+bool TableFile::readTogether(uint32_t recNo, char* out, std::span<const uint32_t> next) {
+    const size_t len = recordLength();
+    const size_t most = std::min(ReadRing::kMaxPieces,
+                                 std::max<size_t>(2, kWindowBytes / std::max<size_t>(len, 1)));
+    if (!ring_) ring_ = std::make_unique<ReadRing>();
+    aheadRecs_.resize(most);
+    ahead_.resize(most * len);
+    ReadRing::Piece pieces[ReadRing::kMaxPieces];
+    size_t n = 0;
+    aheadRecs_[n++] = recNo;
+    for (uint32_t r : next) {
+        if (n == most) break;
+        if (r == 0 || r > diskCount_ || r == recNo) continue;
+        aheadRecs_[n++] = r;
+    }
+    for (size_t i = 0; i < n; ++i)
+        pieces[i] = {recordOffset(aheadRecs_[i]), ahead_.data() + i * len, uint32_t(len)};
+    bool done[ReadRing::kMaxPieces];
+    aheadCount_ = 0;
+    ring_->read(file_.fd(), pieces, n, done);
+    for (size_t i = 0; i < n; ++i) {
+        if (!done[i]) aheadRecs_[i] = 0;
+    }
+    aheadCount_ = n;
+    aheadNext_ = 1;
+    if (!done[0]) return false;
+    std::memcpy(out, ahead_.data(), len);
+    return true;
 }
 
 // A jump (a seek, a GO) reads its record alone: a whole window per jump costs far more than
@@ -144,6 +200,9 @@ void TableFile::writeRecord(uint32_t recNo, const char* record) {
         return;
     }
     file_.writeAt(recordOffset(recNo), record, len);
+    for (size_t i = 0; i < aheadCount_; ++i) {
+        if (aheadRecs_[i] == recNo) std::memcpy(ahead_.data() + i * len, record, len);
+    }
     if (recNo >= windowFirst_ && recNo < windowFirst_ + windowCount_) {
         std::memcpy(window_.data() + size_t{recNo - windowFirst_} * len, record, len);
     }
@@ -188,6 +247,7 @@ void TableFile::keepFirst(uint32_t n) {
     markChanged();
     count_ = diskCount_ = n;
     windowCount_ = 0;
+    dropAhead();
     const uint64_t end = recordOffset(n + 1);
     file_.truncate(end);
     const char eof = static_cast<char>(kEndOfFile);

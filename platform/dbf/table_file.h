@@ -1,15 +1,19 @@
 #pragma once
 // The records of a .dbf file: header, reads through a window of neighbouring records that
-// grows while the reads walk on and shrinks to one record on a jump,
+// grows while the reads walk on and shrinks to one record on a jump, or together with the
+// records a walk through an order comes to next,
 // appends gathered in memory and written in large pieces, and the header's record count and
 // date written on flush, after the records they count.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
+#include "platform/dbf/read_ring.h"
 
 namespace dbf {
 
@@ -36,8 +40,15 @@ class TableFile {
     // Shared tables: takes the record count others may have changed from the header.
     void refreshCount();
     // REQUIRES: 1 <= recNo <= recordCount(); out holds recordLength() bytes. A record cut
-    // short by the end of the file reads as blanks past the end.
-    void readRecord(uint32_t recNo, char* out);
+    // short by the end of the file reads as blanks past the end. `next`: the records a walk
+    // reads after this one, read in the same system call where it can and kept till then
+    // (exclusive use only: a shared table keeps no record between calls).
+    void readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next = {});
+    // Whether readRecord() would take `next` (worth finding them): recNo is not kept already.
+    bool readsAhead(uint32_t recNo) const {
+        return !shared_ && recNo <= diskCount_ && (!ring_ || ring_->usable()) && !held(recNo) &&
+               (recNo < windowFirst_ || recNo - windowFirst_ >= windowCount_);
+    }
     void writeRecord(uint32_t recNo, const char* record);
     // How many records carry the deletion mark, read in large pieces past the record window.
     uint32_t countDeleted();
@@ -68,6 +79,11 @@ class TableFile {
     }
     uint32_t countFromFile(uint32_t headerCount);
     void fillWindow(uint32_t recNo);
+    // The kept record read ahead, nullptr when it is not one of them.
+    const char* held(uint32_t recNo) const;
+    // Reads recNo into out with the records `next`; false when recNo itself was not read.
+    bool readTogether(uint32_t recNo, char* out, std::span<const uint32_t> next);
+    void dropAhead() { aheadCount_ = 0; }
     void writePending();
     void writeHeaderFields();
     void markChanged();
@@ -82,6 +98,12 @@ class TableFile {
     std::string window_;      // records windowFirst_ .. windowFirst_ + windowCount_ - 1
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
+    // Records read ahead for a walk: their numbers (0 once used or not read) and bytes.
+    std::unique_ptr<ReadRing> ring_;
+    std::vector<uint32_t> aheadRecs_;
+    std::string ahead_;
+    size_t aheadCount_ = 0;
+    mutable size_t aheadNext_ = 0;  // where the walk's next record most likely is
     bool headerDirty_ = false;
     bool truncated_ = false;
     int appendLocks_ = 0;

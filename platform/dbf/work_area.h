@@ -247,6 +247,9 @@ class WorkArea : public rt::expr::Scope {
     void rebuildTags(const std::vector<TagInfo>& infos);
     bool onlyDeletedHidden(Order* o);
     std::optional<std::string> keyOf(Order& o, bool ignoreFor);
+    // A key that is a character field, alone or under UPPER(), written into `out` (the key's
+    // length) as keyOf() gives it; false, with nothing written, for any other key.
+    bool plainCharKey(Order& o, char* out);
     // The field (0-based) a key expression is, alone or under UPPER() (`upper`); -1 for any
     // other expression.
     int plainKeyField(std::string_view text, bool& upper) const;
@@ -284,6 +287,11 @@ class WorkArea : public rt::expr::Scope {
     // field reads no record.
     mutable std::string record_;
     mutable bool unread_ = false;
+    // Records come to one after another by steps along the active order, and which way: from
+    // the second on, a read takes with it the records of the entries that follow.
+    uint32_t walkSteps_ = 0;
+    bool stepping_ = false;
+    bool walkForward_ = true;
     std::string blankRecord_;
     uint32_t recNo_ = 0;
     bool eof_ = true;

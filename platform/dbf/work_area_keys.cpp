@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
@@ -17,15 +19,11 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
         raise(kGenCorruption, "index tag " + o.info.name + ": " + o.error, "INDEX", path_);
     }
     if (!ignoreFor && o.cond && !evalLogical(*o.cond)) return std::nullopt;
-    if (!o.plainField) o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
+    std::string k(static_cast<size_t>(o.info.keyLength), ' ');
+    if (plainCharKey(o, k.data())) return k;
     if (*o.plainField >= 0) {
         // What the evaluator would do for this key, without walking its tree.
         const FieldLayout& f = field(*o.plainField + 1, "INDEX");
-        if (f.def.type == 'C' && o.info.keyType != 'N' && o.info.keyType != 'D') {
-            std::string k = encodeCharKey(fieldBytes(f), o.info.keyLength);
-            if (o.plainUpper) rt::upperInPlace(k.data(), k.size());  // blank filler either way
-            return k;
-        }
         rt::Value v = decodeField(f, fieldBytes(f));
         if (o.plainUpper) v = rt::Value(rt::upper(v.asString()));
         return encodeKey(o, v, false);
@@ -37,6 +35,21 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
         raise(kGenArgument, "index tag " + o.info.name + ": " + err.what(), "INDEX", path_);
     }
     return encodeKey(o, v, false);
+}
+
+bool WorkArea::plainCharKey(Order& o, char* out) {
+    if (!o.plainField) o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
+    if (*o.plainField < 0 || o.info.keyType == 'N' || o.info.keyType == 'D') return false;
+    const FieldLayout& f = field(*o.plainField + 1, "INDEX");
+    if (f.def.type != 'C') return false;
+    // What the evaluator would do for this key, without walking its tree: the field blank-filled
+    // or cut to the key's length, upper-cased under UPPER() (blank filler either way).
+    const std::string_view bytes = fieldBytes(f);
+    const size_t len = static_cast<size_t>(o.info.keyLength), n = std::min(len, bytes.size());
+    std::memcpy(out, bytes.data(), n);
+    std::memset(out + n, ' ', len - n);
+    if (o.plainUpper) rt::upperInPlace(out, len);
+    return true;
 }
 
 int WorkArea::plainKeyField(std::string_view text, bool& upper) const {

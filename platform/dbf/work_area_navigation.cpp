@@ -21,19 +21,32 @@ void WorkArea::load(uint32_t recNo) {
         recNo_ = recNo;
         unread_ = true;
         eof_ = false;
+        walkSteps_ = stepping_ ? walkSteps_ + 1 : 0;
     } else {
         loadPhantom();
     }
 }
 
+// A record reached by a walk along an order is read with those of the entries after it, in
+// one system call where the system can: the walk's records lie anywhere in the file, and one
+// call apiece costs more than the reading.
 void WorkArea::readRecord() const {
-    table_->readRecord(recNo_, record_.data());
+    constexpr size_t kAhead = ReadRing::kMaxPieces - 1;
+    uint32_t next[kAhead];
+    size_t n = 0;
+    if (walkSteps_ >= 2 && table_->readsAhead(recNo_)) {
+        const Order* o = activeOrder();
+        if (o && o->tag->current().recNo == recNo_)
+            n = o->tag->upcoming(walkForward_, next, kAhead);
+    }
+    table_->readRecord(recNo_, record_.data(), {next, n});
     unread_ = false;
 }
 
 void WorkArea::loadPhantom() {
     record_ = blankRecord_;
     unread_ = false;
+    walkSteps_ = 0;
     recNo_ = table_->recordCount() + 1;
     eof_ = true;
 }
@@ -173,7 +186,17 @@ uint32_t WorkArea::stepVisible(bool forward) {
     } else {
         r = (exact || tag->current().recNo != 0) ? tag->prev() : tag->last();
     }
-    return walkOrdered(tag, r, forward);
+    if (walkForward_ != forward) walkSteps_ = 0;
+    walkForward_ = forward;
+    stepping_ = true;
+    try {
+        r = walkOrdered(tag, r, forward);
+    } catch (...) {
+        stepping_ = false;
+        throw;
+    }
+    stepping_ = false;
+    return r;
 }
 
 bool WorkArea::goTo(uint32_t recNo) {

@@ -120,10 +120,17 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
         for (const TagInfo& info : infos)
             sorters.push_back(std::make_unique<KeySorter>(
                 info.keyLength, std::min(KeySorter::memoryFor(info.keyLength, n), share)));
+        std::string plain(size_t(cdx::kMaxKeyLength), ' ');
         for (uint32_t r = 1; r <= n; ++r) {
             load(r);
             for (size_t i = 0; i < infos.size(); ++i) {
-                std::optional<std::string> key = keyOf(orders[i], false);
+                Order& o = orders[i];
+                // The common keys go straight to their sort, without a string of their own.
+                if (!o.cond && plainCharKey(o, plain.data())) {
+                    sorters[i]->add({plain.data(), size_t(o.info.keyLength)}, r);
+                    continue;
+                }
+                std::optional<std::string> key = keyOf(o, false);
                 if (key) sorters[i]->add(*key, r);
             }
         }

@@ -110,5 +110,42 @@ TEST_F(TableWindowTest, WalksJumpsRewritesAndAppendsReadTheLatestBytes) {
         expectRecord(reopened, r, "reopened");
 }
 
+// Records read ahead for a walk are the file's latest bytes when the walk comes to them: after
+// a rewrite, and after the file was cut and the numbers given to new records.
+TEST_F(TableWindowTest, RecordsReadAheadFollowRewritesCutsAndAppends) {
+    const auto path = file("WIDE.DBF");
+    const TableHeader header = wideHeader();
+    len_ = header.recordLength;
+    {
+        TableFile t(TableFile::createFile(path, header), false);
+        for (int i = 0; i < 1200; ++i)
+            append(t);
+        t.flush();
+    }
+    TableFile t(File(path, File::Mode::ReadWrite, "USE"), false);
+    const auto readWithAhead = [&](uint32_t recNo, std::vector<uint32_t> next) {
+        std::string got(len_, '\0');
+        t.readRecord(recNo, got.data(), next);
+        ASSERT_EQ(got, recordBytes(recNo, versions_[recNo - 1])) << "record " << recNo;
+    };
+
+    readWithAhead(5, {700, 3, 1100, 0, 5000, 950, 1000});
+    rewrite(t, 700);
+    for (uint32_t r : {700u, 3u, 1100u, 950u, 1000u})
+        expectRecord(t, r, "read ahead, one rewritten");
+
+    readWithAhead(10, {900, 1000, 1100, 20});
+    t.keepFirst(800);
+    versions_.resize(800);
+    for (int i = 0; i < 400; ++i) {
+        versions_.push_back(0);
+        t.appendRecord(recordBytes(versions_.size(), 7).data());
+        versions_.back() = 7;
+    }
+    t.flush();
+    for (uint32_t r : {900u, 1000u, 1100u, 20u, 10u})
+        expectRecord(t, r, "after the cut and the appends");
+}
+
 }  // namespace
 }  // namespace dbf
