@@ -1,0 +1,64 @@
+#include "admin/companies.h"
+#include "admin/company_work.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/texts.h"
+#include "data/globals.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/error.h"
+
+namespace texts = common::texts;
+
+namespace admin {
+
+namespace fs = std::filesystem;
+
+using namespace detail;
+
+namespace {
+
+// The first folder under `folder` whose name begins with ".", looked for as deletions for good
+// walk the tree (links are not followed); empty when there is none.
+fs::path hiddenSubfolder(const fs::path& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        if (!fs::is_directory(e.symlink_status(ec))) continue;
+        if (e.path().filename().string()[0] == '.') return e.path();
+        if (fs::path found = hiddenSubfolder(e.path()); !found.empty()) return found;
+    }
+    return {};
+}
+
+}  // namespace
+
+PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
+    PurgeResult result;
+    const fs::path root = os::resolve(GRAIZ);
+    // By the name found, never by one rebuilt from the number: "QUB12X" is company 12 too,
+    // and another folder may answer to "QUB012" whatever its case.
+    for (const auto& [name, n] : companyFolderEntries()) {
+        if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
+        // Deletion for good leaves hidden folders alone: their company folder stays whole
+        // with them rather than emptied around them.
+        if (const fs::path hidden = hiddenSubfolder(root / name); !hidden.empty()) {
+            result.kept.push_back(
+                texts::EMPRESAS("CARPETA_OCULTA_NO_BORRADA", os::displayPath(GRAIZ + name),
+                                rt::cp::utf8ToAnsi(fs::relative(hidden, root / name).string())));
+            continue;
+        }
+        try {
+            removeOutOfSight(root / name);
+        } catch (const rt::RuntimeError& e) {
+            result.kept.push_back(e.info().description);
+            continue;
+        }
+        result.removed.push_back(GRAIZ + name + "\\");
+    }
+    return result;
+}
+
+}  // namespace admin
