@@ -1,10 +1,11 @@
-// pagetool PAGES.txt [--size W H] --pdf OUT | --print QUEUE | --png OUT --zoom N | --preview |
-//          --table OUT.DBF | --roundtrip
+// pagetool PAGES.txt [--size W H] [--adjust WxH] --pdf OUT | --print QUEUE | --png OUT --zoom N |
+//          --preview | --table OUT.DBF | --roundtrip
 // Page files hold page texts separated by form feeds; relative picture paths are found beside
 // the file. --pdf and --print draw as the printer renderer, --png and --preview as the preview;
 // --table writes a page table, --roundtrip the pages read and written again. The page size is
-// in tenths of a millimetre (A4 portrait by default). A failure prints its message and ends
-// with status 1.
+// in tenths of a millimetre (A4 portrait by default); --adjust takes the printed page's width
+// and height adjustments off it (none by default). A failure prints its message and ends with
+// status 1.
 #include <QApplication>
 #include <QImage>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
+#include "tools/print_adjustments.h"
 #include "tools/shipped_texts.h"
 
 namespace fs = std::filesystem;
@@ -33,8 +35,8 @@ namespace {
 
 int usage() {
     std::fputs(
-        "usage: pagetool PAGES.txt [--size W H] --pdf OUT | --print QUEUE | --png OUT --zoom N"
-        " | --preview | --table OUT.DBF | --roundtrip\n",
+        "usage: pagetool PAGES.txt [--size W H] [--adjust WxH] --pdf OUT | --print QUEUE"
+        " | --png OUT --zoom N | --preview | --table OUT.DBF | --roundtrip\n",
         stderr);
     return 2;
 }
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
         height = std::atoi(args[at + 2].c_str());
         if (width <= 0 || height <= 0) return usage();
         at += 3;
+    }
+    if (at + 1 < args.size() && args[at] == "--adjust") {
+        if (!tools::setPrintAdjustments(args[at + 1])) return usage();
+        at += 2;
     }
     const std::string mode = args[at];
     const std::string target = at + 1 < args.size() ? args[at + 1] : std::string();

@@ -1,11 +1,12 @@
 // Runs a list report over a table without the report dialog:
 //   reportrun TABLE COLUMNS [--png DIR] [--print QUEUE] [--export-dbf OUT] [--totals-dbf OUT]
-//             [--title TEXT]
+//             [--title TEXT] [--adjust WxH]
 // TABLE is a dBASE file; COLUMNS lists its printed fields separated by commas, each
 // FIELD[:WIDTH_MM][:S] (S: summed). Types follow the fields (N numbers, D dates, L logicals,
 // the rest texts). --png writes every page as page-N.png into DIR (the default when no other
 // output is asked); --print sends the pages to a print queue; --export-dbf and --totals-dbf
-// write the report's data or totals as dBASE files.
+// write the report's data or totals as dBASE files; --adjust takes the width and height
+// adjustments (tenths of a millimetre, none by default) off the printed page.
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "printing/preview_launcher.h"
 #include "printing/widgets/qt_printing.h"
 #include "reports/report_engine.h"
+#include "tools/print_adjustments.h"
 
 namespace {
 
@@ -52,7 +54,8 @@ class ReportTexts : public common::Translator {
 
 int usage() {
     std::cerr << "usage: reportrun TABLE FIELD[:MM][:S],... [--png DIR] [--print QUEUE]\n"
-                 "                 [--export-dbf OUT] [--totals-dbf OUT] [--title TEXT]\n";
+                 "                 [--export-dbf OUT] [--totals-dbf OUT] [--title TEXT]"
+                 " [--adjust WxH]\n";
     return 2;
 }
 
@@ -121,7 +124,9 @@ int main(int argc, char** argv) {
             totalsDbf = value;
         else if (arg == "--title")
             title = rt::cp::utf8ToAnsi(value);
-        else
+        else if (arg == "--adjust") {
+            if (!tools::setPrintAdjustments(value)) return usage();
+        } else
             return usage();
     }
     if (pngDir.empty() && queue.empty() && exportDbf.empty() && totalsDbf.empty()) pngDir = ".";

@@ -1,5 +1,7 @@
 // A page printed through a real CUPS queue lands where the same page written as a PDF lands: on a
-// queue whose printable area is the whole sheet, nothing may shift the page or cut its edges.
+// queue whose printable area is the whole sheet, nothing may shift the page or cut its edges; on
+// one with hardware margins the page starts at the printable corner, and the width and height
+// adjustments keep its right and bottom edges on what the printer prints.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A framed A4 page of 66 rows and 80 columns with a text in every corner (the right-hand ones end
 // at the sheet's right edge, the bottom ones at its bottom edge) and a red picture in the middle.
-std::string cornersPage() {
+std::string cornersPage(int page = 1, int pages = 1) {
     const std::string font = "~N|11|0|N|N|N~1~0";
     return printing::testing::dots(
         "0~66~80~N|9|0|N|N|N~logo.bmp\n"
@@ -27,8 +29,8 @@ std::string cornersPage() {
         "1~Esquina superior izquierda~1~0~30~2" +
         font +
         "\n"
-        "1~Hoja 1 de 1~1~50~30~1" +
-        font +
+        "1~Hoja " +
+        std::to_string(page) + " de " + std::to_string(pages) + "~1~50~30~1" + font +
         "\n"
         "1~Esquina inferior izquierda~66~0~30~2" +
         font +
@@ -44,14 +46,25 @@ std::string cornersPage() {
 class PrintQueue : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path build(std::getenv("SUITE_BINARY_DIR"));
-        out = build / "test-output" / "print_queue";
+        // A folder of each test's own: ctest may run them side by side.
+        out = build() / "test-output" /
+              ("print_queue-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(out);
         fs::create_directories(out);
-        queue.emplace(build / "test-output" / "cups", "Entera");
-        if (!queue->ready()) GTEST_SKIP() << queue->why();
+    }
+    static fs::path build() { return std::getenv("SUITE_BINARY_DIR"); }
+    // A queue of the test's own whose printer cannot print `margin` points at each edge.
+    bool open(const std::string& name, int margin) {
+        queue.emplace(build() / "test-output" / ("cups-" + name), name, margin);
+        return queue->ready();
     }
     void TearDown() override { queue.reset(); }
+
+    // pagetool's width and height adjustments, tenths of a millimetre.
+    static std::string adjustments(int width, int height) {
+        return "--adjust " + std::to_string(width) + "x" + std::to_string(height);
+    }
 
     // Runs a tool; false when it failed.
     static bool run(const std::string& command) {
@@ -109,6 +122,7 @@ class PrintQueue : public ::testing::Test {
 };
 
 TEST_F(PrintQueue, PagetoolPrintsThePageWhereItsPdfPutsIt) {
+    if (!open("Entera", 0)) GTEST_SKIP() << queue->why();
     testsupport::writeBytes(out / "logo.bmp", printing::testing::bmp24(8, 8));
     testsupport::writeBytes(out / "esquinas.txt", cornersPage());
     const std::string tool = std::string(PAGETOOL_PROGRAM) + " '" + (out / "esquinas.txt").string();
@@ -125,6 +139,55 @@ TEST_F(PrintQueue, PagetoolPrintsThePageWhereItsPdfPutsIt) {
     for (const char* whole :
          {"Esquina inferior derecha", "Hoja 1 de 1", "Esquina superior izquierda"})
         EXPECT_NE(sent.find(whole), std::string::npos) << whole << " in " << sent;
+}
+
+TEST_F(PrintQueue, OnAQueueWithMarginsThePageStartsAtThePrintableCorner) {
+    constexpr int kMargin = 18;  // points, at each edge
+    if (!open("Margenes", kMargin)) GTEST_SKIP() << queue->why();
+    testsupport::writeBytes(out / "logo.bmp", printing::testing::bmp24(8, 8));
+    // The page is the paper less the adjustments (tenths of a millimetre): none, then twice the
+    // margin across and down (36 points are 12.7 mm).
+    for (const int adjust : {0, 127}) {
+        SCOPED_TRACE("adjustments of " + std::to_string(adjust));
+        // cups-pdf names its file after the job, and the job after the page file.
+        const fs::path pages = out / ("hojas-" + std::to_string(adjust) + ".txt");
+        testsupport::writeBytes(pages, cornersPage(1, 2) + "\f" + cornersPage(2, 2));
+        const std::string tool = std::string(PAGETOOL_PROGRAM) + " '" + pages.string() + "' " +
+                                 adjustments(adjust, adjust);
+        const fs::path written = out / ("hojas-" + std::to_string(adjust) + ".pdf");
+        ASSERT_TRUE(run(tool + " --pdf '" + written.string() + "'"));
+        ASSERT_TRUE(run(tool + " --print " + queue->name()));
+        ASSERT_FALSE(queue->nextPdf().empty()) << queue->log();
+        const auto sent = testsupport::pdfWords(queue->lastJobFile());
+        const auto drawn = testsupport::pdfWords(written);
+        ASSERT_FALSE(sent.empty());
+        ASSERT_FALSE(drawn.empty());
+        // What the PDF puts at the page's origin lands one margin right and down: the origin is
+        // the printable corner.
+        EXPECT_EQ(sent[0].text, "Esquina");
+        EXPECT_EQ(drawn[0].text, "Esquina");
+        EXPECT_NEAR(sent[0].xMin - drawn[0].xMin, kMargin, 0.5);
+        EXPECT_NEAR(sent[0].yMin - drawn[0].yMin, kMargin, 0.5);
+        EXPECT_NEAR(drawn[0].xMin, 0, 1.5);
+        const std::string text = testsupport::pdfText(sent);
+        if (adjust == 0) {
+            // A page as wide as the paper runs one margin past the sheet's right edge.
+            EXPECT_EQ(text.find("Hoja 1 de 2"), std::string::npos) << text;
+            continue;
+        }
+        // With the adjustments the whole page lies on what the printer prints.
+        for (const char* whole : {"Hoja 1 de 2", "Hoja 2 de 2", "Esquina inferior derecha"})
+            EXPECT_NE(text.find(whole), std::string::npos) << whole << " in " << text;
+        ASSERT_EQ(sent.size(), drawn.size()) << text;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const testsupport::PdfWord& w = sent[i];
+            EXPECT_EQ(w.text, drawn[i].text);
+            EXPECT_NEAR(w.xMin - drawn[i].xMin, kMargin, 0.5) << w.text;
+            EXPECT_NEAR(w.yMax - drawn[i].yMax, kMargin, 0.5) << w.text;
+            EXPECT_LE(w.xMax, 595.28 - kMargin + 0.5) << w.text;
+            EXPECT_LE(w.yMax, 841.89 - kMargin + 0.5) << w.text;
+        }
+    }
 }
 
 }  // namespace
