@@ -147,6 +147,13 @@ double exchangeRate(std::string_view typed) {
     return rt::val(rt::lTrim(s));
 }
 
+int exchangeRateDecimals(double rate) {
+    int decimals = 3;
+    while (decimals < 6 && std::abs(rt::round(rate, decimals) - rate) > 1e-9)
+        ++decimals;
+    return decimals;
+}
+
 std::optional<CurrencyFault> checkCurrency(const PageValues& values) {
     if (rt::allTrim(text(values, "MONEDA0")).empty())
         return CurrencyFault{"MONEDA0",

@@ -54,6 +54,8 @@ PageValues fillCurrency(const startup::RPARGEN& store);
 void copyCurrency(const PageValues& values, startup::RPARGEN& store);
 // The rate as typed: "," read as ".", leading blanks skipped, the leading number (0 if none).
 double exchangeRate(std::string_view text);
+// The decimals the rate is shown and typed with: those it has, three at least and six at most.
+int exchangeRateDecimals(double rate);
 // The first currency check that fails: the control to focus and the message shown.
 struct CurrencyFault {
     std::string_view control;

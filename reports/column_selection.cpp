@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/numbers.h"
 #include "common/texts.h"
 #include "platform/runtime/strings.h"
 
@@ -226,7 +227,8 @@ double totalWidth(const ReportEngine& e, double W) {
 }
 
 std::string widthText(double d) {
-    return rt::lTrim(rt::fixedText(d, 2));
+    // A person reads the width with the decimal separator of the installation.
+    return rt::strTran(rt::lTrim(rt::fixedText(d, 2)), ".", GSIGNODECIMAL);
 }
 
 rt::Value formReportTools(const std::vector<CLCOLREPORT>& aColumns) {

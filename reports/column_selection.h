@@ -41,7 +41,7 @@ struct ColumnSelection {
 
 // Total printed width in millimetres for the page width W (PONANCHOTOTAL).
 double totalWidth(const ReportEngine& e, double dPaperWidth);
-// The width as shown: two decimals, leading blanks removed.
+// The width as shown: two decimals after the user's separator, leading blanks removed.
 std::string widthText(double d);
 
 // The entry's toolbar rows {command, picture, caption, tooltip, enabled}.

@@ -496,6 +496,49 @@ void layoutPage(QPainter& p) {
         p.fillRect(QRect(2, y, 13, 1), kLight);
 }
 
+// A page with ruled lines and what it carries drawn small over its lower right corner.
+void pageWith(QPainter& p, const std::function<void(QPainter&)>& sign) {
+    page(p, QRect(1, 1, 10, 14));
+    for (int y = 3; y <= 9; y += 2)
+        p.fillRect(QRect(3, y, 6, 1), QColor(0, 0, 128));
+    p.save();
+    p.translate(6, 7);
+    p.scale(0.6, 0.6);
+    sign(p);
+    p.restore();
+}
+
+// An order: a page with the shopping cart it fills.
+void orderPage(QPainter& p) {
+    pageWith(p, [](QPainter& c) {
+        c.setPen(QPen(Qt::black, 2));
+        c.drawPolyline(QPolygon({{0, 2}, {3, 2}, {5, 10}, {13, 10}}));
+        c.setPen(Qt::black);
+        c.setBrush(QColor(255, 0, 0));
+        c.drawPolygon(QPolygon({{4, 3}, {15, 3}, {13, 8}, {5, 8}}));
+        c.setBrush(Qt::black);
+        c.drawEllipse(QRect(4, 11, 3, 3));
+        c.drawEllipse(QRect(11, 11, 3, 3));
+    });
+}
+
+// A quote: a page priced with a coin, nothing delivered yet.
+void quotePage(QPainter& p) {
+    pageWith(p, [](QPainter& c) {
+        c.setPen(Qt::black);
+        c.setBrush(QColor(255, 255, 0));
+        c.drawEllipse(QRect(1, 1, 14, 14));
+        c.setPen(QPen(QColor(128, 128, 0), 2));
+        c.drawLine(5, 8, 11, 8);
+        c.drawLine(8, 4, 8, 12);
+    });
+}
+
+// An issued delivery note: a page leaving on the delivery van.
+void deliveryPage(QPainter& p) {
+    pageWith(p, truck);
+}
+
 // A square no window of this system draws yet: its number, small, on the button face.
 void numbered(QPainter& p, int n) {
     p.setPen(kShadow);
@@ -538,12 +581,15 @@ Draw standardStrip() {
                           {17, exitDoor},
                           {31, building},
                           {34, receivedInvoice},
+                          {40, orderPage},
                           {41, totalsPage},
                           {46, menuList},
                           {52, enterNotebook},
                           {58, [](QPainter& p) { clipboard(p, true); }},
                           {59, issuedInvoice},
                           {60, extraPage},
+                          {61, quotePage},
+                          {62, deliveryPage},
                           {63, money},
                           {64, truck},
                           {65, person},

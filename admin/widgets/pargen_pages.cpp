@@ -16,6 +16,7 @@
 #include "admin/widgets/page_controls.h"
 #include "admin/widgets/screen_page.h"
 #include "admin/widgets/users_page.h"
+#include "common/file_names.h"
 #include "common/messages.h"
 #include "common/texts.h"
 #include "common/widgets/file_dialogs.h"
@@ -24,7 +25,9 @@
 #include "controls/widgets/images/pictures.h"
 #include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 #include "startup/network.h"
 #include "startup/widgets/message_boxes.h"
 #include "startup/widgets/window_translation.h"
@@ -300,7 +303,28 @@ void BoundPage::copyBack(startup::RPARGEN& store) const {
     copyPage(bindings_, values(), store);
 }
 
-VPARGENMONEDA::VPARGENMONEDA(QWidget* owner) : VPARGENPAGE(owner, monedaResource()) {}
+namespace {
+
+// The rate as a number a person types with the decimal separator of the installation; a
+// letter is refused where the plain text would have dropped it and what follows.
+std::shared_ptr<gui::FIELDSPEC> exchangeRateSpec(double rate) {
+    const int decimals = exchangeRateDecimals(rate);
+    auto spec = std::make_shared<gui::FIELDSPEC>("CAMBIO02", "N", 6 + decimals, decimals);
+    spec->PICTURE("99999." + std::string(static_cast<size_t>(decimals), '9'));
+    return spec;
+}
+
+}  // namespace
+
+VPARGENMONEDA::VPARGENMONEDA(QWidget* owner) : VPARGENPAGE(owner, monedaResource()) {
+    mask("CAMBIO02", exchangeRateSpec(0));
+}
+
+void VPARGENMONEDA::fill(const startup::RPARGEN& store) {
+    if (auto* rate = dynamic_cast<controls::RUNDELSLE*>(control("CAMBIO02")))
+        rate->FIELDSPEC(exchangeRateSpec(store.CAMBIO02));
+    show(fillCurrency(store));
+}
 
 void VPARGENMONEDA::POSTINIT() {
     VPARGENPAGE::POSTINIT();
@@ -370,16 +394,25 @@ void VPARGENOTRAS::GRABAR() {
 }
 
 rt::Value VPARGENOTRAS::GRIDCOMANDO() {
-    const std::string chosen =
-        ::CPIDEFICHERODIR(window(), texts::COMUN("ELIJA_APLICACION"), "DIRPARGENOTRAS",
-                          {gui::FileFilter{texts::COMUN("TODOS_FICHEROS"), "*.*"}});
+    const std::string title = texts::COMUN("ELIJA_APLICACION");
+    const std::vector<gui::FileFilter> filters = {{texts::COMUN("TODOS_FICHEROS"), "*.*"}};
+    // A program already named: the chooser opens in its folder.
+    std::string current;
+    if (table_.GOTO(grid_->core().page().GETCURREC()))
+        current = rt::allTrim(table_.FIELDGET(rt::Value(2)).asString());
+    const std::string folder = current.empty() ? "" : FILEPATH(os::fromDisplayPath(current));
+    const std::string chosen = folder.empty()
+                                   ? ::CPIDEFICHERODIR(window(), title, "DIRPARGENOTRAS", filters)
+                                   : ::CPIDEFICHERO(window(), title, folder, filters);
     if (chosen.empty()) return rt::Value();
+    // People read a program's path the way this system writes it.
+    const std::string shown = os::displayPath(chosen);
     // The stored form separates name and command by this very character.
-    if (!storableCommand(chosen)) {
-        MUESTRAERROR(this, texts::COMUN("COMANDO_NO_VALIDO") + ": " + chosen);
+    if (!storableCommand(shown)) {
+        MUESTRAERROR(this, texts::COMUN("COMANDO_NO_VALIDO") + ": " + shown);
         return rt::Value();
     }
-    return chosen;
+    return shown;
 }
 
 void VPARGENOTRAS::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Value& symField,
@@ -469,7 +502,7 @@ void VPARGEN::POSTINIT() {
                           {"ERVENCIMIENTOS", store.ERVENCIMIENTOS}},
                          {}});
         facturas_->LEER();
-        moneda_->show(fillCurrency(store));
+        moneda_->fill(store);
         advierte_->fill(store);
         cs_->show(fillBackup(store));
     }

@@ -86,6 +86,8 @@ class VPARGENMONEDA : public VPARGENPAGE {
   public:
     explicit VPARGENMONEDA(QWidget* owner);
     void POSTINIT() override;
+    // The page shows the store's values, the rate with the decimals it has.
+    void fill(const startup::RPARGEN& store);
 };
 // The backups page: how many internal backups of each period are kept, and the quick backups.
 class VPARGENCS : public VPARGENPAGE {

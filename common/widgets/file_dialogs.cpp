@@ -49,7 +49,7 @@ std::string CPIDEFICHERODIR(QWidget* oOwner, std::string_view cTitle, std::strin
                             bool lSave) {
     common::GeneralParameters* parameters = common::generalParameters();
     std::string folder = parameters ? parameters->VALORCOMANDO(cKey) : std::string();
-    if (folder.empty()) folder = "C:\\";
+    // Nothing remembered yet: the chooser starts in the person's documents.
     std::string chosen = CPIDEFICHERO(oOwner, cTitle, folder, aFilters, cFile, lSave);
     if (!chosen.empty() && parameters) {
         parameters->ESCRIBIRCOMANDO(cKey, FILEPATH(chosen));

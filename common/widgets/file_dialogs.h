@@ -18,8 +18,9 @@ std::string CPIDEFICHERO(QWidget* oWindow, std::string_view cTitle, std::string_
 // CPIDEFICHERO with the one filter "*.dbf" ("DE_DATOS" of section FICHEROS).
 std::string CPIDEFICHERODBF(QWidget* oWindow, std::string_view cTitle, std::string_view cDir = "",
                             std::string_view cFile = "", bool lSave = false);
-// CPIDEFICHERO starting in the folder remembered under the general parameter cKey ("C:\" when
-// none); a chosen path's folder is stored under cKey and the parameters are saved at once.
+// CPIDEFICHERO starting in the folder remembered under the general parameter cKey (the person's
+// documents when none); a chosen path's folder is stored under cKey and the parameters are
+// saved at once.
 std::string CPIDEFICHERODIR(QWidget* oOwner, std::string_view cTitle, std::string_view cKey,
                             const std::vector<gui::FileFilter>& aFilters,
                             std::string_view cFile = "", bool lSave = false);

@@ -1,9 +1,11 @@
 #include "designer/widgets/format_windows.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 #include <exception>
 
 #include "common/arrays.h"
@@ -409,6 +411,19 @@ void VEFORMATODOC::ESCRIBELV(int32_t nSelect) {
         list_->NUEVOREGISTRO({name, texts::FORM(row.times == 1 ? "UNA_VEZ" : "REPETIDA"),
                               texts::FORM(row.condition == 1 ? "SIEMPRE" : "SI_TIENE_APUNTES")},
                              static_cast<int32_t>(i + 1) == nSelect);
+    }
+    // Each choice column shows its whole caption and the longest of its two answers, whichever
+    // rows there are: the list has room for them, and a clipped answer reads as another.
+    const std::pair<int, std::array<const char*, 3>> choices[] = {
+        {1, {"CUANTAS_VECES", "UNA_VEZ", "REPETIDA"}},
+        {2, {"CONDICION", "SIEMPRE", "SI_TIENE_APUNTES"}}};
+    for (const auto& [column, keys] : choices) {
+        int width = list_->columnWidth(column);
+        for (const char* key : keys)
+            width = std::max(
+                width,
+                list_->header()->fontMetrics().horizontalAdvance(gui::toQt(texts::FORM(key))) + 16);
+        list_->setColumnWidth(column, width);
     }
 }
 

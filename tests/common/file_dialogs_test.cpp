@@ -80,8 +80,8 @@ TEST_F(FileDialogsTest, RemembersTheFolderOfTheChosenFile) {
     dialogs.answerFile(file.string());
     const std::string chosen = CPIDEFICHERODIR(nullptr, "Exportar", "DIREXPORTA", {}, "", true);
     EXPECT_EQ(chosen, os::toWindows(file));
-    // An empty key starts in drive C.
-    EXPECT_EQ(std::filesystem::path(dialogs.requests[0].folder), os::resolve("C:\\"));
+    // An empty key starts in the person's documents, not in a drive of the suite's own.
+    EXPECT_EQ(dialogs.requests[0].folder, "");
     EXPECT_EQ(general.saved["DIREXPORTA"], os::toWindows(file.parent_path()) + "\\");
 
     // Next time it starts there; a cancel changes nothing.

@@ -216,6 +216,83 @@ TEST_F(RundelsleTest, TypingAfterAClickInTheBlanksGoesOnWhereTheTextEnds) {
     }
 }
 
+// The first click into a field that has not the focus puts the caret where the person clicked
+// (after the text when among the blanks), so what is typed goes there instead of replacing the
+// whole text; Tab into the field still selects the text, and typing then replaces it.
+TEST_F(RundelsleTest, AFirstClickPutsTheCaretWhereClickedAndTabSelectsTheText) {
+    RUNDELSLE* before = makeEdit(std::make_shared<C20>());
+    before->setGeometry(5, 35, 290, 24);
+    RUNDELSLE* e = makeEdit(std::make_shared<C64>());
+    e->setGeometry(5, 5, 290, 24);
+    struct Case {
+        int clickAfter;  // the click falls after this many characters; -1 among the blanks
+        int caret;
+        const char* typed;
+        const char* value;  // typing a text picture writes over what stands at the caret
+    };
+    const Case cases[] = {{6, 6, "-", "Prueba-Cinco"},
+                          {0, 0, "F", "Frueba Cinco"},
+                          {-1, 12, " SL", "Prueba Cinco SL"}};
+    for (const Case& c : cases) {
+        e->__VALUE(rt::Value(std::string("Prueba Cinco")));
+        before->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(e->hasFocus());
+        QPoint at(e->width() - 10, e->height() / 2);
+        if (c.clickAfter >= 0) {
+            e->setCursorPosition(c.clickAfter);
+            at = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            e->setCursorPosition(0);
+        }
+        QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();  // what the focus change posts
+        EXPECT_FALSE(e->hasSelectedText()) << c.clickAfter;
+        EXPECT_EQ(e->cursorPosition(), c.caret) << c.clickAfter;
+        QTest::keyClicks(e, c.typed);
+        EXPECT_EQ(e->VALUE().asString(), rt::padR(c.value, 64)) << c.clickAfter;
+    }
+    e->__VALUE(rt::Value(std::string("Prueba Cinco")));
+    before->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(e->hasFocus());
+    EXPECT_EQ(e->selectedText(), "Prueba Cinco");
+    QTest::keyClicks(e, "Otra");
+    EXPECT_EQ(e->VALUE().asString(), rt::padR("Otra", 64));
+}
+
+// A number with decimals clicked anywhere takes the digits typed next: among the blanks after
+// the decimals they go into the whole part as typed at the point.
+TEST_F(RundelsleTest, DigitsTypedAfterAClickOnANumberAreTaken) {
+    struct Case {
+        double value;
+        double clickAt;  // fraction of the edit's width
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {{0, 0.9, "25", 25},
+                          {0, 0.99, "7,5", 7.5},
+                          {0, 0.05, "25", 25},
+                          {12.5, 0.9, "3", 123.5},
+                          {12.5, 0.95, ",75", 12.75}};
+    for (const Case& c : cases) {
+        RUNDELSLE* e = makeEdit(std::make_shared<FE10_2>());
+        e->setGeometry(5, 5, 290, 24);
+        e->__VALUE(rt::Value(c.value));
+        e->clearFocus();
+        QApplication::processEvents();
+        const QPoint at(static_cast<int>(e->width() * c.clickAt), e->height() / 2);
+        QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        QTest::keyClicks(e, c.typed);
+        EXPECT_EQ(e->engine().beeps, 0) << c.value << " at " << c.clickAt << ": " << shown(e);
+        EXPECT_DOUBLE_EQ(e->VALUE().asNumber(), c.stored)
+            << c.value << " at " << c.clickAt << ": " << shown(e);
+        delete e;
+    }
+}
+
 TEST_F(RundelsleTest, AClickInsideTheWrittenTextLeavesTheCaretWhereItWas) {
     RUNDELSLE* e = makeEdit(std::make_shared<C64>());
     e->setGeometry(5, 5, 290, 24);

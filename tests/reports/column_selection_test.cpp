@@ -1,6 +1,7 @@
 // The report dialog's column lists, grid edits, total width, toolbar rows and popup ranges.
 #include "reports/column_selection.h"
 
+#include "common/numbers.h"
 #include "tests/reports/reports_test_support.h"
 
 namespace reports {
@@ -98,7 +99,7 @@ TEST_F(ColumnSelectionTest, GridEditsKeepValidValuesOnly) {
     const std::vector<std::string> sino{"Por defecto", "Si", "No"};
     const std::vector<std::string> align{"Derecha", "Izquierda", "Centro", "Justificado"};
     s.row = 1;
-    EXPECT_EQ(s.COLUMNA("ANCHO", sino, align), "25.00");
+    EXPECT_EQ(s.COLUMNA("ANCHO", sino, align), "25,00");
     EXPECT_EQ(s.COLUMNA("NEGRITA", sino, align), "Por defecto");
     EXPECT_EQ(e.ACOLUMNAS[0].NNEGRITA, 1);  // a stored 0 becomes the default once shown
     EXPECT_EQ(s.COLUMNA("SUMAR", sino, align), "No");
@@ -122,6 +123,8 @@ TEST_F(ColumnSelectionTest, GridEditsKeepValidValuesOnly) {
 
 TEST_F(ColumnSelectionTest, TotalWidthAddsGapsAndTakesTheWidestLevel) {
     offer({col("A", 30, 1, true), col("B", 40, 1, true), col("C", 50, 1, true)});
+    EXPECT_EQ(widthText(totalWidth(e, 210)), "123,94");
+    GSIGNODECIMAL = ".";
     EXPECT_EQ(widthText(totalWidth(e, 210)), "123.94");
     s.row = 3;
     s.MENOS();

@@ -181,12 +181,15 @@ TEST(Toolbar, EveryPictureAWindowOrBandUsesShowsItsMeaning) {
         {17, "finish the program"},
         {31, "company"},
         {34, "received invoices"},
+        {40, "orders"},
         {41, "totals"},
         {46, "general menu"},
         {52, "close a list"},
         {58, "further options"},
         {59, "issued invoices"},
         {60, "extra movements"},
+        {61, "quotes"},
+        {62, "issued delivery notes"},
         {63, "collections and payments"},
         {64, "suppliers"},
         {65, "customers"},
@@ -198,7 +201,7 @@ TEST(Toolbar, EveryPictureAWindowOrBandUsesShowsItsMeaning) {
     const QImage standard = BMPTOOLBAR().toImage();
     for (const auto& t : tied)
         EXPECT_FALSE(isNumberedSquare(standard, t.number)) << t.number << " " << t.meaning;
-    for (int untied : {1, 40, 100, 112})
+    for (int untied : {1, 39, 100, 112})
         EXPECT_TRUE(isNumberedSquare(standard, untied)) << untied;
 
     // The strip stays the 2000 x 16, 4-bit bitmap the image class loads.

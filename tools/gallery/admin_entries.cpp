@@ -18,7 +18,10 @@ namespace {
 
 // The company list the windows below show, open while the gallery runs.
 data::FEMPRESAS& companyList() {
-    static std::unique_ptr<data::FEMPRESAS> list = admin::openCompanyList();
+    static std::unique_ptr<data::FEMPRESAS> list;
+    // Opened again once closed: a program that opens the windows over several installations
+    // one after another has all its tables closed between them.
+    if (!list || !list->USED()) list = admin::openCompanyList();
     return *list;
 }
 

@@ -24,11 +24,6 @@ namespace gallery {
 
 namespace {
 
-std::vector<Entry>& registry() {
-    static std::vector<Entry> all;
-    return all;
-}
-
 // While grabbing nobody answers: a box that opens before the grab is logged and closed (the run
 // fails), and a run that still has not grabbed after a while ends, so a test never hangs.
 void watchUnattended(const std::string& name, QWidget* const& window, int& status) {
@@ -59,17 +54,6 @@ int usage() {
 }
 
 }  // namespace
-
-Registration::Registration(Entry entry) {
-    registry().push_back(std::move(entry));
-}
-
-std::vector<Entry> entries() {
-    std::vector<Entry> sorted = registry();
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return sorted;
-}
 
 }  // namespace gallery
 

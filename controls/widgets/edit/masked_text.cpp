@@ -132,12 +132,20 @@ bool RUNDELSLE::event(QEvent* e) {
 }
 
 void RUNDELSLE::caretOntoWrittenText() {
-    // A text field shows the blanks that fill it to its length. A click among them would put
-    // the caret where nothing is written, and what is typed there would be stored shifted
-    // right behind blanks the person never typed.
-    if (plainEdit() || engine_.TYPE() != "C" || hasSelectedText()) return;
-    const int end = engine_.writtenEnd() - 1;
-    if (cursorPosition() > end) setCursorPosition(end);
+    if (plainEdit() || hasSelectedText()) return;
+    if (engine_.TYPE() == "C") {
+        // A text field shows the blanks that fill it to its length. A click among them would
+        // put the caret where nothing is written, and what is typed there would be stored
+        // shifted right behind blanks the person never typed.
+        const int end = engine_.writtenEnd() - 1;
+        if (cursorPosition() > end) setCursorPosition(end);
+    } else if (engine_.TYPE() == "N") {
+        // A click after the last decimal leaves no digit to type over: the caret goes to the
+        // point, where typed digits push the whole part left as they do from the keyboard.
+        const int point = engine_.DECIMALPOS();
+        if (point > 0 && point <= engine_.ITEMPLLEN() && cursorPosition() >= engine_.ITEMPLLEN())
+            setCursorPosition(point - 1);
+    }
 }
 
 bool RUNDELSLE::DISPATCH(QEvent* e) {
@@ -304,6 +312,9 @@ bool RUNDELSLE::CUT() {
 }
 
 void RUNDELSLE::FOCUSCHANGE(QFocusEvent* e) {
+    // A click puts the caret where the person clicked: selecting the whole field then would
+    // have the first key typed replace it.
+    if (e->gotFocus() && e->reason() == Qt::MouseFocusReason) return;
     if (e->gotFocus() && !engine_.CPLANTILLA.empty() && engine_.TYPE() != "N") {
         if (engine_.CONBROWSER && !hasSelectedText()) return;
         const bool whole = engine_.TYPE() == "D";

@@ -104,7 +104,8 @@ class RUNDELSLE : public QLineEdit, public common::CommandTarget {
   private:
     // The text in CP1252; each character it cannot hold beeps and is left out.
     std::string ansiOrBeep(const QString& text);
-    // A caret the mouse put past the written part of a text goes back to its end.
+    // A caret the mouse put past the written part of a text goes back to its end, and one past
+    // the decimals of a number to its point.
     void caretOntoWrittenText();
 
     MaskedText engine_;

@@ -172,6 +172,12 @@ std::map<std::string, QWidget*> buildDialog(QWidget* window, const DialogResourc
             control->resize(control->width(), control->sizeHint().height());
         control->setFocusPolicy((c.style & kTabStop) ? Qt::StrongFocus : control->focusPolicy());
         applyColours(control, c.textColor, c.backColor);
+        // A group box only frames the controls it surrounds, which resources often list
+        // before it: it stays beneath them, and a click on its area reaches what lies there.
+        if (c.kind == ControlKind::GroupBox) {
+            control->lower();
+            control->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         controls[name] = control;
     }
     return controls;

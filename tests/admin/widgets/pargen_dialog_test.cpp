@@ -30,6 +30,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
 #include "tests/controls/controls_test_support.h"
@@ -55,6 +56,29 @@ class PargenDialog : public ::testing::Test {
         startup::GPARGEN = std::make_unique<startup::RPARGEN>(source);
         startup::GPARGEN->LEER();
         std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
+    }
+    // The general parameters over a table of their own on disk, in a folder named by `name` and
+    // the process: the same test may run at once under another label.
+    static fs::path parametersOnDisk(const std::string& name) {
+        const fs::path dir =
+            controls::testing::screenshotPath("admin") / (name + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        GCOMUN = os::toWindows(dir) + "\\";
+        startup::GPARGEN = std::make_unique<startup::RPARGEN>();
+        startup::GPARGEN->LEER();
+        return dir;
+    }
+    // The text stored under `label` in the general table of `dir`, as an outside reader sees it.
+    static std::string storedParameter(const fs::path& dir, const char* label) {
+        return dbf::testing::python(dir,
+                                    "from dbfread import DBF\n"
+                                    "for r in DBF('" +
+                                        (dir / "Pargen.dbf").string() +
+                                        "', encoding='cp1252'):\n"
+                                        "    if r['ETIQUETA'].strip() == '" +
+                                        label + "': print(r['TEXTO'].strip())\n")
+            .output;
     }
     static QCheckBox* box(VPARGENPAGE* page, const char* name) {
         return qobject_cast<QCheckBox*>(page->control(name));
@@ -83,7 +107,9 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
     EXPECT_FALSE(box(d.advierte(), "BANCOSENEXTRAS")->isChecked());
     EXPECT_TRUE(box(d.advierte(), "STOCKNEGATIVO")->isChecked());
 
-    EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"), "166.386");
+    // The rate as the person reads it, with the installation's separator.
+    EXPECT_EQ(d.moneda()->values().texts.at("CAMBIO02"),
+              std::string("166") + rt::settings().decimalSep + "386");
     EXPECT_EQ(shown(d.cs(), "DIARIAS"), "3");
     const std::vector<QWidget*> pages = {d.base(),     d.mas(),   d.facturas(), d.moneda(),
                                          d.advierte(), d.video(), d.etimar(),   d.cs(),
@@ -106,14 +132,7 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
 // The print reductions as a person types them, accepted and read back from the general table
 // on disk by an outside reader: letters never reach the number, and three digits at most.
 TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
-    // Its own folder: the same test may run at once under another label.
-    const fs::path dir = controls::testing::screenshotPath("admin") /
-                         ("pargen-typing-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    GCOMUN = os::toWindows(dir) + "\\";
-    startup::GPARGEN = std::make_unique<startup::RPARGEN>();
-    startup::GPARGEN->LEER();
+    const fs::path dir = parametersOnDisk("pargen-typing-");
     struct Case {
         const char* typed;
         const char* stored;
@@ -131,14 +150,55 @@ TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
             QTest::keyClicks(e, c.typed);
             d.MENUCOMMAND(windows::CMD_ELEGIR);
         }
-        const auto result = dbf::testing::python(
-            dir,
-            "from dbfread import DBF\n"
-            "for r in DBF('" +
-                (dir / "Pargen.dbf").string() +
-                "', encoding='cp1252'):\n"
-                "    if r['ETIQUETA'].strip() == 'AJIMPANCHO': print(r['TEXTO'].strip())\n");
-        EXPECT_EQ(result.output, std::string(c.stored) + "\n") << c.typed;
+        EXPECT_EQ(storedParameter(dir, "AJIMPANCHO"), std::string(c.stored) + "\n") << c.typed;
+        startup::GPARGEN->LEER();
+    }
+    fs::remove_all(dir);
+}
+
+// The exchange rate as a person types it with the decimal comma, clicked at several places,
+// accepted and read back from the general table on disk by an outside reader: the decimals
+// are kept, letters never reach the number, and the page shows the rate with the comma.
+TEST_F(PargenDialog, TypingTheExchangeRateStoresItWithItsDecimals) {
+    rt::settings().decimalSep = ',';
+    rt::settings().thousandSep = '.';
+    const fs::path dir = parametersOnDisk("pargen-rate-");
+    struct Case {
+        const char* shownBefore;
+        double clickAt;  // fraction of the edit's width; 0 selects the whole rate first
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"166,386", 0.95, "1", "1661.386"},  // among the blanks: the digit joins the units
+        {"1661,386", 0, "166,386", "166.386"},
+        {"166,386", 0, "1a2,5x", "12.5"},
+        {"12,500", 0, "0,3125", "0.312"},  // a fourth decimal is refused with a beep
+    };
+    for (const Case& c : cases) {
+        {
+            VPARGEN d(nullptr);
+            d.SETUP(0, rt::Value(), rt::Value(), "");
+            d.show();
+            QApplication::setActiveWindow(&d);
+            d.TC()->setCurrentWidget(d.moneda());
+            QApplication::processEvents();
+            auto* e = qobject_cast<QLineEdit*>(d.moneda()->control("CAMBIO02"));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(rt::allTrim(gui::fromQt(e->text())), c.shownBefore) << c.typed;
+            if (c.clickAt > 0) {
+                QTest::mouseClick(
+                    e, Qt::LeftButton, {},
+                    QPoint(static_cast<int>(e->width() * c.clickAt), e->height() / 2));
+            } else {
+                QTest::mouseClick(e, Qt::LeftButton);
+                QTest::mouseDClick(e, Qt::LeftButton);
+            }
+            QTest::keyClicks(e, c.typed);
+            controls::testing::keepScreenshot(&d, "admin/pargen-moneda-typed.png");
+            d.MENUCOMMAND(windows::CMD_ELEGIR);
+        }
+        EXPECT_EQ(storedParameter(dir, "CAMBIO02"), std::string(c.stored) + "\n") << c.typed;
         startup::GPARGEN->LEER();
     }
     fs::remove_all(dir);
@@ -211,9 +271,10 @@ TEST_F(PargenDialog, OtherApplicationsKeepFiftyRowsThroughAccept) {
         ASSERT_EQ(page->table().RECCOUNT(), 50);
         // A command comes only from the file chooser; a cancelled chooser changes nothing.
         EXPECT_TRUE(page->GRIDCOMANDO().isNil());
-        dialogs.answerFile("C:\\Programas\\editor.exe");
+        // The chooser answers a path of this system, and the person reads it as such.
+        dialogs.answerFile("/usr/bin/env");
         const rt::Value chosen = page->GRIDCOMANDO();
-        EXPECT_EQ(chosen.asString(), "C:\\Programas\\editor.exe");
+        EXPECT_EQ(chosen.asString(), "/usr/bin/env");
         page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"COMANDO"}, chosen);
         page->GRIDPONVALOR(rt::Symbol{"DLV"}, 2, rt::Symbol{"APLICACION"}, "Editor");
         page->GRIDPONVALOR(rt::Symbol{"DLV"}, 4, rt::Symbol{"APLICACION"}, "Sin comando");
@@ -227,7 +288,7 @@ TEST_F(PargenDialog, OtherApplicationsKeepFiftyRowsThroughAccept) {
     const auto& apps = startup::GPARGEN->OTRASAPLICACIONES;
     ASSERT_EQ(apps.size(), 50u);
     EXPECT_EQ(apps[0], (startup::OtraAplicacion{"Calculadora", "C:\\calc.exe"}));
-    EXPECT_EQ(apps[1], (startup::OtraAplicacion{"Editor", "C:\\Programas\\editor.exe"}));
+    EXPECT_EQ(apps[1], (startup::OtraAplicacion{"Editor", "/usr/bin/env"}));
     EXPECT_EQ(apps[2], (startup::OtraAplicacion{"Notas", "C:\\notas.exe"}));
     EXPECT_EQ(apps[3], startup::OtraAplicacion{});
 }

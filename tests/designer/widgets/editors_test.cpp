@@ -427,6 +427,16 @@ TEST_F(FormatWindowsTest, APrinterMissingHereIsReportedAndKeptForTheOthers) {
     EXPECT_EQ(dialog.LV()->topLevelItemCount(), 3);
     EXPECT_EQ(dialog.LV()->value(3, 1), "Hoja err\xF3nea");
     EXPECT_EQ(dialog.LV()->value(2, 2), "Repetida");
+    // The choice columns show their captions and answers whole.
+    for (int column : {1, 2}) {
+        EXPECT_FALSE(dialog.LV()->headerItem()->text(column).endsWith(QChar(0x2026))) << column;
+        for (int row = 0; row < dialog.LV()->topLevelItemCount(); ++row) {
+            const QString text = dialog.LV()->topLevelItem(row)->text(column);
+            EXPECT_LT(dialog.LV()->fontMetrics().horizontalAdvance(text),
+                      dialog.LV()->columnWidth(column) - 6)
+                << text.toStdString();
+        }
+    }
     shoot(dialog, "veformatodoc.png");
     // Copies of 0 are stored as 1 without a word.
     dynamic_cast<controls::RUNDELSLE*>(dialog.control("COPIAS"))->USUALVALUE(rt::Value(0));
