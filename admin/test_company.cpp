@@ -115,7 +115,7 @@ void anonymiseCompany(const std::string& cFolder, const std::string& cName) {
             if (p.table == 1 && intOf(row, "NUMERO") == -1) return;
             if (p.placeholderField) {
                 const std::string text =
-                    rt::strTran(placeholder, "%1", std::to_string(intOf(row, "NUMERO")));
+                    common::fillPlaceholders(placeholder, {std::to_string(intOf(row, "NUMERO"))});
                 PRIVATIZAN(row, p.placeholderField, text);
                 if (p.table == 2 || p.table == 13)
                     partyNames.emplace(rt::rTrim(row.FIELDGET("CUENTA").asString()), text);

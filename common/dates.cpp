@@ -39,9 +39,8 @@ std::string CDIA(rt::Date dDate) {
 }
 
 std::string FULLDATE(rt::Date dDate) {
-    const std::string text =
-        common::texts::FECHAS("COMO_TEXTO", std::to_string(dDate.day()), CMES(dDate.month()));
-    return rt::strTran(text, "%3", std::to_string(dDate.year()));
+    return common::texts::FECHAS("COMO_TEXTO", std::to_string(dDate.day()), CMES(dDate.month()),
+                                 std::to_string(dDate.year()));
 }
 
 rt::Date SUMAMESES(rt::Date dDate, int nMonths) {

@@ -120,7 +120,7 @@ const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
 std::string namingFile(const std::string& text, std::string_view file) {
     // The file is never lost from the message, even from a text that has no place for it.
     return text.find("%1") == std::string::npos ? text + " " + std::string(file)
-                                                : rt::strTran(text, "%1", file);
+                                                : fillPlaceholders(text, {file});
 }
 
 std::string engineFailureText(const rt::ErrorInfo& info) {

@@ -1,6 +1,8 @@
 #pragma once
 // Texts of the translation service by section, the one way the suite's code names a text it
 // shows.
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,30 +10,29 @@
 
 namespace common {
 
+// Every "%1".."%9" of text replaced by the argument of its number, in one pass, so a mark inside
+// an argument (a file name such as "a%20b.pdf") stays as written; a mark without an argument
+// stays too.
+std::string fillPlaceholders(std::string_view text, std::span<const std::string_view> args);
+inline std::string fillPlaceholders(std::string_view text,
+                                    std::initializer_list<std::string_view> args) {
+    return fillPlaceholders(text, std::span(args.begin(), args.size()));
+}
+
 // One section of the translation files: texts::VARIOS("KEY") is the text of KEY there, and
-// texts::COMUN("KEY", p1) the same with every "%1" replaced by p1 (and every "%2" by p2).
+// texts::COMUN("KEY", p1) the same with every "%1" replaced by p1 (and every "%2" by p2, which
+// fills an absent one with nothing).
 class TextSection {
   public:
     constexpr explicit TextSection(std::string_view name) : name_(name) {}
     std::string operator()(std::string_view key) const { return translator().text(name_, key); }
-    // One pass over the text, so a "%2" inside p1 (a file name such as "a%20b.pdf") stays as
-    // written.
     std::string operator()(std::string_view key, std::string_view p1,
                            std::string_view p2 = {}) const {
-        const std::string text = (*this)(key);
-        std::string filled;
-        filled.reserve(text.size() + p1.size() + p2.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            const bool mark =
-                text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2');
-            if (!mark) {
-                filled += text[i];
-                continue;
-            }
-            filled += text[i + 1] == '1' ? p1 : p2;
-            ++i;
-        }
-        return filled;
+        return fillPlaceholders((*this)(key), {p1, p2});
+    }
+    std::string operator()(std::string_view key, std::string_view p1, std::string_view p2,
+                           std::string_view p3) const {
+        return fillPlaceholders((*this)(key), {p1, p2, p3});
     }
 
   private:

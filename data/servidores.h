@@ -31,8 +31,11 @@ class BASESERVIDORES {
     // Table n, opened when it is not open (again after its user closed it); nOrder other than
     // 0 becomes the controlling order (PONORDEN). Throws rt::RuntimeError for a number that is
     // not registered, or when the table cannot be opened.
+    // The reference is the registry's own table object, valid only until table n is closed or
+    // reopened: X(n), ZAP(n), DBFCIERRA(n), ABRIR(n) and CERRAR() destroy it, and so does a
+    // later N(n) after its user CLOSEd it. Ask N(n) again after any of them; never keep it.
     JTABLE& N(int n, int nOrder = 0);
-    // Table n reopened exclusively.
+    // Table n reopened exclusively: a new object, so references from earlier N(n) dangle.
     JTABLE& X(int n, int nOrder = 0);
     // X(n), then every record removed.
     void ZAP(int n);

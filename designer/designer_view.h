@@ -15,6 +15,7 @@
 
 #include "formats/sheet.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/virtual_keys.h"
 
 class QWidget;
 
@@ -259,15 +260,7 @@ class DesignerView {
     int64_t nextId_ = 0;
 };
 
-// Virtual-key codes the view's keys are written with.
-enum VirtualKey : int32_t {
-    kVkPrior = 33,
-    kVkNext = 34,
-    kVkLeft = 37,
-    kVkUp = 38,
-    kVkRight = 39,
-    kVkDown = 40,
-    kVkDelete = 46,
-};
+// The view's keys are written with their virtual-key codes.
+using enum gui::VirtualKey;
 
 }  // namespace designer

@@ -72,7 +72,7 @@ int32_t DesignerView::TECLAPULSADA(int32_t nKey) {
             SIREFRECTXT = !SIREFRECTXT;
             LEEORDENESREFRESH(true, true);
             break;
-        case kVkDelete:
+        case VK_DELETE:
             PULSADODELETE();
             break;
         case 66:

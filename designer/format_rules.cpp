@@ -13,8 +13,6 @@ namespace designer {
 
 namespace {
 
-constexpr int kFormatTable = 23;
-
 bool selected(const std::vector<formats::FormatRow>& rows, int32_t b) {
     return b > 0 && static_cast<size_t>(b) <= rows.size();
 }
@@ -93,7 +91,7 @@ rt::Value formatResult(std::string_view cTipo, int32_t nNumero, std::string_view
 }
 
 int32_t DAMENUMEROFORM(std::string_view cTipo) {
-    data::JTABLE& table = data::GSERVIDORES->N(kFormatTable);
+    data::JTABLE& table = data::GSERVIDORES->N(formats::kFormatTable);
     const std::string type = rt::allTrim(cTipo);
     std::vector<int64_t> used;
     const int64_t at = table.RECNO();

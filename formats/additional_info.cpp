@@ -12,8 +12,6 @@ namespace formats {
 
 namespace {
 
-constexpr int kLabelTable = 41;
-constexpr int kDataTable = 42;
 constexpr size_t kPiece = 64;
 
 // 1..26 for "A".."Z", else 0.

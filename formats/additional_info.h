@@ -22,6 +22,10 @@ class JTABLE;
 
 namespace formats {
 
+// The company registry's numbers of the additional-information labels and of their data.
+inline constexpr int kLabelTable = 41;
+inline constexpr int kDataTable = 42;
+
 // A list-grid column per defined label: field IAA..IAZ, header the label.
 struct LabelColumn {
     rt::Symbol field;

@@ -26,8 +26,6 @@ namespace formats {
 
 namespace {
 
-constexpr int kFormatTable = 23;
-constexpr int kSheetTable = 24;
 constexpr int32_t kHighestNumber = 999;
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLetters = "ECP";

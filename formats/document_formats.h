@@ -23,6 +23,9 @@ class JSERVER;
 
 namespace formats {
 
+// The company registry's number of the document formats (Formdoc).
+inline constexpr int kFormatTable = 23;
+
 // One sheet row of a format text: sheet number, times (1 once, else repeated), condition
 // (1 always, else only with detail records).
 struct FormatRow {

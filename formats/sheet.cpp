@@ -23,7 +23,6 @@ namespace {
 SheetEditors* gEditors = nullptr;
 const common::ResetRegistration resetEditors([] { gEditors = nullptr; });
 
-constexpr int kSheetTable = 24;
 constexpr int32_t kHighestNumber = 999;  // NUMERO holds three digits
 
 // A setting's number: piece 1 as the run time reads it; a number too large for a double reads 0.

@@ -23,6 +23,9 @@ class JTABLE;
 
 namespace formats {
 
+// The company registry's number of the stored sheets (Formhoja).
+inline constexpr int kSheetTable = 24;
+
 class FORMATOHOJA;
 class CLGENCUADRO;
 

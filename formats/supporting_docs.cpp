@@ -28,7 +28,6 @@ namespace formats {
 
 namespace {
 
-constexpr int kDataTable = 42;
 constexpr size_t kPiece = 64;
 constexpr int64_t kCounterRestart = 99999999;
 constexpr int64_t kHighestRunning = 99999;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "common/arrays.h"
 #include "common/numbers.h"
@@ -86,6 +87,49 @@ FontPtr readFont(std::string_view text) {
     return font;
 }
 
+// One field of an order line, how it is written and how it is read back. Each order lists its
+// fields once, in line order from field 2 (field 1 is the type), and both directions walk that
+// list, so the two cannot fall out of step.
+template <class O>
+struct OrderField {
+    void (*write)(const O&, std::string& line);
+    void (*read)(O&, const Fields&, size_t n);
+};
+
+// A number held in member M.
+template <class O, auto M>
+constexpr OrderField<O> number() {
+    return {[](const O& o, std::string& line) { put(line, o.*M); },
+            [](O& o, const Fields& f, size_t n) { f.read(n, o.*M); }};
+}
+
+// The order's font in its own form; an empty field stands for the page's default font.
+template <class O>
+constexpr OrderField<O> font() {
+    return {[](const O& o, std::string& line) {
+                put(line, o.OFONT ? o.OFONT->TEXTO() : std::string());
+            },
+            [](O& o, const Fields& f, size_t n) {
+                if (f.has(n)) o.OFONT = readFont(f.text(n));
+            }};
+}
+
+template <class O>
+std::string writeOrder(char type, const O& order, std::span<const OrderField<O>> fields) {
+    std::string line(1, type);
+    for (const OrderField<O>& field : fields)
+        field.write(order, line);
+    return line;
+}
+
+template <class O>
+void readOrder(std::string_view line, O& order, std::span<const OrderField<O>> fields) {
+    const Fields f(line);
+    size_t n = 2;
+    for (const OrderField<O>& field : fields)
+        field.read(order, f, n++);
+}
+
 }  // namespace
 
 // --------------------------------------------------------------------------------------------
@@ -153,21 +197,24 @@ printing::FontHandle CLDEFFUENTE::LOAD(int32_t nHeight, printing::FontDevice& oD
 // --------------------------------------------------------------------------------------------
 // CLDEFSETUP
 
+namespace {
+constexpr OrderField<CLDEFSETUP> kSetupFields[] = {
+    number<CLDEFSETUP, &CLDEFSETUP::NFILAS>(),
+    number<CLDEFSETUP, &CLDEFSETUP::NCOLUMNAS>(),
+    font<CLDEFSETUP>(),
+    {[](const CLDEFSETUP& o, std::string& line) { put(line, o.CODGRAFICOS()); },
+     [](CLDEFSETUP& o, const Fields& f, size_t n) {
+         if (f.has(n)) o.DECODGRAFICOS(f.text(n));
+     }},
+};
+}  // namespace
+
 std::string CLDEFSETUP::TEXTO() const {
-    std::string line = "0";
-    put(line, NFILAS);
-    put(line, NCOLUMNAS);
-    put(line, OFONT ? OFONT->TEXTO() : std::string());
-    put(line, CODGRAFICOS());
-    return line;
+    return writeOrder<CLDEFSETUP>('0', *this, kSetupFields);
 }
 
 void CLDEFSETUP::setTEXTO(std::string_view cLine) {
-    const Fields f(cLine);
-    f.read(2, NFILAS);
-    f.read(3, NCOLUMNAS);
-    if (f.has(4)) OFONT = readFont(f.text(4));
-    if (f.has(5)) DECODGRAFICOS(f.text(5));
+    readOrder<CLDEFSETUP>(cLine, *this, kSetupFields);
 }
 
 void CLDEFSETUP::MASGRAFICOS(std::string_view cPrefix, const std::vector<std::string>& aFicheros) {
@@ -226,85 +273,72 @@ std::string CLDEFTEXTO::DECODTEXTO(std::string_view cText) {
     return out;
 }
 
+namespace {
+constexpr OrderField<CLDEFTEXTO> kTextFields[] = {
+    {[](const CLDEFTEXTO& o, std::string& line) { put(line, o.CODTEXTO()); },
+     [](CLDEFTEXTO& o, const Fields& f, size_t n) {
+         if (f.has(n)) o.CTEXTO = CLDEFTEXTO::DECODTEXTO(f.text(n));
+     }},
+    number<CLDEFTEXTO, &CLDEFTEXTO::DFILA>(),
+    number<CLDEFTEXTO, &CLDEFTEXTO::DCOLUMNA>(),
+    number<CLDEFTEXTO, &CLDEFTEXTO::DANCHO>(),
+    number<CLDEFTEXTO, &CLDEFTEXTO::NALINEACION>(),
+    font<CLDEFTEXTO>(),
+    number<CLDEFTEXTO, &CLDEFTEXTO::NMAXFILAS>(),
+    number<CLDEFTEXTO, &CLDEFTEXTO::NCOLOR>(),
+};
+}  // namespace
+
 std::string CLDEFTEXTO::TEXTO() const {
-    std::string line = "1";
-    put(line, CODTEXTO());
-    put(line, DFILA);
-    put(line, DCOLUMNA);
-    put(line, DANCHO);
-    put(line, NALINEACION);
-    put(line, OFONT ? OFONT->TEXTO() : std::string());
-    put(line, NMAXFILAS);
-    put(line, NCOLOR);
-    return line;
+    return writeOrder<CLDEFTEXTO>('1', *this, kTextFields);
 }
 
 void CLDEFTEXTO::setTEXTO(std::string_view cLine) {
-    const Fields f(cLine);
-    if (f.has(2)) CTEXTO = DECODTEXTO(f.text(2));
-    f.read(3, DFILA);
-    f.read(4, DCOLUMNA);
-    f.read(5, DANCHO);
-    f.read(6, NALINEACION);
-    if (f.has(7)) OFONT = readFont(f.text(7));
-    f.read(8, NMAXFILAS);
-    f.read(9, NCOLOR);
+    readOrder<CLDEFTEXTO>(cLine, *this, kTextFields);
 }
 
 // --------------------------------------------------------------------------------------------
 // CLDEFGRAFICO and CLDEFFIRMADIGITAL
 
+namespace {
+constexpr OrderField<CLDEFGRAFICO> kPictureFields[] = {
+    number<CLDEFGRAFICO, &CLDEFGRAFICO::NDIB>(),     number<CLDEFGRAFICO, &CLDEFGRAFICO::DFILA>(),
+    number<CLDEFGRAFICO, &CLDEFGRAFICO::DCOLUMNA>(), number<CLDEFGRAFICO, &CLDEFGRAFICO::DANCHO>(),
+    number<CLDEFGRAFICO, &CLDEFGRAFICO::DALTO>(),
+};
+}  // namespace
+
 std::string CLDEFGRAFICO::TEXTO() const {
-    std::string line = "2";
-    put(line, NDIB);
-    put(line, DFILA);
-    put(line, DCOLUMNA);
-    put(line, DANCHO);
-    put(line, DALTO);
-    return line;
+    return writeOrder<CLDEFGRAFICO>('2', *this, kPictureFields);
 }
 
 void CLDEFGRAFICO::setTEXTO(std::string_view cLine) {
-    const Fields f(cLine);
-    f.read(2, NDIB);
-    f.read(3, DFILA);
-    f.read(4, DCOLUMNA);
-    f.read(5, DANCHO);
-    f.read(6, DALTO);
+    readOrder<CLDEFGRAFICO>(cLine, *this, kPictureFields);
 }
 
+// A signature box is laid out as a picture; only its type differs.
 std::string CLDEFFIRMADIGITAL::TEXTO() const {
-    std::string line = CLDEFGRAFICO::TEXTO();
-    line[0] = '6';
-    return line;
+    return writeOrder<CLDEFGRAFICO>('6', *this, kPictureFields);
 }
 
 // --------------------------------------------------------------------------------------------
 // CLDEFLINEA
 
+namespace {
+constexpr OrderField<CLDEFLINEA> kShapeFields[] = {
+    number<CLDEFLINEA, &CLDEFLINEA::DDESDEFILA>(), number<CLDEFLINEA, &CLDEFLINEA::DDESDECOLUMNA>(),
+    number<CLDEFLINEA, &CLDEFLINEA::DHASTAFILA>(), number<CLDEFLINEA, &CLDEFLINEA::DHASTACOLUMNA>(),
+    number<CLDEFLINEA, &CLDEFLINEA::NCOLOR>(),     number<CLDEFLINEA, &CLDEFLINEA::NTIPOLINEA>(),
+    number<CLDEFLINEA, &CLDEFLINEA::NGROSOR>(),    number<CLDEFLINEA, &CLDEFLINEA::NFORMA>(),
+};
+}  // namespace
+
 std::string CLDEFLINEA::TEXTO() const {
-    std::string line = "3";
-    put(line, DDESDEFILA);
-    put(line, DDESDECOLUMNA);
-    put(line, DHASTAFILA);
-    put(line, DHASTACOLUMNA);
-    put(line, NCOLOR);
-    put(line, NTIPOLINEA);
-    put(line, NGROSOR);
-    put(line, NFORMA);
-    return line;
+    return writeOrder<CLDEFLINEA>('3', *this, kShapeFields);
 }
 
 void CLDEFLINEA::setTEXTO(std::string_view cLine) {
-    const Fields f(cLine);
-    f.read(2, DDESDEFILA);
-    f.read(3, DDESDECOLUMNA);
-    f.read(4, DHASTAFILA);
-    f.read(5, DHASTACOLUMNA);
-    f.read(6, NCOLOR);
-    f.read(7, NTIPOLINEA);
-    f.read(8, NGROSOR);
-    f.read(9, NFORMA);
+    readOrder<CLDEFLINEA>(cLine, *this, kShapeFields);
 }
 
 // --------------------------------------------------------------------------------------------

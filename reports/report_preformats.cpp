@@ -6,6 +6,7 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "formats/elements.h"
+#include "formats/sheet.h"
 #include "platform/runtime/strings.h"
 #include "startup/pargen.h"
 
@@ -14,8 +15,6 @@ namespace texts = common::texts;
 namespace reports {
 
 namespace {
-
-constexpr int kSheetTable = 24;
 
 std::vector<std::string> pieces(const std::string& s) {
     std::vector<std::string> out;
@@ -35,7 +34,7 @@ std::vector<PreformatRow> LEEPREFORMATOS(double dCurrentGap) {
     // Read from the common folder, then the company's format location comes back: later
     // documents must not print with the common formats.
     FormatLocationGuard common(GCOMUN);
-    data::JTABLE& t = data::GSERVIDORES->N(kSheetTable);
+    data::JTABLE& t = data::GSERVIDORES->N(formats::kSheetTable);
     for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
         if (t.DELETED() || rt::allTrim(t.get("TIPO").asString()) != "00") continue;
         double gap = dCurrentGap;

@@ -5,14 +5,13 @@
 #include "common/arrays.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "formats/sheet.h"
 #include "platform/runtime/strings.h"
 #include "reports/report_engine.h"
 
 namespace reports {
 
 namespace {
-
-constexpr int kSheetTable = 24;
 
 // The pre-format's bold or italic wins when it says yes or no (2 or more).
 int32_t styleCode(int32_t preformatCode, int32_t columnCode) {
@@ -28,14 +27,14 @@ uint32_t styleColour(int32_t preformatColour, uint32_t columnColour) {
 
 FormatLocationGuard::FormatLocationGuard(const std::string& folder) : former_(GSITUACION) {
     if (former_ == folder) return;
-    if (data::GSERVIDORES) data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    if (data::GSERVIDORES) data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
     PONGSITUACION(folder);
     changed_ = true;
 }
 
 FormatLocationGuard::~FormatLocationGuard() {
     if (!changed_) return;
-    if (data::GSERVIDORES) data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    if (data::GSERVIDORES) data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
     PONGSITUACION(former_);
 }
 
@@ -53,7 +52,7 @@ std::string ReportEngine::preformatText() {
             // The pre-formats live in the common folder; the company's format location comes
             // back as soon as the text is read.
             FormatLocationGuard common(GCOMUN);
-            data::JTABLE& table = data::GSERVIDORES->N(kSheetTable);
+            data::JTABLE& table = data::GSERVIDORES->N(formats::kSheetTable);
             table.PONORDEN(2);
             if (table.GOTO(row->record)) return table.get("DATOS").asString();
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -82,17 +83,6 @@ std::string CLLL::_TINT(std::string_view cText, bool lFirst) {
     return text;
 }
 
-std::string fillPlaceholders(std::string text, std::span<const std::string_view> args) {
-    static constexpr std::array<std::string_view, 3> marks = {"%1", "%2", "%3"};
-    for (size_t i = 0; i < args.size() && i < marks.size(); ++i)
-        text = rt::strTran(text, marks[i], args[i]);
-    return text;
-}
-
-std::string fillPlaceholders(std::string text, std::initializer_list<std::string_view> args) {
-    return fillPlaceholders(std::move(text), std::span(args.begin(), args.size()));
-}
-
 std::string CLLL::cached(Cached section, std::string_view key) const {
     const CLLL_BLOQUE* s = cache_[section];
     return s ? s->V(key) : std::string();
@@ -103,15 +93,15 @@ std::string CLLL::TC(std::string_view cSection, std::string_view cKey) const {
     return s ? s->V(cKey) : std::string();
 }
 std::string CLLL::TC1(std::string_view s, std::string_view k, std::string_view c1) const {
-    return fillPlaceholders(TC(s, k), {c1});
+    return common::fillPlaceholders(TC(s, k), {c1});
 }
 std::string CLLL::TC2(std::string_view s, std::string_view k, std::string_view c1,
                       std::string_view c2) const {
-    return fillPlaceholders(TC(s, k), {c1, c2});
+    return common::fillPlaceholders(TC(s, k), {c1, c2});
 }
 std::string CLLL::TC3(std::string_view s, std::string_view k, std::string_view c1,
                       std::string_view c2, std::string_view c3) const {
-    return fillPlaceholders(TC(s, k), {c1, c2, c3});
+    return common::fillPlaceholders(TC(s, k), {c1, c2, c3});
 }
 std::string CLLL::TCINT(std::string_view s, std::string_view k, bool lFirst) const {
     return _TINT(TC(s, k), lFirst);
@@ -127,13 +117,13 @@ std::string CLLL::E(SV k) const {
     return cached(kEmpresas, k);
 }
 std::string CLLL::E1(SV k, SV c1) const {
-    return fillPlaceholders(E(k), {c1});
+    return common::fillPlaceholders(E(k), {c1});
 }
 std::string CLLL::ZE(SV k) const {
     return cached(kEtiquetas, k);
 }
 std::string CLLL::ZE1(SV k, SV c1) const {
-    return fillPlaceholders(ZE(k), {c1});
+    return common::fillPlaceholders(ZE(k), {c1});
 }
 std::string CLLL::ZEINT(SV k, bool lFirst) const {
     return _TINT(ZE(k), lFirst);
@@ -142,10 +132,10 @@ std::string CLLL::ZF(SV k) const {
     return cached(kForm, k);
 }
 std::string CLLL::ZF1(SV k, SV c1) const {
-    return fillPlaceholders(ZF(k), {c1});
+    return common::fillPlaceholders(ZF(k), {c1});
 }
 std::string CLLL::ZF2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(ZF(k), {c1, c2});
+    return common::fillPlaceholders(ZF(k), {c1, c2});
 }
 std::string CLLL::G(SV k) const {
     return cached(kGeneral, k);
@@ -157,19 +147,19 @@ std::string CLLL::ZC(SV k) const {
     return cached(kComun, k);
 }
 std::string CLLL::ZC1(SV k, SV c1) const {
-    return fillPlaceholders(ZC(k), {c1});
+    return common::fillPlaceholders(ZC(k), {c1});
 }
 std::string CLLL::XE(SV k) const {
     return cached(kEdicion, k);
 }
 std::string CLLL::XE1(SV k, SV c1) const {
-    return fillPlaceholders(XE(k), {c1});
+    return common::fillPlaceholders(XE(k), {c1});
 }
 std::string CLLL::XE2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(XE(k), {c1, c2});
+    return common::fillPlaceholders(XE(k), {c1, c2});
 }
 std::string CLLL::XE3(SV k, SV c1, SV c2, SV c3) const {
-    return fillPlaceholders(XE(k), {c1, c2, c3});
+    return common::fillPlaceholders(XE(k), {c1, c2, c3});
 }
 std::string CLLL::C(SV k) const {
     return cached(kCuentas, k);
@@ -178,82 +168,82 @@ std::string CLLL::X(SV k) const {
     return cached(kExtras, k);
 }
 std::string CLLL::X1(SV k, SV c1) const {
-    return fillPlaceholders(X(k), {c1});
+    return common::fillPlaceholders(X(k), {c1});
 }
 std::string CLLL::T(SV k) const {
     return cached(kTesoreria, k);
 }
 std::string CLLL::T1(SV k, SV c1) const {
-    return fillPlaceholders(T(k), {c1});
+    return common::fillPlaceholders(T(k), {c1});
 }
 std::string CLLL::T2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(T(k), {c1, c2});
+    return common::fillPlaceholders(T(k), {c1, c2});
 }
 std::string CLLL::V(SV k) const {
     return cached(kVtos, k);
 }
 std::string CLLL::V1(SV k, SV c1) const {
-    return fillPlaceholders(V(k), {c1});
+    return common::fillPlaceholders(V(k), {c1});
 }
 std::string CLLL::V2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(V(k), {c1, c2});
+    return common::fillPlaceholders(V(k), {c1, c2});
 }
 std::string CLLL::V3(SV k, SV c1, SV c2, SV c3) const {
-    return fillPlaceholders(V(k), {c1, c2, c3});
+    return common::fillPlaceholders(V(k), {c1, c2, c3});
 }
 std::string CLLL::MN(SV k) const {
     return cached(kMenus, k);
 }
 std::string CLLL::MN1(SV k, SV c1) const {
-    return fillPlaceholders(MN(k), {c1});
+    return common::fillPlaceholders(MN(k), {c1});
 }
 std::string CLLL::A(SV k) const {
     return cached(kAlbaranes, k);
 }
 std::string CLLL::A1(SV k, SV c1) const {
-    return fillPlaceholders(A(k), {c1});
+    return common::fillPlaceholders(A(k), {c1});
 }
 std::string CLLL::AR(SV k) const {
     return cached(kArticulos, k);
 }
 std::string CLLL::AR1(SV k, SV c1) const {
-    return fillPlaceholders(AR(k), {c1});
+    return common::fillPlaceholders(AR(k), {c1});
 }
 std::string CLLL::AR2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(AR(k), {c1, c2});
+    return common::fillPlaceholders(AR(k), {c1, c2});
 }
 std::string CLLL::F(SV k) const {
     return cached(kFacturas, k);
 }
 std::string CLLL::F1(SV k, SV c1) const {
-    return fillPlaceholders(F(k), {c1});
+    return common::fillPlaceholders(F(k), {c1});
 }
 std::string CLLL::F2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(F(k), {c1, c2});
+    return common::fillPlaceholders(F(k), {c1, c2});
 }
 std::string CLLL::M(SV k) const {
     return cached(kContabilidad, k);
 }
 std::string CLLL::M1(SV k, SV c1) const {
-    return fillPlaceholders(M(k), {c1});
+    return common::fillPlaceholders(M(k), {c1});
 }
 std::string CLLL::M2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(M(k), {c1, c2});
+    return common::fillPlaceholders(M(k), {c1, c2});
 }
 std::string CLLL::G1(SV k, SV c1) const {
-    return fillPlaceholders(G(k), {c1});
+    return common::fillPlaceholders(G(k), {c1});
 }
 std::string CLLL::G2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(G(k), {c1, c2});
+    return common::fillPlaceholders(G(k), {c1, c2});
 }
 std::string CLLL::IM(SV k) const {
     return cached(kImpresion, k);
 }
 std::string CLLL::IM1(SV k, SV c1) const {
-    return fillPlaceholders(IM(k), {c1});
+    return common::fillPlaceholders(IM(k), {c1});
 }
 std::string CLLL::IM2(SV k, SV c1, SV c2) const {
-    return fillPlaceholders(IM(k), {c1, c2});
+    return common::fillPlaceholders(IM(k), {c1, c2});
 }
 
 std::string CLLL::YF(SV k) const {
@@ -394,8 +384,8 @@ std::optional<std::string> CLLL::callByName(std::string_view name,
     std::vector<std::string> fills;
     for (int i = 0; i < accessor->fills; ++i)
         fills.push_back(textArg());
-    text = fillPlaceholders(std::move(text),
-                            std::vector<std::string_view>(fills.begin(), fills.end()));
+    text = common::fillPlaceholders(std::move(text),
+                                    std::vector<std::string_view>(fills.begin(), fills.end()));
     if (accessor->choice) text = _TINT(text, next < args.size() && args[next].asLogical());
     return text;
 }

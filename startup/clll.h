@@ -152,9 +152,4 @@ class CLLL : public CLLL_BASE, public common::Translator, public SectionSource {
     std::array<const CLLL_BLOQUE*, kCachedCount> cache_{};
 };
 
-// Every "%1", then "%2", then "%3" replaced by the arguments given, one at a time; a
-// placeholder without an argument stays.
-std::string fillPlaceholders(std::string text, std::span<const std::string_view> args);
-std::string fillPlaceholders(std::string text, std::initializer_list<std::string_view> args);
-
 }  // namespace startup

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kSheetTable = 24;
-
 int usage() {
     std::cerr << "usage: sheetdesigner ROOT TYPE NUMBER [--grab FILE]\n";
     return 2;
@@ -39,9 +37,9 @@ int usage() {
 // The sheet table of the company, standing on sheet `number` of `type`; nullptr when the type
 // has no such sheet.
 data::JTABLE* findSheet(const std::string& type, long number) {
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
     formats::CLFORMATOS(type, nullptr, nullptr).PONGSITUACION(formats::kCompanySource);
-    data::JTABLE& sheets = data::GSERVIDORES->N(kSheetTable);
+    data::JTABLE& sheets = data::GSERVIDORES->N(formats::kSheetTable);
     sheets.PONORDEN(1);
     const std::string key = rt::padR(type, 2) + rt::padL(std::to_string(number), 3);
     return sheets.SEEK(key) ? &sheets : nullptr;
@@ -61,7 +59,7 @@ int design(const std::filesystem::path& root, const std::string& type, long numb
     }
     const std::string name = rt::allTrim(sheets->get("TEXTO").asString());
     const std::string text = sheets->get("DATOS").asString();
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
 
     designer::VMODELO dialog(nullptr);
     formats::FORMATOHOJA sheet(nullptr, text, formats::sampleFields(text));

@@ -14,6 +14,7 @@
 
 #include "data/table_protocol.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/runtime/value.h"
 #include "windows/grid_columns.h"
 #include "windows/grid_edit.h"
@@ -23,21 +24,8 @@
 
 namespace windows {
 
-// Virtual-key codes the grid acts on (the window system's numbering, kept because owners list
-// extra keys in ATECLASCONTROL by these codes).
-enum VirtualKey {
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_ESCAPE = 0x1B,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-};
+// The grid acts on keys by their virtual-key codes.
+using enum gui::VirtualKey;
 enum class MouseButton { Left = 1, Right = 2, Other = 3 };
 
 class GridCore {

@@ -227,41 +227,41 @@ void ListCore::_EDITAR() {
 
 void ListCore::PBBUSCAR(int nKey, bool ctrlDown) {
     if (!server_) return;
-    if (nKey == 34 || nKey == 33) {
+    if (nKey == VK_NEXT || nKey == VK_PRIOR) {
         const int rows = std::max(grid_.page().ROWCOUNT, 1);
-        server_->SKIP(nKey == 34 ? rows : -rows);
-        if (nKey == 34 && server_->EOF_()) server_->GOBOTTOM();
-        if (nKey == 33 && server_->BOF()) server_->GOTOP();
+        server_->SKIP(nKey == VK_NEXT ? rows : -rows);
+        if (nKey == VK_NEXT && server_->EOF_()) server_->GOBOTTOM();
+        if (nKey == VK_PRIOR && server_->BOF()) server_->GOTOP();
         grid_.REFRESH(3);
         return;
     }
-    if (nKey == 27) {
+    if (nKey == VK_ESCAPE) {
         TERMINAR(false);
         return;
     }
-    if (nKey == 13 && ctrlDown) {
+    if (nKey == VK_RETURN && ctrlDown) {
         GRIDDOBLECLICK(grid_.NOMBREGRID);
         return;
     }
     const std::string text = rt::allTrim(window_.searchText());
     if (text.empty()) {
-        if (nKey == 40) {
+        if (nKey == VK_DOWN) {
             server_->SKIP(1);
             if (server_->EOF_()) server_->GOBOTTOM();
             grid_.REFRESH(3);
-        } else if (nKey == 38) {
+        } else if (nKey == VK_UP) {
             server_->SKIP(-1);
             if (server_->BOF()) server_->GOTOP();
             grid_.REFRESH(3);
-        } else if (nKey == 13 && !grid_.edit().SICOLEDITABLE()) {
+        } else if (nKey == VK_RETURN && !grid_.edit().SICOLEDITABLE()) {
             GRIDDOBLECLICK(grid_.NOMBREGRID);
         }
         return;
     }
-    if (nKey == 13 || nKey == 40) {
+    if (nKey == VK_RETURN || nKey == VK_DOWN) {
         if (BUSCA(text)) grid_.REFRESH(3);
         window_.focusSearch(static_cast<int>(window_.searchText().size()));
-    } else if (nKey == 38) {
+    } else if (nKey == VK_UP) {
         window_.focusGrid();
     }
 }
@@ -282,12 +282,12 @@ bool ListCore::GRIDTECLAPULSADA(const rt::Symbol& grid, int nKey, const std::opt
 }
 
 bool ListCore::GRIDTECLACONTROL(const rt::Symbol& grid, int nKey) {
-    if (nKey == 13) {
+    if (nKey == VK_RETURN) {
         if (!grid_.SIEDITABLE || (RETURNELIGESNE && !grid_.edit().SICOLEDITABLE()))
             GRIDDOBLECLICK(grid);
         else
             grid_.edit().VETESIGUIENTE();
-    } else if (nKey == 27) {
+    } else if (nKey == VK_ESCAPE) {
         if (!GRIDESCAPE()) TERMINAR(false);
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/services.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/nation.h"
 #include "platform/runtime/settings.h"
@@ -11,6 +12,10 @@
 namespace controls {
 
 NationCache GTEXTOSNACION;
+
+namespace {
+const common::ResetRegistration resetNationTexts([] { GTEXTOSNACION = NationCache{}; });
+}  // namespace
 
 namespace {
 

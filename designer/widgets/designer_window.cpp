@@ -196,22 +196,22 @@ void VMODELOV::TECLAPULSADA(int32_t nKey) {
     readModifiers();
     if (const int32_t zoom = core_.TECLAPULSADA(nKey)) ZOOM(zoom);
     switch (nKey) {
-        case kVkLeft:
+        case VK_LEFT:
             if (NDESPX == 0) HBAREVENT(2, 0);
             break;
-        case kVkRight:
+        case VK_RIGHT:
             if (NDESPX == 0) HBAREVENT(3, 0);
             break;
-        case kVkUp:
+        case VK_UP:
             if (NDESPY == 0) VBAREVENT(0, 0);
             break;
-        case kVkDown:
+        case VK_DOWN:
             if (NDESPY == 0) VBAREVENT(1, 0);
             break;
-        case kVkPrior:
+        case VK_PRIOR:
             if (NDESPY == 0) VBAREVENT(2, 0);
             break;
-        case kVkNext:
+        case VK_NEXT:
             if (NDESPY == 0) VBAREVENT(3, 0);
             break;
         default:

@@ -42,8 +42,6 @@ namespace {
 
 using gui::ControlKind;
 
-constexpr int kSheetTable = 24;
-
 std::string sheetKey(const std::string& type, int32_t number) {
     return rt::padR(type, 2) + rt::padL(std::to_string(number), 3);
 }
@@ -65,7 +63,7 @@ void EDITA1HOJA(QWidget* oOwner, int64_t nRecno, const std::string& cTipo,
                 const std::vector<formats::OfferedVariable>& aVariables, bool lEditable,
                 const JPRINT* oJPrint, int32_t nPreformatType) {
     GDESPLAZAPEGAR = 0;
-    data::JTABLE& table = data::GSERVIDORES->N(kSheetTable);
+    data::JTABLE& table = data::GSERVIDORES->N(formats::kSheetTable);
     std::string name;
     std::string text;
     if (nRecno != 0) {
@@ -233,8 +231,8 @@ std::unique_ptr<VFORMATOSHOJA> makeSheetList(
     int32_t nPreformatType) {
     const rt::Value columns = rt::Value::array(
         {rt::Value::array({rt::Symbol{"TEXTO"}, 2, 85, texts::FORM("C_DESCRIPCION"), 2})});
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
-    data::JTABLE& table = data::GSERVIDORES->N(kSheetTable, 2);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
+    data::JTABLE& table = data::GSERVIDORES->N(formats::kSheetTable, 2);
     auto list = std::make_unique<VFORMATOSHOJA>(oOwner, table);
     list->SETUP2(cTipo, aDetailFields, aVariables, lEditable, oJPrint);
     table.ORDERSCOPE(0, rt::Value(rt::padR(cTipo, 2)));
@@ -258,7 +256,7 @@ void EDICIONFORMATOSHOJA(QWidget* oOwner, const std::string& cTipo, bool lEdit, 
                           oJPrint, nPreformatType);
         list->exec();
     }
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
 }
 
 // ---- VEFORMATODOC -------------------------------------------------------------------------
@@ -400,8 +398,8 @@ void VEFORMATODOC::ESCRIBELV(int32_t nSelect) {
     list_->CABECERAS({{texts::FORM("HOJAS_IMPRIMIR"), 30, std::nullopt},
                       {texts::FORM("CUANTAS_VECES"), 10, 2},
                       {texts::FORM("CONDICION"), 10, 2}});
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
-    data::JTABLE& table = data::GSERVIDORES->N(kSheetTable, 1);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
+    data::JTABLE& table = data::GSERVIDORES->N(formats::kSheetTable, 1);
     const std::string type = formats_ ? formats_->CTIPO() : std::string();
     for (size_t i = 0; i < rows_.size(); ++i) {
         const formats::FormatRow& row = rows_[i];
@@ -466,12 +464,12 @@ void VEFORMATODOC::CAMBIACONDICION() {
 void VEFORMATODOC::EDITAHOJAACTUAL() {
     const int32_t b = selected();
     if (b == 0 || !formats_) return;
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
-    data::JTABLE& table = data::GSERVIDORES->N(kSheetTable, 1);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
+    data::JTABLE& table = data::GSERVIDORES->N(formats::kSheetTable, 1);
     if (table.SEEK(rt::Value(sheetKey(formats_->CTIPO(), rows_[static_cast<size_t>(b - 1)].sheet))))
         EDITA1HOJA(this, table.RECNO(), formats_->CTIPO(), formats_->ACAPUNTES(),
                    formats_->ACMASVARIABLES(), editable_, printer_ ? &*printer_ : nullptr, 0);
-    data::GSERVIDORES->DBFCIERRA(kSheetTable);
+    data::GSERVIDORES->DBFCIERRA(formats::kSheetTable);
     ESCRIBELV(b);
 }
 

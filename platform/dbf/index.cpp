@@ -166,9 +166,16 @@ IndexTag* IndexFile::createTag(const TagInfo& info, const std::vector<IndexEntry
 }
 
 namespace {
-size_t gIndexCacheLimit = size_t(30) << 20;
-size_t gIndexSortLimit = 3 * KeySorter::kDefaultMemory;
+constexpr size_t kDefaultCacheLimit = size_t(30) << 20;
+constexpr size_t kDefaultSortLimit = 3 * KeySorter::kDefaultMemory;
+size_t gIndexCacheLimit = kDefaultCacheLimit;
+size_t gIndexSortLimit = kDefaultSortLimit;
 }  // namespace
+
+void resetIndexLimits() {
+    gIndexCacheLimit = kDefaultCacheLimit;
+    gIndexSortLimit = kDefaultSortLimit;
+}
 
 void setIndexCacheLimit(size_t bytes) {
     gIndexCacheLimit = bytes;

@@ -132,6 +132,8 @@ size_t indexCacheLimit();
 // sorts through a temporary file.
 void setIndexSortLimit(size_t bytes);
 size_t indexSortLimit();
+// Both limits back at their defaults.
+void resetIndexLimits();
 
 // Key encodings, order-preserving under memcmp.
 // Character keys: blank-padded or cut to the key length.

@@ -11,8 +11,10 @@ namespace gui {
 
 namespace {
 
+constexpr const char* kDefaultLogPath = "error.log";
+
 std::filesystem::path& logPath() {
-    static std::filesystem::path path = "error.log";
+    static std::filesystem::path path = kDefaultLogPath;
     return path;
 }
 
@@ -54,6 +56,10 @@ void setErrorLogPath(std::filesystem::path path) {
 
 const std::filesystem::path& errorLogPath() {
     return logPath();
+}
+
+void resetErrorLogPath() {
+    logPath() = kDefaultLogPath;
 }
 
 std::string errorReport(const rt::ErrorInfo& info) {

@@ -12,8 +12,10 @@ class QWidget;
 
 namespace gui {
 
+// The log file; "error.log" in the working folder until start-up names the installation's.
 void setErrorLogPath(std::filesystem::path path);
 const std::filesystem::path& errorLogPath();
+void resetErrorLogPath();
 
 // The report block appended to the log for one error (CP1252, CR LF line ends).
 std::string errorReport(const rt::ErrorInfo& info);

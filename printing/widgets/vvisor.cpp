@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/widgets/painter_canvas.h"
 #include "printing/units.h"
 
@@ -548,9 +549,17 @@ int32_t virtualKey(const QKeyEvent& event) {
     if (key == Qt::Key_Minus) return keypad ? 109 : 189;
     if (key == Qt::Key_Plus) return keypad ? 107 : 187;
     static constexpr std::pair<int, int32_t> kKeys[] = {
-        {Qt::Key_Equal, 187}, {Qt::Key_Escape, 27}, {Qt::Key_Left, 37},   {Qt::Key_Up, 38},
-        {Qt::Key_Right, 39},  {Qt::Key_Down, 40},   {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
-        {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_Help, 47},
+        {Qt::Key_Equal, 187},
+        {Qt::Key_Escape, gui::VK_ESCAPE},
+        {Qt::Key_Left, gui::VK_LEFT},
+        {Qt::Key_Up, gui::VK_UP},
+        {Qt::Key_Right, gui::VK_RIGHT},
+        {Qt::Key_Down, gui::VK_DOWN},
+        {Qt::Key_PageUp, gui::VK_PRIOR},
+        {Qt::Key_PageDown, gui::VK_NEXT},
+        {Qt::Key_Insert, gui::VK_INSERT},
+        {Qt::Key_Delete, gui::VK_DELETE},
+        {Qt::Key_Help, gui::VK_HELP},
     };
     for (const auto& [qt, vk] : kKeys)
         if (key == qt) return vk;

@@ -261,9 +261,8 @@ void VVISORDLG::COLOCATEEN(int64_t nPage, bool lSilent) {
 void VVISORDLG::LEEHOJAACTUAL(bool lRepaint) {
     AORDENES_ = OHOJAS && OHOJAS->RECNO() <= OHOJAS->LASTREC() ? printing::LEEHOJA(*OHOJAS)
                                                                : printing::Page();
-    std::string title = texts::IMPRESION("TITULO");
-    title = rt::strTran(title, "%1", std::to_string(paginaActual()));
-    title = rt::strTran(title, "%2", std::to_string(paginas()));
+    const std::string title =
+        texts::IMPRESION("TITULO", std::to_string(paginaActual()), std::to_string(paginas()));
     setWindowTitle(gui::toQt(title));
     if (lRepaint && OVISOR) OVISOR->PAGERESET();
 }

@@ -392,7 +392,7 @@ TEST_F(DesignerTest, KeysZoomToggleOverlaysAndUndo) {
     view().TECLAPULSADA(70);
     EXPECT_FALSE(view().SIREFFILCOL);
     mark(2, 2);
-    view().TECLAPULSADA(kVkDelete);
+    view().TECLAPULSADA(VK_DELETE);
     EXPECT_EQ(sheet_->ATEXTOS.size(), 2u);
     view().TECLAPULSADA(90);  // Z without Ctrl
     EXPECT_EQ(sheet_->ATEXTOS.size(), 2u);

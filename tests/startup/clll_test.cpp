@@ -61,13 +61,13 @@ TEST_F(ClllTest, LetterAccessorsReadTheirSections) {
     }
 }
 
-TEST_F(ClllTest, PlaceholdersAreReplacedOneAfterTheOther) {
+TEST_F(ClllTest, PlaceholdersAreFilledInOnePass) {
     write("trad.trd", {"[FORM]", "NUEVA_HOJA=Nueva hoja %1", "[FACTURAS]", "PAR=%1 y %2",
                        "[FECHAS]", "TRES=%3-%2-%1"});
     const CLLL lll(folder());
     EXPECT_EQ(lll.ZF1("NUEVA_HOJA", "3"), "Nueva hoja 3");
     EXPECT_EQ(lll.ZF("NUEVA_HOJA"), "Nueva hoja %1");
-    EXPECT_EQ(lll.F2("PAR", "%2", "x"), "x y x") << "arguments are not escaped";
+    EXPECT_EQ(lll.F2("PAR", "%2", "x"), "%2 y x") << "an argument's own marks stay as written";
     EXPECT_EQ(lll.F1("PAR", "a"), "a y %2") << "a placeholder without argument stays";
     EXPECT_EQ(lll.YF3("TRES", "1", "2", "3"), "3-2-1");
     EXPECT_EQ(lll.TC2("FACTURAS", "PAR", "a", "b"), "a y b");
@@ -160,6 +160,8 @@ TEST_F(ClllTest, AccessorsReachedByName) {
     const std::vector<Case> cases = {
         {"ZF2", {"H", 1, 2}, "Hoja 1 de 2"},
         {"ZF1", {"H", "3"}, "Hoja 3 de %2"},
+        // One pass: a mark inside the first argument is not filled by the second.
+        {"ZF2", {"H", "a%2b", 5}, "Hoja a%2b de 5"},
         {"TC1", {"FICHEROS", "E", "x.dbf"}, "Error en x.dbf"},
         {"YD1", {"E"}, "Error en "},
         {"YA1INT",

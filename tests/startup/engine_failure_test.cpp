@@ -34,10 +34,6 @@ class EngineFailures : public testing::CompanyTest {
         rt::settings().errorLog = true;
         gui::setErrorLogPath(root_ / "error.log");
     }
-    void TearDown() override {
-        gui::setErrorLogPath("error.log");
-        CompanyTest::TearDown();
-    }
     std::string log() const { return dbf::testing::readBytes(root_ / "error.log"); }
     std::string shown(const fs::path& p) const { return rt::cp::utf8ToAnsi(p.string()); }
 

@@ -103,11 +103,11 @@ int JGRIDE::virtualKey(const QKeyEvent& e) {
         case Qt::Key_Down:
             return VK_DOWN;
         case Qt::Key_Insert:
-            return 0x2D;
+            return VK_INSERT;
         case Qt::Key_Delete:
-            return 0x2E;
+            return VK_DELETE;
         case Qt::Key_Space:
-            return 0x20;
+            return VK_SPACE;
         default:
             break;
     }
