@@ -1,11 +1,12 @@
 #pragma once
 // The one reset point of the program's process-wide values for the tests: the platform's run-time
-// settings, drive root, settings file, index memory limits and error log, then common::resetCommonGlobals, which puts back the
-// common routines' services and every value that a unit of any higher layer registered (so it
-// reaches exactly the layers a test binary links, and no layer names one above it). Every test
-// binary above the platform calls it before and after each test (program_globals.cpp); a fixture
-// calls it itself only where its own clean-up must come after, such as removing the folder that an
-// open registry or parameter file lives in.
+// settings, drive root, settings file, index memory limits and error log, then
+// common::resetCommonGlobals, which puts back the common routines' services and every value
+// that a unit of any higher layer registered (so it reaches exactly the layers a test binary
+// links, and no layer names one above it). Every test binary above the platform calls it before
+// and after each test (program_globals.cpp); a fixture calls it itself only where its own
+// clean-up must come after, such as removing the folder that an open registry or parameter file
+// lives in.
 #include "common/services.h"
 #include "platform/dbf/index.h"
 #include "platform/gui/error_handler.h"
