@@ -9,7 +9,7 @@
 
 namespace controls {
 
-// Each fixed field specification below is a class of that name whose constructor sets its
+// Each fixed field format below is a class of that name whose constructor sets its
 // type, length, decimals and picture.
 #define CONTROLS_FIXED_SPEC(NAME)        \
     class NAME : public gui::FIELDSPEC { \

@@ -307,22 +307,22 @@ namespace {
 
 // The rate as a number a person types with the decimal separator of the installation; a
 // letter is refused where the plain text would have dropped it and what follows.
-std::shared_ptr<gui::FIELDSPEC> exchangeRateSpec(double rate) {
+std::shared_ptr<gui::FIELDSPEC> exchangeRateFormat(double rate) {
     const int decimals = exchangeRateDecimals(rate);
-    auto spec = std::make_shared<gui::FIELDSPEC>("CAMBIO02", "N", 6 + decimals, decimals);
-    spec->PICTURE("99999." + std::string(static_cast<size_t>(decimals), '9'));
-    return spec;
+    auto format = std::make_shared<gui::FIELDSPEC>("CAMBIO02", "N", 6 + decimals, decimals);
+    format->PICTURE("99999." + std::string(static_cast<size_t>(decimals), '9'));
+    return format;
 }
 
 }  // namespace
 
 VPARGENMONEDA::VPARGENMONEDA(QWidget* owner) : VPARGENPAGE(owner, monedaResource()) {
-    mask("CAMBIO02", exchangeRateSpec(0));
+    mask("CAMBIO02", exchangeRateFormat(0));
 }
 
 void VPARGENMONEDA::fill(const startup::RPARGEN& store) {
     if (auto* rate = dynamic_cast<controls::RUNDELSLE*>(control("CAMBIO02")))
-        rate->FIELDSPEC(exchangeRateSpec(store.CAMBIO02));
+        rate->FIELDSPEC(exchangeRateFormat(store.CAMBIO02));
     show(fillCurrency(store));
 }
 
