@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "admin/companies.h"
+#include "common/company_number.h"
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/texts.h"
@@ -432,12 +433,14 @@ void CompaniesCore::CAMBIONUMERO() {
         request.type = 'N';
         request.length = 8;
         const auto answer = gui::dialogs().askValue(owner, request);
-        number = answer ? static_cast<int32_t>(rt::val(*answer)) : 0;
-        if (number <= 0) {
+        const std::string typed = answer ? rt::allTrim(*answer) : std::string();
+        if (typed.empty() || rt::val(typed) == 0) {
             unlock();
             return;
         }
-        if (number > 949) {
+        // Read whole, as every company number a person gives: nothing wraps onto a company.
+        number = common::companyNumber(typed).value_or(0);
+        if (number == 0 || number > 949) {
             MUESTRAERROR(owner, texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
             continue;
         }

@@ -2,13 +2,18 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/command_line.h"
+#include "common/company_number.h"
 #include "merge/widgets/install.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "startup/widgets/start.h"
 
 namespace {
@@ -22,12 +27,29 @@ bool themesManifest(const std::filesystem::path& programFolder) {
     return false;
 }
 
+const os::ProgramInfo kProgram{
+    "clientesgoldmine",
+    "clientesgoldmine NÚMERO_DE_EMPRESA",
+    "Abre la empresa (1 a 999) de la instalación en la que está el programa (la carpeta\n"
+    "padre de su carpeta bin) y muestra la importación de los clientes marcados en\n"
+    "GoldMine. Termina al cerrarse la importación: estado 0 si se abrió, 1 si la empresa no\n"
+    "se pudo abrir, 2 si la orden está mal escrita.",
+    {}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read before the GUI starts: the help and a refused option need no display.
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const std::vector<std::string>& args = line.arguments.positional;
+    if (args.empty()) return os::usageError(kProgram, "falta el número de empresa");
+    // The suite starts the program with "0" when there is no company: it ends at once, showing
+    // nothing, and has done nothing.
+    if (args[0] == "0") return os::kExitFailure;
+    if (!common::companyNumber(args[0]))
+        return os::ansiFailure(kProgram, common::companyNumberRefusal(rt::cp::utf8ToAnsi(args[0])));
     setCommandLine(argc, argv);
-    // Without a company there is nothing to do: end before anything, the GUI included, starts.
-    if (startup::companyNumberFromCommandLine() == 0) return 0;
 
     gui::prepareSpanishLocale();
     QApplication app(argc, argv);
@@ -40,5 +62,8 @@ int main(int argc, char** argv) {
     if (!themesManifest(program.parent_path()))
         QApplication::setStyle(QStyleFactory::create("Fusion"));
     // A start that failed (its box already shown) must not end as a success.
-    return gui::guard(nullptr, [&] { startup::START(program.parent_path()); }) ? 0 : 1;
+    bool started = false;
+    const bool clean =
+        gui::guard(nullptr, [&] { started = startup::START(program.parent_path()); });
+    return clean && started ? os::kExitOk : os::kExitFailure;
 }

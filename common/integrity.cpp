@@ -72,11 +72,15 @@ std::string controlText(std::string_view cContent) {
         ROTULODLL());
 }
 
+std::string controlFileName(std::string_view cFile) {
+    return cFile.size() < 3 ? std::string()
+                            : std::string(cFile.substr(0, cFile.size() - 3)) + "con";
+}
+
 bool CONTROLFICHERO(std::string_view cFile) {
     if (cFile.size() < 3) return false;
     const std::filesystem::path file = os::resolve(cFile);
-    const std::filesystem::path controlName =
-        os::resolve(std::string(cFile.substr(0, cFile.size() - 3)) + "con");
+    const std::filesystem::path controlName = os::resolve(controlFileName(cFile));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) ||
         !std::filesystem::is_regular_file(controlName, ec))

@@ -17,6 +17,11 @@ inline constexpr uint32_t kCrcInitialRegister = 0x1FFFF;
 // cFile is a path in the suite's form; names are found whatever their case.
 bool CONTROLFICHERO(std::string_view cFile);
 
+// The control file's name: cFile less its last three characters, then "con" ("a.pyt" ->
+// "a.con"; a shorter extension loses the dot too: "s.py" -> "scon"); "" for a name shorter
+// than three characters.
+std::string controlFileName(std::string_view cFile);
+
 // The enciphered control text that makes CONTROLFICHERO accept a file of this content; what
 // the installation's control-file tool writes.
 std::string controlText(std::string_view cContent);

@@ -1,18 +1,10 @@
 // companyadmin ROOT COMMAND ...: the company administration without a window, over the
-// installation ROOT (its company list in Comun/, its company folders, its bin/ texts):
-//   create NUMBER NAME [--pesetas]        a new company from the base company
-//   copy SOURCE NUMBER NAME [--empty | --empty-partial DD/MM/YYYY]
-//   empty NUMBER [--partial DD/MM/YYYY]   total emptying unless --partial
-//   test-company SOURCE                   company 950, anonymised, from SOURCE
-//   recover NUMBER NAME                   a deleted company's folder listed again
-//   renumber OLD NEW [--replace]          --replace trashes a deleted company's data in NEW
-//   purge                                 deletes for good the folders of deleted companies
-// Messages go to the standard error; the exit code is 0 on success, 1 on a refusal or
-// failure, 2 on a usage error.
+// installation ROOT (its company list in Comun/, its company folders, its bin/ texts).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +12,7 @@
 
 #include "admin/companies.h"
 #include "admin/company_numbers.h"
+#include "common/company_number.h"
 #include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
@@ -27,6 +20,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "platform/os/paths.h"
+#include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
@@ -39,28 +33,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int usage() {
-    std::cerr << "usage: companyadmin ROOT create NUMBER NAME [--pesetas]\n"
-                 "       companyadmin ROOT copy SOURCE NUMBER NAME [--empty | --empty-partial "
-                 "DATE]\n"
-                 "       companyadmin ROOT empty NUMBER [--partial DATE]\n"
-                 "       companyadmin ROOT test-company SOURCE\n"
-                 "       companyadmin ROOT recover NUMBER NAME\n"
-                 "       companyadmin ROOT renumber OLD NEW [--replace]\n"
-                 "       companyadmin ROOT purge\n";
-    return 2;
+const os::ProgramInfo kProgram{
+    "companyadmin",
+    "companyadmin RAÍZ create NÚMERO NOMBRE [--pesetas]\n"
+    "companyadmin RAÍZ copy ORIGEN NÚMERO NOMBRE [--empty | --empty-partial FECHA]\n"
+    "companyadmin RAÍZ empty NÚMERO [--partial FECHA]\n"
+    "companyadmin RAÍZ test-company ORIGEN\n"
+    "companyadmin RAÍZ recover NÚMERO NOMBRE\n"
+    "companyadmin RAÍZ renumber ANTIGUO NUEVO [--replace]\n"
+    "companyadmin RAÍZ purge",
+    "La administración de empresas sin ventana, sobre la instalación RAÍZ:\n"
+    "  create        una empresa nueva a partir de la empresa base\n"
+    "  copy          una copia de la empresa ORIGEN, vaciada o no\n"
+    "  empty         vacía la empresa (del todo, o lo anterior a FECHA con --partial)\n"
+    "  test-company  la empresa de pruebas 950, anonimizada, a partir de ORIGEN\n"
+    "  recover       vuelve a poner en la lista la carpeta de una empresa borrada\n"
+    "  renumber      cambia el número de una empresa\n"
+    "  purge         borra para siempre las carpetas de las empresas borradas\n"
+    "Los números de empresa van del 1 al 999; las fechas se escriben DD/MM/AAAA. Los\n"
+    "mensajes salen por la salida de errores; estado 0 si se hizo, 1 si se rechazó o\n"
+    "falló, 2 si la orden está mal escrita.",
+    {{"pesetas", "", "create: la empresa nueva lleva sus importes en pesetas"},
+     {"empty", "", "copy: la copia, vaciada del todo"},
+     {"empty-partial", "FECHA", "copy: la copia, vaciada de lo anterior a FECHA"},
+     {"partial", "FECHA", "empty: vacía solo lo anterior a FECHA"},
+     {"replace", "",
+      "renumber: tira a la papelera los datos de una empresa borrada\n"
+      "que tuviera el número NUEVO"}}};
+
+int usage(std::string_view why = {}) {
+    return os::usageError(kProgram, why);
 }
 
 // Texts are CP1252, as the translations hold them; the terminal reads UTF-8.
 int fail(const std::string& text) {
-    std::cerr << "companyadmin: " << rt::cp::ansiToUtf8(text) << "\n";
-    return 1;
+    return os::ansiFailure(kProgram, text);
 }
 
+// A company number of the command line; refused (after its message) unless it is one.
 std::optional<int32_t> number(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return static_cast<int32_t>(std::stol(text));
+    const std::optional<int32_t> n = common::companyNumber(text);
+    if (!n) fail(common::companyNumberRefusal(text));
+    return n;
 }
 
 // The list's row of a company, or false.
@@ -87,122 +101,157 @@ bool acceptable(data::FEMPRESAS& list, int32_t n, const std::string& name) {
     return false;
 }
 
-int run(const std::vector<std::string>& a) {
-    const std::string& command = a[1];
-    const size_t n = a.size();
-    auto date = [](const std::string& text) { return rt::ctod(text); };
+// A command read whole and checked before anything is touched: its numbers, date and name.
+struct Command {
+    std::string name;
+    std::vector<int32_t> numbers;
+    std::string text;  // the company's name, CP1252 as the tables hold it
+    rt::Date date;
+};
+
+// The command of the arguments after the root; nullopt (after its message) when it is wrongly
+// written (status 2) or one of its values is refused (status 1), in `status`.
+std::optional<Command> readCommand(const os::ProgramArguments& args, int& status) {
+    const std::vector<std::string>& a = args.positional;
+    static const std::map<std::string, std::pair<size_t, std::vector<std::string>>, std::less<>>
+        kForms = {{"create", {2, {"pesetas"}}},
+                  {"copy", {3, {"empty", "empty-partial"}}},
+                  {"empty", {1, {"partial"}}},
+                  {"test-company", {1, {}}},
+                  {"recover", {2, {}}},
+                  {"renumber", {2, {"replace"}}},
+                  {"purge", {0, {}}}};
+    status = os::kExitUsage;
+    if (a.size() < 2) return usage(), std::nullopt;
+    const auto form = kForms.find(a[1]);
+    if (form == kForms.end()) return usage("orden desconocida: " + a[1]), std::nullopt;
+    const auto& [count, allowed] = form->second;
+    if (a.size() != count + 2) return usage(), std::nullopt;
+    for (const auto& [option, value] : args.options)
+        if (std::find(allowed.begin(), allowed.end(), option) == allowed.end())
+            return usage("la opción --" + option + " no es de la orden " + a[1]), std::nullopt;
+    if (args.has("empty") && args.has("empty-partial"))
+        return usage("--empty y --empty-partial no van juntas"), std::nullopt;
+
+    status = os::kExitFailure;
+    Command c;
+    c.name = a[1];
+    // Every number but the last of create, copy and recover, whose last argument is a name.
+    const bool named = c.name == "create" || c.name == "copy" || c.name == "recover";
+    for (size_t i = 2; i < a.size() - (named ? 1 : 0); ++i) {
+        const std::optional<int32_t> n = number(a[i]);
+        if (!n) return std::nullopt;
+        c.numbers.push_back(*n);
+    }
+    if (named) c.text = rt::cp::utf8ToAnsi(a.back());
+    for (const char* option : {"empty-partial", "partial"}) {
+        if (!args.has(option)) continue;
+        c.date = rt::ctod(args.value(option));
+        if (c.date.isEmpty())
+            return fail("\xAB" + rt::cp::utf8ToAnsi(args.value(option)) +
+                        "\xBB no es una fecha: se escribe DD/MM/AAAA."),
+                   std::nullopt;
+    }
+    status = os::kExitOk;
+    return c;
+}
+
+int run(const Command& c, const os::ProgramArguments& args) {
+    const auto& n = c.numbers;
+    auto noCompany = [](int32_t number) {
+        return fail("La empresa " + std::to_string(number) +
+                    " no est\xE1 en la lista de empresas.");
+    };
     // Before any number is judged taken or any folder purged: what a killed run left.
     for (const std::string& done : admin::clearInterruptedWork(listedNumbers()))
         fail(done);
 
-    if (command == "create" && (n == 4 || (n == 5 && a[4] == "--pesetas"))) {
-        const auto target = number(a[2]);
-        if (!target) return usage();
+    if (c.name == "create") {
         auto list = admin::openCompanyList();
-        if (!acceptable(*list, *target, a[3])) return 1;
-        return admin::CREANUEVAEMPRESA(nullptr, 0, a[3], false, false, *list, n == 4, *target,
-                                       rt::Date())
+        if (!acceptable(*list, n[0], c.text)) return 1;
+        return admin::CREANUEVAEMPRESA(nullptr, 0, c.text, false, false, *list,
+                                       !args.has("pesetas"), n[0], rt::Date())
                    ? 0
                    : 1;
     }
-    if (command == "copy" && n >= 5 && n <= 7) {
-        const auto source = number(a[2]);
-        const auto target = number(a[3]);
-        if (!source || !target) return usage();
-        bool empty = false;
-        bool total = true;
-        rt::Date when;
-        if (n == 6 && a[5] == "--empty") {
-            empty = true;
-        } else if (n == 7 && a[5] == "--empty-partial") {
-            empty = true;
-            total = false;
-            when = date(a[6]);
-        } else if (n != 5) {
-            return usage();
-        }
+    if (c.name == "copy") {
+        const bool empty = args.has("empty") || args.has("empty-partial");
         auto list = admin::openCompanyList();
-        if (!findRow(*list, *source)) return fail("no company " + a[2] + " in the list");
-        if (!acceptable(*list, *target, a[4])) return 1;
-        return admin::CREANUEVAEMPRESA(nullptr, *source, a[4], empty, total, *list, std::nullopt,
-                                       *target, when)
+        if (!findRow(*list, n[0])) return noCompany(n[0]);
+        if (!acceptable(*list, n[1], c.text)) return 1;
+        return admin::CREANUEVAEMPRESA(nullptr, n[0], c.text, empty, !args.has("empty-partial"),
+                                       *list, std::nullopt, n[1], c.date)
                    ? 0
                    : 1;
     }
-    if (command == "empty" && (n == 3 || (n == 5 && a[3] == "--partial"))) {
-        const auto target = number(a[2]);
-        if (!target) return usage();
-        if (!admin::hasCompanyData(admin::companyFolder(*target)))
-            return fail("no company data in " + admin::companyFolder(*target));
-        return admin::VACIAEMPRESA(*target, n == 3, n == 5 ? date(a[4]) : rt::Date()) ? 0 : 1;
+    if (c.name == "empty") {
+        if (!admin::hasCompanyData(admin::companyFolder(n[0])))
+            return fail("No hay datos de empresa en " +
+                        os::displayPath(admin::companyFolder(n[0])) + ".");
+        return admin::VACIAEMPRESA(n[0], !args.has("partial"), c.date) ? 0 : 1;
     }
-    if (command == "test-company" && n == 3) {
-        const auto source = number(a[2]);
-        if (!source) return usage();
-        if (*source == 950) return fail("company 950 is the test company itself");
+    if (c.name == "test-company") {
+        if (n[0] == admin::kTestCompany)
+            return fail("La empresa 950 es la propia empresa de pruebas.");
         auto list = admin::openCompanyList();
-        if (!findRow(*list, *source)) return fail("no company " + a[2] + " in the list");
+        if (!findRow(*list, n[0])) return noCompany(n[0]);
         const std::string currency = list->get("MONEDA").asString();
-        return admin::makeTestCompany(nullptr, *list, *source, currency) ? 0 : 1;
+        return admin::makeTestCompany(nullptr, *list, n[0], currency) ? 0 : 1;
     }
-    if (command == "recover" && n == 4) {
-        const auto target = number(a[2]);
-        if (!target) return usage();
+    if (c.name == "recover") {
         const std::vector<int32_t> deleted = admin::unlistedCompanyFolders(listedNumbers());
-        if (std::find(deleted.begin(), deleted.end(), *target) == deleted.end())
+        if (std::find(deleted.begin(), deleted.end(), n[0]) == deleted.end())
             return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
-        if (rt::allTrim(a[3]).empty()) return fail("the name is empty");
+        if (rt::allTrim(c.text).empty()) return fail("Falta el nombre de la empresa.");
         auto list = admin::openCompanyList();
-        return admin::recoverCompany(nullptr, *list, *target, a[3]) ? 0 : 1;
+        return admin::recoverCompany(nullptr, *list, n[0], c.text) ? 0 : 1;
     }
-    if (command == "renumber" && (n == 4 || (n == 5 && a[4] == "--replace"))) {
-        const auto from = number(a[2]);
-        const auto to = number(a[3]);
-        if (!from || !to || *to == 0) return usage();
-        if (*to > 949) return fail(texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
+    if (c.name == "renumber") {
+        const int32_t from = n[0], to = n[1];
+        if (to > 949) return fail(texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
         auto list = admin::openCompanyList();
-        if (findRow(*list, *to))
+        if (findRow(*list, to))
             return fail(
                 texts::EMPRESAS("NUMERO_YA_USADO", rt::rTrim(list->get("NOMBRE").asString())));
-        if (!findRow(*list, *from)) return fail("no company " + a[2] + " in the list");
-        const std::string target = admin::companyFolder(*to);
-        if (!admin::isOwnFolder(nullptr, admin::companyFolder(*from)) ||
+        if (!findRow(*list, from)) return noCompany(from);
+        const std::string target = admin::companyFolder(to);
+        if (!admin::isOwnFolder(nullptr, admin::companyFolder(from)) ||
             !admin::isOwnFolder(nullptr, target))
             return 1;
         if (admin::hasCompanyData(target)) {
-            if (n != 5) return fail(texts::EMPRESAS("HAY_DATOS_EN_BORRADA"));
-            if (admin::companyInUse(*from) ||
+            if (!args.has("replace")) return fail(texts::EMPRESAS("HAY_DATOS_EN_BORRADA"));
+            if (admin::companyInUse(from) ||
                 !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
                 return fail(texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
         }
-        if (!admin::renumberCompany(*list, *from, *to))
+        if (!admin::renumberCompany(*list, from, to))
             return fail(texts::EMPRESAS("PRUEBE_MAS_TARDE"));
         return 0;
     }
-    if (command == "purge" && n == 2) {
-        const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers());
-        for (const std::string& removed : purged.removed)
-            std::cout << rt::cp::ansiToUtf8(os::displayPath(removed)) << "\n";
-        for (const std::string& kept : purged.kept)
-            fail(kept);
-        return purged.kept.empty() ? 0 : 1;
-    }
-    return usage();
+    const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers());
+    for (const std::string& removed : purged.removed)
+        std::cout << rt::cp::ansiToUtf8(os::displayPath(removed)) << "\n";
+    for (const std::string& kept : purged.kept)
+        fail(kept);
+    return purged.kept.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Names typed on the command line are stored as the tables hold text; the root stays the
-    // native path it is.
-    const std::vector<std::string> args = rt::cp::ansiArguments(argc, argv);
-    if (args.size() < 2) return usage();
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    int status = 0;
+    const std::optional<Command> command = readCommand(line.arguments, status);
+    if (!command) return status;
+    // The root stays the native path it is; names typed on the command line are stored as the
+    // tables hold text.
+    const std::string& given = line.arguments.positional[0];
     std::error_code ec;
-    const fs::path root = fs::absolute(argv[1], ec);
-    if (ec || !fs::is_directory(root / "Comun")) {
-        std::cerr << "companyadmin: " << argv[1] << " is not an installation folder\n";
-        return 2;
-    }
+    const fs::path root = fs::absolute(given, ec);
+    if (ec || !fs::is_directory(root / "Comun"))
+        return os::failure(kProgram,
+                           given + " no es la carpeta de una instalación (le falta Comun).");
     GRAIZ = os::toWindows(root) + "\\";
     GCOMUN = GRAIZ + "Comun\\";
     std::unique_ptr<startup::CLLL> texts;
@@ -211,7 +260,7 @@ int main(int argc, char** argv) {
         common::installTranslator(texts.get());
     }
     try {
-        const int status = run(args);
+        status = run(*command, line.arguments);
         common::installTranslator(nullptr);
         return status;
     } catch (const std::exception& e) {

@@ -1,7 +1,5 @@
-// dbfcheck FILE.dbf: compares every tag of a table's structural index with the same tag rebuilt
-// from the table's records (on a copy, so the table is never touched). Prints one line per tag
-// and exits 0 when all agree, 1 naming each tag that differs (or is damaged), 2 when the table
-// cannot be checked.
+// dbfcheck FILE.dbf: every tag of a table's structural index against the same tag rebuilt from
+// the table's records, on a copy, so the table is never touched.
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,14 +7,81 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
+#include "platform/os/program_options.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const os::ProgramInfo kProgram{
+    "dbfcheck",
+    "dbfcheck FICHERO.dbf",
+    "Compara cada etiqueta del índice estructural de la tabla con la misma etiqueta\n"
+    "reconstruida a partir de los registros (sobre una copia: la tabla no se toca). Una línea\n"
+    "por etiqueta; estado 0 si todas coinciden, 1 si alguna difiere o está dañada, 2 si la\n"
+    "tabla no se puede comprobar.",
+    {}};
+
+// The engine words the damage of an index in English, for the developer's log; a person running
+// the check reads it in Spanish. Longer phrases first, so that a phrase inside one is not
+// translated alone.
+std::string spanish(std::string text) {
+    static const std::pair<const char*, const char*> kPhrases[] = {
+        {"damaged index", "índice dañado"},
+        {"tag directory key length", "longitud de clave del directorio de etiquetas"},
+        {"tag directory", "directorio de etiquetas"},
+        {"position not on the leaf chain", "posición fuera de la cadena de hojas"},
+        {"leaf chain reaches a node", "la cadena de hojas llega a un nodo"},
+        {"leaf chain out of order", "la cadena de hojas está desordenada"},
+        {"leaf chain loops", "la cadena de hojas da vueltas"},
+        {"tree too deep", "árbol demasiado profundo"},
+        {"keys out of order", "claves desordenadas"},
+        {"keys overlap the entries", "las claves pisan las entradas"},
+        {"bad compressed key", "clave comprimida errónea"},
+        {"bad leaf entry layout", "formato de entradas de hoja erróneo"},
+        {"key count over the page", "más claves de las que caben en la página"},
+        {"bad node type", "tipo de nodo erróneo"},
+        {"not a leaf", "no es una hoja"},
+        {"bad page pointer", "puntero de página erróneo"},
+        {"bad header pointer", "puntero de cabecera erróneo"},
+        {"bad free page pointer", "puntero de página libre erróneo"},
+        {"free page list loops", "la lista de páginas libres da vueltas"},
+        {"belongs to two tags", "pertenece a dos etiquetas"},
+        {"two tags share a header", "dos etiquetas comparten cabecera"},
+        {"shorter than its header", "más corto que su cabecera"},
+        {"cannot read its size", "no se puede leer su tamaño"},
+        {"cannot be written back", "no se puede volver a escribir"},
+        {"cannot open index", "no se puede abrir el índice"},
+        {"not a compact compound index", "no es un índice compuesto compacto"},
+        {"is not a compact index", "no es un índice compacto"},
+        {"holds record", "tiene el registro"},
+        {"key length", "longitud de clave"},
+        {"cannot read", "no se pueden leer"},
+        {"bytes at", "bytes en"},
+        {"tag ", "etiqueta "},
+        {", page ", ", página "},
+        {"page ", "página "},
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [english, translated] : kPhrases) {
+            if (text.compare(i, std::string_view(english).size(), english) == 0) {
+                out += translated;
+                i += std::string_view(english).size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -79,21 +144,22 @@ std::string difference(dbf::IndexTag& stored, dbf::IndexTag& rebuilt) {
     const dbf::TagInfo& a = stored.info();
     const dbf::TagInfo& b = rebuilt.info();
     if (a.keyLength != b.keyLength)
-        return "key length " + std::to_string(a.keyLength) + ", rebuilt " +
+        return "longitud de clave " + std::to_string(a.keyLength) + ", reconstruida " +
                std::to_string(b.keyLength);
-    if (a.descending != b.descending) return "direction differs";
+    if (a.descending != b.descending) return "el sentido difiere";
     const auto x = entries(stored), y = entries(rebuilt);
     for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
         if (x[i].key != y[i].key || x[i].recNo != y[i].recNo) {
-            std::string d = "key " + std::to_string(i + 1) + " holds record " +
-                            std::to_string(x[i].recNo) + ", rebuilt record " +
+            std::string d = "la clave " + std::to_string(i + 1) + " tiene el registro " +
+                            std::to_string(x[i].recNo) + ", reconstruida el registro " +
                             std::to_string(y[i].recNo);
             if (x[i].key != y[i].key)
-                d += "; stored key " + printable(x[i].key) + ", rebuilt " + printable(y[i].key);
+                d += "; clave guardada " + printable(x[i].key) + ", reconstruida " +
+                     printable(y[i].key);
             return d;
         }
     if (x.size() != y.size())
-        return std::to_string(x.size()) + " keys, rebuilt " + std::to_string(y.size());
+        return std::to_string(x.size()) + " claves, reconstruida " + std::to_string(y.size());
     return "";
 }
 
@@ -103,13 +169,13 @@ int check(const fs::path& table) {
     original.open(table, true, true);
     dbf::IndexFile* stored = original.indexFile();
     if (!stored) {
-        std::cout << table.string() << ": no structural index\n";
+        std::cout << table.string() << ": sin índice estructural\n";
         return 0;
     }
     if (stored->readOnly() && stored->path().extension() != ".cdx" &&
         stored->path().extension() != ".CDX") {
-        std::cerr << "dbfcheck: " << stored->path().string()
-                  << ": only compound CDX indexes can be rebuilt\n";
+        os::failure(kProgram, stored->path().string() +
+                                  ": solo se pueden reconstruir los índices compuestos CDX");
         return 2;
     }
     Copy copy(table);
@@ -124,14 +190,14 @@ int check(const fs::path& table) {
             if (t->info().name == name) rebuilt = t;
         std::string diff;
         try {
-            diff = rebuilt ? difference(*tag, *rebuilt) : "not rebuilt";
+            diff = rebuilt ? difference(*tag, *rebuilt) : "no se ha reconstruido";
         } catch (const dbf::IndexError& e) {
-            diff = e.what();
+            diff = spanish(e.what());
         }
         if (diff.empty()) {
-            std::cout << name << ": " << tag->keyCount() << " keys, as rebuilt\n";
+            std::cout << name << ": " << tag->keyCount() << " claves, como al reconstruirla\n";
         } else {
-            std::cout << name << ": DIFFERS: " << diff << "\n";
+            std::cout << name << ": DIFIERE: " << diff << "\n";
             status = 1;
         }
     }
@@ -141,20 +207,20 @@ int check(const fs::path& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::string(argv[1]).starts_with("-")) {
-        std::cerr << "usage: dbfcheck FILE.dbf\n";
-        return 2;
-    }
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (line.arguments.positional.size() != 1) return os::usageError(kProgram);
     try {
-        return check(argv[1]);
+        return check(line.arguments.positional[0]);
     } catch (const dbf::IndexError& e) {
-        std::cerr << "dbfcheck: " << e.what() << "\n";
+        os::failure(kProgram, spanish(e.what()));
         return 1;
     } catch (const rt::RuntimeError& e) {
-        std::cerr << "dbfcheck: " << e.info().description << "\n";
-        return 2;
+        // A table whose index cannot even be opened is damaged, not uncheckable.
+        os::failure(kProgram, spanish(e.info().description));
+        return e.info().genCode == dbf::kGenCorruption ? 1 : 2;
     } catch (const std::exception& e) {
-        std::cerr << "dbfcheck: " << e.what() << "\n";
+        os::failure(kProgram, spanish(e.what()));
         return 2;
     }
 }

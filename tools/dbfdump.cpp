@@ -6,12 +6,14 @@
 //   --seek TAG KEY    prints the first record whose key in TAG begins with KEY (numbers and
 //                     dates YYYYMMDD for numeric and date tags); exit 1 when there is none
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
+#include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
@@ -20,55 +22,17 @@
 
 namespace {
 
-struct Options {
-    std::string file;
-    bool tags = false;
-    std::string order;
-    std::string seekKey;
-    bool seek = false;
-};
-
-void usage(std::ostream& out) {
-    out << "usage: dbfdump [--tags | --order TAG | --seek TAG KEY] FILE\n";
-}
-
-// Parses the command line; false (after a message) when it is not understood.
-bool parseArgs(int argc, char** argv, Options& opt) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view a = args[i];
-        if (a == "-h" || a == "--help") {
-            usage(std::cout);
-            std::exit(0);
-        }
-        if (a == "--tags") {
-            opt.tags = true;
-            continue;
-        }
-        if ((a == "--order" && i + 1 < args.size()) || (a == "--seek" && i + 2 < args.size())) {
-            opt.order = std::string(args[++i]);
-            if (a == "--seek") {
-                opt.seek = true;
-                opt.seekKey = std::string(args[++i]);
-            }
-            continue;
-        }
-        if (a.starts_with("--")) {
-            std::cerr << "dbfdump: unknown option " << a << "\n";
-            return false;
-        }
-        if (!opt.file.empty()) {
-            std::cerr << "dbfdump: more than one file given\n";
-            return false;
-        }
-        opt.file = std::string(a);
-    }
-    if (opt.file.empty()) {
-        usage(std::cerr);
-        return false;
-    }
-    return true;
-}
+const os::ProgramInfo kProgram{
+    "dbfdump",
+    "dbfdump FICHERO.dbf [--tags | --order ETIQUETA | --seek ETIQUETA CLAVE]",
+    "Muestra la estructura de una tabla dBASE (una línea por campo: nombre, tipo, longitud y\n"
+    "decimales) y después sus registros en el orden del fichero, uno por línea, los campos\n"
+    "separados por \"|\" tal como están guardados; los borrados llevan \"*\" delante.",
+    {{"tags", "", "las etiquetas del índice estructural en lugar de los registros"},
+     {"order", "ETIQUETA", "los registros en el orden de la etiqueta"},
+     {"seek", "ETIQUETA",
+      "el registro cuya clave en ETIQUETA empieza por CLAVE, dada tras el\n"
+      "fichero (fechas AAAAMMDD); estado 1 cuando no hay ninguno"}}};
 
 std::string showMemo(std::string_view text) {
     std::string out;
@@ -141,24 +105,30 @@ rt::Value seekValue(const dbf::WorkArea& w, const std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    if (!parseArgs(argc, argv, opt)) return 2;
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const os::ProgramArguments& args = line.arguments;
+    const bool seek = args.has("seek");
+    if (args.positional.size() != (seek ? 2u : 1u) ||
+        int(args.has("tags")) + int(args.has("order")) + int(seek) > 1)
+        return os::usageError(kProgram);
+    const std::string file = args.positional[0];
+    const std::string order = seek ? args.value("seek") : args.value("order");
     try {
         rt::settings().deleted = false;
         dbf::WorkArea w;
-        w.open(opt.file, true, true);
-        if (opt.tags) {
+        w.open(file, true, true);
+        if (args.has("tags")) {
             printTags(w, std::cout);
             return 0;
         }
-        if (opt.order.empty()) {
+        if (order.empty()) {
             w.setOrder(0);
-        } else if (!w.setOrder(std::string_view(opt.order))) {
-            std::cerr << "dbfdump: no tag " << opt.order << "\n";
-            return 2;
+        } else if (!w.setOrder(std::string_view(order))) {
+            return os::usageError(kProgram, "la tabla no tiene la etiqueta " + order);
         }
-        if (opt.seek) {
-            if (!w.seek(seekValue(w, opt.seekKey))) return 1;
+        if (seek) {
+            if (!w.seek(seekValue(w, args.positional[1]))) return 1;
             printRecord(w, std::cout);
             return 0;
         }
@@ -166,11 +136,11 @@ int main(int argc, char** argv) {
         for (w.goTop(); !w.eof(); w.skip())
             printRecord(w, std::cout);
     } catch (const rt::RuntimeError& e) {
-        std::cerr << "dbfdump: " << e.info().description << "\n";
-        return 1;
-    } catch (const std::exception& e) {  // a key that is not a number or a date
-        std::cerr << "dbfdump: " << e.what() << "\n";
-        return 2;
+        return os::failure(kProgram, e.info().description);
+    } catch (const std::invalid_argument&) {  // a key that is not a number
+        return os::usageError(kProgram, "la clave no es un número");
+    } catch (const std::exception& e) {
+        return os::failure(kProgram, e.what());
     }
     return 0;
 }

@@ -1,17 +1,19 @@
-// gridpage TABLE.dbf [--order TAG] [--rows N] [--goto RECNO]
-// Prints the page the grid reads from a table: every field as a column, one line per row with
-// its record number and display values, the current row marked with ">". Deleted records are
+// gridpage TABLE.dbf: the page the grid reads from a table, as text. Deleted records are
 // hidden, as the program's start sets them.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/jserver.h"
 #include "platform/os/paths.h"
+#include "platform/os/program_options.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/whole_number.h"
 #include "windows/grid.h"
 
 namespace {
@@ -33,38 +35,36 @@ int kindOf(char type) {
     }
 }
 
-int usage() {
-    std::fputs("usage: gridpage TABLE.dbf [--order TAG] [--rows N] [--goto RECNO]\n", stderr);
-    return 2;
-}
+const os::ProgramInfo kProgram{
+    "gridpage",
+    "gridpage TABLA.dbf [--order ETIQUETA] [--rows N] [--goto REGISTRO]",
+    "Muestra la página que la rejilla lee de una tabla: cada campo como una columna, una\n"
+    "línea por fila con su número de registro y los valores tal como se ven, la fila actual\n"
+    "marcada con \">\". Los registros borrados no se muestran.",
+    {{"order", "ETIQUETA", "las filas en el orden de la etiqueta"},
+     {"rows", "N", "filas de la página, de 1 a 255 (10 si no se dice)"},
+     {"goto", "REGISTRO", "la página que muestra ese registro como fila actual"}}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    std::string order;
-    int rows = 10;
-    int64_t recno = 0;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (i + 1 >= argc) return usage();
-        if (a == "--order") {
-            order = argv[++i];
-        } else if (a == "--rows") {
-            rows = std::atoi(argv[++i]);
-        } else if (a == "--goto") {
-            recno = std::atoll(argv[++i]);
-        } else {
-            return usage();
-        }
-    }
-    if (rows < 1 || rows > windows::GridPage::kMaxPageRows) {
-        std::fprintf(stderr, "gridpage: --rows must lie between 1 and %d\n",
-                     windows::GridPage::kMaxPageRows);
-        return 2;
-    }
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const os::ProgramArguments& args = line.arguments;
+    if (args.positional.size() != 1) return os::usageError(kProgram);
+    const std::string order = args.value("order");
+    const std::optional<int64_t> rows =
+        args.has("rows") ? rt::wholeNumberIn(args.value("rows"), 1, windows::GridPage::kMaxPageRows)
+                         : std::optional<int64_t>(10);
+    if (!rows)
+        return os::usageError(kProgram, "--rows ha de ser un número del 1 al " +
+                                            std::to_string(windows::GridPage::kMaxPageRows));
+    const std::optional<int64_t> recno = args.has("goto")
+                                             ? rt::wholeNumberIn(args.value("goto"), 1, INT64_MAX)
+                                             : std::optional<int64_t>(0);
+    if (!recno) return os::usageError(kProgram, "--goto ha de ser un número de registro");
     try {
-        data::JSERVER table(os::toWindows(argv[1]), false, true);
+        data::JSERVER table(os::toWindows(args.positional[0]), false, true);
         if (!order.empty()) table.SETORDER(order);
         rt::Value defs = rt::Value::array();
         const rt::Value structure = table.DBSTRUCT();
@@ -73,15 +73,13 @@ int main(int argc, char** argv) {
             const char type = structure[f][2].asString()[0];
             defs.add(rt::Value::array({rt::Symbol{name}, kindOf(type), 10, name, 0}));
         }
-        windows::FixedGridView view(100000, 18 + rows * 18);
+        windows::FixedGridView view(100000, 18 + static_cast<int>(*rows) * 18);
         windows::GridCore grid(view);
         grid.INIT();
         grid.SETUP(&table, defs, rt::Value());
-        if (recno > 0 && !table.GOTO(recno)) {
-            std::fprintf(stderr, "gridpage: no record %lld\n", static_cast<long long>(recno));
-            return 1;
-        }
-        if (recno == 0) table.GOTOP();
+        if (*recno > 0 && !table.GOTO(*recno))
+            return os::failure(kProgram, "la tabla no tiene el registro " + std::to_string(*recno));
+        if (*recno == 0) table.GOTOP();
         grid.SETUPSIZE();
         std::string line = "  RECNO";
         for (size_t f = 1; f <= structure.len(); ++f)
@@ -92,13 +90,14 @@ int main(int argc, char** argv) {
                    rt::padL(std::to_string(grid.page().RECNOFILA(r)), 5);
             for (int c = 1; c <= grid.NCOLVISIBLES(); ++c)
                 line += " | " + rt::asText(grid.page().BUFFERVALOR(r, c));
-            std::printf("%s\n", line.c_str());
+            // The table's text is the suite's ANSI; the terminal reads UTF-8.
+            std::printf("%s\n", rt::cp::ansiToUtf8(line).c_str());
         }
-        std::printf("first page: %s, last page: %s\n", grid.page().SIPRIMERAPAGINA ? "yes" : "no",
-                    grid.page().SIULTIMAPAGINA ? "yes" : "no");
+        std::printf("primera página: %s, última página: %s\n",
+                    grid.page().SIPRIMERAPAGINA ? "sí" : "no",
+                    grid.page().SIULTIMAPAGINA ? "sí" : "no");
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "gridpage: %s\n", e.what());
-        return 1;
+        return os::failure(kProgram, e.what());
     }
 }

@@ -1,41 +1,43 @@
-// mergerun KEYFILE                      merges as the built-in merger does for a closed job key
-//                                       file (interactive keys count as cancelled); the merge
-//                                       error file goes beside the key file and is printed
-// mergerun --database COMPANYDIR FILE   exports the company of COMPANYDIR (a folder "QUBnnn" of
-//                                       an installation) into the database FILE, no dialogs
-// Exits 0 on success, 1 when the merge or export failed or the folder names no company of the
-// installation, 2 on wrong use.
+// mergerun: the built-in merge of a job key file, or the database export of a company, without
+// a window.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/company_number.h"
 #include "common/engine_failure.h"
 #include "common/files.h"
 #include "merge/access_export.h"
 #include "merge/merger.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/headless_dialogs.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/start.h"
-#include "tools/headless_dialogs.h"
+#include "tools/shipped_texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int usage() {
-    std::cerr << "usage: mergerun KEYFILE | mergerun --database COMPANYDIR FILE\n";
-    return 2;
-}
-
-tools::HeadlessDialogs dialogs;
+const os::ProgramInfo kProgram{
+    "mergerun",
+    "mergerun FICHERO_CLAVES\nmergerun --database RAÍZ/QUBnnn SALIDA.db",
+    "Con un fichero de claves de un trabajo, fusiona como lo hace la fusión propia del\n"
+    "programa (las claves que se preguntan al usuario cuentan como canceladas); el fichero\n"
+    "de errores de la fusión queda junto al fichero de claves y se muestra. Con --database,\n"
+    "exporta la empresa de la carpeta QUBnnn de una instalación a una base de datos SQLite.\n"
+    "Estado 0 si se hizo, 1 si falló, 2 si la orden está mal escrita.",
+    {{"database", "RAÍZ/QUBnnn", "exporta la empresa de esa carpeta a SALIDA.db"}}};
 
 int mergeKeyFile(const fs::path& keyFile) {
     GTMP = os::toWindows(keyFile.parent_path()) + "\\";
@@ -52,20 +54,16 @@ int exportDatabase(fs::path companyDir, const fs::path& database) {
     if (companyDir.filename().empty()) companyDir = companyDir.parent_path();
     const std::string name = companyDir.filename().string();
     // Companies are numbered 1 to 999 in three digits: no other name wraps onto one of them.
-    const std::string digits =
-        name.size() == 6 && rt::upper(name.substr(0, 3)) == "QUB" ? name.substr(3) : "";
-    const int number =
-        !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos
-            ? std::stoi(digits)
-            : 0;
-    if (number < 1 || number > 999) {
-        std::cerr << "mergerun: " << companyDir
-                  << " no es la carpeta de una empresa (QUB001 a QUB999); no se exporta nada\n";
-        return 1;
-    }
+    const std::optional<int32_t> company = name.size() == 6 && rt::upper(name.substr(0, 3)) == "QUB"
+                                               ? common::companyNumber(name.substr(3))
+                                               : std::nullopt;
+    if (!company)
+        return os::failure(kProgram, companyDir.string() +
+                                         " no es la carpeta de una empresa (QUB001 a QUB999); "
+                                         "no se exporta nada");
     // A company that is not there has been reported; nothing is written.
     if (!startup::openInstallation(os::toWindows(companyDir.parent_path()) + "\\",
-                                   static_cast<uint16_t>(number), &dialogs))
+                                   static_cast<uint32_t>(*company), &gui::headlessDialogs()))
         return 1;
     merge::CLACCESS exporter;
     const std::string dat = exporter.privateFile("dat");
@@ -76,16 +74,18 @@ int exportDatabase(fs::path companyDir, const fs::path& database) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const os::ProgramArguments& args = line.arguments;
+    if (args.positional.size() != 1) return os::usageError(kProgram);
+    // Until an installation's own texts replace them, a failure reads in the source tree's.
+    ShippedTexts texts;
     try {
-        gui::setDialogs(&dialogs);
-        if (args.size() == 1 && !args[0].starts_with("--"))
-            return mergeKeyFile(fs::absolute(args[0]));
-        if (args.size() == 3 && args[0] == "--database")
-            return exportDatabase(fs::absolute(args[1]).lexically_normal(), args[2]);
+        gui::setDialogs(&gui::headlessDialogs());
+        if (!args.has("database")) return mergeKeyFile(fs::absolute(args.positional[0]));
+        return exportDatabase(fs::absolute(args.value("database")).lexically_normal(),
+                              args.positional[0]);
     } catch (const rt::RuntimeError& e) {
-        std::cerr << "mergerun: " << rt::cp::ansiToUtf8(common::loggedEngineFailure(e)) << "\n";
-        return 1;
+        return os::ansiFailure(kProgram, common::loggedEngineFailure(e));
     }
-    return usage();
 }

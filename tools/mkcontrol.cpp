@@ -1,7 +1,6 @@
-// mkcontrol FILE...: writes beside each file its control file (the name with its last three
-// characters replaced by "con") holding the file's size and checksum enciphered, so the suite
-// runs the file (bin\mdb.pyt and other shipped scripts) only while it is unchanged. Exits 0
-// when every control file was written, 1 otherwise.
+// mkcontrol FILE...: writes beside each file its control file, which holds the file's size and
+// checksum enciphered, so the suite runs the file (bin\mdb.pyt and other shipped scripts) only
+// while it is unchanged.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,31 +8,55 @@
 #include <string>
 
 #include "common/integrity.h"
+#include "platform/os/program_options.h"
+
+namespace {
+
+const os::ProgramInfo kProgram{
+    "mkcontrol",
+    "mkcontrol FICHERO...",
+    "Escribe junto a cada fichero su fichero de control: el nombre del fichero sin sus tres\n"
+    "últimos caracteres y seguido de \"con\" (mdb.pyt -> mdb.con). Guarda, cifrados, el\n"
+    "tamaño y la suma de control del fichero; el programa solo ejecuta el fichero mientras\n"
+    "no cambie. Escribe el nombre de cada fichero de control escrito; estado 0 si se\n"
+    "escribieron todos, 1 si no.",
+    {}};
+
+// The control file of one file, or false after saying why not.
+bool writeControl(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        os::failure(kProgram, std::filesystem::is_directory(file, ec)
+                                  ? file + " es una carpeta, no un fichero"
+                                  : "no se encuentra el fichero " + file);
+        return false;
+    }
+    const std::string control = controlFileName(file);
+    std::ifstream in(file, std::ios::binary);
+    std::string content;
+    if (in) content.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in || in.bad() || control.empty()) {
+        os::failure(kProgram, "no se puede leer " + file);
+        return false;
+    }
+    std::ofstream out(control, std::ios::binary | std::ios::trunc);
+    out << controlText(content);
+    if (!out.flush()) {
+        os::failure(kProgram, "no se puede escribir " + control);
+        return false;
+    }
+    std::cout << control << "\n";
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: mkcontrol FILE...\n";
-        return 1;
-    }
-    int status = 0;
-    for (int k = 1; k < argc; ++k) {
-        const std::string file = argv[k];
-        std::ifstream in(file, std::ios::binary);
-        if (!in || file.size() < 3) {
-            std::cerr << "mkcontrol: cannot read " << file << "\n";
-            status = 1;
-            continue;
-        }
-        const std::string content{std::istreambuf_iterator<char>(in), {}};
-        const std::string control = file.substr(0, file.size() - 3) + "con";
-        std::ofstream out(control, std::ios::binary | std::ios::trunc);
-        out << controlText(content);
-        if (!out.flush()) {
-            std::cerr << "mkcontrol: cannot write " << control << "\n";
-            status = 1;
-            continue;
-        }
-        std::cout << control << "\n";
-    }
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (line.arguments.positional.empty()) return os::usageError(kProgram);
+    int status = os::kExitOk;
+    for (const std::string& file : line.arguments.positional)
+        if (!writeControl(file)) status = os::kExitFailure;
     return status;
 }

@@ -1,7 +1,6 @@
 // mkmodels DIR: writes the empty model tables that replace a company's missing table files:
 // every registered table plus the list-report layouts and the general parameters, each with
 // its memo file and its compound index holding every tag of its definition.
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -10,13 +9,25 @@
 #include "data/jtable.h"
 #include "data/table_def.h"
 #include "platform/os/paths.h"
+#include "platform/os/program_options.h"
+
+namespace {
+
+const os::ProgramInfo kProgram{
+    "mkmodels",
+    "mkmodels CARPETA",
+    "Escribe en CARPETA (la crea si no existe) las tablas modelo vacías con las que se\n"
+    "completa una empresa: cada tabla de empresa, los formatos de los listados y los\n"
+    "parámetros generales, cada una con su fichero de memos y su índice compuesto.",
+    {}};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkmodels DIR\n");
-        return 2;
-    }
-    const std::filesystem::path dir = std::filesystem::absolute(argv[1]);
+    const os::CommandLine line = os::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (line.arguments.positional.size() != 1) return os::usageError(kProgram);
+    const std::filesystem::path dir = std::filesystem::absolute(line.arguments.positional[0]);
     std::vector<const data::TableDef*> models;
     for (int number = 1; number <= 47; ++number)
         models.push_back(data::findTableByNumber(number));
@@ -28,8 +39,7 @@ int main(int argc, char** argv) {
             data::createTableFile(*table, os::toWindows(dir / std::string(table->file)));
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "mkmodels: %s\n", e.what());
-        return 1;
+        return os::failure(kProgram, e.what());
     }
     return 0;
 }

@@ -8,11 +8,13 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/gui/widgets/program_options.h"
 
 namespace {
 
@@ -808,16 +810,25 @@ std::vector<Picture> pictures() {
     };
 }
 
+const os::ProgramInfo kProgram{
+    "mkpictures",
+    "mkpictures CARPETA",
+    "Dibuja en CARPETA, que ha de existir, los 38 mapas de bits (BMP de 16 colores) y los 5\n"
+    "iconos (ICO) de la suite con los tamaños y colores que esperan las ventanas.",
+    {}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkpictures OUTDIR\n");
-        return 2;
-    }
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (line.arguments.positional.size() != 1) return os::usageError(kProgram);
+    const std::string dir = line.arguments.positional[0];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        return os::failure(kProgram, "no existe la carpeta " + dir);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const std::string dir = argv[1];
     for (const Picture& pic : pictures()) {
         QImage image(pic.w, pic.h, QImage::Format_ARGB32);
         // Bitmaps stand on the button face, icons on transparency.
@@ -829,8 +840,7 @@ int main(int argc, char** argv) {
                             ? writeIco(dir + "/" + pic.name + ".ico", image, pic.iconColours)
                             : writeBmp(dir + "/" + pic.name + ".bmp", image);
         if (!ok) {
-            std::fprintf(stderr, "mkpictures: cannot write %s\n", pic.name);
-            return 1;
+            return os::failure(kProgram, std::string("no se puede escribir ") + pic.name);
         }
     }
     return 0;

@@ -1,16 +1,11 @@
-// pagetool PAGES.txt [--size W H] [--adjust WxH] --pdf OUT | --print QUEUE | --png OUT --zoom N |
-//          --preview | --table OUT.DBF | --roundtrip
-// Page files hold page texts separated by form feeds; relative picture paths are found beside
-// the file. --pdf and --print draw as the printer renderer, --png and --preview as the preview;
-// --table writes a page table, --roundtrip the pages read and written again. The page size is
-// in tenths of a millimetre (A4 portrait by default); --adjust takes the printed page's width
-// and height adjustments off it (none by default). A failure prints its message and ends with
-// status 1.
+// pagetool PAGES.txt MODE: page texts separated by form feeds printed, previewed, stored in a
+// page table or read and written back. --pdf and --print draw as the printer renderer, --png
+// and --preview as the preview.
 #include <QApplication>
 #include <QImage>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +14,11 @@
 #include "common/services.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/whole_number.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
@@ -33,13 +31,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int usage() {
-    std::fputs(
-        "usage: pagetool PAGES.txt [--size W H] [--adjust WxH] --pdf OUT | --print QUEUE"
-        " | --png OUT --zoom N | --preview | --table OUT.DBF | --roundtrip\n",
-        stderr);
-    return 2;
-}
+const os::ProgramInfo kProgram{
+    "pagetool",
+    "pagetool PÁGINAS.txt [--size ANCHOxALTO] [--adjust ANCHOxALTO] (--pdf SALIDA.pdf | --print "
+    "COLA\n"
+    "         | --png SALIDA.png --zoom N | --preview | --table SALIDA.DBF | --roundtrip)",
+    "Lee un fichero de páginas (los textos de las páginas separados por saltos de página;\n"
+    "las imágenes sin carpeta se buscan junto al fichero) y hace con ellas una sola cosa:\n"
+    "imprimirlas en PDF o en una cola de impresión, dibujarlas como la vista previa en PNG\n"
+    "o en la ventana de vista previa, guardarlas en una tabla de páginas, o leerlas y\n"
+    "volver a escribirlas por la salida. Estado 1 si falla.",
+    {{"adjust", "ANCHOxALTO",
+      "los ajustes de anchura y altura de la página impresa, en décimas de\n"
+      "milímetro (ninguno si no se dice)"},
+     {"size", "ANCHOxALTO",
+      "tamaño de la página en décimas de milímetro (2100x2970, A4\n"
+      "vertical, si no se dice)"},
+     {"pdf", "SALIDA.pdf", "las páginas impresas en un PDF"},
+     {"print", "COLA", "las páginas impresas en una cola de impresión"},
+     {"png", "SALIDA.png",
+      "las páginas como las dibuja la vista previa; la segunda y\n"
+      "siguientes en SALIDA_2.png..."},
+     {"zoom", "N", "con --png: el zoom de la vista previa, de 5 a 400"},
+     {"preview", "", "las páginas en la ventana de vista previa"},
+     {"table", "SALIDA.DBF", "las páginas guardadas en una tabla de páginas"},
+     {"roundtrip", "", "las páginas leídas y escritas de nuevo por la salida"}}};
 
 // Messages of the printing road go to the standard error; the tool asks nobody anything.
 class ConsoleDialogs : public gui::ScriptedDialogs {
@@ -92,29 +108,41 @@ bool writePng(const std::vector<std::string>& pages, const fs::path& out, int zo
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 2) return usage();
-    const fs::path source = fs::absolute(args[0]);
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const os::ProgramArguments& args = line.arguments;
+    if (args.positional.size() != 1) return os::usageError(kProgram);
+    std::string mode;
+    for (const char* m : {"pdf", "print", "png", "preview", "table", "roundtrip"}) {
+        if (!args.has(m)) continue;
+        if (!mode.empty()) return os::usageError(kProgram, "se hace una sola cosa cada vez");
+        mode = std::string("--") + m;
+    }
+    if (mode.empty()) return os::usageError(kProgram, "falta qué hacer con las páginas");
+    if (args.has("zoom") != (mode == "--png"))
+        return os::usageError(kProgram, "--zoom va con --png, y --png con --zoom");
+    const fs::path source = fs::absolute(args.positional[0]);
+    const std::string target = args.value(mode.substr(2));
     int width = 2100, height = 2970;
-    size_t at = 1;
-    if (args[at] == "--size") {
-        if (args.size() < at + 4) return usage();
-        width = std::atoi(args[at + 1].c_str());
-        height = std::atoi(args[at + 2].c_str());
-        if (width <= 0 || height <= 0) return usage();
-        at += 3;
+    if (args.has("size")) {
+        const std::string size = args.value("size");
+        const size_t x = size.find('x');
+        const auto w = rt::wholeNumberIn(size.substr(0, x), 1, 100000);
+        const auto h = x == std::string::npos ? std::nullopt
+                                              : rt::wholeNumberIn(size.substr(x + 1), 1, 100000);
+        if (!w || !h) return os::usageError(kProgram, "--size se escribe ANCHOxALTO: 2100x2970");
+        width = static_cast<int>(*w);
+        height = static_cast<int>(*h);
     }
-    if (at + 1 < args.size() && args[at] == "--adjust") {
-        if (!tools::setPrintAdjustments(args[at + 1])) return usage();
-        at += 2;
-    }
-    const std::string mode = args[at];
-    const std::string target = at + 1 < args.size() ? args[at + 1] : std::string();
+    if (args.has("adjust") && !tools::setPrintAdjustments(args.value("adjust")))
+        return os::usageError(kProgram, "--adjust se escribe ANCHOxALTO: 127x127");
+    std::optional<int64_t> zoom;
+    if (mode == "--png" && !(zoom = rt::wholeNumberIn(args.value("zoom"), 5, 400)))
+        return os::usageError(kProgram, "--zoom ha de ser un número del 5 al 400");
 
     std::vector<std::string> pages = printing::readPageFile(source);
     if (pages.empty()) {
-        std::fprintf(stderr, "pagetool: %s holds no pages\n", source.string().c_str());
-        return 1;
+        return os::failure(kProgram, source.string() + " no tiene páginas");
     }
     if (mode == "--roundtrip") {
         for (size_t i = 0; i < pages.size(); ++i) {
@@ -123,8 +151,7 @@ int main(int argc, char** argv) {
                 std::fwrite(text.data(), 1, text.size(), stdout);
                 std::fputs(i + 1 < pages.size() ? "\r\n\f\r\n" : "\r\n", stdout);
             } catch (const printing::PageOrderError& e) {
-                std::fprintf(stderr, "pagetool: %s\n", e.what());
-                return 1;
+                return os::failure(kProgram, e.what());
             }
         }
         return 0;
@@ -146,7 +173,6 @@ int main(int argc, char** argv) {
     GTMP = os::toWindows(temp.path) + "\\";
 
     if (mode == "--pdf" || mode == "--print") {
-        if (target.empty()) return usage();
         std::unique_ptr<printing::PdfPrinters> pdf;
         if (mode == "--pdf") {
             pdf = std::make_unique<printing::PdfPrinters>(fs::absolute(target), width, height);
@@ -160,30 +186,21 @@ int main(int argc, char** argv) {
         return console.failed ? 1 : 0;
     }
     if (mode == "--png") {
-        if (target.empty() || args.size() < at + 4 || args[at + 2] != "--zoom") return usage();
-        const int zoom = std::atoi(args[at + 3].c_str());
-        if (zoom < 5 || zoom > 400) return usage();
-        if (!writePng(pages, fs::absolute(target), zoom, width, height)) {
-            std::fprintf(stderr, "pagetool: %s cannot be written\n", target.c_str());
-            return 1;
-        }
+        if (!writePng(pages, fs::absolute(target), static_cast<int>(*zoom), width, height))
+            return os::failure(kProgram, "no se puede escribir " + target);
         return 0;
     }
     if (mode == "--table") {
-        if (target.empty()) return usage();
         auto table = creaTablaHojas(os::toWindows(fs::absolute(target)));
         for (const std::string& page : pages)
             MASHOJA(*table, page);
         table->CLOSE();
         return 0;
     }
-    if (mode == "--preview") {
-        auto table = tableOf(pages);
-        JPRINT jprint;
-        VVISORDLG dialog(nullptr);
-        dialog.SETUP(os::toWindows(source.stem()), table.get(), &jprint, false, false);
-        dialog.exec();
-        return 0;
-    }
-    return usage();
+    auto table = tableOf(pages);  // the preview
+    JPRINT jprint;
+    VVISORDLG dialog(nullptr);
+    dialog.SETUP(os::toWindows(source.stem()), table.get(), &jprint, false, false);
+    dialog.exec();
+    return 0;
 }

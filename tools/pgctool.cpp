@@ -1,39 +1,43 @@
-// pgctool ROOT list                     the installed plans and their titles
-// pgctool ROOT rules COMPANY TARGET      the conversion list of the company's chart to TARGET
-//                                       from the company's plan, one "old new" line each
-// pgctool ROOT convert COMPANY TARGET   changes the company to TARGET (its plan parameter is
-//                                       then set to TARGET); the change report is left in the
-//                                       installation's temporary folder
-// ROOT is an installation folder; COMPANY a company number. Messages go to the standard error.
-// Exits 0 on success, 1 when the work failed, 2 on wrong use.
+// pgctool: the charts of accounts of an installation, a company's conversion list, and its change
+// to another chart, without a window.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "admin/pgc.h"
 #include "common/arrays.h"
+#include "common/company_number.h"
+#include "common/engine_failure.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/gui/headless_dialogs.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "startup/widgets/start.h"
-#include "tools/headless_dialogs.h"
 
 namespace {
 
-tools::HeadlessDialogs headless;
-
-int usage() {
-    std::cerr << "usage: pgctool ROOT list | pgctool ROOT rules COMPANY TARGET | pgctool ROOT "
-                 "convert COMPANY TARGET\n";
-    return 2;
-}
+const os::ProgramInfo kProgram{
+    "pgctool",
+    "pgctool RAÍZ list\npgctool RAÍZ rules EMPRESA PLAN\npgctool RAÍZ convert EMPRESA PLAN",
+    "Los planes de cuentas de la instalación RAÍZ:\n"
+    "  list     los planes instalados y sus títulos\n"
+    "  rules    la lista de conversión del plan de cuentas de la EMPRESA (1 a 999) al PLAN,\n"
+    "           una línea \"antigua nueva\" por cuenta\n"
+    "  convert  cambia la EMPRESA al PLAN (su parámetro de plan pasa a ser PLAN); el informe\n"
+    "           del cambio queda en la carpeta temporal de la instalación\n"
+    "Los mensajes salen por la salida de errores; estado 0 si se hizo, 1 si falló o se\n"
+    "rechazó, 2 si la orden está mal escrita.",
+    {}};
 
 std::string utf8(const std::string& ansi) {
     return rt::cp::ansiToUtf8(ansi);
@@ -44,7 +48,7 @@ std::optional<admin::PlanRow> targetPlan(admin::CLPGC& pgc, std::string_view nam
     const std::string wanted = rt::upper(rt::allTrim(name));
     for (const admin::PlanRow& p : pgc.ALEELISTA())
         if (p.name == wanted) return p;
-    std::cerr << "pgctool: no plan " << wanted << " is installed\n";
+    os::ansiFailure(kProgram, "El plan " + wanted + " no est\xE1 instalado.");
     return std::nullopt;
 }
 
@@ -61,8 +65,9 @@ int printRules(admin::CLPGC& pgc, std::string_view target) {
     pgc._LEEFICHERO(plan->name, plan->path, false);
     const std::string rules = pgc.V("CONVERSION", source);
     if (rules.empty()) {
-        std::cerr << "pgctool: " << plan->name << " has no rules for " << source << "\n";
-        return 1;
+        return os::ansiFailure(
+            kProgram,
+            "El plan " + plan->name + " no tiene reglas de conversi\xF3n desde " + source + ".");
     }
     std::vector<std::string> accounts;
     data::JTABLE& chart = data::GSERVIDORES->N(3);
@@ -93,18 +98,21 @@ int convert(admin::CLPGC& pgc, std::string_view target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() < 2) return usage();
-    const std::string_view command = args[1];
-    if (!(command == "list" && args.size() == 2) &&
-        !((command == "rules" || command == "convert") && args.size() == 4))
-        return usage();
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const std::vector<std::string>& args = line.arguments.positional;
+    if (args.size() < 2) return os::usageError(kProgram);
+    const std::string& command = args[1];
+    if (command != "list" && command != "rules" && command != "convert")
+        return os::usageError(kProgram, "orden desconocida: " + command);
+    if (args.size() != (command == "list" ? 2u : 4u)) return os::usageError(kProgram);
+    std::optional<int32_t> company;
+    if (command != "list" && !(company = common::companyNumber(args[2])))
+        return os::ansiFailure(kProgram, common::companyNumberRefusal(rt::cp::utf8ToAnsi(args[2])));
     std::error_code ec;
-    const std::filesystem::path root = std::filesystem::absolute(std::string(args[0]), ec);
-    if (ec || !std::filesystem::is_directory(root)) {
-        std::cerr << "pgctool: " << args[0] << " is not an installation folder\n";
-        return 2;
-    }
+    const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
+    if (ec || !std::filesystem::is_directory(root))
+        return os::failure(kProgram, args[0] + " no es la carpeta de una instalación.");
     std::string windowsRoot = os::toWindows(root);
     if (!windowsRoot.ends_with("\\")) windowsRoot += "\\";
     try {
@@ -113,16 +121,15 @@ int main(int argc, char** argv) {
             admin::CLPGC pgc(false);
             return listPlans(pgc);
         }
-        const long company = std::strtol(std::string(args[2]).c_str(), nullptr, 10);
-        if (company <= 0) return usage();
-        if (!startup::openInstallation(windowsRoot, static_cast<uint32_t>(company), &headless))
+        if (!startup::openInstallation(windowsRoot, static_cast<uint32_t>(*company),
+                                       &gui::headlessDialogs()))
             return 1;
         admin::CLPGC pgc;
-        const int status = command == "rules" ? printRules(pgc, args[3]) : convert(pgc, args[3]);
+        const int status = command == "rules" ? printRules(pgc, rt::cp::utf8ToAnsi(args[3]))
+                                              : convert(pgc, rt::cp::utf8ToAnsi(args[3]));
         data::GSERVIDORES->CERRAR();
         return status;
     } catch (const std::exception& e) {
-        std::cerr << "pgctool: " << e.what() << "\n";
-        return 1;
+        return os::ansiFailure(kProgram, common::loggedEngineFailure(e));
     }
 }

@@ -1,12 +1,5 @@
-// Runs a list report over a table without the report dialog:
-//   reportrun TABLE COLUMNS [--png DIR] [--print QUEUE] [--export-dbf OUT] [--totals-dbf OUT]
-//             [--title TEXT] [--adjust WxH]
-// TABLE is a dBASE file; COLUMNS lists its printed fields separated by commas, each
-// FIELD[:WIDTH_MM][:S] (S: summed). Types follow the fields (N numbers, D dates, L logicals,
-// the rest texts). --png writes every page as page-N.png into DIR (the default when no other
-// output is asked); --print sends the pages to a print queue; --export-dbf and --totals-dbf
-// write the report's data or totals as dBASE files; --adjust takes the width and height
-// adjustments (tenths of a millimetre, none by default) off the printed page.
+// Runs a list report over a table without the report dialog. Column types follow the fields (N
+// numbers, D dates, L logicals, the rest texts).
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/numbers.h"
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
@@ -30,14 +25,16 @@
 #include "printing/preview_launcher.h"
 #include "printing/widgets/qt_printing.h"
 #include "reports/report_engine.h"
+#include "startup/clll.h"
 #include "tools/print_adjustments.h"
 
 namespace {
 
-// The few texts a report prints, for a run without an installation's translation files.
+// The few texts a report prints, for a run without an installation's translation files; any
+// other text (a failure's) from the translation file of the source tree.
 class ReportTexts : public common::Translator {
   public:
-    std::string text(std::string_view, std::string_view key) override {
+    std::string text(std::string_view section, std::string_view key) override {
         static const std::map<std::string, std::string, std::less<>> texts = {
             {"PAR_HOJA_NUM_TOTAL", "Hoja %1 de %2"},
             {"SI", "S\xED"},
@@ -48,16 +45,33 @@ class ReportTexts : public common::Translator {
             {"IMP_C_CONCEPTO", "Concepto"},
             {"IMP_C_TOTAL", "Total"}};
         const auto it = texts.find(key);
-        return it == texts.end() ? std::string(key) : it->second;
+        if (it != texts.end()) return it->second;
+        return shipped_ ? shipped_->text(section, key) : std::string(key);
     }
+
+  private:
+    std::unique_ptr<startup::CLLL> shipped_ =
+        std::filesystem::is_directory(SUITE_RESOURCES)
+            ? std::make_unique<startup::CLLL>(os::toWindows(SUITE_RESOURCES) + "\\")
+            : nullptr;
 };
 
-int usage() {
-    std::cerr << "usage: reportrun TABLE FIELD[:MM][:S],... [--png DIR] [--print QUEUE]\n"
-                 "                 [--export-dbf OUT] [--totals-dbf OUT] [--title TEXT]"
-                 " [--adjust WxH]\n";
-    return 2;
-}
+const os::ProgramInfo kProgram{
+    "reportrun",
+    "reportrun TABLA.dbf CAMPO[:MM][:S],... [--png CARPETA] [--print COLA]\n"
+    "          [--export-dbf SALIDA.dbf] [--totals-dbf SALIDA.dbf] [--title TEXTO]\n"
+    "          [--adjust ANCHOxALTO]",
+    "Hace un listado de las columnas de una tabla dBASE sin la ventana de listados: los\n"
+    "campos impresos separados por comas, cada uno con su ancho en milímetros y S si se\n"
+    "suma. Sin ninguna otra salida, las páginas se dibujan en la carpeta actual.",
+    {{"png", "CARPETA", "cada página como CARPETA/page-N.png"},
+     {"print", "COLA", "las páginas impresas en una cola de impresión"},
+     {"export-dbf", "SALIDA.dbf", "los datos del listado exportados a una tabla dBASE"},
+     {"totals-dbf", "SALIDA.dbf", "los totales del listado exportados a una tabla dBASE"},
+     {"title", "TEXTO", "el título del listado"},
+     {"adjust", "ANCHOxALTO",
+      "los ajustes de anchura y altura de la página impresa, en décimas de\n"
+      "milímetro (ninguno si no se dice)"}}};
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -78,7 +92,7 @@ std::vector<reports::CLCOLREPORT> columnsOf(const std::string& fieldSpec, data::
         const std::vector<std::string> parts = split(item, ':');
         const int pos = table.FIELDPOS(parts[0]);
         if (pos == 0) {
-            std::cerr << "reportrun: no field " << parts[0] << "\n";
+            os::failure(kProgram, "la tabla no tiene el campo " + parts[0]);
             return {};
         }
         const rt::Value& f = structure[static_cast<size_t>(pos)];
@@ -108,34 +122,26 @@ std::vector<reports::CLCOLREPORT> columnsOf(const std::string& fieldSpec, data::
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
-    std::string pngDir, queue, exportDbf, totalsDbf, title;
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage();
-        const std::string value = argv[++i];
-        if (arg == "--png")
-            pngDir = value;
-        else if (arg == "--print")
-            queue = rt::cp::utf8ToAnsi(value);
-        else if (arg == "--export-dbf")
-            exportDbf = value;
-        else if (arg == "--totals-dbf")
-            totalsDbf = value;
-        else if (arg == "--title")
-            title = rt::cp::utf8ToAnsi(value);
-        else if (arg == "--adjust") {
-            if (!tools::setPrintAdjustments(value)) return usage();
-        } else
-            return usage();
-    }
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const os::ProgramArguments& args = line.arguments;
+    if (args.positional.size() != 2) return os::usageError(kProgram);
+    std::string pngDir = args.value("png"), exportDbf = args.value("export-dbf"),
+                totalsDbf = args.value("totals-dbf");
+    const std::string queue = rt::cp::utf8ToAnsi(args.value("print"));
+    const std::string title = rt::cp::utf8ToAnsi(args.value("title"));
+    if (args.has("adjust") && !tools::setPrintAdjustments(args.value("adjust")))
+        return os::usageError(kProgram, "--adjust se escribe ANCHOxALTO: 127x127");
     if (pngDir.empty() && queue.empty() && exportDbf.empty() && totalsDbf.empty()) pngDir = ".";
+    const std::filesystem::path tablePath = std::filesystem::absolute(args.positional[0]);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(tablePath, ec))
+        return os::failure(kProgram, "no se puede abrir la tabla " + args.positional[0]);
 
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     printing::installQtPrinting();
-    const std::filesystem::path tablePath = std::filesystem::absolute(argv[1]);
     std::string tmpl = (std::filesystem::temp_directory_path() / "reportrunXXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 1;
     GRAIZ = tmpl + "/";
@@ -150,7 +156,7 @@ int main(int argc, char** argv) {
     try {
         data::JSERVER table(tablePath.stem().string());
         reports::ReportEngine engine;
-        engine.ACOLUMNAS = columnsOf(argv[2], table);
+        engine.ACOLUMNAS = columnsOf(args.positional[1], table);
         if (engine.ACOLUMNAS.empty()) return 2;
         for (size_t i = 1; i <= engine.ACOLUMNAS.size(); ++i)
             engine.ASELIMPRIMIR.push_back(static_cast<int32_t>(i));
@@ -195,18 +201,17 @@ int main(int argc, char** argv) {
         }
         for (const auto& call : answers.calls("box")) {
             if (call.box == gui::BoxKind::Error) {
-                std::cerr << "reportrun: " << call.text << "\n";
+                os::ansiFailure(kProgram, call.text);
                 rc = 1;
             }
         }
         table.CLOSE();
     } catch (const std::exception& e) {
-        std::cerr << "reportrun: " << e.what() << "\n";
+        os::ansiFailure(kProgram, common::engineFailureText(e));
         rc = 1;
     }
     data::JSERVER::closeAll();
     common::installTranslator(nullptr);
-    std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
     return rc;
 }

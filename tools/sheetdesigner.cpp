@@ -1,16 +1,11 @@
-// sheetdesigner ROOT TYPE NUMBER [--grab FILE]
-// Opens the sheet designer on sheet NUMBER of document type TYPE in company 1 of the
-// installation ROOT; closed with saving, the sheet is written back under the name given in the
-// designer. The detail fields offered are those the sheet's columns name; the variables offered
-// none. With --grab the designer is pictured into FILE (PNG) once shown and closed unsaved.
-// Exits 0 when the designer ran, 1 when the sheet or the installation cannot be opened, 2 on
-// wrong use.
+// sheetdesigner ROOT TYPE NUMBER: the sheet designer over a sheet of company 1. The detail fields
+// offered are those the sheet's columns name; the variables offered none.
 #include <QApplication>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,18 +16,27 @@
 #include "designer/widgets/install.h"
 #include "formats/document_formats.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/whole_number.h"
 #include "startup/network.h"
 #include "startup/widgets/start.h"
 #include "tools/sample_sheet_owner.h"
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: sheetdesigner ROOT TYPE NUMBER [--grab FILE]\n";
-    return 2;
-}
+const os::ProgramInfo kProgram{
+    "sheetdesigner",
+    "sheetdesigner RAÍZ TIPO NÚMERO [--grab FICHERO.png]",
+    "Abre el diseñador de hojas sobre la hoja NÚMERO (1 a 999) del tipo de documento TIPO\n"
+    "(dos caracteres) de la empresa 1 de la instalación RAÍZ; si se cierra grabando, la hoja\n"
+    "se guarda con el nombre dado en el diseñador. Estado 0 si el diseñador se abrió, 1 si no\n"
+    "se pudo abrir la hoja o la instalación, 2 si la orden está mal escrita.",
+    {{"grab", "FICHERO.png",
+      "dibuja el diseñador en FICHERO una vez abierto y lo cierra sin\n"
+      "grabar"}}};
 
 // The sheet table of the company, standing on sheet `number` of `type`; nullptr when the type
 // has no such sheet.
@@ -53,9 +57,8 @@ int design(const std::filesystem::path& root, const std::string& type, long numb
     if (!startup::openInstallation(windows, 1)) return 1;
     data::JTABLE* sheets = findSheet(type, number);
     if (!sheets) {
-        std::cerr << "sheetdesigner: company 1 has no sheet " << number << " of type " << type
-                  << "\n";
-        return 1;
+        return os::failure(kProgram, "la empresa 1 no tiene la hoja " + std::to_string(number) +
+                                         " del tipo " + type);
     }
     const std::string name = rt::allTrim(sheets->get("TEXTO").asString());
     const std::string text = sheets->get("DATOS").asString();
@@ -67,7 +70,7 @@ int design(const std::filesystem::path& root, const std::string& type, long numb
     if (!grab.empty()) {
         QTimer::singleShot(300, &dialog, [&dialog, &grab] {
             if (!dialog.grab().save(QString::fromLocal8Bit(grab.c_str()), "PNG"))
-                std::cerr << "sheetdesigner: cannot write " << grab << "\n";
+                os::failure(kProgram, "no se puede escribir " + grab);
             dialog.logic.SIMOVIMIENTOS = false;  // nothing to ask: the picture only looks
             dialog.done(0);
         });
@@ -84,29 +87,26 @@ int design(const std::filesystem::path& root, const std::string& type, long numb
     return 0;
 }
 
-bool number(const std::string& text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0' && value >= 1 && value <= 999;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    long sheet = 0;
-    if ((args.size() != 3 && !(args.size() == 5 && args[3] == "--grab")) || args[1].empty() ||
-        args[1].size() > 2 || !number(args[2], sheet))
-        return usage();
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const std::vector<std::string>& args = line.arguments.positional;
+    if (args.size() != 3) return os::usageError(kProgram);
+    if (args[1].empty() || args[1].size() > 2)
+        return os::usageError(kProgram, "el tipo de documento tiene uno o dos caracteres");
+    const std::optional<int64_t> sheet = rt::wholeNumberIn(args[2], 1, 999);
+    if (!sheet) return os::usageError(kProgram, "el número de hoja va del 1 al 999");
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
-    if (ec || !std::filesystem::is_directory(root)) {
-        std::cerr << "sheetdesigner: " << args[0] << " is not an installation folder\n";
-        return 2;
-    }
+    if (ec || !std::filesystem::is_directory(root))
+        return os::failure(kProgram, args[0] + " no es la carpeta de una instalación");
     QApplication app(argc, argv);
     int status = 1;
-    gui::guard(nullptr,
-               [&] { status = design(root, args[1], sheet, args.size() == 5 ? args[4] : ""); });
+    gui::guard(nullptr, [&] {
+        status = design(root, rt::cp::utf8ToAnsi(args[1]), static_cast<long>(*sheet),
+                        line.arguments.value("grab"));
+    });
     return status;
 }

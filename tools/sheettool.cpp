@@ -1,44 +1,23 @@
-// Looks at stored sheets without the designer:
-//   sheettool roundtrip FILE                  the stored text read and written back
-//   sheettool store DIR TYPE NAME FILE         a new sheet in DIR's Formhoja; prints its number
-//   sheettool page FILE --records N [--blanks B] [--pdf OUT]
-//                                             the pages of N records (B blank ones first) as
-//                                             page orders, one empty line between pages; with
-//                                             --pdf also drawn into OUT as the printer draws
-//                                             them
-//   sheettool candidates ROOT TYPE [--same]
-//                                             what a copy from elsewhere offers in company 1 of
-//                                             the installation ROOT: label, type, number and
-//                                             name joined by the middle dot, one per line
-//   sheettool limpia FILE --type T            the sheet text as a copy into type T keeps it
-//   sheettool testpage FILE [--fields F:caption,...]
-//                                             the designer's test page: one line per order,
-//                                             kind, number and text (as page orders write it)
-//   sheettool formats ROOT TYPE [--default POS]
-//                                             the document formats of TYPE in company 1 of the
-//                                             installation ROOT, one line per format in menu
-//                                             order: source letter, number and name joined by
-//                                             middle dots, "*" after the default one; with
-//                                             --default format POS becomes the default first
-//   sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)
-//                                             document of N records printed through format POS
-//                                             of TYPE into OUT or on the printer NAME, whatever
-//                                             preview, printer or blank records the format asks
-// FILE holds a stored sheet text (CP1252, CR LF). Pages are filled by a placeholder document:
-// field F of record r prints "F r", a variable V prints "V".
+// Looks at stored sheets without the designer: read and written back, stored, printed as page
+// orders, the document formats of an installation listed and printed through, copy candidates
+// and cleaning. Pages are filled by a placeholder document: field F of record r prints "F r", a
+// variable V prints "V".
 #include <QApplication>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -49,38 +28,70 @@
 #include "designer/sheet_list.h"
 #include "formats/document_formats.h"
 #include "formats/sheet.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/gui/headless_dialogs.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/whole_number.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "startup/clll.h"
 #include "startup/parametros.h"
 #include "startup/widgets/start.h"
-#include "tools/headless_dialogs.h"
 #include "tools/sample_sheet_owner.h"
 #include "tools/shipped_texts.h"
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: sheettool roundtrip FILE\n"
-                 "       sheettool store DIR TYPE NAME FILE\n"
-                 "       sheettool page FILE --records N [--blanks B] [--pdf OUT]\n"
-                 "       sheettool testpage FILE [--fields F:caption,...]\n"
-                 "       sheettool formats ROOT TYPE [--default POS]\n"
-                 "       sheettool print ROOT TYPE POS --records N (--pdf OUT | --printer NAME)\n"
-                 "       sheettool candidates ROOT TYPE [--same]\n"
-                 "       sheettool limpia FILE --type T\n";
-    return 2;
+const os::ProgramInfo kProgram{
+    "sheettool",
+    "sheettool roundtrip FICHERO\n"
+    "sheettool store CARPETA TIPO NOMBRE FICHERO\n"
+    "sheettool page FICHERO --records N [--blanks B] [--pdf SALIDA.pdf]\n"
+    "sheettool testpage FICHERO [--fields CAMPO:título,...]\n"
+    "sheettool formats RAÍZ TIPO [--default POSICIÓN]\n"
+    "sheettool print RAÍZ TIPO POSICIÓN --records N (--pdf SALIDA.pdf | --printer COLA)\n"
+    "sheettool candidates RAÍZ TIPO [--same]\n"
+    "sheettool limpia FICHERO --type TIPO",
+    "Las hojas guardadas sin el diseñador. FICHERO tiene el texto guardado de una hoja\n"
+    "(Windows-1252, líneas CR LF); TIPO es el código de dos caracteres del tipo de\n"
+    "documento (00, 01...); RAÍZ es una instalación, de la que se usa la empresa 1.\n"
+    "  roundtrip   el texto de la hoja leído y vuelto a escribir, tal como se guarda\n"
+    "  store       la hoja guardada como hoja nueva en el Formhoja de CARPETA; escribe\n"
+    "              su número\n"
+    "  page        las páginas de N registros (antes B en blanco) como órdenes de página,\n"
+    "              una línea vacía entre páginas\n"
+    "  testpage    la página de prueba del diseñador: una línea por orden\n"
+    "  formats     los formatos de documento del TIPO, en el orden del menú: origen,\n"
+    "              número y nombre, y \"*\" tras el formato por defecto\n"
+    "  print       un documento de N registros impreso con el formato POSICIÓN del TIPO\n"
+    "  candidates  lo que ofrece una copia desde otras empresas\n"
+    "  limpia      el texto de la hoja tal como lo deja una copia a TIPO, tal como se guarda\n"
+    "Los textos salen en UTF-8, salvo los de roundtrip y limpia, que son los de la hoja.",
+    {{"records", "N", "page, print: los registros del documento"},
+     {"blanks", "B", "page: los registros en blanco antes de ellos"},
+     {"pdf", "SALIDA.pdf",
+      "page, print: las páginas dibujadas en un PDF como las imprime la\n"
+      "impresora"},
+     {"printer", "COLA", "print: el documento impreso en la cola de impresión"},
+     {"fields", "LISTA", "testpage: los campos de detalle ofrecidos, CAMPO:título,..."},
+     {"default", "POSICIÓN", "formats: el formato POSICIÓN pasa antes a ser el de por defecto"},
+     {"same", "", "candidates: solo las hojas del mismo tipo"},
+     {"type", "TIPO", "limpia: el tipo al que se copia la hoja"}}};
+
+// What goes to the terminal: the suite's text is the ANSI code page.
+void print(const std::string& ansi) {
+    std::cout << rt::cp::ansiToUtf8(ansi);
 }
 
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << "sheettool: cannot read " << path << "\n";
+        os::failure(kProgram, "no se puede leer " + path);
         return false;
     }
     text.assign(std::istreambuf_iterator<char>(in), {});
@@ -158,7 +169,7 @@ int page(const std::string& file, long records, long blanks, const std::string& 
                                           static_cast<int32_t>(pageBlanks), static_cast<int32_t>(p),
                                           static_cast<int32_t>(pages)));
         if (p > 1) std::cout << "\r\n\r\n";
-        std::cout << texts.back();
+        print(texts.back());
     }
     std::cout << "\r\n";
     if (pdf.empty()) return 0;
@@ -180,8 +191,7 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     table->CLOSE();
     printing::setPrinters(nullptr);
     if (!std::filesystem::exists(pdf)) {
-        std::cerr << "sheettool: " << pdf << " was not written\n";
-        return 1;
+        return os::failure(kProgram, "no se ha escrito " + pdf);
     }
     return 0;
 }
@@ -200,21 +210,19 @@ int testpage(const std::string& file, const std::string& fields) {
     formats::FORMATOHOJA sheet(nullptr, text, offered);
     for (const formats::DesignerOrder& o : sheet.IMPRIMEORDENESTEST()) {
         const auto* t = dynamic_cast<const CLDEFTEXTO*>(o.oOrden.get());
-        std::cout << o.nClase << formats::kDot << o.nNumero << formats::kDot
-                  << (t ? t->CODTEXTO() : std::string()) << "\r\n";
+        print(std::to_string(o.nClase) + std::string(formats::kDot) + std::to_string(o.nNumero) +
+              std::string(formats::kDot) + (t ? t->CODTEXTO() : std::string()) + "\r\n");
     }
     return 0;
 }
 
-tools::HeadlessDialogs gHeadless;
-
 // Company 1 of the installation at the native path root, as the program opens it.
 bool openCompany(const std::string& root) {
-    gui::setDialogs(&gHeadless);
+    gui::setDialogs(&gui::headlessDialogs());
     const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
     std::string windows = os::toWindows(folder);
     if (!windows.ends_with("\\")) windows += "\\";
-    return startup::openInstallation(windows, 1, &gHeadless);
+    return startup::openInstallation(windows, 1, &gui::headlessDialogs());
 }
 
 // The middle-dot line of a format entry: source letter, number, name.
@@ -229,15 +237,15 @@ int listFormats(const std::string& root, const std::string& type, long makeDefau
     formats::CLFORMATOS set(type, nullptr, nullptr);
     const int32_t count = set.LEEDOCS();
     if (makeDefault > count) {
-        std::cerr << "sheettool: there is no format " << makeDefault << " of type " << type << " ("
-                  << count << " formats)\n";
-        return 1;
+        return os::failure(kProgram, "no hay formato " + std::to_string(makeDefault) +
+                                         " del tipo " + type + " (hay " + std::to_string(count) +
+                                         ")");
     }
     if (makeDefault > 0) set.PORDEFECTOGRABA(static_cast<int32_t>(makeDefault));
     const int32_t chosen = set.PORDEFECTOPOSICION();
     for (int32_t p = 1; p <= count; ++p)
-        std::cout << formatLine(set.ADOCS()[static_cast<size_t>(p - 1)]) << (p == chosen ? "*" : "")
-                  << "\r\n";
+        print(formatLine(set.ADOCS()[static_cast<size_t>(p - 1)]) + (p == chosen ? "*" : "") +
+              "\r\n");
     data::GSERVIDORES->CERRAR();
     return 0;
 }
@@ -281,8 +289,7 @@ int printDocument(const std::string& root, const std::string& type, long positio
         printing::setPrinters(&*file);
     }
     if (pdf.empty() && QPrinterInfo::printerInfo(QString::fromLocal8Bit(printer)).isNull()) {
-        std::cerr << "sheettool: there is no printer " << printer << "\n";
-        return 1;
+        return os::failure(kProgram, "no hay ninguna impresora " + printer);
     }
     JPRINT device(pdf.empty() ? rt::cp::utf8ToAnsi(printer) : "PDF");
     int32_t count = 0, source = 0;
@@ -294,9 +301,8 @@ int printDocument(const std::string& root, const std::string& type, long positio
         if (source > 0) fields = sheetFields(probe, source);
     }
     if (source == 0) {
-        std::cerr << "sheettool: there is no format " << position << " of type " << type << " ("
-                  << count << " formats)\n";
-        return 1;
+        return os::failure(kProgram, "no hay formato " + std::to_string(position) + " del tipo " +
+                                         type + " (hay " + std::to_string(count) + ")");
     }
     formats::SampleFormatProvider document(fields, static_cast<int32_t>(records));
     StraightToPrinter output;
@@ -307,16 +313,9 @@ int printDocument(const std::string& root, const std::string& type, long positio
     printing::setPrinters(nullptr);
     data::GSERVIDORES->CERRAR();
     if (!pdf.empty() && !std::filesystem::exists(pdf)) {
-        std::cerr << "sheettool: " << pdf << " was not written\n";
-        return 1;
+        return os::failure(kProgram, "no se ha escrito " + pdf);
     }
     return 0;
-}
-
-bool number(const char* text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end && *end == '\0' && value >= 0 && value <= 1'000'000;
 }
 
 }  // namespace
@@ -326,8 +325,7 @@ bool number(const char* text, long& value) {
 int candidates(const std::string& root, const std::string& type, bool same) {
     const std::filesystem::path base = std::filesystem::absolute(root);
     if (!std::filesystem::is_directory(base / "QUB001")) {
-        std::cerr << "sheettool: " << root << " has no company 1\n";
-        return 1;
+        return os::failure(kProgram, root + " no tiene la empresa 1");
     }
     GRAIZ = os::toWindows(base) + "\\";
     GCOMUN = GRAIZ + "Comun\\";
@@ -345,8 +343,8 @@ int candidates(const std::string& root, const std::string& type, bool same) {
     table.GOTOP();
     const std::string dot(formats::kDot);
     for (const designer::SheetCandidate& c : designer::copyCandidates(&table, listed, same))
-        std::cout << c.label << dot << rt::rTrim(c.record[2].asString()) << dot
-                  << c.record[3].asInt() << dot << rt::rTrim(c.record[4].asString()) << "\n";
+        print(c.label + dot + rt::rTrim(c.record[2].asString()) + dot +
+              std::to_string(c.record[3].asInt()) + dot + rt::rTrim(c.record[4].asString()) + "\n");
     data::GSERVIDORES->CERRAR();
     common::installTranslator(nullptr);
     return 0;
@@ -359,55 +357,73 @@ int limpia(const std::string& file, const std::string& type) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    try {
-        if (args.size() == 2 && args[0] == "roundtrip") return roundtrip(args[1]);
-        if (args.size() == 5 && args[0] == "store")
-            return store(args[1], args[2], args[3], args[4]);
-        if (args.size() == 2 && args[0] == "testpage") return testpage(args[1], "");
-        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--same")) &&
-            args[0] == "candidates")
-            return candidates(args[1], args[2], args.size() == 4);
-        if (args.size() == 4 && args[0] == "limpia" && args[2] == "--type")
-            return limpia(args[1], args[3]);
-        if (args.size() == 4 && args[0] == "testpage" && args[2] == "--fields")
-            return testpage(args[1], args[3]);
-        if ((args.size() == 3 || args.size() == 5) && args[0] == "formats" && args[2].size() <= 2) {
-            long position = -1;
-            if (args.size() == 5 &&
-                (args[3] != "--default" || !number(args[4].c_str(), position) || position == 0))
-                return usage();
-            return listFormats(args[1], args[2], position);
-        }
-        if (args.size() == 8 && args[0] == "print" && args[2].size() <= 2) {
-            long position = 0, records = 0;
-            if (!number(args[3].c_str(), position) || position == 0 || args[4] != "--records" ||
-                !number(args[5].c_str(), records) || (args[6] != "--pdf" && args[6] != "--printer"))
-                return usage();
-            return printDocument(args[1], args[2], position, records,
-                                 args[6] == "--pdf" ? args[7] : "",
-                                 args[6] == "--printer" ? args[7] : "");
-        }
-        if (args.size() >= 4 && args[0] == "page") {
-            long records = -1, blanks = 0;
-            std::string pdf;
-            for (size_t i = 2; i + 1 < args.size(); i += 2) {
-                if (args[i] == "--pdf") {
-                    pdf = args[i + 1];
-                    continue;
-                }
-                long* target = args[i] == "--records"  ? &records
-                               : args[i] == "--blanks" ? &blanks
-                                                       : nullptr;
-                if (!target || !number(args[i + 1].c_str(), *target)) return usage();
-            }
-            if (records < 0 || args.size() % 2 != 0) return usage();
-            return page(args[1], records, blanks, pdf);
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "sheettool: " << e.what() << "\n";
-        return 1;
+// The command's arguments checked: its form, the options it takes, the values they carry.
+int run(const os::ProgramArguments& args) {
+    const std::vector<std::string>& a = args.positional;
+    struct Form {
+        size_t arguments;
+        std::vector<std::string> options;
+        std::vector<std::string> required;
+    };
+    static const std::map<std::string, Form, std::less<>> kForms = {
+        {"roundtrip", {2, {}, {}}},
+        {"store", {5, {}, {}}},
+        {"page", {2, {"records", "blanks", "pdf"}, {"records"}}},
+        {"testpage", {2, {"fields"}, {}}},
+        {"formats", {3, {"default"}, {}}},
+        {"print", {4, {"records", "pdf", "printer"}, {"records"}}},
+        {"candidates", {3, {"same"}, {}}},
+        {"limpia", {2, {"type"}, {"type"}}}};
+    if (a.empty()) return os::usageError(kProgram);
+    const auto form = kForms.find(a[0]);
+    if (form == kForms.end()) return os::usageError(kProgram, "orden desconocida: " + a[0]);
+    if (a.size() != form->second.arguments) return os::usageError(kProgram);
+    for (const auto& [option, value] : args.options)
+        if (std::find(form->second.options.begin(), form->second.options.end(), option) ==
+            form->second.options.end())
+            return os::usageError(kProgram, "la opción --" + option + " no es de la orden " + a[0]);
+    for (const std::string& option : form->second.required)
+        if (!args.has(option)) return os::usageError(kProgram, "falta --" + option);
+    // Counts and positions: whole numbers, refused when anything else.
+    long values[3] = {0, 0, 0};
+    const char* numbered[3] = {"records", "blanks", "default"};
+    for (int i = 0; i < 3; ++i) {
+        if (!args.has(numbered[i])) continue;
+        const auto n = rt::wholeNumberIn(args.value(numbered[i]), i == 2 ? 1 : 0, 1'000'000);
+        if (!n)
+            return os::usageError(kProgram,
+                                  "--" + std::string(numbered[i]) + " ha de ser un número entero");
+        values[i] = static_cast<long>(*n);
     }
-    return usage();
+    const std::string& command = a[0];
+    if ((command == "formats" || command == "print") && a[2].size() > 2)
+        return os::usageError(kProgram, "el tipo de documento tiene uno o dos caracteres");
+    if (command == "roundtrip") return roundtrip(a[1]);
+    if (command == "store")
+        return store(a[1], rt::cp::utf8ToAnsi(a[2]), rt::cp::utf8ToAnsi(a[3]), a[4]);
+    if (command == "page") return page(a[1], values[0], values[1], args.value("pdf"));
+    if (command == "testpage") return testpage(a[1], rt::cp::utf8ToAnsi(args.value("fields")));
+    if (command == "formats")
+        return listFormats(a[1], rt::cp::utf8ToAnsi(a[2]), args.has("default") ? values[2] : -1);
+    if (command == "candidates")
+        return candidates(a[1], rt::cp::utf8ToAnsi(a[2]), args.has("same"));
+    if (command == "limpia") return limpia(a[1], rt::cp::utf8ToAnsi(args.value("type")));
+    const auto position = rt::wholeNumberIn(a[3], 1, 1'000'000);
+    if (!position) return os::usageError(kProgram, "la posición ha de ser un número entero");
+    if (args.has("pdf") == args.has("printer"))
+        return os::usageError(kProgram, "print lleva --pdf o --printer");
+    return printDocument(a[1], rt::cp::utf8ToAnsi(a[2]), static_cast<long>(*position), values[0],
+                         args.value("pdf"), args.value("printer"));
+}
+
+int main(int argc, char** argv) {
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    // A failure before an installation's own texts are read reads in the source tree's.
+    ShippedTexts texts;
+    try {
+        return run(line.arguments);
+    } catch (const std::exception& e) {
+        return os::ansiFailure(kProgram, common::engineFailureText(e));
+    }
 }

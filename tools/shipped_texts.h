@@ -8,7 +8,8 @@
 #include "platform/os/paths.h"
 #include "startup/clll.h"
 
-// The process's translator while it lives; none when the source's resources are not there.
+// The process's translator while it lives (the one before it comes back after); none when the
+// source's resources are not there.
 class ShippedTexts {
   public:
     ShippedTexts() {
@@ -17,11 +18,12 @@ class ShippedTexts {
         common::installTranslator(texts_.get());
     }
     ~ShippedTexts() {
-        if (texts_) common::installTranslator(nullptr);
+        if (texts_) common::installTranslator(previous_);
     }
     ShippedTexts(const ShippedTexts&) = delete;
     ShippedTexts& operator=(const ShippedTexts&) = delete;
 
   private:
+    common::Translator* previous_ = &common::translator();
     std::unique_ptr<startup::CLLL> texts_;
 };

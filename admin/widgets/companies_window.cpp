@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "admin/companies.h"
+#include "common/company_number.h"
 #include "common/dialog_result.h"
 #include "common/texts.h"
 #include "controls/field_specs.h"
@@ -217,7 +218,8 @@ void VNEMPRESAS::SETUP2(data::FEMPRESAS& oList, const std::string& cProposedName
 }
 
 int32_t VNEMPRESAS::typedNumber() const {
-    return static_cast<int32_t>(rt::val(numero_->TEXTVALUE()));
+    // Read whole, as every company number a person gives; 0 (out of range) when it is not one.
+    return common::companyNumber(rt::allTrim(numero_->TEXTVALUE())).value_or(0);
 }
 
 void VNEMPRESAS::PONTEXTONUMERO() {

@@ -4,13 +4,13 @@
 // because the suite takes a code above 100 for a program still running. The PDF export's
 // script, exten\pdf\ExportPDF.py, is this program's own PDF mode.
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "app/generator/pdf_mode.h"
 #include "platform/dbf/work_area.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/runtime/codepage.h"
@@ -18,6 +18,16 @@
 #include "platform/runtime/strings.h"
 
 namespace {
+
+const os::ProgramInfo kProgram{
+    "ZadadiRudivu",
+    "ZadadiRudivu FICHERO_CLAVES",
+    "El generador de los trabajos de fusión, PDF y exportación: lee el parámetro ORIGEN del\n"
+    "fichero de claves del trabajo y ejecuta ese guion sobre él. Un guion Python (.py) se\n"
+    "ejecuta con /usr/bin/python3 y su estado de salida, de 0 a 100, es el de este programa;\n"
+    "exten\\pdf\\ExportPDF.py es el modo PDF del propio programa. Estado 1 si el trabajo\n"
+    "está mal, 2 si no hay manera de ejecutar el guion, 3 si no se pudo arrancar.",
+    {}};
 
 constexpr int kBadJob = 1;
 constexpr int kUnknownScript = 2;
@@ -45,7 +55,7 @@ int runPdf(std::map<std::string, std::string>& keys) {
     job.subject = keys["ASUNTO"];
     job.keywords = keys["PALCLAVE"];
     if (keys["DESTINO"].empty()) {
-        std::fprintf(stderr, "ZadadiRudivu: the PDF job names no DESTINO\n");
+        os::failure(kProgram, "el trabajo PDF no dice su DESTINO");
         return kBadJob;
     }
     return generator::exportPdf(job);
@@ -54,8 +64,7 @@ int runPdf(std::map<std::string, std::string>& keys) {
 int runPython(const std::filesystem::path& script, const std::string& keyFile) {
     os::Process python;
     if (!python.start("/usr/bin/python3", {script.string(), keyFile})) {
-        std::fprintf(stderr, "ZadadiRudivu: python3: %s\n",
-                     os::errorMessage(python.error()).c_str());
+        os::failure(kProgram, "python3: " + os::errorMessage(python.error()));
         return kNoStart;
     }
     while (python.running())
@@ -67,26 +76,28 @@ int runPython(const std::filesystem::path& script, const std::string& keyFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ZadadiRudivu KEYFILE\n");
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (line.arguments.positional.size() != 1) {
+        os::usageError(kProgram);
         return kBadJob;
     }
-    const std::string keyFile = argv[1];
+    const std::string keyFile = line.arguments.positional[0];
     std::map<std::string, std::string> keys;
     try {
         keys = jobKeys(keyFile);
     } catch (const rt::RuntimeError& e) {
-        std::fprintf(stderr, "ZadadiRudivu: %s: %s\n", keyFile.c_str(), e.what());
+        os::failure(kProgram, keyFile + ": " + e.what());
         return kBadJob;
     }
     const std::string script = keys["ORIGEN"];
     if (script.empty()) {
-        std::fprintf(stderr, "ZadadiRudivu: the job names no ORIGEN\n");
+        os::failure(kProgram, "el trabajo no dice su ORIGEN");
         return kBadJob;
     }
     const std::filesystem::path path = os::resolve(script);
     if (rt::lower(path.filename().string()) == "exportpdf.py") return runPdf(keys);
     if (rt::lower(path.extension().string()) == ".py") return runPython(path, keyFile);
-    std::fprintf(stderr, "ZadadiRudivu: no way to run %s\n", path.string().c_str());
+    os::failure(kProgram, "no hay manera de ejecutar " + path.string());
     return kUnknownScript;
 }

@@ -20,12 +20,23 @@
 
 #include "app/signer/credentials.h"
 #include "app/signer/pdf_sign.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const os::ProgramInfo kProgram{
+    "FirmaDigital",
+    "FirmaDigital",
+    "La utilidad de firma de PDF. Habla con el programa por ficheros de su propia carpeta:\n"
+    "crea control.fd al empezar, lee param.ini (Windows-1252), firma ORIGENPDF en\n"
+    "DESTINOPDF con un certificado de un fichero PKCS#12 (FICHERO), de la base NSS del\n"
+    "usuario (ALMACEN) o de una tarjeta PKCS#11 (TARJETA, configurada en pkcs11.cfg),\n"
+    "escribe errorFD.err si falla y borra hola.txt al terminar. Estado 0 si firmó, 1 si no.",
+    {}};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -184,7 +195,11 @@ void sign(const fs::path& folder, Person& person) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    // Read before anything is created: the help and a refused option leave the folder alone.
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    if (!line.arguments.positional.empty()) return os::usageError(kProgram);
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) self = fs::absolute(argv[0]);

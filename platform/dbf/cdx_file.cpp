@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
 #include "platform/dbf/key_sorter.h"
+#include "platform/dbf/tag_label.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -145,7 +146,7 @@ Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
 
 const uint8_t* File::tagPage(uint32_t offset, const Tag& tag, Heading heading, uint8_t* buf) {
     if (!holdsPage(offset))
-        damaged("tag " + tag.info().name + ": bad page pointer " + std::to_string(offset));
+        damaged(tagLabel(tag.info()) + ": bad page pointer " + std::to_string(offset));
     return page(offset, heading, buf);
 }
 
@@ -158,7 +159,7 @@ void File::decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node
     n.setDupRule(dupRule_);
     std::string err = decodeNode(page, offset, tag.info().keyLength, tag.filler(), n);
     if (!err.empty())
-        damaged("tag " + tag.info().name + ", page " + std::to_string(offset) + ": " + err);
+        damaged(tagLabel(tag.info()) + ", page " + std::to_string(offset) + ": " + err);
 }
 
 const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {

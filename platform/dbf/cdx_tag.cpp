@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dbf/tag_label.h"
+
 namespace dbf::cdx {
 
 using namespace bytes;
@@ -139,7 +141,7 @@ Node& Tag::leftmostLeaf() {
         if (n.leaf) return n;
         off = n.child(0);
     }
-    file_.damaged("tag " + info_.name + ": tree too deep");
+    file_.damaged(tagLabel(info_) + ": tree too deep");
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
@@ -160,7 +162,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
         else if (!(n = searched(*n, i, depth + 1, t, i)))
             return {off, i};
     }
-    file_.damaged("tag " + info_.name + ": tree too deep");
+    file_.damaged(tagLabel(info_) + ": tree too deep");
 }
 
 Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, size_t& found) {
@@ -236,8 +238,8 @@ void Tag::startPage(uint32_t offset, const uint8_t* page) {
     paged_->positioned = false;
     if (const char* err = paged_->steps.start(page, info_.keyLength, filler_)) {
         if (std::strcmp(err, "not a leaf") == 0)
-            file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
-        file_.damaged("tag " + info_.name + ", page " + std::to_string(offset) + ": " + err);
+            file_.damaged(tagLabel(info_) + ": leaf chain reaches a node");
+        file_.damaged(tagLabel(info_) + ", page " + std::to_string(offset) + ": " + err);
     }
     paged_->leaf = offset;
     paged_->changes = changes_;
@@ -247,7 +249,7 @@ void Tag::pageDamaged(const char* what) {
     const uint32_t offset = paged_->leaf;
     paged_->leaf = kNoPage;
     paged_->positioned = false;
-    file_.damaged("tag " + info_.name + ", page " + std::to_string(offset) + ": " + what);
+    file_.damaged(tagLabel(info_) + ", page " + std::to_string(offset) + ": " + what);
 }
 
 void Tag::stepOnPage() {
@@ -277,7 +279,7 @@ bool Tag::skipEmptyForward() {
                 stepOnPage();
                 if (haveLast &&
                     belowLast(reinterpret_cast<const uint8_t*>(curKey_.data()), curRec_))
-                    file_.damaged("tag " + info_.name + ": leaf chain out of order");
+                    file_.damaged(tagLabel(info_) + ": leaf chain out of order");
                 return true;
             }
             if (page.count() > 0) {
@@ -290,7 +292,7 @@ bool Tag::skipEmptyForward() {
             Node& n = node(leaf_);
             if (index_ < n.count()) {
                 if (haveLast && belowLast(n.key(index_, k), n.rec(index_)))
-                    file_.damaged("tag " + info_.name + ": leaf chain out of order");
+                    file_.damaged(tagLabel(info_) + ": leaf chain out of order");
                 at_ = At::Entry;
                 remember();
                 return true;
@@ -312,9 +314,9 @@ bool Tag::skipEmptyForward() {
             startPage(leaf_);
             paged_->positioned = true;
         } else if (!node(leaf_, Heading::Right).leaf)
-            file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+            file_.damaged(tagLabel(info_) + ": leaf chain reaches a node");
     }
-    file_.damaged("tag " + info_.name + ": leaf chain loops");
+    file_.damaged(tagLabel(info_) + ": leaf chain loops");
 }
 
 bool Tag::skipEmptyBackward() {
@@ -328,7 +330,7 @@ bool Tag::skipEmptyBackward() {
             --index_;
             if (haveFirst && compareEntry(n.key(index_, k), n.rec(index_), firstKey, firstRec,
                                           info_.keyLength) >= 0)
-                file_.damaged("tag " + info_.name + ": leaf chain out of order");
+                file_.damaged(tagLabel(info_) + ": leaf chain out of order");
             at_ = At::Entry;
             remember();
             return true;
@@ -347,10 +349,10 @@ bool Tag::skipEmptyBackward() {
         if (passed == borrowed_) file_.release(passed);
         borrowed_ = file_.cachedNode(leaf_) || file_.walkTakes(leaf_, *this) ? kNoPage : leaf_;
         Node& l = node(leaf_, Heading::Left);
-        if (!l.leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+        if (!l.leaf) file_.damaged(tagLabel(info_) + ": leaf chain reaches a node");
         index_ = l.count();
     }
-    file_.damaged("tag " + info_.name + ": leaf chain loops");
+    file_.damaged(tagLabel(info_) + ": leaf chain loops");
 }
 
 void Tag::stepForward() {
@@ -385,7 +387,7 @@ void Tag::stepBackward() {
         case At::AfterLast: {
             uint32_t off = root_;
             for (int depth = 0;; ++depth) {
-                if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+                if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
                 Node& n = node(off);
                 if (n.leaf) break;
                 off = n.child(n.count() - 1);
@@ -594,7 +596,7 @@ uint64_t Tag::storageRank() {
         if (n->right == kNoPage) break;
         n = &rightForCount(*n, scratch);
     }
-    file_.damaged("tag " + info_.name + ": position not on the leaf chain");
+    file_.damaged(tagLabel(info_) + ": position not on the leaf chain");
 }
 
 uint64_t Tag::keyNo() {
@@ -612,11 +614,11 @@ uint64_t Tag::keyCount() {
     Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
-        if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
+        if (steps > file_.pageCount()) file_.damaged(tagLabel(info_) + ": leaf chain loops");
         total += n->count();
         if (n->right == kNoPage) break;
         n = &rightForCount(*n, scratch);
-        if (!n->leaf) file_.damaged("tag " + info_.name + ": leaf chain reaches a node");
+        if (!n->leaf) file_.damaged(tagLabel(info_) + ": leaf chain reaches a node");
     }
     count_ = int64_t(total);
     return total;
@@ -637,7 +639,7 @@ bool Tag::storageGoto(uint64_t rank) {
         if (n->right == kNoPage) return false;
         n = &rightForCount(*n, scratch);
     }
-    file_.damaged("tag " + info_.name + ": leaf chain loops");
+    file_.damaged(tagLabel(info_) + ": leaf chain loops");
 }
 
 uint32_t Tag::gotoKeyNo(uint64_t n) {
@@ -656,7 +658,7 @@ uint64_t Tag::keptCount(const KeepRecord& keep) {
     Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
-        if (steps > file_.pageCount()) file_.damaged("tag " + info_.name + ": leaf chain loops");
+        if (steps > file_.pageCount()) file_.damaged(tagLabel(info_) + ": leaf chain loops");
         for (size_t i = 0; i < n->count(); ++i)
             total += keep(n->rec(i));
         if (n->right == kNoPage) return total;
@@ -677,7 +679,7 @@ uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
         if (n->right == kNoPage) break;
         n = &rightForCount(*n, scratch);
     }
-    file_.damaged("tag " + info_.name + ": position not on the leaf chain");
+    file_.damaged(tagLabel(info_) + ": position not on the leaf chain");
 }
 
 uint64_t Tag::keyNoAmong(const KeepRecord& keep) {
@@ -718,7 +720,7 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
         }
         nd = &rightForCount(*nd, scratch);
     }
-    file_.damaged("tag " + info_.name + ": leaf chain loops");
+    file_.damaged(tagLabel(info_) + ": leaf chain loops");
 }
 
 void Tag::checkKeySize(std::string_view key) const {
@@ -802,7 +804,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         if (!file_.cachedNode(sibOffset)) continue;  // not worth a read
         Node& s = node(sibOffset);
         Node& me = node(nOffset);
-        if (!s.leaf) file_.damaged("tag " + info_.name + ": leaves and nodes side by side");
+        if (!s.leaf) file_.damaged(tagLabel(info_) + ": leaves and nodes side by side");
         const bool sEdited = s.edited;
         size_t moved = 0;
         KeyBuffer k;
@@ -1123,7 +1125,7 @@ void Tag::freeTree() {
     waiting_.reset();
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
-        if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
         // The nodes of a level are all leaves or all interior: leaves need not be read, and
         // nothing read here stays in the cache.
         std::vector<uint32_t> below;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dbf/cdx_format.h"
+#include "platform/dbf/tag_label.h"
 
 namespace dbf::mdx {
 
@@ -130,7 +131,7 @@ const Tag::Node& Tag::node(uint32_t page) {
     const size_t len = size_t(layout_.keyLength);
     const size_t count = le32(block.data());
     if (count > (block.size() - 12) / item)
-        file_.damaged("tag " + info_.name + ", page " + std::to_string(page) +
+        file_.damaged(tagLabel(info_) + ", page " + std::to_string(page) +
                       ": key count over the block");
     Node n;
     n.count = count;
@@ -199,7 +200,7 @@ bool Tag::advance(bool forward, bool stepFirst) {
             const Node& n = node(s.page);
             if (n.leaf) break;
             if (path_.size() >= size_t(kMaxTreeDepth))
-                file_.damaged("tag " + info_.name + ": tree too deep");
+                file_.damaged(tagLabel(info_) + ": tree too deep");
             const uint32_t child = n.pointers[s.index];
             const Node& c = node(child);
             size_t index = 0;
@@ -208,7 +209,7 @@ bool Tag::advance(bool forward, bool stepFirst) {
         }
         if (path_.back().index < node(path_.back().page).count) return true;
     }
-    file_.damaged("tag " + info_.name + ": walk does not end");
+    file_.damaged(tagLabel(info_) + ": walk does not end");
 }
 
 uint32_t Tag::first() {
@@ -241,7 +242,7 @@ void Tag::lowerBound(const uint8_t* key, size_t n, bool after) {
     uint32_t page = layout_.root;
     const int len = layout_.keyLength;
     for (int depth = 0;; ++depth) {
-        if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+        if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
         const Node& nd = node(page);
         size_t i = 0;
         while (i < nd.count) {
@@ -287,7 +288,7 @@ bool Tag::locate(std::string_view key, uint32_t recNo) {
 }
 
 uint64_t Tag::subtreeCount(uint32_t page, int depth) {
-    if (depth >= kMaxTreeDepth) file_.damaged("tag " + info_.name + ": tree too deep");
+    if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
     auto it = counts_.find(page);
     if (it != counts_.end()) return it->second;
     const Node& n = node(page);
@@ -298,7 +299,7 @@ uint64_t Tag::subtreeCount(uint32_t page, int depth) {
         for (uint32_t child : children)
             total += subtreeCount(child, depth + 1);
     }
-    if (++visits_ > file_.pageCount()) file_.damaged("tag " + info_.name + ": pages shared");
+    if (++visits_ > file_.pageCount()) file_.damaged(tagLabel(info_) + ": pages shared");
     counts_[page] = total;
     return total;
 }
@@ -336,11 +337,11 @@ uint32_t Tag::gotoKeyNo(uint64_t n) {
             if (n <= c) break;
             n -= c;
         }
-        if (i == children.size()) file_.damaged("tag " + info_.name + ": counts disagree");
+        if (i == children.size()) file_.damaged(tagLabel(info_) + ": counts disagree");
         path_.push_back({page, i});
         page = children[i];
     }
-    file_.damaged("tag " + info_.name + ": tree too deep");
+    file_.damaged(tagLabel(info_) + ": tree too deep");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/gui/headless_dialogs.h"
 #include "platform/os/process.h"
 #include "platform/runtime/codepage.h"
 
@@ -123,6 +124,10 @@ T takeFront(std::vector<T>& queue, T whenEmpty) {
 std::string DialogService::chooseFolderWithIcon(QWidget* owner, std::string_view title,
                                                 std::string_view start, const QIcon*) {
     return chooseFolder(owner, title, start);
+}
+
+DialogService& headlessDialogs() {
+    return headless;
 }
 
 DialogService& dialogs() {

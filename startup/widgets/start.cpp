@@ -124,21 +124,22 @@ bool openInstallation(const std::string& root, uint32_t company, gui::DialogServ
     return true;
 }
 
-void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs) {
+bool START(const std::filesystem::path& programFolder, gui::DialogService* dialogs) {
     const uint32_t company = companyNumberFromCommandLine();
-    if (company == 0) return;
+    if (company == 0) return false;
 
     // The program lives in the installation's bin folder: the root is that folder less "bin\".
     std::string folder = os::toWindows(programFolder);
     if (!folder.ends_with("\\")) folder += "\\";
     if (!openInstallation(folder.substr(0, folder.size() >= 4 ? folder.size() - 4 : 0), company,
                           dialogs))
-        return;
+        return false;
     {
         VVEVUDOREVOZEZORA dialog(nullptr);
         dialog.exec();
     }
     data::GSERVIDORES->CERRAR();
+    return true;
 }
 
 }  // namespace startup

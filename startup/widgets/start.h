@@ -33,8 +33,10 @@ bool openInstallation(const std::string& root, uint32_t company,
                       gui::DialogService* dialogs = nullptr);
 
 // START: programFolder is the folder of the program file (the installation's bin folder).
-// Returns at once, touching nothing, when the company number is 0.
-void START(const std::filesystem::path& programFolder, gui::DialogService* dialogs = nullptr);
+// Returns at once, touching nothing, when the company number is 0. True when the import dialog
+// ran; false when there was no company to open or it could not be opened (its box shown), so the
+// program ends as a failure.
+bool START(const std::filesystem::path& programFolder, gui::DialogService* dialogs = nullptr);
 
 // The company folder of a number: root + "QUB" + the number padded to three digits.
 std::string companyFolder(uint32_t nEmpresa);

@@ -3,6 +3,7 @@
 
 #include "formats/elements.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
@@ -23,6 +24,8 @@ class SheettoolTest : public FormatsTest {
         return path.string();
     }
     static std::string dot() { return std::string(kDot); }
+    // The middle dot as the terminal gets it.
+    static std::string shownDot() { return rt::cp::ansiToUtf8(kDot); }
 };
 
 TEST_F(SheettoolTest, RoundtripWritesTheStoredTextBackWithoutAFieldList) {
@@ -43,7 +46,7 @@ TEST_F(SheettoolTest, StoreNumbersNewSheetsInAFolderItPreparesWhenNeeded) {
     auto first = tool("store " + folder + " FA Factura " + file);
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(first.output, "1\n");
-    auto second = tool("store " + folder + " FA Otra " + file);
+    auto second = tool("store " + folder + " FA 'Prueba ñ' " + file);
     EXPECT_EQ(second.output, "2\n");
     // The stored text, its middle dots shown as "|".
     const auto check = dbf::testing::python(
@@ -56,7 +59,7 @@ TEST_F(SheettoolTest, StoreNumbersNewSheetsInAFolderItPreparesWhenNeeded) {
             "    print(r['TIPO'], int(r['NUMERO']), r['TEXTO'], first)\n");
     EXPECT_EQ(check.output,
               "FA 1 Factura TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n"
-              "FA 2 Otra TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n");
+              "FA 2 Prueba ñ TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n");
 }
 
 TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
@@ -68,8 +71,9 @@ TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {
     ASSERT_EQ(r.status, 0) << r.output;
     const size_t gap = r.output.find("\r\n\r\n");
     ASSERT_NE(gap, std::string::npos);
-    const printing::Page first = MEMO2ORDENES(r.output.substr(0, gap));
-    const printing::Page second = MEMO2ORDENES(r.output.substr(gap + 4));
+    // The terminal reads UTF-8; the page orders are the suite's text.
+    const printing::Page first = MEMO2ORDENES(rt::cp::utf8ToAnsi(r.output.substr(0, gap)));
+    const printing::Page second = MEMO2ORDENES(rt::cp::utf8ToAnsi(r.output.substr(gap + 4)));
     auto texts = [](const printing::Page& p) {
         std::vector<std::string> out;
         for (const printing::PageEntry& e : p)
@@ -102,9 +106,9 @@ TEST_F(SheettoolTest, TestpagePrintsOneLinePerDesignerOrder) {
     const std::string file = sheetFile("APUNTE=REF" + dot() + "2\r\nAPNUMERO=2\r\nTEXTO=Hola\r\n");
     const auto r = tool("testpage " + file + " --fields REF:Referencia");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "8" + dot() + "0" + dot() + "\r\n1" + dot() + "1" + dot() +
-                            "Referencia\r\n0" + dot() + "1" + dot() + "Referencia\r\n4" + dot() +
-                            "1" + dot() + "Hola\r\n");
+    const std::string d = shownDot();
+    EXPECT_EQ(r.output, "8" + d + "0" + d + "\r\n1" + d + "1" + d + "Referencia\r\n0" + d + "1" +
+                            d + "Referencia\r\n4" + d + "1" + d + "Hola\r\n");
 }
 
 // Company 1 of a demo installation with formats of type 01 in the three sources: company
@@ -134,7 +138,7 @@ class SheettoolFormatsTest : public SheettoolTest {
 };
 
 TEST_F(SheettoolFormatsTest, FormatsListsEveryFormatOfTheTypeAndMakesADefault) {
-    const std::string d = dot();
+    const std::string d = shownDot();
     const auto listed = tool("formats 01");
     ASSERT_EQ(listed.status, 0) << listed.output;
     EXPECT_EQ(listed.output, "P" + d + "2" + d + "Albaran\r\nP" + d + "1" + d + "Factura\r\nC" + d +
@@ -202,8 +206,8 @@ TEST_F(SheettoolCopiesTest, CandidatesListOtherCompaniesAndLimpiaCleansForTheTyp
     fixtures::listCompanies({{1, "Uno"}, {2, "Dos"}, {3, "Tres"}});
     const auto same = tool("candidates " + root_.string() + " 01 --same");
     ASSERT_EQ(same.status, 0) << same.output;
-    EXPECT_EQ(same.output, "Dos" + std::string(kDot) + "01" + std::string(kDot) + "1" +
-                               std::string(kDot) + "Ajena\n");
+    const std::string d = rt::cp::ansiToUtf8(kDot);
+    EXPECT_EQ(same.output, "Dos" + d + "01" + d + "1" + d + "Ajena\n");
     const auto any = tool("candidates " + root_.string() + " 01");
     ASSERT_EQ(any.status, 0) << any.output;
     EXPECT_NE(any.output.find("Otro tipo"), std::string::npos);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/services.h"
@@ -27,23 +28,14 @@
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/installation_test.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dbf::testing::run;
 
-// Every file of a tree with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), root).string()] =
-                dbf::testing::readBytes(entry.path());
-        }
-    }
-    return files;
-}
+using testsupport::treeSnapshot;
 
 class DemoInstallation : public dbf::testing::TableTest {
   protected:
@@ -90,16 +82,33 @@ class DemoInstallation : public dbf::testing::TableTest {
     fs::path root_;
 };
 
+// Without a company to open the program touches nothing and starts no window: the suite's "0"
+// ends it silently, no argument shows the usage, and anything that is not a whole company
+// number is refused in Spanish; none ends as a success.
 TEST_F(DemoInstallation, WithoutACompanyTheProgramEndsAtOnceTouchingNothing) {
-    const auto before = snapshot(root_);
-    for (const char* arguments : {"", "0", "abc", "'\"1\"'", "-3"}) {
+    const auto before = treeSnapshot(root_);
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* says;  // "" when it must say nothing
+    };
+    for (const Case& c : std::vector<Case>{{"", 2, "Uso: clientesgoldmine"},
+                                           {"0", 1, ""},
+                                           {"abc", 1, "no es un número de empresa"},
+                                           {"'\"1\"'", 1, "no es un número de empresa"},
+                                           {"4294967297", 1, "no es un número de empresa"},
+                                           {"-3", 2, "opción desconocida: -3"}}) {
         auto result = run("cd '" + root_.string() + "'" +
                           " && env -u DISPLAY QT_QPA_PLATFORM=none bin/clientesgoldmine " +
-                          arguments + " 2>&1");
-        EXPECT_EQ(result.status, 0) << arguments << ": " << result.output;
-        EXPECT_EQ(result.output, "") << arguments;
+                          c.arguments + " 2>&1");
+        EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.arguments << ": " << result.output;
+        if (*c.says == '\0')
+            EXPECT_EQ(result.output, "") << c.arguments;
+        else
+            EXPECT_NE(result.output.find(c.says), std::string::npos)
+                << c.arguments << ": " << result.output;
     }
-    EXPECT_EQ(snapshot(root_), before);
+    EXPECT_EQ(treeSnapshot(root_), before);
 }
 
 TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
@@ -169,12 +178,12 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
 }
 
 TEST_F(DemoInstallation, ACompanyWithoutItsFolderIsRefusedAndNothingIsCreated) {
-    const auto before = snapshot(root_);
+    const auto before = treeSnapshot(root_);
     for (const char* company : {"7", "65537"}) {  // 65537 is company 1 in sixteen bits
         common::resetCommonGlobals();
         gui::ScriptedDialogs script;
         setProgramArguments(company);
-        startup::START(root_ / "bin");
+        EXPECT_FALSE(startup::START(root_ / "bin")) << "the program must not end as a success";
         ASSERT_EQ(script.calls().size(), 1u) << company;
         EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
         const std::string folder =
@@ -183,7 +192,7 @@ TEST_F(DemoInstallation, ACompanyWithoutItsFolderIsRefusedAndNothingIsCreated) {
                                               " no existe: no se encuentra la carpeta " + folder +
                                               ".");
     }
-    EXPECT_EQ(snapshot(root_), before);
+    EXPECT_EQ(treeSnapshot(root_), before);
 }
 
 TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnError) {

@@ -1,5 +1,6 @@
-// Every translation key the program's sources ask for is in the shipped translation file: a
-// missing key shows an empty box. The sources are read as text: the calls to the translation
+// Every translation key the program's sources ask for (the windows' and the tools' alike) is in
+// the shipped translation file: a missing key shows an empty box, or the key itself where no
+// text stands in. The sources are read as text: the calls to the translation
 // service with a literal section and key, the calls of its text sections (texts::COMUN("KEY"),
 // found where the sections are declared), and the calls to every helper that forwards a key
 // (or a section and a key) to them, found by reading the helpers' own bodies, so a new helper
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -222,6 +224,7 @@ class TranslationKeys : public TrdFolderTest {
         readSources();
         findSections();
         findHelpers();
+        findKeyChoosers();
         findUses();
     }
 
@@ -291,6 +294,75 @@ class TranslationKeys : public TrdFolderTest {
         }
     }
 
+    // Functions that choose a key and return it ("MOTOR_DANADO" for a damaged table): every
+    // literal they return, for the calls that hand their result to the service.
+    void findKeyChoosers() {
+        static const std::regex header(R"((std::string_view|std::string)\s+(\w+)\s*\()");
+        for (const auto& [path, text] : sources_) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), header);
+                 it != std::sregex_iterator(); ++it) {
+                const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
+                const size_t close = matching(text, open, '(', ')');
+                if (close == std::string::npos) continue;
+                size_t at = close + 1;
+                skipBlanks(text, at);
+                if (text.compare(at, 5, "const") == 0) at += 5;
+                skipBlanks(text, at);
+                if (at >= text.size() || text[at] != '{') continue;
+                const size_t end = matching(text, at, '{', '}');
+                if (end == std::string::npos) continue;
+                const std::string body = text.substr(at, end - at);
+                std::set<std::string> keys;
+                for (size_t r = body.find("return"); r != std::string::npos;
+                     r = body.find("return", r + 1)) {
+                    // return "KEY"; : the literal alone, up to the semicolon.
+                    size_t value = r + 6;
+                    skipBlanks(body, value);
+                    if (value >= body.size() || body[value] != '"') continue;
+                    const size_t close = body.find('"', value + 1);
+                    size_t after = close + 1;
+                    skipBlanks(body, after);
+                    if (close == std::string::npos || after >= body.size() || body[after] != ';')
+                        continue;
+                    const std::string key = body.substr(value + 1, close - value - 1);
+                    if (isKeyLike(key)) keys.insert(key);
+                }
+                if (!keys.empty()) choosers_[it->str(2)].insert(keys.begin(), keys.end());
+            }
+        }
+    }
+
+    static bool isKeyLike(const std::string& s) {
+        if (s.empty() || s.find('_') == std::string::npos) return false;
+        for (const char c : s)
+            if (!(std::isupper(static_cast<unsigned char>(c)) ||
+                  std::isdigit(static_cast<unsigned char>(c)) || c == '_'))
+                return false;
+        return true;
+    }
+
+    // The keys an argument that is not a literal may carry: a call of a key chooser, or a name
+    // given a chooser's result in the same file.
+    std::set<std::string> chosenKeys(const std::string& text, size_t at) const {
+        size_t start = at;
+        skipBlanks(text, start);
+        size_t stop = start;
+        while (stop < text.size() && identChar(text[stop]))
+            ++stop;
+        const std::string name = text.substr(start, stop - start);
+        if (name.empty()) return {};
+        skipBlanks(text, stop);
+        if (stop < text.size() && text[stop] == '(') {
+            const auto chooser = choosers_.find(name);
+            return chooser == choosers_.end() ? std::set<std::string>() : chooser->second;
+        }
+        std::set<std::string> keys;
+        for (const auto& [chooser, returned] : choosers_)
+            if (text.find(" " + name + " = " + chooser + "(") != std::string::npos)
+                keys.insert(returned.begin(), returned.end());
+        return keys;
+    }
+
     void findUses() {
         for (const auto& [path, text] : sources_) {
             for (const std::string& callee : sectionAndKey_)
@@ -299,11 +371,18 @@ class TranslationKeys : public TrdFolderTest {
                     if (!section || !skipComma(text, at)) continue;
                     if (const auto key = literalAt(text, at))
                         uses_.push_back({{*section}, *key, path});
+                    else
+                        for (const std::string& chosen : chosenKeys(text, at))
+                            uses_.push_back({{*section}, chosen, path});
                 }
             for (const auto& [callee, sections] : fixed_)
-                for (size_t at : callsOf(text, callee))
+                for (size_t at : callsOf(text, callee)) {
                     if (const auto key = literalAt(text, at))
                         uses_.push_back({sections, *key, path});
+                    else
+                        for (const std::string& chosen : chosenKeys(text, at))
+                            uses_.push_back({sections, chosen, path});
+                }
         }
     }
 
@@ -317,6 +396,7 @@ class TranslationKeys : public TrdFolderTest {
     std::map<std::string, std::string> sources_;
     std::set<std::string> sectionAndKey_;
     std::map<std::string, std::set<std::string>> fixed_;
+    std::map<std::string, std::set<std::string>> choosers_;
     std::vector<Use> uses_;
 };
 
@@ -349,6 +429,8 @@ TEST_F(TranslationKeys, EveryCallShapeIsRead) {
         {"the service's section accessors", "VREGISTROS", "CONF_TIP"},
         {"the service's accessor with a value", "VARIOS", "CALCULADORA_NO_GRABA"},
         {"a key chosen by a check", "COMUN", "LA_RELACION_CAMBIO_ENTRE_MONEDAS_HA_SER_MAYOR_CERO"},
+        {"a key a function chooses", "FICHEROS", "MOTOR_DANADO"},
+        {"a key a function chooses, kept in a variable", "FICHEROS", "MOTOR_DISCO_LLENO"},
     };
     for (const Shape& s : shapes)
         EXPECT_TRUE(found(s.section, s.key)) << s.how << ": " << s.section << " " << s.key;

@@ -1,6 +1,5 @@
-// gallery ROOT NAME [--grab FILE]   shows window NAME over the installation ROOT, company 1;
-//                                   with --grab writes it to a PNG file and ends
-// gallery --list                    prints the names of the windows it can show
+// gallery ROOT NAME: every window of the framework over an installation, company 1, to look at
+// or to picture (--grab).
 #include "tools/gallery/gallery.h"
 
 #include <QApplication>
@@ -16,6 +15,7 @@
 
 #include "merge/widgets/install.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/widgets/program_options.h"
 #include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
 #include "startup/widgets/start.h"
@@ -48,39 +48,40 @@ void watchUnattended(const std::string& name, QWidget* const& window, int& statu
     });
 }
 
-int usage() {
-    std::fputs("usage: gallery ROOT NAME [--grab FILE] | gallery --list\n", stderr);
-    return 2;
-}
-
 }  // namespace
+
+const os::ProgramInfo kProgram{
+    "gallery",
+    "gallery RAÍZ NOMBRE [--grab FICHERO.png]\ngallery --list",
+    "Abre la ventana NOMBRE del marco sobre la instalación RAÍZ, empresa 1, con sus tablas.",
+    {{"grab", "FICHERO.png", "dibuja la ventana en FICHERO una vez abierta y termina"},
+     {"list", "", "los nombres de las ventanas que se pueden abrir"}}};
 
 }  // namespace gallery
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--list") {
+    const os::CommandLine line = gui::readCommandLine(gallery::kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    const std::vector<std::string>& args = line.arguments.positional;
+    if (line.arguments.has("list")) {
+        if (!args.empty() || line.arguments.has("grab")) return os::usageError(gallery::kProgram);
         for (const gallery::Entry& e : gallery::entries())
             std::printf("%-16s %s\n", e.name.c_str(), e.description.c_str());
         return 0;
     }
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--grab")) return gallery::usage();
+    if (args.size() != 2) return os::usageError(gallery::kProgram);
+    const bool grabbing = line.arguments.has("grab");
 
     const std::vector<gallery::Entry> all = gallery::entries();
     const auto entry = std::find_if(all.begin(), all.end(),
                                     [&](const gallery::Entry& e) { return e.name == args[1]; });
-    if (entry == all.end()) {
-        std::fprintf(stderr, "gallery: no window named %s (see --list)\n",
-                     std::string(args[1]).c_str());
-        return 2;
-    }
+    if (entry == all.end())
+        return os::usageError(gallery::kProgram,
+                              "no hay ninguna ventana " + args[1] + " (véase --list)");
     std::error_code ec;
-    const std::filesystem::path root = std::filesystem::absolute(std::string(args[0]), ec);
-    if (ec || !std::filesystem::is_directory(root)) {
-        std::fprintf(stderr, "gallery: %s is not an installation folder\n",
-                     std::string(args[0]).c_str());
-        return 2;
-    }
+    const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
+    if (ec || !std::filesystem::is_directory(root))
+        return os::failure(gallery::kProgram, args[0] + " no es la carpeta de una instalación");
 
     gui::prepareSpanishLocale();
     QApplication app(argc, argv);
@@ -93,15 +94,15 @@ int main(int argc, char** argv) {
     int status = 1;
     int unattended = 0;
     QWidget* window = nullptr;
-    if (args.size() == 4) gallery::watchUnattended(entry->name, window, unattended);
+    if (grabbing) gallery::watchUnattended(entry->name, window, unattended);
     gui::guard(nullptr, [&] {
         startup::openInstallation(context.root, 1);
         window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-        if (args.size() == 4) {
-            const QString file = QString::fromLocal8Bit(std::string(args[3]).c_str());
+        if (grabbing) {
+            const QString file = QString::fromLocal8Bit(line.arguments.value("grab").c_str());
             // Grab once the window has laid itself out and painted.
             QTimer::singleShot(200, window, [window, file, &status] {
                 status = window->grab().save(file, "PNG") ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
 #include "tests/platform/dbf/mdx_fixture.h"
+#include "tests/support/byte_files.h"
 
 namespace dbf {
 namespace {
@@ -51,7 +52,7 @@ TEST(DbfCheck, AgreesWithTheWorkAreaAndNamesADamagedTag) {
     }
     ToolRun ok = dbfcheck(table);
     EXPECT_EQ(ok.status, 0) << ok.output;
-    EXPECT_NE(ok.output.find("IMPORTE: 500 keys"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("IMPORTE: 500 claves"), std::string::npos) << ok.output;
 
     {
         auto index = openIndexFile(dir / "cuentas.cdx", false, [](const TagInfo& t) {
@@ -63,8 +64,38 @@ TEST(DbfCheck, AgreesWithTheWorkAreaAndNamesADamagedTag) {
     }
     ToolRun bad = dbfcheck(table);
     EXPECT_EQ(bad.status, 1) << bad.output;
-    EXPECT_NE(bad.output.find("IMPORTE: DIFFERS"), std::string::npos) << bad.output;
-    EXPECT_EQ(bad.output.find("CUENTA: DIFFERS"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("IMPORTE: DIFIERE"), std::string::npos) << bad.output;
+    EXPECT_EQ(bad.output.find("CUENTA: DIFIERE"), std::string::npos) << bad.output;
+}
+
+// A damaged tag directory (the index's own list of tags, a tag without a name) is named as such,
+// in Spanish like every other damage the check reports.
+TEST(DbfCheck, NamesADamagedTagDirectoryInSpanish) {
+    testing::ScratchDir dir;
+    const auto table = dir / "cuentas.dbf";
+    WorkArea::create(table, {{"CUENTA", 'C', 12, 0}});
+    {
+        WorkArea w;
+        w.open(table, false, false);
+        w.createOrder("CUENTA", "CUENTA");
+        w.close();
+    }
+    const auto index = dir / "cuentas.cdx";
+    std::string bytes = testsupport::readBytes(index);
+    // The header's first field points at the directory's root page; its node type goes wrong.
+    const uint32_t root = uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 |
+                          uint32_t(uint8_t(bytes[3])) << 24;
+    ASSERT_LT(root + 2, bytes.size());
+    bytes[root] = char(0xFF);
+    bytes[root + 1] = 0;
+    testsupport::writeBytes(index, bytes);
+    const ToolRun damaged = dbfcheck(table);
+    EXPECT_EQ(damaged.status, 1) << damaged.output;
+    EXPECT_NE(damaged.output.find("índice dañado: directorio de etiquetas, página " +
+                                  std::to_string(root) + ": tipo de nodo erróneo"),
+              std::string::npos)
+        << damaged.output;
+    EXPECT_EQ(damaged.output.find("tag ,"), std::string::npos) << damaged.output;
 }
 
 }  // namespace

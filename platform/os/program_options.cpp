@@ -1,0 +1,152 @@
+#include "platform/os/program_options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/codepage.h"
+
+namespace os {
+
+namespace {
+
+void put(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string usageLines(const ProgramInfo& program) {
+    std::string out;
+    std::string_view rest = program.synopsis;
+    bool first = true;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        out += (first ? "Uso: " : "     ") + std::string(line) + "\n";
+        first = false;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return out;
+}
+
+std::string optionLine(std::string_view name, std::string_view valueName, std::string_view help) {
+    std::string left = "  --" + std::string(name);
+    if (!valueName.empty()) left += " " + std::string(valueName);
+    // Columns counted in characters, not bytes: the value names may carry accents.
+    size_t width = 0;
+    for (unsigned char c : left)
+        width += (c & 0xC0) != 0x80;
+    const std::string indent(26, ' ');
+    left += width < 26 ? std::string(26 - width, ' ') : "\n" + indent;
+    for (const char c : help)
+        left += c == '\n' ? "\n" + indent : std::string(1, c);
+    return left + "\n";
+}
+
+}  // namespace
+
+std::string ProgramArguments::value(std::string_view name) const {
+    const auto it = options.find(name);
+    return it == options.end() ? std::string() : it->second;
+}
+
+std::string helpText(const ProgramInfo& program) {
+    std::string out = usageLines(program);
+    if (!program.description.empty()) out += "\n" + std::string(program.description) + "\n";
+    out += "\nOpciones:\n";
+    for (const ProgramOption& o : program.options)
+        out += optionLine(o.name, o.valueName, o.help);
+    out += optionLine("help", "", "muestra esta ayuda y termina");
+    out += optionLine("version", "", "muestra la versión y termina");
+    return out;
+}
+
+std::string versionText(const ProgramInfo& program) {
+    return std::string(program.name) + " (Clientes GoldMine) " SUITE_VERSION "\n";
+}
+
+std::string unknownOptionText(std::string_view option) {
+    return "opción desconocida: " + std::string(option);
+}
+
+std::string missingValueText(std::string_view option) {
+    return "falta el valor de la opción " + std::string(option);
+}
+
+int usageError(const ProgramInfo& program, std::string_view why) {
+    std::string out;
+    if (!why.empty()) out += std::string(program.name) + ": " + std::string(why) + "\n";
+    out += usageLines(program);
+    out += "Más información con «" + std::string(program.name) + " --help».\n";
+    put(stderr, out);
+    return kExitUsage;
+}
+
+int failure(const ProgramInfo& program, std::string_view message) {
+    put(stderr, std::string(program.name) + ": " + std::string(message) + "\n");
+    return kExitFailure;
+}
+
+int ansiFailure(const ProgramInfo& program, std::string_view message) {
+    return failure(program, rt::cp::ansiToUtf8(message));
+}
+
+int answerHelpOrVersion(const ProgramInfo& program, bool help) {
+    put(stdout, help ? helpText(program) : versionText(program));
+    return kExitOk;
+}
+
+CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
+    constexpr int kHelp = 1000, kVersion = 1001, kFirst = 1002;
+    std::vector<option> table;
+    std::vector<std::string> names;
+    names.reserve(program.options.size());
+    for (const ProgramOption& o : program.options)
+        names.emplace_back(o.name);
+    for (size_t i = 0; i < program.options.size(); ++i)
+        table.push_back({names[i].c_str(),
+                         program.options[i].valueName.empty() ? no_argument : required_argument,
+                         nullptr, kFirst + static_cast<int>(i)});
+    table.push_back({"help", no_argument, nullptr, kHelp});
+    table.push_back({"version", no_argument, nullptr, kVersion});
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    CommandLine result;
+    opterr = 0;
+    optind = 0;  // 0, not 1: getopt starts afresh, whatever an earlier read left
+    for (;;) {
+        const int at = optind;
+        const int code = getopt_long(argc, argv, ":h", table.data(), nullptr);
+        if (code == -1) break;
+        if (code == 'h' || code == kHelp) {
+            result.endWith = answerHelpOrVersion(program, true);
+            return result;
+        }
+        if (code == kVersion) {
+            result.endWith = answerHelpOrVersion(program, false);
+            return result;
+        }
+        // The word refused: the one getopt stood on (an unknown option or one missing its value).
+        const int word = optind > at ? optind - 1 : at;
+        const std::string given = word < argc ? argv[word] : "";
+        const std::string shown = given.substr(0, given.find('='));
+        if (code == ':') {
+            result.endWith = usageError(program, missingValueText(shown));
+            return result;
+        }
+        if (code == '?' || code < kFirst) {
+            result.endWith = usageError(
+                program,
+                unknownOptionText(optopt != 0 ? "-" + std::string(1, char(optopt)) : shown));
+            return result;
+        }
+        result.arguments.options[names[static_cast<size_t>(code - kFirst)]] = optarg ? optarg : "";
+    }
+    for (int i = optind; i < argc; ++i)
+        result.arguments.positional.emplace_back(argv[i]);
+    return result;
+}
+
+}  // namespace os

@@ -1,0 +1,81 @@
+#pragma once
+// The command lines of the suite's programs: each program describes itself once (its name, its
+// usage, its options) and reads its arguments through here, so that every program answers
+// --help and --version and refuses what it does not know in the same words and with the same
+// exit status. This reader uses getopt_long; programs that start Qt read the same description
+// with QCommandLineParser (platform/gui/widgets/program_options.h). Texts are Spanish and UTF-8,
+// as a terminal takes them.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// Exit statuses every program shares: success, a refusal or failure of the work, wrong use.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// An option --NAME; it takes a value when valueName is not empty.
+struct ProgramOption {
+    std::string_view name;
+    std::string_view valueName;
+    std::string_view help;  // its lines separated by "\n"
+};
+
+struct ProgramInfo {
+    std::string_view name;
+    // The forms of the command, one per line, each beginning with the program's name.
+    std::string_view synopsis;
+    // What the program does and what its arguments are, shown under the forms by --help.
+    std::string_view description;
+    std::vector<ProgramOption> options;
+};
+
+// What a command line said: its positional arguments in order, and each option given with its
+// value ("" for an option without one; the last one counts when it is given twice).
+struct ProgramArguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string, std::less<>> options;
+
+    bool has(std::string_view name) const { return options.find(name) != options.end(); }
+    // The option's value, "" when it was not given.
+    std::string value(std::string_view name) const;
+};
+
+// A command line read: the arguments, or the status to end with at once (after --help or
+// --version, 0; after a refused option, 2, its message already on the standard error).
+struct CommandLine {
+    std::optional<int> endWith;
+    ProgramArguments arguments;
+};
+
+// The whole --help text: usage, description, options (with --help and --version).
+std::string helpText(const ProgramInfo& program);
+// The --version line.
+std::string versionText(const ProgramInfo& program);
+// The text of a refused option that is not among the program's.
+std::string unknownOptionText(std::string_view option);
+// The text of an option given without the value it takes.
+std::string missingValueText(std::string_view option);
+
+// Wrong use: "NAME: why" (when there is a why), the usage and where the help is, all on the
+// standard error. Returns kExitUsage.
+int usageError(const ProgramInfo& program, std::string_view why = {});
+// A refusal or failure of the work: "NAME: message" on the standard error. The message is
+// UTF-8. Returns kExitFailure.
+int failure(const ProgramInfo& program, std::string_view message);
+// The same for a message in the suite's ANSI code page (a translated text, a table's text).
+int ansiFailure(const ProgramInfo& program, std::string_view message);
+
+// Prints --help or --version as asked. Both readers end here.
+int answerHelpOrVersion(const ProgramInfo& program, bool help);
+
+// Reads argv with getopt_long: options may come before, between or after the positional
+// arguments, "--" ends the options, and a long option may be shortened to any unambiguous
+// beginning.
+CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv);
+
+}  // namespace os

@@ -1,0 +1,213 @@
+// Every program of the suite, run from a terminal as a person runs it: --help and --version
+// answer on the standard output in UTF-8 and end with status 0, an unknown option is refused
+// with status 2, and none of them creates anything while answering; numbers too large for a
+// company never wrap onto one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/installation_test.h"
+#include "tests/support/test_output.h"
+#include "tests/support/tree_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::buildFolder;
+using testsupport::readBytes;
+using testsupport::treeSnapshot;
+
+struct Program {
+    const char* name;
+    const char* path;  // under the build folder
+};
+
+const Program kPrograms[] = {
+    {"dbfdump", "tools/dbfdump"},
+    {"dbfcheck", "tools/dbfcheck"},
+    {"mkmodels", "tools/mkmodels"},
+    {"mkcontrol", "tools/mkcontrol"},
+    {"gridpage", "tools/gridpage"},
+    {"companyadmin", "tools/companyadmin"},
+    {"mkpictures", "tools/mkpictures"},
+    {"pagetool", "tools/pagetool"},
+    {"sheettool", "tools/sheettool"},
+    {"sheetdesigner", "tools/sheetdesigner"},
+    {"mergerun", "tools/mergerun"},
+    {"reportrun", "tools/reportrun"},
+    {"pgctool", "tools/pgctool"},
+    {"gallery", "tools/gallery/gallery"},
+    {"clientesgoldmine", "app/clientesgoldmine"},
+    {"ZadadiRudivu", "exten/bin/ZadadiRudivu"},
+    {"FirmaDigital", "exten/pdf/FirmaDigital.exe"},
+};
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program in `folder` with no display and no platform chosen for Qt: a program that
+// started its windows to answer would fail there.
+Outcome runIn(const fs::path& folder, const fs::path& program, const std::string& arguments,
+              const fs::path& captures) {
+    const fs::path out = captures / "out.txt", err = captures / "err.txt";
+    const std::string command =
+        "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+        program.string() + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    Outcome o;
+    const int raw = std::system(command.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = readBytes(out);
+    o.err = readBytes(err);
+    return o;
+}
+
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+class CommandLine : public ::testing::TestWithParam<Program> {
+  protected:
+    void SetUp() override {
+        const fs::path base = testsupport::testOutputFolder("command_line");
+        std::string tmpl = (base / (std::string(GetParam().name) + "-XXXXXX")).string();
+        folder_ = ::mkdtemp(tmpl.data());
+        captures_ = folder_.string() + ".out";
+        fs::create_directories(captures_);
+        // The program runs from a copy in the scratch folder, so that even what it writes
+        // beside itself (the signing utility's control file) shows there.
+        program_ = folder_ / fs::path(GetParam().path).filename();
+        std::error_code ec;
+        fs::create_hard_link(buildFolder() / GetParam().path, program_, ec);
+        if (ec) fs::copy_file(buildFolder() / GetParam().path, program_);
+        before_ = treeSnapshot(folder_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        fs::remove_all(captures_, ec);
+    }
+    Outcome run(const std::string& arguments) {
+        return runIn(folder_, program_, arguments, captures_);
+    }
+
+    fs::path folder_, captures_, program_;
+    std::map<std::string, std::string> before_;
+};
+
+TEST_P(CommandLine, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnowCreatingNothing) {
+    const std::string name = GetParam().name;
+    const Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Uso: " + name, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_TRUE(validUtf8(help.out)) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run("-h").out, help.out);
+
+    const Outcome version = run("--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out.rfind(name + " (Clientes GoldMine) ", 0), 0u) << version.out;
+
+    struct Refused {
+        const char* arguments;
+        const char* says;
+    };
+    // An unknown option beside what would otherwise be a name to create or a company to open.
+    for (const Refused& r : std::vector<Refused>{{"--help-me", "opción desconocida: --help-me"},
+                                                 {"--bogus salida", "opción desconocida: --bogus"},
+                                                 {"1 --bogus", "opción desconocida: --bogus"},
+                                                 {"-q salida", "opción desconocida: -q"}}) {
+        const Outcome o = run(r.arguments);
+        EXPECT_EQ(o.status, 2) << r.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find(r.says), std::string::npos) << r.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find("Uso: " + name), std::string::npos) << r.arguments << ": " << o.err;
+        EXPECT_TRUE(validUtf8(o.err)) << o.err;
+        EXPECT_EQ(o.out, "") << r.arguments;
+    }
+    EXPECT_EQ(treeSnapshot(folder_), before_) << "a program created or changed a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Company numbers from a command line are read whole and must lie from 1 to 999: a number that
+// would wrap onto a company in 32 bits, or one followed by letters, is refused in Spanish with
+// status 1 and the installation stays byte for byte as it was.
+TEST(CompanyNumbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
+    const fs::path base = testsupport::testOutputFolder("command_line");
+    std::string tmpl = (base / "numbers-XXXXXX").string();
+    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const fs::path root = scratch / "demo", cwd = scratch / "cwd", captures = scratch / "out";
+    ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
+    fs::create_directories(cwd);
+    fs::create_directories(captures);
+    fs::copy_file(buildFolder() / "app/clientesgoldmine", root / "bin/clientesgoldmine");
+    const auto before = treeSnapshot(root);
+    const std::string r = "'" + root.string() + "'";
+
+    struct Case {
+        const char* program;
+        std::string arguments;
+        const char* says;
+    };
+    const char* notACompany = "no es un número de empresa";
+    const std::vector<Case> cases = {
+        {"tools/companyadmin", r + " empty 4294967297", notACompany},
+        {"tools/companyadmin", r + " empty 1abc", notACompany},
+        {"tools/companyadmin", r + " empty 0", notACompany},
+        {"tools/companyadmin", r + " empty 1000", notACompany},
+        {"tools/companyadmin", r + " empty 18446744073709551617", notACompany},
+        {"tools/companyadmin", r + " empty --partial 01/01/2020 4294967297", notACompany},
+        {"tools/companyadmin", r + " create 4294967298 X", notACompany},
+        {"tools/companyadmin", r + " copy 4294967297 2 X", notACompany},
+        {"tools/companyadmin", r + " copy 1 4294967298 X", notACompany},
+        {"tools/companyadmin", r + " renumber 1 4294967305", notACompany},
+        {"tools/companyadmin", r + " recover 4294967298 X", notACompany},
+        {"tools/companyadmin", r + " test-company 4294967297", notACompany},
+        {"tools/companyadmin", r + " empty 1 --partial 32/13/2020", "no es una fecha"},
+        {"tools/pgctool", r + " convert 4294967297 PGC2007", notACompany},
+        {"tools/pgctool", r + " convert 1abc PGC2007", notACompany},
+        {"tools/pgctool", r + " rules 4294967297 PGC2007", notACompany},
+        {"tools/mergerun", "--database " + r + "/QUB4294967297 salida.db", "no es la carpeta"},
+        {"tools/mergerun", "--database " + r + "/QUB000 salida.db", "no es la carpeta"},
+        {"tools/mergerun", "--database " + r + "/QUB1abc salida.db", "no es la carpeta"},
+        {"app/clientesgoldmine", "4294967297", notACompany},
+        {"app/clientesgoldmine", "1abc", notACompany},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
+        EXPECT_EQ(o.status, 1) << c.program << " " << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos)
+            << c.program << " " << c.arguments << ": " << o.err;
+        EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
+    }
+    EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+}  // namespace
