@@ -112,7 +112,7 @@ TEST_F(StoredKeyTest, DbfcheckPrintsBothKeys) {
     const testing::CommandResult r = testing::dbfcheck(table);
     EXPECT_NE(
         r.output.find(
-            R"(key 31 holds record 4, rebuilt record 4; stored key "PE\xF1A 04", rebuilt "PE\xD1A 04")"),
+            R"(la clave 31 tiene el registro 4, reconstruida el registro 4; clave guardada "PE\xF1A 04", reconstruida "PE\xD1A 04")"),
         std::string::npos)
         << r.output;
 }
