@@ -102,6 +102,29 @@ if "SUITE_KILL_COUNT_FILE" in os.environ:
     atexit.register(_report)
 )";
 
+// The kill hook armed for every Python run while it lives, counting the template's lines; with
+// `group` a kill takes the export's whole process group.
+class ArmedKillHook {
+  public:
+    ArmedKillHook(const fs::path& scratch, bool group)
+        : folder_(installHook(scratch / "hook")),
+          countFile_(scratch / "lines"),
+          path_("PYTHONPATH", folder_.c_str()),
+          count_("SUITE_KILL_COUNT_FILE", countFile_.c_str()),
+          group_("SUITE_KILL_GROUP", group ? "1" : nullptr) {}
+    // The lines the last whole run went through.
+    int lines() const { return std::stoi(testsupport::readBytes(countFile_)); }
+
+  private:
+    static fs::path installHook(const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "sitecustomize.py") << kKillHook;
+        return folder;
+    }
+    fs::path folder_, countFile_;
+    ostest::EnvGuard path_, count_, group_;
+};
+
 TEST_F(DemoExportTest, EveryTableReachesTheDatabaseWithItsRowsAndTextsUnchanged) {
     const std::string notes = "uno\r\n\"\"\"\r\n\\dos\nsolo LF\r\nfin";
     {
@@ -216,14 +239,9 @@ TEST_F(DemoExportTest, AKillAnywhereInTheBuildLeavesTheOldDatabaseOrTheNewOne) {
     ASSERT_TRUE(exportTo(database));
     const std::string old = read(database);
     addCustomer(9001, "Nuevo", "nuevo");
-    const fs::path hook = scratch.path() / "hook";
-    fs::create_directories(hook);
-    std::ofstream(hook / "sitecustomize.py") << kKillHook;
-    const fs::path countFile = scratch.path() / "lines";
-    ostest::EnvGuard path("PYTHONPATH", hook.c_str());
-    ostest::EnvGuard count("SUITE_KILL_COUNT_FILE", countFile.c_str());
+    const ArmedKillHook hook(scratch.path(), false);
     ASSERT_TRUE(exportTo(database));
-    const int lines = std::stoi(read(countFile));
+    const int lines = hook.lines();
     ASSERT_GT(lines, 50);
     // An even spread over the run, and every one of its last lines: the replacement.
     std::set<int> points;
@@ -289,15 +307,9 @@ TEST_F(DemoExportTest, AKilledExportLeavesNothingOfItOnceAnotherHasRunAndNoDumpO
     ASSERT_TRUE(exportTo(database));
     const std::vector<std::string> tmpBefore = namesIn(tmp);
     addCustomer(9001, "Nuevo", "nuevo");
-    const fs::path hook = scratch.path() / "hook";
-    fs::create_directories(hook);
-    std::ofstream(hook / "sitecustomize.py") << kKillHook;
-    const fs::path countFile = scratch.path() / "lines";
-    ostest::EnvGuard path("PYTHONPATH", hook.c_str());
-    ostest::EnvGuard count("SUITE_KILL_COUNT_FILE", countFile.c_str());
-    ostest::EnvGuard group("SUITE_KILL_GROUP", "1");
+    const ArmedKillHook hook(scratch.path(), true);
     ASSERT_TRUE(exportTo(database));
-    const int lines = std::stoi(read(countFile));
+    const int lines = hook.lines();
     const int tables = data::GSERVIDORES->NUMDBFS();
     // Kills during the dump (at tables), then over the template's run (at its lines).
     std::vector<std::pair<int, int>> points;

@@ -32,6 +32,18 @@ class TableWindowTest : public TableTest {
         return r;
     }
 
+    // WIDE.DBF written with `records` records and closed, so that it is read back from the file.
+    std::filesystem::path wideTable(int records) {
+        const auto path = file("WIDE.DBF");
+        const TableHeader header = wideHeader();
+        len_ = header.recordLength;
+        TableFile t(TableFile::createFile(path, header), false);
+        for (int i = 0; i < records; ++i)
+            append(t);
+        t.flush();
+        return path;
+    }
+
     void expectRecord(TableFile& t, uint32_t recNo, const char* what) {
         std::string got(len_, '\0');
         t.readRecord(recNo, got.data());
@@ -54,15 +66,7 @@ class TableWindowTest : public TableTest {
 };
 
 TEST_F(TableWindowTest, WalksJumpsRewritesAndAppendsReadTheLatestBytes) {
-    const auto path = file("WIDE.DBF");
-    const TableHeader header = wideHeader();
-    len_ = header.recordLength;
-    {
-        TableFile t(TableFile::createFile(path, header), false);
-        for (int i = 0; i < 1200; ++i)
-            append(t);
-        t.flush();
-    }
+    const auto path = wideTable(1200);
     TableFile t(File(path, File::Mode::ReadWrite, "USE"), false);
     ASSERT_EQ(t.recordCount(), 1200u);
 
@@ -113,15 +117,7 @@ TEST_F(TableWindowTest, WalksJumpsRewritesAndAppendsReadTheLatestBytes) {
 // Records read ahead for a walk are the file's latest bytes when the walk comes to them: after
 // a rewrite, and after the file was cut and the numbers given to new records.
 TEST_F(TableWindowTest, RecordsReadAheadFollowRewritesCutsAndAppends) {
-    const auto path = file("WIDE.DBF");
-    const TableHeader header = wideHeader();
-    len_ = header.recordLength;
-    {
-        TableFile t(TableFile::createFile(path, header), false);
-        for (int i = 0; i < 1200; ++i)
-            append(t);
-        t.flush();
-    }
+    const auto path = wideTable(1200);
     TableFile t(File(path, File::Mode::ReadWrite, "USE"), false);
     const auto readWithAhead = [&](uint32_t recNo, std::vector<uint32_t> next) {
         std::string got(len_, '\0');
