@@ -77,7 +77,7 @@ void CLAVISOS::LEER() {
     loaded_ = stampNow();
     if (!loaded_.exists) return;
     {
-        data::JSERVER table(file().string());
+        data::JSERVER table(os::toWindows(file()));
         // A table of another shape is read as far as its fields go.
         auto position = [&](std::string_view name, char type) {
             const int pos = table.FIELDPOS(name);
@@ -115,7 +115,7 @@ bool CLAVISOS::GRABAR() {
         question = "AVISOS_CAMBIADOS";
     if (!question.empty() && !PREGUNTA(OPROPIETARIO, texts::AVISOS(question))) return false;
     data::JSERVER::REWRITE(
-        file().string(),
+        os::toWindows(file()),
         std::span<const data::FieldDef>(kAvisosFields.data(), kAvisosFields.size()),
         [this](data::TableWriter& writer) {
             const int fecha = writer.FIELDPOS("FECHA");

@@ -4,13 +4,15 @@
 # installation laid out by scripts/lay-out-demo, in the README's order, from a folder where
 # build/ holds the programs of BUILD and build/demo that installation. Fails naming each line
 # that ends with a non-zero status. Windows run offscreen: a window program still open after a
-# few seconds has shown its window and counts as run.
+# few seconds has shown its window and counts as run. That folder, and the temporary folder the
+# programs use, have "ñ" and "€" in their paths, as a Spanish user's folders may.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/build" "$work/home"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+work="$scratch/año €"
+mkdir -p "$work/build" "$work/home" "$work/tmp"
 for entry in "$build"/*; do
     [ "$(basename "$entry")" = demo ] || ln -s "$entry" "$work/build/"
 done
@@ -19,7 +21,7 @@ if ! bash "$source/scripts/lay-out-demo" "$work/build" "$work/build/demo"; then
     exit 1
 fi
 export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_DATA_HOME="$work/home/.local/share"
+    XDG_DATA_HOME="$work/home/.local/share" TMPDIR="$work/tmp"
 
 mapfile -t examples < <(awk '
     /^    \$ / { line = substr($0, 7); while (line ~ /\\$/ && (getline next_line) > 0) {

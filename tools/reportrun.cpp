@@ -27,6 +27,7 @@
 #include "reports/report_engine.h"
 #include "startup/clll.h"
 #include "tools/print_adjustments.h"
+#include "tools/scratch_root.h"
 
 namespace {
 
@@ -142,11 +143,12 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     printing::installQtPrinting();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "reportrunXXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 1;
-    GRAIZ = tmpl + "/";
+    const ScratchRoot scratch;
+    if (!scratch.ok()) return os::failure(kProgram, "no se puede crear una carpeta temporal");
     GTMP = GRAIZ;
-    data::setCompanyPath(tablePath.parent_path().string() + "/");
+    // The suite names files in their Windows form: a folder whose name holds "ñ" or "€" is
+    // found only through it.
+    data::setCompanyPath(os::toWindows(tablePath.parent_path()) + "\\");
     ReportTexts texts;
     common::installTranslator(&texts);
     // The separators the suite starts with, for texts and number pictures alike.
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     rt::settings().thousandSep = GSIGNOMILES.front();
     int rc = 0;
     try {
-        data::JSERVER table(tablePath.stem().string());
+        data::JSERVER table(os::toWindows(tablePath.stem()));
         reports::ReportEngine engine;
         engine.ACOLUMNAS = columnsOf(args.positional[1], table);
         if (engine.ACOLUMNAS.empty()) return 2;
@@ -210,8 +212,6 @@ int main(int argc, char** argv) {
         os::ansiFailure(kProgram, common::engineFailureText(e));
         rc = 1;
     }
-    data::JSERVER::closeAll();
     common::installTranslator(nullptr);
-    std::filesystem::remove_all(tmpl, ec);
     return rc;
 }

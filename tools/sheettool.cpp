@@ -43,6 +43,7 @@
 #include "startup/parametros.h"
 #include "startup/widgets/start.h"
 #include "tools/sample_sheet_owner.h"
+#include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
 
 namespace {
@@ -98,27 +99,6 @@ bool readFile(const std::string& path, std::string& text) {
     return true;
 }
 
-// Pictures named by a path are imported into the installation's picture folder when a sheet
-// is read; the tool gives them a scratch installation so it never writes beside the user's
-// files.
-class ScratchRoot {
-  public:
-    ScratchRoot() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "sheettoolXXXXXX").string();
-        if (mkdtemp(tmpl.data())) {
-            path_ = tmpl;
-            GRAIZ = tmpl + "/";
-        }
-    }
-    ~ScratchRoot() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
 int roundtrip(const std::string& file) {
     std::string text;
     if (!readFile(file, text)) return 1;
@@ -132,12 +112,13 @@ int store(const std::string& dir, const std::string& type, const std::string& na
           const std::string& file) {
     std::string text;
     if (!readFile(file, text)) return 1;
-    const std::string folder = std::filesystem::absolute(dir).string() + "/";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path native = std::filesystem::absolute(dir);
+    std::filesystem::create_directories(native);
+    const std::string folder = os::toWindows(native) + "\\";
     data::setCompanyPath(folder);
     const data::TableDef* def = data::findTableByNumber(24);
     bool exists = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(native))
         exists = exists || rt::upper(entry.path().filename().string()) == "FORMHOJA.DBF";
     if (!exists) data::createTableFile(*def, folder + std::string(def->file));
     data::GSERVIDORES = std::make_unique<data::SERVIDORES>();

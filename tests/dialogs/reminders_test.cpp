@@ -8,6 +8,7 @@
 #include "data/jserver.h"
 #include "dialogs/reminders.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
@@ -77,6 +78,22 @@ TEST_F(RemindersTest, SavedListReadsBackInDbfread) {
     EXPECT_EQ(l->DATO(1, 4).asString(), "Pagar la luz");
     EXPECT_EQ(l->DATO(3, 1).asInt(), 3);
     EXPECT_EQ(l->DATO(1, 3).asNumber(), 3);
+}
+
+// The suite names the folder in its Windows form; one whose path holds "ñ" and "€" is read and
+// written all the same.
+TEST_F(RemindersTest, AFolderWithAccentsInItsPathIsReadAndWritten) {
+    const fs::path dir = root_ / "Común ñ €";
+    fs::create_directories(dir);
+    folder_ = os::toWindows(dir) + "\\";
+    save({{1, 0, rt::cp::utf8ToAnsi("Cobrar al señor Núñez 5 €")}, {2, 0, "Pagar la luz"}});
+    const std::string out = testsupport::commandOutput(
+        "/usr/bin/python3 -c \"import dbfread\nfor r in dbfread.DBF('" +
+        (dir / "Avisos.dbf").string() + "', encoding='cp1252'): print(r['MENSAJE'])\"");
+    EXPECT_EQ(out, "Cobrar al señor Núñez 5 €\nPagar la luz\n");
+    auto l = list();
+    ASSERT_EQ(l->NLISTA(), 2);
+    EXPECT_EQ(l->AAVISOS[0].mensaje, rt::cp::utf8ToAnsi("Cobrar al señor Núñez 5 €"));
 }
 
 TEST_F(RemindersTest, DueRule) {

@@ -10,6 +10,7 @@
 #include "dialogs/widgets/pick_list.h"
 #include "dialogs/widgets/reminders.h"
 #include "dialogs/widgets/small_dialogs.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 #include "tools/gallery/gallery.h"
@@ -116,7 +117,7 @@ QWidget* makeReminderEditor(const gallery::Context&) {
 QWidget* makeImage(const gallery::Context&) {
     const std::filesystem::path photo =
         std::filesystem::path(GALLERY_SOURCE_DIR) / "tests/fixtures/pages/foto.png";
-    return new dialogs::VIMAGEN(nullptr, photo.string());
+    return new dialogs::VIMAGEN(nullptr, os::toWindows(photo));
 }
 
 gallery::Registration calculator{
