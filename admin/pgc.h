@@ -122,10 +122,10 @@ class CLPGC {
 
     // ---- Conversion (admin/pgc_conversion.cpp) ----
     // Changes the open company to the target plan (aTargetPlan, or the plan held when empty).
-    // False, with nothing changed, when the target has no rules for cSourcePlan or when the
-    // change failed (the error is then shown). Every table and file it writes, the company
-    // list included, changes in one write batch: a kill or a full disk at any moment leaves
-    // them all as they were or all converted.
+    // False, with nothing changed, when the company folder lies elsewhere (isOwnFolder), when
+    // the target has no rules for cSourcePlan or when the change failed (the error is then
+    // shown). Every table and file it writes, the company list included, changes in one write
+    // batch: a kill or a full disk at any moment leaves them all as they were or all converted.
     bool CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
                     const std::optional<PlanRow>& aTargetPlan);
     CLPGC& CCAMBIADBFS(const TextPairs& aNames);

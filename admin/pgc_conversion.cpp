@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "admin/companies.h"
 #include "admin/pgc.h"
 #include "common/arrays.h"
 #include "common/files.h"
@@ -120,6 +121,9 @@ std::string CLPGC::_CCAMBIAUNA(std::string_view cAccount) const {
 
 bool CLPGC::CAMBIAPLAN(QWidget* oOwner, std::string_view cSourcePlan,
                        const std::optional<PlanRow>& aTargetPlan) {
+    // The change rewrites the company's tables where they lie: never through a link out of
+    // the installation.
+    if (!isOwnFolder(oOwner, data::companyPath())) return false;
     if (aTargetPlan) _LEEFICHERO(aTargetPlan->name, aTargetPlan->path, false);
     const std::string rulesText = V("CONVERSION", rt::upper(rt::allTrim(cSourcePlan)));
     if (rulesText.empty()) {

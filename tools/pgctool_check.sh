@@ -1,14 +1,40 @@
 #!/usr/bin/env bash
 # pgctool over a fresh demo installation: the plans listed, the conversion list of company 1,
-# and its change to PGC2007, read back by an independent reader (python3-dbfread).
+# and its change to PGC2007, read back by an independent reader (python3-dbfread). A company
+# folder linked to a folder outside, or holding a table linked there, is refused in Spanish and
+# what the links point at stays byte for byte.
 set -euo pipefail
-build=$1
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+build=$1 source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root="$scratch/instalación"
+mkdir "$root"
 "$build/tests/fixtures/make_demo_installation" "$root" >/dev/null
 "$build/tools/mkmodels" "$root/Modelos" >/dev/null
+cp "$source/resources/trad.trd" "$root/bin/"
 tool="$build/tools/pgctool"
 fail() { echo "pgctool_check: $*" >&2; exit 1; }
+
+# Company 1 as it stands, outside the installation, reached through a linked company folder
+# (2) and through a linked chart of accounts in a real one (3).
+outside="$scratch/fuera"
+cp -r "$root/QUB001" "$outside"
+ln -s "$outside" "$root/QUB002"
+mkdir "$root/QUB003"
+cp "$outside"/* "$root/QUB003/"
+rm "$root/QUB003/Cuentas.dbf"
+ln -s "$outside/Cuentas.dbf" "$root/QUB003/Cuentas.dbf"
+sums() { (cd "$outside" && find . -type f -exec sha256sum {} + && find . -exec stat -c '%n %s %Y' {} +) | sort; }
+pristine=$(sums)
+for company in 2 3; do
+    status=0
+    refusal=$("$tool" "$root" convert $company PGC2007 2>&1) || status=$?
+    [ "$status" -eq 1 ] && printf '%s' "$refusal" | grep -q \
+        "QUB00$company no es una carpeta propia de la instalación: es un enlace a otro sitio" ||
+        fail "convert $company gave status $status and: $refusal"
+done
+[ "$(sums)" = "$pristine" ] || fail "a file outside the installation changed"
+rm -r "$root/QUB002" "$root/QUB003"
 
 list=$("$tool" "$root" list)
 [ "$list" = $'PGC1990\tPlan General Contable 1990\nPGC2007\tPlan General Contable 2007' ] ||
