@@ -24,6 +24,8 @@ struct Operation {
     int32_t target;  // the company number the operation makes; 0 none
     std::function<bool()> run;
     int32_t removes = 0;  // the unlisted company it deletes for good
+    // What the installation becomes before the operation, beyond the common fixture.
+    std::function<void()> prepare = {};
 };
 
 std::vector<int32_t> listedNumbers() {
@@ -89,9 +91,10 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         fs::remove_all(scratch_, ec);
         CompaniesTest::TearDown();
     }
-    void reset() {
+    void reset(const Operation& op) {
         fs::remove_all(root_);
         fs::copy(pristine_, root_, fs::copy_options::recursive);
+        if (op.prepare) op.prepare();
     }
 
     static std::vector<int32_t> listed() { return listedNumbers(); }
@@ -242,6 +245,20 @@ const std::vector<Operation>& operations() {
              data::FEMPRESAS list;
              return makeTestCompany(nullptr, list, 1, "E");
          }},
+        // The earlier test company deleted from the list, its folder still there: the new
+        // one takes its place, or it stays as it was, never half made or listed unfinished.
+        {"test company over a deleted one", 950,
+         [] {
+             data::FEMPRESAS list;
+             return makeTestCompany(nullptr, list, 1, "E");
+         },
+         0,
+         [] {
+             data::FEMPRESAS list;
+             for (list.GOTOP(); !list.EOF_(); list.SKIP())
+                 if (list.get("NUMERO").asInt() == kTestCompany) list.DELETE();
+             list.CLOSE();
+         }},
         {"purge", 0, [] { return purgeUnlistedCompanies(listedNumbers()).kept.empty(); }, 4},
     };
     return ops;
@@ -250,7 +267,7 @@ const std::vector<Operation>& operations() {
 TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndTheRerunCompletes) {
     ASSERT_NE(realNames(1), "");
     for (const Operation& op : operations()) {
-        reset();
+        reset(op);
         before_ = installation(false);
         const std::string listedBefore = installation(true);
         uint64_t changes = 0;
@@ -267,6 +284,9 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         const int64_t customers = op.target ? customersInOrder(op.target) : 0;
         const std::string removed =
             op.removes ? folderState(pristine_ / companyDir(op.removes).filename()) : "";
+        reset(op);
+        const std::string earlierTestCompany =
+            fs::exists(companyDir(kTestCompany)) ? folderState(companyDir(kTestCompany)) : "";
         // Points spread over the run, just before and after each folder moves, and every one
         // of its last changes, where the company is listed.
         std::vector<uint64_t> points;
@@ -279,7 +299,7 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
         for (uint64_t n : points) {
-            reset();
+            reset(op);
             const std::string what =
                 std::string(op.what) + " killed before change " + std::to_string(n);
             ASSERT_TRUE(dbf::testing::runKilledBefore(n, [&] {
@@ -290,6 +310,15 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
                 << what << ": a listed company is not whole";
             if (op.target == kTestCompany) {
                 EXPECT_EQ(realNamesInTestCompany(), "") << what;
+                // An unlisted QUB950 is the earlier one as it was, or one a recovery refuses
+                // and the next run removes.
+                const std::vector<int32_t> numbers = listed();
+                if (fs::exists(companyDir(kTestCompany)) &&
+                    std::find(numbers.begin(), numbers.end(), kTestCompany) == numbers.end()) {
+                    EXPECT_TRUE(!isWholeCompany(companyFolder(kTestCompany)) ||
+                                folderState(companyDir(kTestCompany)) == earlierTestCompany)
+                        << what << ": a recovery would list an unfinished test company";
+                }
             }
             // What a recovery would find of a company being deleted: all of it or nothing.
             if (op.removes && fs::exists(companyDir(op.removes))) {
@@ -310,7 +339,7 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
 TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
     for (const Operation& op : operations()) {
         if (op.removes) continue;  // needs no room
-        reset();
+        reset(op);
         before_ = installation(false);
         std::vector<uint64_t> steps;
         {
@@ -321,7 +350,7 @@ TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
         after_ = installation(false);
         ASSERT_FALSE(steps.empty()) << op.what;
         for (size_t i = 0; i < steps.size(); i += std::max<size_t>(1, steps.size() / 4)) {
-            reset();
+            reset(op);
             const std::string what =
                 std::string(op.what) + " with room for " + std::to_string(steps[i] - 1) + " bytes";
             {
