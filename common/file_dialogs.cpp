@@ -17,9 +17,12 @@ std::string MDGETFILE(bool lSave, QWidget* hOwner, std::string_view cTitle, std:
     } else {
         request.filters = aFilters;
     }
-    // The dialog service takes and gives native paths in the suite's code page.
-    if (!cDir.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(cDir).string());
-    const std::string chosen = gui::dialogs().chooseFile(hOwner, request);
-    if (chosen.empty()) return {};
-    return os::fromDisplayPath(chosen);
+    request.folder = cDir;
+    return askForFile(hOwner, std::move(request));
+}
+
+std::string askForFile(QWidget* hOwner, gui::FileRequest request) {
+    if (!request.folder.empty())
+        request.folder = rt::cp::utf8ToAnsi(os::resolve(request.folder).string());
+    return os::fromDisplayPath(gui::dialogs().chooseFile(hOwner, request));
 }

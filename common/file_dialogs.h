@@ -11,6 +11,11 @@
 
 class QWidget;
 
+// The file chosen in answer to request, whose folder is in the suite's Windows form ("" for the
+// person's documents), in that form; "" when the user cancels. The dialog service takes and
+// gives native paths in the suite's code page: every file request goes through here.
+std::string askForFile(QWidget* hOwner, gui::FileRequest request);
+
 // The chosen path, or "" when the user cancels or the dialog fails (headless: the dialog
 // service is asked; the owner is only passed on). Without filters all files
 // are offered and an empty cFile proposes "*.*"; with filters the first is preselected.

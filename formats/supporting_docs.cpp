@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/arrays.h"
+#include "common/file_dialogs.h"
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/shell.h"
@@ -144,16 +145,16 @@ void CLJUSTIFICANTES::NUEVO() {
     std::string start = startup::GPARGEN ? startup::GPARGEN->VALORCOMANDO("DIRJUSTIFICANTES") : "";
     if (start.empty()) {
         const char* home = std::getenv("HOME");
-        start = home ? home : "/";
+        start = os::toWindows(home ? home : "/");
     }
     gui::FileRequest request;
     request.title = texts::COMUN("JUSTIFICANTE", "");
-    request.folder = os::resolve(start).string();
-    const std::string chosen = gui::dialogs().chooseFile(owner_, request);
+    request.folder = start;
+    const std::string chosen = askForFile(owner_, std::move(request));
     if (chosen.empty()) return;
-    const std::filesystem::path source(chosen);
+    const std::filesystem::path source = native(chosen);
     if (!std::filesystem::is_regular_file(source)) {
-        MUESTRAERROR(owner_, texts::COMUN("NO_EXISTE_FICHERO", chosen));
+        MUESTRAERROR(owner_, texts::COMUN("NO_EXISTE_FICHERO", os::displayPath(chosen)));
         return;
     }
     if (startup::GPARGEN) {
@@ -193,8 +194,8 @@ void CLJUSTIFICANTES::NUEVO() {
     }
     // The list is joined by ";": a name holding one would read back as two.
     const std::string stored = prefix0 + rt::padL(std::to_string(u), 5, '0') + "_" +
-                               rt::strTran(source.filename().string(), ";", "_");
-    const std::filesystem::path target = dir / stored;
+                               rt::strTran(os::toWindows(source.filename()), ";", "_");
+    const std::filesystem::path target = native(folder() + stored);
     if (!COPIAFICHERO(os::toWindows(source), os::toWindows(target))) {
         MUESTRAERROR(
             owner_,

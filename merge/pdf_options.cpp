@@ -2,6 +2,7 @@
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
+#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/files.h"
 #include "common/messages.h"
@@ -25,11 +26,6 @@ std::string pkcs11LibraryPath = "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so";
 
 bool endsInPdf(std::string_view cName) {
     return rt::upper(rt::right(cName, 4)) == ".PDF";
-}
-
-// The folder of a Windows-form path as a native path, and its name.
-std::string nativeFolder(std::string_view cPath) {
-    return os::resolve(FILEPATH(cPath)).string();
 }
 
 }  // namespace
@@ -116,12 +112,11 @@ bool PdfOptionsCore::BUSCARPDF() {
     gui::FileRequest request;
     request.title = texts::COMUN("NOMBRE_FICHERO", "");
     request.filters = {{texts::COMUN("FICHERO_PDF", ""), "*.pdf"}};
-    request.folder = nativeFolder(form.fichero);
+    request.folder = FILEPATH(form.fichero);
     request.fileName = CNOMFICHERO(form.fichero);
     request.save = true;
-    const std::string chosen = gui::dialogs().chooseFile(window_, request);
-    if (chosen.empty()) return false;
-    std::string file = os::toWindows(chosen);
+    std::string file = askForFile(window_, std::move(request));
+    if (file.empty()) return false;
     if (!endsInPdf(file)) file += ".pdf";
     if (!LSOBREESCRIBIR(file)) return false;
     guarda("DIRPDFGUARDAR", FILEPATH(file));
@@ -133,12 +128,12 @@ bool PdfOptionsCore::BUSCARPFX() {
     gui::FileRequest request;
     request.title = texts::COMUN("CERTIFICADO", "");
     request.filters = {{texts::COMUN("FICHERO_CON_FIRMA_*_PFX", ""), "*.pfx"}};
-    request.folder = form.pfx.empty() ? std::string() : nativeFolder(form.pfx);
+    request.folder = form.pfx.empty() ? std::string() : FILEPATH(form.pfx);
     request.fileName = form.pfx.empty() ? std::string() : CNOMFICHERO(form.pfx);
     request.save = true;
-    const std::string chosen = gui::dialogs().chooseFile(window_, request);
+    std::string chosen = askForFile(window_, std::move(request));
     if (chosen.empty()) return false;
-    form.pfx = os::toWindows(chosen);
+    form.pfx = std::move(chosen);
     return true;
 }
 

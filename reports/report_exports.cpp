@@ -10,6 +10,7 @@
 
 #include "common/arrays.h"
 #include "common/engine_failure.h"
+#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -144,8 +145,7 @@ std::vector<dbf::FieldDef> exportStructure(
 
 }  // namespace
 
-// The file the user chooses to create, in the suite's Windows form; "" when cancelled. The
-// dialog service takes and gives native paths in the suite's code page.
+// The file the user chooses to create, in the suite's Windows form; "" when cancelled.
 std::string chooseFileToCreate(QWidget* owner, const std::string& title, const std::string& folder,
                                std::vector<gui::FileFilter> filters, const std::string& name) {
     gui::FileRequest request;
@@ -153,9 +153,8 @@ std::string chooseFileToCreate(QWidget* owner, const std::string& title, const s
     request.save = true;
     request.fileName = name;
     request.filters = std::move(filters);
-    if (!folder.empty()) request.folder = rt::cp::utf8ToAnsi(os::resolve(folder).string());
-    const std::string chosen = gui::dialogs().chooseFile(owner, request);
-    return os::fromDisplayPath(chosen);
+    request.folder = folder;
+    return askForFile(owner, std::move(request));
 }
 
 std::string& exportFolder() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/arrays.h"
+#include "common/file_dialogs.h"
 #include "common/file_names.h"
 #include "common/messages.h"
 #include "common/shell.h"
@@ -211,7 +212,7 @@ void VEINFOADICIONAL::SETUP(std::string_view cTipo, int64_t nNumero) {
         startFolder_ = FILEPATH(info_->AEXTERNOS.front());
     } else {
         const char* home = std::getenv("HOME");
-        startFolder_ = home ? home : "/";
+        startFolder_ = os::toWindows(home ? home : "/");
     }
 }
 
@@ -283,10 +284,9 @@ void VEINFOADICIONAL::NUEVO() {
     if (!info_) return;
     gui::FileRequest request;
     request.title = texts::COMUN("DOCUMENTO_EXTERNO", "");
-    request.folder = os::resolve(startFolder_).string();
-    const std::string chosen = gui::dialogs().chooseFile(this, request);
-    if (chosen.empty()) return;
-    const std::string reference = os::toWindows(chosen);
+    request.folder = startFolder_;
+    const std::string reference = askForFile(this, std::move(request));
+    if (reference.empty()) return;
     if (!CLINFOADICIONAL::referenceAllowed(this, reference)) return;
     info_->AEXTERNOS.push_back(reference);
     MUESTRALV();

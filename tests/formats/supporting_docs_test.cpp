@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "startup/parameter_store.h"
 #include "startup/parametros.h"
 #include "startup/pargen.h"
@@ -56,6 +58,23 @@ TEST_F(SupportingDocsTest, AddingTakesTheNextFreeRunningNumberCopiesAndOpens) {
     ASSERT_EQ(dialogs_.calls("start").size(), 1u);
     EXPECT_EQ(startup::GPARGEN->VALORCOMANDO("DIRJUSTIFICANTES").back(), '\\');
     EXPECT_EQ(pargen_->saves, 1);
+}
+
+// The chooser answers a native path in the suite's code page, as the file dialog does: a
+// document whose folder and name hold "ñ" and "€" is copied under its own name, stored in that
+// code page, and its folder remembered in the suite's Windows form.
+TEST_F(SupportingDocsTest, ADocumentNamedWithAccentsIsCopiedUnderItsName) {
+    const std::filesystem::path folder = root_ / "mine" / "Año ñ €";
+    std::filesystem::create_directories(folder);
+    writeBytes(folder / "Factura señor €.pdf", "factura");
+    CLJUSTIFICANTES j(nullptr, "F", 4);
+    dialogs_.answerFile(rt::cp::utf8ToAnsi((folder / "Factura señor €.pdf").string()));
+    j.NUEVO();
+    EXPECT_EQ(j.files(),
+              (std::vector<std::string>{rt::cp::utf8ToAnsi("007_F_00001_Factura señor €.pdf")}));
+    EXPECT_EQ(readBytes(docs() / "007_F_00001_Factura señor €.pdf"), "factura");
+    EXPECT_EQ(startup::GPARGEN->VALORCOMANDO("DIRJUSTIFICANTES"), os::toWindows(folder) + "\\");
+    EXPECT_TRUE(dialogs_.calls("box").empty());
 }
 
 TEST_F(SupportingDocsTest, CounterLimitsAndNamesHoldingSemicolons) {

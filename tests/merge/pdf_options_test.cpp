@@ -6,6 +6,7 @@
 
 #include "common/dialog_result.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "tests/merge/merge_test_support.h"
 
 namespace merge::testing {
@@ -234,6 +235,16 @@ TEST_F(PdfOptionsTest, TheTargetChooser) {
     EXPECT_EQ(stored("DIRPDFGUARDAR"), windows("otra\\"));
     const auto request = dialogs->calls("file").front();
     EXPECT_EQ(request.title, "NOMBRE_FICHERO ");
+    // The file dialog answers a native path in the suite's code page: a folder and a name
+    // holding "ñ" and "€" reach the target and the certificate in the suite's Windows form.
+    fs::create_directories(scratch.path() / "año €");
+    dialogs->answerFile(rt::cp::utf8ToAnsi((scratch.path() / "año €/señal").string()));
+    EXPECT_TRUE(core.BUSCARPDF());
+    EXPECT_EQ(core.form.fichero, windows(rt::cp::utf8ToAnsi("año €\\señal.pdf")));
+    EXPECT_EQ(stored("DIRPDFGUARDAR"), windows(rt::cp::utf8ToAnsi("año €\\")));
+    dialogs->answerFile(rt::cp::utf8ToAnsi((scratch.path() / "año €/firma ñ.pfx").string()));
+    EXPECT_TRUE(core.BUSCARPFX());
+    EXPECT_EQ(core.form.pfx, windows(rt::cp::utf8ToAnsi("año €\\firma ñ.pfx")));
 }
 
 TEST_F(PdfOptionsTest, TheCardConfigurationDefault) {

@@ -7,6 +7,7 @@
 #include "formats/widgets/additional_info.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "tests/formats/formats_test_support.h"
 
 namespace formats {
@@ -54,6 +55,26 @@ TEST_F(InfoWindowTest, LabelsValuesAndReferencesAsTheUserSeesThem) {
     EXPECT_EQ(CLINFOADICIONAL("C", 1).ADATOS[1], "Nuevo");
     EXPECT_TRUE(window.grab().save(
         QString::fromStdString((outputFolder() / "formats-infoadicional.png").string())));
+}
+
+// The file dialog answers a native path in the suite's code page: a document whose folder and
+// name hold "ñ" and "€" is referenced in the suite's Windows form and shown by its own name.
+TEST_F(InfoWindowTest, ADocumentNamedWithAccentsIsReferencedWhereItIs) {
+    const std::filesystem::path folder = root_ / "Año ñ €";
+    std::filesystem::create_directories(folder);
+    writeBytes(folder / "Señal €.pdf", "x");
+    VEINFOADICIONAL window;
+    window.SETUP("C", 1);
+    dialogs_.answerFile(rt::cp::utf8ToAnsi((folder / "Señal €.pdf").string()));
+    window.NUEVO();
+    auto* list = static_cast<QTreeWidget*>(window.control("LV"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(gui::fromQt(list->topLevelItem(0)->text(0)),
+              rt::cp::utf8ToAnsi("Señal €.pdf [ ") + os::displayPath(os::toWindows(folder) + "\\") +
+                  " ]");
+    window.GRABA(1);
+    EXPECT_EQ(CLINFOADICIONAL("C", 1).AEXTERNOS,
+              std::vector<std::string>{os::toWindows(folder / "Señal €.pdf")});
 }
 
 }  // namespace
