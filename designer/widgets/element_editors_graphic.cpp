@@ -116,7 +116,7 @@ std::vector<std::string> VFGRAFICOS::pictureFiles() const {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(os::resolve(folder_), ec))
-        if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+        if (entry.is_regular_file(ec)) names.push_back(os::toWindows(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

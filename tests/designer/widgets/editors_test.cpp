@@ -26,6 +26,7 @@
 #include "designer/widgets/vgencuadro.h"
 #include "dialogs/widgets/input_dialogs.h"
 #include "formats/document_formats.h"
+#include "platform/runtime/codepage.h"
 #include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/printing/fake_printers.h"
@@ -313,6 +314,29 @@ TEST_F(PicturesTest, APictureOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "sello.bmp"));
     EXPECT_EQ(dialog.value("FICHERO"), "sello.bmp");
     EXPECT_EQ(dialogs_.calls("box").size(), 2u);
+}
+
+// The file dialog answers a native path in the suite's code page; the sheet stores a picture's
+// name in that code page. A picture named with "ñ" and "€" is chosen, listed and deleted by
+// that name.
+TEST_F(PicturesTest, APictureNamedWithAccentsIsChosenListedAndDeletedByItsName) {
+    VFGRAFICOS dialog(nullptr);
+    dialog.SETUP(113, rt::Value(), rt::Value(), "");
+    dialog.SETUP2(picture_, 0);
+    bmp(root_ / "elsewhere" / "Sello año €.bmp", Qt::green);
+    dialogs_.answerFile(rt::cp::utf8ToAnsi((root_ / "elsewhere" / "Sello año €.bmp").string()));
+    dialog.BUSCAR();
+    ASSERT_TRUE(std::filesystem::exists(folder_ / "Sello año €.bmp"));
+    EXPECT_EQ(dialog.value("FICHERO"), rt::cp::utf8ToAnsi("Sello año €.bmp"));
+    dialog.MENUCOMMAND(windows::CMD_ELEGIR);
+    EXPECT_EQ(picture_.CFICHERO, rt::cp::utf8ToAnsi("Sello año €.bmp"));
+    dialogs_.answerPick({1});
+    dialogs_.answerBox(gui::Button::Yes);
+    dialog.BORRAR();
+    EXPECT_EQ(dialogs_.calls("pick").front().args,
+              (std::vector<std::string>{rt::cp::utf8ToAnsi("Sello año €.bmp"), "logo.bmp"}));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Sello año €.bmp"));
+    EXPECT_EQ(dialogs_.calls("box").size(), 1u);  // the question, and no failure
 }
 
 TEST_F(PicturesTest, DeletingAPictureAsksFirstAndAFileIsStillRequired) {
