@@ -73,7 +73,7 @@ int fail(const std::string& text) {
 // A company number of the command line; refused (after its message) unless it is one.
 std::optional<int32_t> number(const std::string& text) {
     const std::optional<int32_t> n = common::companyNumber(text);
-    if (!n) fail(common::companyNumberRefusal(text));
+    if (!n) fail(common::companyNumberRefusal(rt::cp::utf8ToAnsi(text)));
     return n;
 }
 

@@ -5,8 +5,10 @@
 //   --order TAG       prints the records in the order of a tag
 //   --seek TAG KEY    prints the first record whose key in TAG begins with KEY (numbers and
 //                     dates YYYYMMDD for numeric and date tags); exit 1 when there is none
+#include <charconv>
+#include <cmath>
 #include <iostream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,12 +91,22 @@ void printTags(const dbf::WorkArea& w, std::ostream& out) {
     }
 }
 
-// The key to seek in a tag, as the work area takes it.
-rt::Value seekValue(const dbf::WorkArea& w, const std::string& key) {
+// The key to seek in a tag, as the work area takes it; nullopt after the refusal of a key that a
+// numeric tag cannot take, read whole ("1abc" is not 1).
+std::optional<rt::Value> seekValue(const dbf::WorkArea& w, const std::string& key) {
     const dbf::IndexTag* tag = w.indexFile()->tags()[static_cast<size_t>(w.indexOrd() - 1)];
     switch (tag->info().keyType) {
-        case 'N':
-            return std::stod(key);
+        case 'N': {
+            double n = 0;
+            const char* end = key.data() + key.size();
+            const auto read = std::from_chars(key.data(), end, n);
+            if (key.empty() || read.ec != std::errc() || read.ptr != end || !std::isfinite(n)) {
+                os::failure(kProgram, "«" + key + "» no vale como clave de " + tag->info().name +
+                                          ": ha de ser un número.");
+                return std::nullopt;
+            }
+            return n;
+        }
         case 'D':
             return rt::stod(key);
         default:
@@ -128,7 +140,9 @@ int main(int argc, char** argv) {
             return os::usageError(kProgram, "la tabla no tiene la etiqueta " + order);
         }
         if (seek) {
-            if (!w.seek(seekValue(w, args.positional[1]))) return 1;
+            const std::optional<rt::Value> key = seekValue(w, args.positional[1]);
+            if (!key) return os::kExitFailure;
+            if (!w.seek(*key)) return 1;
             printRecord(w, std::cout);
             return 0;
         }
@@ -137,8 +151,6 @@ int main(int argc, char** argv) {
             printRecord(w, std::cout);
     } catch (const rt::RuntimeError& e) {
         return os::failure(kProgram, e.info().description);
-    } catch (const std::invalid_argument&) {  // a key that is not a number
-        return os::usageError(kProgram, "la clave no es un número");
     } catch (const std::exception& e) {
         return os::failure(kProgram, e.what());
     }

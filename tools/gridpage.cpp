@@ -13,7 +13,6 @@
 #include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
-#include "platform/runtime/whole_number.h"
 #include "windows/grid.h"
 
 namespace {
@@ -54,15 +53,16 @@ int main(int argc, char** argv) {
     if (args.positional.size() != 1) return os::usageError(kProgram);
     const std::string order = args.value("order");
     const std::optional<int64_t> rows =
-        args.has("rows") ? rt::wholeNumberIn(args.value("rows"), 1, windows::GridPage::kMaxPageRows)
+        args.has("rows") ? os::wholeNumberArgument(kProgram, "valor de --rows", args.value("rows"),
+                                                   1, windows::GridPage::kMaxPageRows)
                          : std::optional<int64_t>(10);
-    if (!rows)
-        return os::usageError(kProgram, "--rows ha de ser un número del 1 al " +
-                                            std::to_string(windows::GridPage::kMaxPageRows));
-    const std::optional<int64_t> recno = args.has("goto")
-                                             ? rt::wholeNumberIn(args.value("goto"), 1, INT64_MAX)
-                                             : std::optional<int64_t>(0);
-    if (!recno) return os::usageError(kProgram, "--goto ha de ser un número de registro");
+    if (!rows) return os::kExitFailure;
+    // Record numbers are those a table can hold: none wraps onto another record.
+    const std::optional<int64_t> recno =
+        args.has("goto") ? os::wholeNumberArgument(kProgram, "valor de --goto", args.value("goto"),
+                                                   1, UINT32_MAX)
+                         : std::optional<int64_t>(0);
+    if (!recno) return os::kExitFailure;
     try {
         data::JSERVER table(os::toWindows(args.positional[0]), false, true);
         if (!order.empty()) table.SETORDER(order);

@@ -18,7 +18,6 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
-#include "platform/runtime/whole_number.h"
 #include "printing/jprint.h"
 #include "printing/page_files.h"
 #include "printing/page_table.h"
@@ -125,20 +124,18 @@ int main(int argc, char** argv) {
     const std::string target = args.value(mode.substr(2));
     int width = 2100, height = 2970;
     if (args.has("size")) {
-        const std::string size = args.value("size");
-        const size_t x = size.find('x');
-        const auto w = rt::wholeNumberIn(size.substr(0, x), 1, 100000);
-        const auto h = x == std::string::npos ? std::nullopt
-                                              : rt::wholeNumberIn(size.substr(x + 1), 1, 100000);
-        if (!w || !h) return os::usageError(kProgram, "--size se escribe ANCHOxALTO: 2100x2970");
-        width = static_cast<int>(*w);
-        height = static_cast<int>(*h);
+        const auto size =
+            os::sizeArgument(kProgram, "valor de --size", args.value("size"), 1, 100000);
+        if (!size) return os::kExitFailure;
+        width = static_cast<int>(size->first);
+        height = static_cast<int>(size->second);
     }
-    if (args.has("adjust") && !tools::setPrintAdjustments(args.value("adjust")))
-        return os::usageError(kProgram, "--adjust se escribe ANCHOxALTO: 127x127");
+    if (args.has("adjust") && !tools::setPrintAdjustments(kProgram, args.value("adjust")))
+        return os::kExitFailure;
     std::optional<int64_t> zoom;
-    if (mode == "--png" && !(zoom = rt::wholeNumberIn(args.value("zoom"), 5, 400)))
-        return os::usageError(kProgram, "--zoom ha de ser un número del 5 al 400");
+    if (mode == "--png" &&
+        !(zoom = os::wholeNumberArgument(kProgram, "valor de --zoom", args.value("zoom"), 5, 400)))
+        return os::kExitFailure;
 
     std::vector<std::string> pages = printing::readPageFile(source);
     if (pages.empty()) {

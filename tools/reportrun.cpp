@@ -63,8 +63,9 @@ const os::ProgramInfo kProgram{
     "          [--export-dbf SALIDA.dbf] [--totals-dbf SALIDA.dbf] [--title TEXTO]\n"
     "          [--adjust ANCHOxALTO]",
     "Hace un listado de las columnas de una tabla dBASE sin la ventana de listados: los\n"
-    "campos impresos separados por comas, cada uno con su ancho en milímetros y S si se\n"
-    "suma. Sin ninguna otra salida, las páginas se dibujan en la carpeta actual.",
+    "campos impresos separados por comas, cada uno con su ancho en milímetros (un número\n"
+    "entero del 1 al 1000) y S si se suma. Sin ninguna otra salida, las páginas se dibujan\n"
+    "en la carpeta actual.",
     {{"png", "CARPETA", "cada página como CARPETA/page-N.png"},
      {"print", "COLA", "las páginas impresas en una cola de impresión"},
      {"export-dbf", "SALIDA.dbf", "los datos del listado exportados a una tabla dBASE"},
@@ -83,6 +84,19 @@ std::vector<std::string> split(const std::string& s, char sep) {
         if (pos == std::string::npos) return out;
         start = pos + 1;
     }
+}
+
+// The widths the fieldSpec list gives, whole millimetres, checked before anything starts; false
+// after the refusal of one that is not.
+bool widthsAreWhole(const std::string& fieldSpec) {
+    for (const std::string& item : split(fieldSpec, ',')) {
+        const std::vector<std::string> parts = split(item, ':');
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (parts[i] != "S" && !parts[i].empty() &&
+                !os::wholeNumberArgument(kProgram, "ancho de " + parts[0], parts[i], 1, 1000))
+                return false;
+    }
+    return true;
 }
 
 // The report columns of the fieldSpec list over the table's structure; empty on an unknown field.
@@ -131,8 +145,9 @@ int main(int argc, char** argv) {
                 totalsDbf = args.value("totals-dbf");
     const std::string queue = rt::cp::utf8ToAnsi(args.value("print"));
     const std::string title = rt::cp::utf8ToAnsi(args.value("title"));
-    if (args.has("adjust") && !tools::setPrintAdjustments(args.value("adjust")))
-        return os::usageError(kProgram, "--adjust se escribe ANCHOxALTO: 127x127");
+    if (args.has("adjust") && !tools::setPrintAdjustments(kProgram, args.value("adjust")))
+        return os::kExitFailure;
+    if (!widthsAreWhole(args.positional[1])) return os::kExitFailure;
     if (pngDir.empty() && queue.empty() && exportDbf.empty() && totalsDbf.empty()) pngDir = ".";
     const std::filesystem::path tablePath = std::filesystem::absolute(args.positional[0]);
     std::error_code ec;

@@ -20,7 +20,6 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
-#include "platform/runtime/whole_number.h"
 #include "startup/network.h"
 #include "startup/widgets/start.h"
 #include "tools/sample_sheet_owner.h"
@@ -96,8 +95,9 @@ int main(int argc, char** argv) {
     if (args.size() != 3) return os::usageError(kProgram);
     if (args[1].empty() || args[1].size() > 2)
         return os::usageError(kProgram, "el tipo de documento tiene uno o dos caracteres");
-    const std::optional<int64_t> sheet = rt::wholeNumberIn(args[2], 1, 999);
-    if (!sheet) return os::usageError(kProgram, "el número de hoja va del 1 al 999");
+    const std::optional<int64_t> sheet =
+        os::wholeNumberArgument(kProgram, "número de hoja", args[2], 1, 999);
+    if (!sheet) return os::kExitFailure;
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
     if (ec || !std::filesystem::is_directory(root))

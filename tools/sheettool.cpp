@@ -35,7 +35,6 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
-#include "platform/runtime/whole_number.h"
 #include "printing/jprint.h"
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
@@ -370,10 +369,9 @@ int run(const os::ProgramArguments& args) {
     const char* numbered[3] = {"records", "blanks", "default"};
     for (int i = 0; i < 3; ++i) {
         if (!args.has(numbered[i])) continue;
-        const auto n = rt::wholeNumberIn(args.value(numbered[i]), i == 2 ? 1 : 0, 1'000'000);
-        if (!n)
-            return os::usageError(kProgram,
-                                  "--" + std::string(numbered[i]) + " ha de ser un número entero");
+        const auto n = os::wholeNumberArgument(kProgram, "valor de --" + std::string(numbered[i]),
+                                               args.value(numbered[i]), i == 2 ? 1 : 0, 1'000'000);
+        if (!n) return os::kExitFailure;
         values[i] = static_cast<long>(*n);
     }
     const std::string& command = a[0];
@@ -389,8 +387,8 @@ int run(const os::ProgramArguments& args) {
     if (command == "candidates")
         return candidates(a[1], rt::cp::utf8ToAnsi(a[2]), args.has("same"));
     if (command == "limpia") return limpia(a[1], rt::cp::utf8ToAnsi(args.value("type")));
-    const auto position = rt::wholeNumberIn(a[3], 1, 1'000'000);
-    if (!position) return os::usageError(kProgram, "la posición ha de ser un número entero");
+    const auto position = os::wholeNumberArgument(kProgram, "posición", a[3], 1, 1'000'000);
+    if (!position) return os::kExitFailure;
     if (args.has("pdf") == args.has("printer"))
         return os::usageError(kProgram, "print lleva --pdf o --printer");
     return printDocument(a[1], rt::cp::utf8ToAnsi(a[2]), static_cast<long>(*position), values[0],

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/whole_number.h"
 
 namespace os {
 
@@ -91,6 +92,35 @@ int failure(const ProgramInfo& program, std::string_view message) {
 
 int ansiFailure(const ProgramInfo& program, std::string_view message) {
     return failure(program, rt::cp::ansiToUtf8(message));
+}
+
+namespace {
+
+// The refusal of a value that is not the whole number or numbers it must be.
+void refuseNumber(const ProgramInfo& program, std::string_view what, std::string_view text,
+                  std::string_view form, int64_t lo, int64_t hi) {
+    failure(program, "«" + std::string(text) + "» no vale como " + std::string(what) + ": " +
+                         std::string(form) + " del " + std::to_string(lo) + " al " +
+                         std::to_string(hi) + ".");
+}
+
+}  // namespace
+
+std::optional<int64_t> wholeNumberArgument(const ProgramInfo& program, std::string_view what,
+                                           std::string_view text, int64_t lo, int64_t hi) {
+    const std::optional<int64_t> n = rt::wholeNumberIn(text, lo, hi);
+    if (!n) refuseNumber(program, what, text, "ha de ser un número entero", lo, hi);
+    return n;
+}
+
+std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& program,
+                                                        std::string_view what,
+                                                        std::string_view text, int64_t lo,
+                                                        int64_t hi) {
+    const auto size = rt::wholeNumbersIn(text, 'x', lo, hi);
+    if (!size)
+        refuseNumber(program, what, text, "se escribe ANCHOxALTO, dos números enteros", lo, hi);
+    return size;
 }
 
 int answerHelpOrVersion(const ProgramInfo& program, bool help) {

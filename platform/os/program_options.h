@@ -5,10 +5,12 @@
 // exit status. This reader uses getopt_long; programs that start Qt read the same description
 // with QCommandLineParser (platform/gui/widgets/program_options.h). Texts are Spanish and UTF-8,
 // as a terminal takes them.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -69,6 +71,19 @@ int usageError(const ProgramInfo& program, std::string_view why = {});
 int failure(const ProgramInfo& program, std::string_view message);
 // The same for a message in the suite's ANSI code page (a translated text, a table's text).
 int ansiFailure(const ProgramInfo& program, std::string_view message);
+
+// A whole number the command line gives as `what` ("valor de --rows", "número de hoja"), read
+// whole from lo to hi (rt::wholeNumberIn: "007" is 7, "1abc", " 7", "+7" and "-1" are no
+// number); nullopt after its refusal on the standard error, "NAME: «TEXT» no vale como WHAT:
+// ha de ser un número entero del LO al HI.", the program then ending with kExitFailure as for
+// any value it refuses.
+std::optional<int64_t> wholeNumberArgument(const ProgramInfo& program, std::string_view what,
+                                           std::string_view text, int64_t lo, int64_t hi);
+// Two such numbers joined by "x", a width and a height ("2100x2970"), refused alike.
+std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& program,
+                                                        std::string_view what,
+                                                        std::string_view text, int64_t lo,
+                                                        int64_t hi);
 
 // Prints --help or --version as asked. Both readers end here.
 int answerHelpOrVersion(const ProgramInfo& program, bool help);

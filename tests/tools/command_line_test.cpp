@@ -154,10 +154,12 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kProgram
                              return std::string(info.param.name);
                          });
 
-// Company numbers from a command line are read whole and must lie from 1 to 999: a number that
-// would wrap onto a company in 32 bits, or one followed by letters, is refused in Spanish with
-// status 1 and the installation stays byte for byte as it was.
-TEST(CompanyNumbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
+// Numbers from a command line are read whole and must lie in their range, companies from 1 to
+// 999: a number that would wrap onto a company or a record in 32 or 64 bits, one followed by
+// letters, a sign or a blank, is refused in Spanish with status 1, and neither the installation
+// nor the folder the program runs in changes. Leading zeros are a person's way of writing the
+// same number: "007" is company 7, as its folder QUB007 says.
+TEST(Numbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
     const fs::path base = testsupport::testOutputFolder("command_line");
     std::string tmpl = (base / "numbers-XXXXXX").string();
     const fs::path scratch = ::mkdtemp(tmpl.data());
@@ -172,9 +174,12 @@ TEST(CompanyNumbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* program;
         std::string arguments;
-        const char* says;
+        const char* says;  // on the standard error, or the standard output when it succeeds
+        int status = 1;
     };
     const char* notACompany = "no es un número de empresa";
+    const std::string table = "'" + (root / "QUB001" / "Clientes.dbf").string() + "'";
+    const std::string sheet = "'" + (root / "ejemplos" / "hoja.txt").string() + "'";
     const std::vector<Case> cases = {
         {"tools/companyadmin", r + " empty 4294967297", notACompany},
         {"tools/companyadmin", r + " empty 1abc", notACompany},
@@ -197,12 +202,35 @@ TEST(CompanyNumbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"tools/mergerun", "--database " + r + "/QUB1abc salida.db", "no es la carpeta"},
         {"app/clientesgoldmine", "4294967297", notACompany},
         {"app/clientesgoldmine", "1abc", notACompany},
+        // The number refused is shown as typed, in UTF-8.
+        {"tools/companyadmin", r + " empty ñ", "«ñ» no es un número de empresa"},
+        {"tools/companyadmin", r + " empty ' 7'", notACompany},
+        {"tools/companyadmin", r + " empty +7", notACompany},
+        {"tools/companyadmin", r + " empty 007", "QUB007"},  // company 7, which has no data
+        {"tools/pgctool", r + " rules 07 PGC2007", "La empresa 7 no existe"},
+        // Other counts and positions, refused alike in their own ranges.
+        {"tools/gridpage", table + " --goto 4294967297", "no vale como valor de --goto"},
+        {"tools/gridpage", table + " --goto 99999999999999999999999", "del 1 al 4294967295"},
+        {"tools/gridpage", table + " --rows 1abc", "no vale como valor de --rows"},
+        {"tools/gridpage", table + " --rows 007 --goto 02", ">     2 | 2 |", 0},
+        {"tools/dbfdump", table + " --seek NUMERO 1abc", "no vale como clave de NUMERO"},
+        {"tools/sheettool", "formats " + r + " 01 --default 0", "no vale como valor de --default"},
+        {"tools/sheettool", "print " + r + " 01 4294967297 --records 1 --pdf salida.pdf",
+         "no vale como posición"},
+        {"tools/sheettool", "page " + sheet + " --records 1abc --pdf salida.pdf", "--records"},
+        {"tools/sheetdesigner", r + " 01 1abc", "no vale como número de hoja"},
+        {"tools/pagetool", "paginas.txt --size 4294967297x2970 --pdf salida.pdf", "ANCHOxALTO"},
+        {"tools/pagetool", "paginas.txt --png salida.png --zoom 1abc", "del 5 al 400"},
+        {"tools/pagetool", "paginas.txt --adjust 1abcx0 --pdf salida.pdf", "--adjust"},
+        {"tools/reportrun", table + " NUMERO:1abc --png salida", "no vale como ancho de NUMERO"},
+        {"tools/reportrun", table + " NUMERO --adjust 10001x0 --png salida", "del 0 al 10000"},
     };
     for (const Case& c : cases) {
         const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
-        EXPECT_EQ(o.status, 1) << c.program << " " << c.arguments << ": " << o.err;
-        EXPECT_NE(o.err.find(c.says), std::string::npos)
-            << c.program << " " << c.arguments << ": " << o.err;
+        EXPECT_EQ(o.status, c.status) << c.program << " " << c.arguments << ": " << o.err;
+        EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.says), std::string::npos)
+            << c.program << " " << c.arguments << ": " << o.out << o.err;
+        EXPECT_TRUE(validUtf8(o.err)) << o.err;
         EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
