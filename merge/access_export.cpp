@@ -24,6 +24,7 @@
 #include "data/servidores.h"
 #include "platform/dbf/file_io.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -347,9 +348,11 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
     const std::string values[][2] = {
         {"{NUMDBFS}", std::to_string(data::GSERVIDORES->NUMDBFS())},
         {"{FICHMDB}", scriptPath(cMdb)},
-        {"{CAPTION}", CNOMFICHERO(cMdb)},
+        // The script is Python source, read as UTF-8: a name with "ñ" or "€" in the suite's
+        // code page would stop it before it starts.
+        {"{CAPTION}", rt::cp::ansiToUtf8(CNOMFICHERO(cMdb))},
         {"{FICHDAT}", scriptPath(cDat)},
-        {"{CANCELAR}", common::texts::GENERAL("CANCELAR_MM")},
+        {"{CANCELAR}", rt::cp::ansiToUtf8(common::texts::GENERAL("CANCELAR_MM"))},
         {"{ERROR}", scriptPath(result)},
     };
     std::string script = readFile(templ);

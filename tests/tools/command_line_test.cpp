@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/command_output.h"
 #include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
 #include "tests/support/tree_snapshot.h"
@@ -234,6 +235,56 @@ TEST(Numbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
         EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+// Folders and files named as people name them, with blanks, "ñ" and "€": each program finds
+// them, writes where it was told, speaks UTF-8 and ends with status 0. The database export's
+// script names the database it builds: a name in the suite's code page stopped Python there.
+TEST(Paths, NamesWithBlanksAndAccentsAreFoundAndWrittenAsGiven) {
+    const fs::path base = testsupport::testOutputFolder("command_line");
+    std::string tmpl = (base / "paths-XXXXXX").string();
+    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const fs::path root = scratch / "demo ñ €", out = scratch / "salida ñ €";
+    auto quoted = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    // The demo as its own command lays it out: the generator, the export's template and its
+    // control file are there.
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(std::system(("bash " + quoted(fs::path(source) / "scripts/lay-out-demo") + " " +
+                           quoted(buildFolder()) + " " + quoted(root) + " >/dev/null")
+                              .c_str()),
+              0);
+    fs::create_directories(out);
+    const std::string table = quoted(root / "QUB001" / "Clientes.dbf");
+
+    struct Case {
+        const char* program;
+        std::string arguments;
+        fs::path writes;  // empty when it only reads
+    };
+    const std::vector<Case> cases = {
+        {"tools/dbfcheck", table, {}},
+        {"tools/dbfdump", table + " --tags", {}},
+        {"tools/gridpage", table + " --rows 1", {}},
+        {"tools/mkmodels", quoted(out / "modelos ñ €"), out / "modelos ñ €" / "Clientes.dbf"},
+        {"tools/mergerun",
+         "--database " + quoted(root / "QUB001") + " " + quoted(out / "empresa ñ €.db"),
+         out / "empresa ñ €.db"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runIn(out, buildFolder() / c.program, c.arguments, scratch);
+        EXPECT_EQ(o.status, 0) << c.program << " " << c.arguments << ": " << o.err;
+        EXPECT_TRUE(validUtf8(o.out) && validUtf8(o.err)) << o.out << o.err;
+        if (!c.writes.empty()) {
+            EXPECT_TRUE(fs::exists(c.writes)) << c.program;
+        }
+    }
+    // The database holds the company, as an outside reader finds it.
+    EXPECT_EQ(testsupport::commandOutput("sqlite3 -batch " + quoted(out / "empresa ñ €.db") +
+                                         " 'SELECT COUNT(*) FROM Clientes'"),
+              "2\n");
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }
