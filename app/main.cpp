@@ -49,7 +49,12 @@ int main(int argc, char** argv) {
     if (args[0] == "0") return os::kExitFailure;
     if (!common::companyNumber(args[0]))
         return os::ansiFailure(kProgram, common::companyNumberRefusal(rt::cp::utf8ToAnsi(args[0])));
-    setCommandLine(argc, argv);
+    // Start-up reads the company as the first argument: the arguments as the reader found them,
+    // without what came before them ("--").
+    std::vector<const char*> words = {argv[0]};
+    for (const std::string& a : args)
+        words.push_back(a.c_str());
+    setCommandLine(static_cast<int>(words.size()), words.data());
 
     gui::prepareSpanishLocale();
     QApplication app(argc, argv);
