@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/texts.h"
+#include "dialogs/pick_list.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
 
@@ -737,12 +738,13 @@ void DesignerWindow::SELECCIONAR(bool lMarcar) {
     gui::PickRequest request;
     request.caption = texts::FORM(lMarcar ? "ELIJA_CUALES_MARCAR" : "DESMARCA");
     request.rows = std::move(rows);
-    request.multiple = true;
+    std::vector<int64_t> ticked;
     for (size_t i = 0; i < indexes.size(); ++i)
         if (AORDENES()[static_cast<size_t>(indexes[i] - 1)].nMarca != 0)
-            request.ticked.push_back(static_cast<int64_t>(i + 1));
+            ticked.push_back(static_cast<int64_t>(i + 1));
     FINMENSESPERA();
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(VENTANA(), request);
+    const std::vector<int64_t> chosen =
+        dialogs::ALTLISTAMULTIPLE(VENTANA(), std::move(request), std::move(ticked));
     for (DesignerOrder& o : AORDENES())
         o.nMarca = 0;
     bool first = true;

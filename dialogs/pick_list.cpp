@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "common/dialog_result.h"
 #include "platform/runtime/strings.h"
 
 namespace dialogs {
@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kButtonHeight = 24;
-
-int64_t numberOf(const rt::Value& v) {
-    return v.isNumeric() ? v.asInt() : 0;
-}
 
 }  // namespace
 
@@ -78,7 +74,7 @@ void PickList::SETUP(const gui::PickRequest& request) {
                 table_.FIELDPUT(1, true);
     }
     table_.GOTOP();
-    GR_LIMPIA();
+    chosen_.clear();
 }
 
 bool PickList::ticked(int64_t nRecno) {
@@ -124,25 +120,31 @@ int64_t PickList::search(int nChar, int64_t nFrom) {
 }
 
 void PickList::TERMINA(bool lAccept, int64_t nCurrent) {
+    chosen_.clear();
     if (!lAccept) return;
     if (multiple_) {
-        rt::Value chosen = rt::Value::array();
         for (int64_t r = 1; r <= table_.RECCOUNT(); ++r)
-            if (ticked(r)) chosen.add(r);
-        GR_DATOS = chosen;
-    } else {
-        GR_DATOS = rt::Value::array({nCurrent});
+            if (ticked(r)) chosen_.push_back(r);
+    } else if (nCurrent > 0) {
+        chosen_.push_back(nCurrent);
     }
 }
 
 std::vector<int64_t> PickList::RESULTADO() {
-    // An accepted multiple choice with nothing ticked left an empty array: no choice.
-    std::vector<int64_t> chosen;
-    if (!GR_CONDATOS()) return chosen;
-    for (size_t i = 1; i <= GR_DATOS.len(); ++i)
-        if (numberOf(GR_DATOS[i]) > 0) chosen.push_back(numberOf(GR_DATOS[i]));
-    GR_LIMPIA();
-    return chosen;
+    return std::exchange(chosen_, {});
+}
+
+int64_t ALTLISTA(QWidget* oOwner, gui::PickRequest request) {
+    request.multiple = false;
+    const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
+    return chosen.empty() ? 0 : chosen.front();
+}
+
+std::vector<int64_t> ALTLISTAMULTIPLE(QWidget* oOwner, gui::PickRequest request,
+                                      std::vector<int64_t> aTicked) {
+    request.multiple = true;
+    request.ticked = std::move(aTicked);
+    return gui::dialogs().pickRows(oOwner, request);
 }
 
 }  // namespace dialogs

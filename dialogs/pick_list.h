@@ -1,7 +1,8 @@
 #pragma once
 // The pick list without its window: the rows table the grid shows (a tick column first in
 // multiple-choice mode), the grid's column definitions, the dialog's height and place beside
-// the pointer, the search by a typed letter, and the choice handed back through GR_DATOS.
+// the pointer, the search by a typed letter, and the choice it hands back; and ALTLISTA and
+// ALTLISTAMULTIPLE, the names the suite's windows call it by.
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +50,7 @@ class PickList {
     // The table of the request's rows: as many columns as its first row has (rows shorter
     // leave blank cells, longer ones lose the extra texts), each of the request's width
     // (10 characters when it gives none) and alignment (left when it gives none); in multiple
-    // choice, the ticks the request starts with. Clears GR_DATOS.
+    // choice, the ticks the request starts with. No choice yet.
     void SETUP(const gui::PickRequest& request);
 
     data::JTABLA& table() { return table_; }
@@ -66,17 +67,24 @@ class PickList {
     // the typed character; 0 when the search comes back to nFrom.
     int64_t search(int nChar, int64_t nFrom);
 
-    // Accepting stores the choice in GR_DATOS: every ticked row in ascending order (multiple),
-    // or {nCurrent} (single). A cancel leaves GR_DATOS as SETUP cleared it.
+    // Accepting keeps the choice: every ticked row in ascending order (multiple), or nCurrent
+    // (single). A cancel keeps none.
     void TERMINA(bool lAccept, int64_t nCurrent);
-    // The choice, read from GR_DATOS and cleared there: the row numbers, ascending (one in
-    // single choice); empty when there is none.
+    // The choice, handed over once: the row numbers, ascending (one in single choice); empty
+    // when there is none.
     std::vector<int64_t> RESULTADO();
 
   private:
     data::JTABLA table_;
     rt::Value columns_;
     bool multiple_ = false;
+    std::vector<int64_t> chosen_;
 };
+
+// ALTLISTA: the request as a single choice through gui::dialogs().pickRows; the row, 0 for none.
+int64_t ALTLISTA(QWidget* oOwner, gui::PickRequest request);
+// ALTLISTAMULTIPLE: the request as a multiple choice with aTicked ticked; the rows, ascending.
+std::vector<int64_t> ALTLISTAMULTIPLE(QWidget* oOwner, gui::PickRequest request,
+                                      std::vector<int64_t> aTicked);
 
 }  // namespace dialogs

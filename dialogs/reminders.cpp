@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/arrays.h"
 #include "common/dates.h"
@@ -10,6 +11,7 @@
 #include "common/shell.h"
 #include "common/texts.h"
 #include "data/jserver.h"
+#include "dialogs/pick_list.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -382,8 +384,7 @@ int64_t AvisosViewerCore::ELIGEMENSAJE() {
     request.alignments = {1, 2, 3};
     for (const Aviso& a : OAVISOS->AAVISOS)
         request.rows.push_back({rt::dtoc(a.fecha), a.mensaje, wholeNumber(a.preaviso)});
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(viewerWindow(), request);
-    return chosen.empty() ? 0 : chosen.front();
+    return ALTLISTA(viewerWindow(), std::move(request));
 }
 
 rt::Value AvisosViewerCore::fechaMenu() const {

@@ -65,6 +65,7 @@ struct ValueRequest {
 };
 
 // A choice among rows of texts (the pick list): one row, or with `multiple` any number of them.
+// The suite's windows know it as ALTLISTA and ALTLISTAMULTIPLE (dialogs/pick_list.h).
 struct PickRequest {
     // Every member has its default here, so a request names only what it sets.
     std::string caption{};

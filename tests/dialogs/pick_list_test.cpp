@@ -72,7 +72,6 @@ TEST_F(PickListTest, SingleColumnTable) {
     EXPECT_EQ(defs[1][5].asInt(), 2);
     t.GOTO(2);
     EXPECT_EQ(t.FIELDGET(1).asString(), "Dos");
-    EXPECT_EQ(GR_DATOS.len(), 1u);  // cleared
 }
 
 TEST_F(PickListTest, MultipleColumnsWithTickAndUnequalRows) {
@@ -110,10 +109,12 @@ TEST_F(PickListTest, PreselectionComesBackInRowOrder) {
     EXPECT_EQ(list.table().RECNO(), 1);
     list.TERMINA(true, 2);
     EXPECT_EQ(list.RESULTADO(), (std::vector<int64_t>{1, 3}));
-    EXPECT_FALSE(GR_CONDATOS());  // read and cleared
+    EXPECT_TRUE(list.RESULTADO().empty());  // handed over once
 }
 
 TEST_F(PickListTest, ChoicesAndCancels) {
+    // The choice is the list's own: another dialog's answer waiting in GR_DATOS stays.
+    GR_DATOS = rt::Value::array({7, "otra"});
     PickList all;
     gui::PickRequest every = texts({"a", "b"}, 5, true);
     every.tickAll = true;
@@ -134,6 +135,8 @@ TEST_F(PickListTest, ChoicesAndCancels) {
     single.SETUP(texts({"a", "b"}, 5, false));
     single.TERMINA(true, 2);
     EXPECT_EQ(single.RESULTADO(), std::vector<int64_t>{2});
+    ASSERT_EQ(GR_DATOS.len(), 2u);
+    EXPECT_EQ(GR_DATOS[1].asInt(), 7);
 }
 
 TEST_F(PickListTest, SearchByTheUpperCaseLetterWrapping) {

@@ -101,7 +101,6 @@ TEST_F(PickListWindowTest, MultipleChoiceTicksAndAccepts) {
     });
     EXPECT_EQ(showPickList(nullptr, countries("Varios", true, {5, 1})),
               (std::vector<int64_t>{1, 2, 5}));
-    EXPECT_FALSE(GR_CONDATOS());
 }
 
 TEST_F(PickListWindowTest, TickedRowsArePaintedGrey) {
@@ -143,6 +142,54 @@ TEST_F(PickListWindowTest, ServiceRoutesThePickList) {
     lines.rows = {{"Cartas"}, {"Etiquetas"}};
     lines.widths = {9};
     EXPECT_EQ(service.pickRows(nullptr, lines), std::vector<int64_t>{2});
+}
+
+// Everything scripted but the pick list, which is the program's real window.
+class RealPickList : public gui::ScriptedDialogs {
+  public:
+    std::vector<int64_t> pickRows(QWidget* owner, const gui::PickRequest& request) override {
+        return program.pickRows(owner, request);
+    }
+    gui::QtDialogs& program = (installWindows(), gui::programDialogs());
+};
+
+TEST_F(PickListWindowTest, SuiteNamesAnswerTypedAndLeaveTheDialogResult) {
+    RealPickList service;
+    // Another dialog's answer waiting in GR_DATOS is not the pick list's to touch.
+    GR_DATOS = rt::Value::array({949, "Nueva"});
+    auto dialogResultKept = [] {
+        ASSERT_EQ(GR_DATOS.len(), 2u);
+        EXPECT_EQ(GR_DATOS[1].asInt(), 949);
+        EXPECT_EQ(GR_DATOS[2].asString(), "Nueva");
+    };
+
+    // A double click on the third row chooses it, even when the request asked for several.
+    whenShown([](QWidget* w) {
+        VALTLISTA* d = pickList(w);
+        EXPECT_EQ(d->acceptButton(), nullptr);
+        QTest::mouseDClick(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * 20 + 10));
+    });
+    EXPECT_EQ(ALTLISTA(nullptr, countries("x", true)), 3);
+    dialogResultKept();
+    whenShown([](QWidget* w) { QTest::keyClick(pickList(w)->grid(), Qt::Key_Escape); });
+    EXPECT_EQ(ALTLISTA(nullptr, countries("x")), 0);
+    EXPECT_EQ(ALTLISTA(nullptr, gui::PickRequest{.caption = "Nada"}), 0);  // nothing shown
+    dialogResultKept();
+
+    // Rows 5 and 1 ticked at the start, row 2 ticked by its blank, then accepted.
+    whenShown([](QWidget* w) {
+        VALTLISTA* d = pickList(w);
+        ASSERT_NE(d->acceptButton(), nullptr);
+        QTest::keyClick(d->grid(), Qt::Key_Down);
+        QTest::keyClick(d->grid(), Qt::Key_Space);
+        QTest::mouseClick(d->acceptButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ALTLISTAMULTIPLE(nullptr, countries("Varios"), {5, 1}),
+              (std::vector<int64_t>{1, 2, 5}));
+    dialogResultKept();
+    whenShown([](QWidget* w) { w->close(); });
+    EXPECT_TRUE(ALTLISTAMULTIPLE(nullptr, countries("Varios"), {5, 1}).empty());
+    dialogResultKept();
 }
 
 }  // namespace
