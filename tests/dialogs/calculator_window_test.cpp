@@ -35,7 +35,6 @@ class CalculatorWindowTest : public testing::FolderTest {
   protected:
     void SetUp() override {
         FolderTest::SetUp();
-        GCOMUN = root_.string() + "/";
         MONEDAS("Pesetas", "Euros", 166.386);
     }
     void TearDown() override {
@@ -43,7 +42,9 @@ class CalculatorWindowTest : public testing::FolderTest {
             if (dynamic_cast<VCALCUDW*>(w)) delete w;
         FolderTest::TearDown();
     }
-    std::string calcuDat() const { return testsupport::readBytes(root_ / "Calcu.dat"); }
+    std::string calcuDat() const { return testsupport::readBytes(calcuPath()); }
+    // The tape in the common folder.
+    fs::path calcuPath() const { return root_ / "Comun" / "Calcu.dat"; }
     static std::string text(QLabel* l) { return l->text().toStdString(); }
     static std::vector<VCALCUDW*> openCalculators() {
         std::vector<VCALCUDW*> all;
@@ -86,8 +87,7 @@ TEST_F(CalculatorWindowTest, KeysMakeTheTapeAndSalirSavesIt) {
         "25\r\n     \xB7"
         "25\xB7";
     EXPECT_EQ(calcuDat(), expected);
-    fs::copy_file(root_ / "Calcu.dat", screenshotPath("Calcu.dat"),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(calcuPath(), screenshotPath("Calcu.dat"), fs::copy_options::overwrite_existing);
 }
 
 TEST_F(CalculatorWindowTest, EscAndTheCloseBoxSaveNothing) {
@@ -95,11 +95,11 @@ TEST_F(CalculatorWindowTest, EscAndTheCloseBoxSaveNothing) {
     QTest::keyClicks(c->entrada(), "5+");
     QTest::keyClick(c->entrada(), Qt::Key_Escape);
     EXPECT_TRUE(openCalculators().empty());
-    EXPECT_FALSE(fs::exists(root_ / "Calcu.dat"));
+    EXPECT_FALSE(fs::exists(calcuPath()));
     c = openCalculator(nullptr, nullptr);
     QTest::keyClicks(c->entrada(), "5+");
     c->close();
-    EXPECT_FALSE(fs::exists(root_ / "Calcu.dat"));
+    EXPECT_FALSE(fs::exists(calcuPath()));
 }
 
 TEST_F(CalculatorWindowTest, GrabarWritesIntoTheTiedEdit) {
@@ -115,7 +115,7 @@ TEST_F(CalculatorWindowTest, GrabarWritesIntoTheTiedEdit) {
     QTest::keyClicks(c->entrada(), "+10=");
     c->PULSADO("GRABAR");
     EXPECT_EQ(edit->text().toStdString(), "   1244,50");
-    EXPECT_TRUE(fs::exists(root_ / "Calcu.dat"));
+    EXPECT_TRUE(fs::exists(calcuPath()));
 
     // The edit goes while the calculator is open: "Grabar" uses the clipboard.
     c = openCalculator(&owner, edit);
@@ -159,7 +159,7 @@ TEST_F(CalculatorWindowTest, ButtonsAndFormulaEditMode) {
 
 TEST_F(CalculatorWindowTest, AFailedSaveIsReportedAndTheWindowCloses) {
     gui::ScriptedDialogs scripted;
-    GCOMUN = (root_ / "missing" / "").string();
+    fs::remove_all(root_ / "Comun");  // nowhere to save the tape
     VCALCUDW* c = openCalculator(nullptr, nullptr);
     QTest::keyClicks(c->entrada(), "1+");
     c->PULSADO("SALIR");
@@ -191,7 +191,7 @@ TEST_F(CalculatorWindowTest, FrameworkCommandsReachTheInstalledService) {
     service->reminders(&dialog, true);
     EXPECT_TRUE(viewerShown);
     // Nothing changed, nothing written.
-    EXPECT_FALSE(fs::exists(root_ / "Avisos.dbf"));
+    EXPECT_FALSE(fs::exists(root_ / "Comun" / "Avisos.dbf"));
     // Not forced and nothing due: no window at all.
     service->reminders(&dialog, false);
 }

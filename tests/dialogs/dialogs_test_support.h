@@ -14,6 +14,7 @@
 #include "startup/clll.h"
 #include "startup/widgets/start.h"
 #include "tests/controls/controls_test_support.h"
+#include "tests/fixtures/installation.h"
 
 namespace dialogs::testing {
 
@@ -32,13 +33,15 @@ inline void whenShown(std::function<void(QWidget*)> act) {
     });
 }
 
-// A test with a fresh folder of its own, removed afterwards.
+// A test with a fresh folder of its own, laid out as an installation (GCOMUN names its
+// "Comun"), removed afterwards.
 class FolderTest : public controls::testing::ControlsTest {
   protected:
     void SetUp() override {
         ControlsTest::SetUp();
         std::string tmpl = (std::filesystem::temp_directory_path() / "dialogsXXXXXX").string();
         root_ = mkdtemp(tmpl.data());
+        fixtures::layOutInstallation(root_);
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
     // The program's own translation file (resources/trad.trd), with the month and day names.

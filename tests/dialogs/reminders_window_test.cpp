@@ -76,11 +76,7 @@ TEST_F(ReminderWindowsTest, ViewerLooks) {
 
 TEST_F(ReminderWindowsTest, ViewerButtonsAndTheSavedTable) {
     const rt::Date today = rt::Date::today();
-    const fs::path out = screenshotPath("avisos");
-    fs::remove_all(out);
-    fs::create_directories(out);
-    const std::string folder = out.string() + "/";
-    GCOMUN = folder;
+    const std::string folder = (root_ / "Comun").string() + "/";  // where GCOMUN points
     {
         auto l = list(folder);
         l->GRABAUNO(0, "Primero", today.addDays(-1), 0);

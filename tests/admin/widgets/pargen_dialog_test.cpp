@@ -2,7 +2,6 @@
 // button, a round trip through accept, the read-only user's refusal and the screenshots.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,13 +28,13 @@
 #include "data/globals.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
-#include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "startup/list_look.h"
 #include "tests/controls/controls_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/parameter_test_support.h"
+#include "tests/support/installation_test.h"
 #include "windows/commands.h"
 #include "windows/widgets/grid.h"
 #include "windows/widgets/passwords.h"
@@ -46,9 +45,10 @@ namespace {
 namespace fs = std::filesystem;
 using startup::MemoryParameterSource;
 
-class PargenDialog : public ::testing::Test {
+class PargenDialog : public testsupport::InstallationTest {
   protected:
     void SetUp() override {
+        InstallationTest::SetUp();
         source = std::make_shared<MemoryParameterSource>();
         source->set("SIAUTOASIENTO", "S");
         source->set("AJIMPANCHO", "120");
@@ -57,17 +57,11 @@ class PargenDialog : public ::testing::Test {
         startup::GPARGEN->LEER();
         std::filesystem::create_directories(controls::testing::screenshotPath("admin"));
     }
-    // The general parameters over a table of their own on disk, in a folder named by `name` and
-    // the process: the same test may run at once under another label.
-    static fs::path parametersOnDisk(const std::string& name) {
-        const fs::path dir =
-            controls::testing::screenshotPath("admin") / (name + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        GCOMUN = os::toWindows(dir) + "\\";
+    // The general parameters over their table on disk, in the installation's common folder.
+    fs::path parametersOnDisk() {
         startup::GPARGEN = std::make_unique<startup::RPARGEN>();
         startup::GPARGEN->LEER();
-        return dir;
+        return root_ / "Comun";
     }
     // The text stored under `label` in the general table of `dir`, as an outside reader sees it.
     static std::string storedParameter(const fs::path& dir, const char* label) {
@@ -132,7 +126,7 @@ TEST_F(PargenDialog, OpensFilledOnTheGeneralTab) {
 // The print reductions as a person types them, accepted and read back from the general table
 // on disk by an outside reader: letters never reach the number, and three digits at most.
 TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
-    const fs::path dir = parametersOnDisk("pargen-typing-");
+    const fs::path dir = parametersOnDisk();
     struct Case {
         const char* typed;
         const char* stored;
@@ -162,7 +156,7 @@ TEST_F(PargenDialog, TypingTheReductionsStoresOnlyTheirDigits) {
 TEST_F(PargenDialog, TypingTheExchangeRateStoresItWithItsDecimals) {
     rt::settings().decimalSep = ',';
     rt::settings().thousandSep = '.';
-    const fs::path dir = parametersOnDisk("pargen-rate-");
+    const fs::path dir = parametersOnDisk();
     struct Case {
         const char* shownBefore;
         double clickAt;  // fraction of the edit's width; 0 selects the whole rate first
