@@ -18,13 +18,17 @@ std::string encodeCharKey(std::string_view text, int keyLength) {
     return k;
 }
 
-std::string encodeCdxNumber(double n) {
+void putCdxNumber(double n, char* out) {
     if (n == 0) n = 0;  // -0 sorts with +0
     uint64_t bits = std::bit_cast<uint64_t>(n);
     bits = (bits >> 63) ? ~bits : (bits | (uint64_t(1) << 63));
-    std::string k(8, '\0');
     for (int i = 0; i < 8; ++i)
-        k[size_t(i)] = char(uint8_t(bits >> (56 - 8 * i)));
+        out[i] = char(uint8_t(bits >> (56 - 8 * i)));
+}
+
+std::string encodeCdxNumber(double n) {
+    std::string k(8, '\0');
+    putCdxNumber(n, k.data());
     return k;
 }
 

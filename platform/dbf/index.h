@@ -141,6 +141,8 @@ std::string encodeCharKey(std::string_view text, int keyLength);
 // Numeric keys of a CDX: the 8-byte big-endian double with the sign bit flipped for positives
 // and every bit flipped for negatives.
 std::string encodeCdxNumber(double n);
+// The same into out[0..7].
+void putCdxNumber(double n, char* out);
 // Date keys of a CDX: the Julian day number as an encoded number (empty date: 0).
 std::string encodeCdxDate(int32_t julian);
 // Numeric keys of a dBASE IV MDX: the 12-byte BCD number (seek with this form).

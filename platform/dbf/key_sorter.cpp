@@ -58,6 +58,7 @@ void radixSort(Item* a, Item* spare, size_t n, int depth, int bytes, const Less&
 }
 
 constexpr size_t kRunBuffer = 64 * 1024;
+constexpr size_t kPrefault = 256 * 1024;
 // Entries fetched ahead of their use where the order jumps about the buffer.
 constexpr size_t kAhead = 8;
 
@@ -147,8 +148,18 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
                          std::to_string(len_));
     // Taken whole at once: a growing buffer would hold its old and new copies together. Pages
     // never written are not resident.
-    if (buffer_.capacity() == 0) buffer_.reserve(capacity_ * stride_);
+    if (buffer_.capacity() == 0) {
+        buffer_.reserve(capacity_ * stride_);
+        prefaulted_ = 0;
+    }
     const size_t at = buffer_.size();
+    // Its pages are put in place a piece at a time, ahead of the entries: a sort of a few keys
+    // (those waiting to go into a tag) takes no more than it uses.
+    if (at + stride_ > prefaulted_) {
+        const size_t upto = std::min(buffer_.capacity(), at + stride_ + kPrefault);
+        prefault(buffer_.data() + prefaulted_, upto - prefaulted_);
+        prefaulted_ = upto;
+    }
     buffer_.resize(at + stride_);
     std::memcpy(buffer_.data() + at, key.data(), key.size());
     putLe32(buffer_.data() + at + size_t(len_), recNo);
@@ -169,7 +180,9 @@ void KeySorter::groupBuffer() {
     const size_t n = buffer_.size() / stride_;
     const size_t len = size_t(len_);
     const uint8_t* base = buffer_.data();
+    const size_t had = order_.capacity();
     order_.resize(n);
+    if (order_.capacity() != had) prefault(order_.data(), n * sizeof(uint32_t));
     groupStart_.assign(1, 0);
     group_ = sortedTo_ = groupCount_ = groupPos_ = 0;
     if (n == 0) return;

@@ -59,6 +59,7 @@ class KeySorter {
     uint64_t added_ = 0;
     bool finished_ = false;
     SystemVector<uint8_t> buffer_;  // entries: key bytes, then the record number
+    size_t prefaulted_ = 0;         // bytes of it whose pages are in place
     // The buffer's entries dealt into groups by leading key bytes; the groups are in order, and
     // each is sorted when it is reached.
     SystemVector<uint32_t> order_;

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -59,5 +60,14 @@ struct SystemPages {
 
 template <class T>
 using SystemVector = std::vector<T, SystemPages<T>>;
+
+// Puts in place the pages of memory about to be written, in one call: a fault per page, as the
+// first writes would take, costs far more on a virtual machine. Where the system cannot, the
+// writes fault them in as ever.
+inline void prefault(void* p, size_t bytes) {
+    const uintptr_t page = 4096, from = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    if (bytes != 0) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
 
 }  // namespace dbf

@@ -247,9 +247,11 @@ class WorkArea : public rt::expr::Scope {
     void rebuildTags(const std::vector<TagInfo>& infos);
     bool onlyDeletedHidden(Order* o);
     std::optional<std::string> keyOf(Order& o, bool ignoreFor);
-    // A key that is a character field, alone or under UPPER(), written into `out` (the key's
-    // length) as keyOf() gives it; false, with nothing written, for any other key.
-    bool plainCharKey(Order& o, char* out);
+    // A key that is a field, alone or a character field under UPPER(), written into `out` (the
+    // key's length) as keyOf() gives it; false, with nothing written, for any other key and
+    // for the numbers and dates of a dBASE IV index.
+    bool plainKey(Order& o, char* out);
+    bool mdxIndex() const;
     // The field (0-based) a key expression is, alone or under UPPER() (`upper`); -1 for any
     // other expression.
     int plainKeyField(std::string_view text, bool& upper) const;

@@ -28,6 +28,7 @@ struct WorkArea::Order {
     // The field (0-based) the key is, alone or upper-cased, once looked at; -1 for any other key.
     std::optional<int> plainField;
     bool plainUpper = false;
+    bool plainMdx = false;  // the tag is in a dBASE IV index, which has its own number forms
 };
 
 struct WorkArea::Position {

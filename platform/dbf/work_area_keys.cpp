@@ -20,7 +20,7 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
     }
     if (!ignoreFor && o.cond && !evalLogical(*o.cond)) return std::nullopt;
     std::string k(static_cast<size_t>(o.info.keyLength), ' ');
-    if (plainCharKey(o, k.data())) return k;
+    if (plainKey(o, k.data())) return k;
     if (*o.plainField >= 0) {
         // What the evaluator would do for this key, without walking its tree.
         const FieldLayout& f = field(*o.plainField + 1, "INDEX");
@@ -37,13 +37,24 @@ std::optional<std::string> WorkArea::keyOf(Order& o, bool ignoreFor) {
     return encodeKey(o, v, false);
 }
 
-bool WorkArea::plainCharKey(Order& o, char* out) {
-    if (!o.plainField) o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
-    if (*o.plainField < 0 || o.info.keyType == 'N' || o.info.keyType == 'D') return false;
+bool WorkArea::plainKey(Order& o, char* out) {
+    if (!o.plainField) {
+        o.plainField = plainKeyField(o.info.keyExpr, o.plainUpper);
+        o.plainMdx = mdxIndex();
+    }
+    if (*o.plainField < 0) return false;
     const FieldLayout& f = field(*o.plainField + 1, "INDEX");
+    // What the evaluator would do for this key, without walking its tree.
+    if (o.info.keyType == 'N' || o.info.keyType == 'D') {
+        if (o.info.keyLength != 8 || o.plainMdx) return false;
+        const rt::Value v = decodeField(f, fieldBytes(f));
+        if (o.info.keyType == 'N' ? !v.isNumeric() : !v.isDate()) return false;
+        putCdxNumber(o.info.keyType == 'N' ? v.asNumber() : double(v.asDate().julian()), out);
+        return true;
+    }
     if (f.def.type != 'C') return false;
-    // What the evaluator would do for this key, without walking its tree: the field blank-filled
-    // or cut to the key's length, upper-cased under UPPER() (blank filler either way).
+    // The field blank-filled or cut to the key's length, upper-cased under UPPER() (blank
+    // filler either way).
     const std::string_view bytes = fieldBytes(f);
     const size_t len = static_cast<size_t>(o.info.keyLength), n = std::min(len, bytes.size());
     std::memcpy(out, bytes.data(), n);
@@ -77,6 +88,13 @@ int WorkArea::plainKeyField(std::string_view text, bool& upper) const {
     return *index;
 }
 
+// Read from the name's end: splitting the path into parts cost more than a key per append.
+bool WorkArea::mdxIndex() const {
+    if (!index_) return false;
+    const std::string& name = index_->path().native();
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mdx") == 0;
+}
+
 std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial) const {
     const int len = o.info.keyLength;
     auto mismatch = [&]() -> std::string {
@@ -86,12 +104,7 @@ std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial
               "SEEK", path_);
     };
     // dBASE IV indexes keep numbers and dates in their own forms.
-    // Read from the name's end: splitting the path into parts cost more than a key per append.
-    bool mdx = false;
-    if (index_) {
-        const std::string& name = index_->path().native();
-        mdx = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mdx") == 0;
-    }
+    const bool mdx = mdxIndex();
     switch (o.info.keyType) {
         case 'N':
             if (!v.isNumeric()) return mismatch();

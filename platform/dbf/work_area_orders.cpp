@@ -126,7 +126,7 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
             for (size_t i = 0; i < infos.size(); ++i) {
                 Order& o = orders[i];
                 // The common keys go straight to their sort, without a string of their own.
-                if (!o.cond && plainCharKey(o, plain.data())) {
+                if (!o.cond && plainKey(o, plain.data())) {
                     sorters[i]->add({plain.data(), size_t(o.info.keyLength)}, r);
                     continue;
                 }

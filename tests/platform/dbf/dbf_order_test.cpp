@@ -166,6 +166,8 @@ TEST_F(OrderTest, PlainFieldKeysAreTheEvaluatorsKeys) {
     w.fieldPut("CUENTA", "9");
     w.fieldPut("TEXTO", "\xE9l");
     w.fieldPut("SALDO", -4.5);
+    w.append();  // a number never written: blanks
+    w.fieldPut("CUENTA", "8");
     w.commit();
     for (size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(keys[i].first);
@@ -174,7 +176,7 @@ TEST_F(OrderTest, PlainFieldKeysAreTheEvaluatorsKeys) {
         };
         const auto plain = entries("P" + std::to_string(i));
         const auto evaluated = entries("E" + std::to_string(i));
-        ASSERT_EQ(plain.size(), 6u);
+        ASSERT_EQ(plain.size(), 7u);
         ASSERT_EQ(plain.size(), evaluated.size());
         for (size_t e = 0; e < plain.size(); ++e) {
             EXPECT_EQ(plain[e].key, evaluated[e].key);
