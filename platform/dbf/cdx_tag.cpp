@@ -1,6 +1,9 @@
 #include "platform/dbf/cdx_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dbf/tag_label.h"
@@ -565,12 +568,51 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
     const size_t count = page ? page->count() : n->count();
     const auto rec = [&](size_t i) { return page ? page->recAt(i) : n->rec(i); };
     size_t k = 0;
-    if (forward != info_.descending) {
-        for (size_t i = index_ + 1; i < count && k < max; ++i)
-            out[k++] = rec(i);
-    } else {
+    if (forward == info_.descending) {
         for (size_t i = std::min(index_, count); i-- > 0 && k < max;)
             out[k++] = rec(i);
+        return k;
+    }
+    for (size_t i = index_ + 1; i < count && k < max; ++i)
+        out[k++] = rec(i);
+    // On along the leaves to the right: those the cache holds from there, the others read
+    // from the file, several at once where they lie close together, and left as they were.
+    // Only their record numbers are read; a page that is not a sound leaf ends the list, and
+    // the walk reports it when it comes there.
+    constexpr uint32_t kRun = 32 * kPageSize, kNear = 4 * kPageSize;
+    std::unique_ptr<uint8_t[]> run;
+    uint32_t runAt = 0, runBytes = 0, last = leaf_;
+    std::unique_ptr<LeafSteps> steps;
+    uint32_t next = page ? page->right() : n->right;
+    for (uint32_t hops = 0; k < max && next != kNoPage && hops < file_.pageCount(); ++hops) {
+        if (const Node* c = file_.cachedNode(next)) {
+            if (!c->leaf) break;
+            for (size_t i = 0; i < c->count() && k < max; ++i)
+                out[k++] = c->rec(i);
+            last = next;
+            next = c->right;
+            continue;
+        }
+        if (!file_.holdsPage(next)) break;
+        if (!run || next < runAt || next - runAt >= runBytes) {
+            if (!run) run = std::make_unique<uint8_t[]>(kRun);
+            const bool near = next > last && next - last <= kNear;
+            const uint32_t want =
+                std::min(near ? kRun : kPageSize, file_.pageCount() * kPageSize - next);
+            ssize_t got;
+            do {
+                got = ::pread(file_.file()->fd(), run.get(), want, off_t(next));
+            } while (got < 0 && errno == EINTR);
+            if (got < ssize_t(kPageSize)) break;
+            runAt = next;
+            runBytes = uint32_t(got) / kPageSize * kPageSize;
+        }
+        if (!steps) steps = std::make_unique<LeafSteps>();
+        if (steps->start(run.get() + (next - runAt), info_.keyLength, filler_)) break;
+        for (size_t i = 0; i < steps->count() && k < max; ++i)
+            out[k++] = steps->recAt(i);
+        last = next;
+        next = steps->right();
     }
     return k;
 }

@@ -63,8 +63,8 @@ class IndexTag {
     // The entry at the position; recNo 0 at either end.
     virtual IndexEntry current() const = 0;
     // The record numbers of up to `max` entries that come after the position when walking
-    // forward (next()) or backward (prev()), as far as the tag knows them without moving (the
-    // position's leaf): a walk reads their records together. May give none.
+    // forward (next()) or backward (prev()), found without moving: a walk reads their records
+    // together. May give fewer, or none.
     virtual size_t upcoming(bool forward, uint32_t* out, size_t max) const {
         (void)forward, (void)out, (void)max;
         return 0;

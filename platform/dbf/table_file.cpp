@@ -14,6 +14,36 @@ constexpr size_t kWindowBytes = 256 * 1024;
 // few, small enough that their buffer weighs little beside an index's cache.
 constexpr size_t kPendingFlushBytes = 256 * 1024;
 constexpr uint64_t kLockBase = 0x7FFFFFFE;
+// Records a walk reads ahead at most, and the memory they take at most with what finds them
+// (kAheadEach bytes each besides the record's own): enough to keep most of the gain of reading
+// in the file's order, little beside the index cache.
+constexpr size_t kMostAhead = 65536;
+constexpr size_t kAheadBytes = size_t(5) << 19;
+constexpr size_t kAheadEach = 4 + 1 + 2 * 8 + 4;
+
+// Sorts entries (a number below 2^32 in the high half, anything in the low) by their high half,
+// numbers up to `top`: a few passes of a radix sort, which for the tens of thousands a walk
+// reads ahead cost a fraction of a comparison sort.
+void sortNumbers(uint64_t* a, uint64_t* spare, size_t n, uint32_t top) {
+    if (n < 256) {
+        std::sort(a, a + n);
+        return;
+    }
+    constexpr int kBits = 11;
+    uint64_t* from = a;
+    uint64_t* to = spare;
+    for (int shift = 32; shift < 64 && (uint64_t{top} >> (shift - 32)) != 0; shift += kBits) {
+        size_t count[(1 << kBits) + 1] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((from[i] >> shift) & ((1 << kBits) - 1)) + 1];
+        for (int b = 1; b <= (1 << kBits); ++b)
+            count[b] += count[b - 1];
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i] >> shift) & ((1 << kBits) - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != a) std::memcpy(a, from, n * sizeof *a);
+}
 
 }  // namespace
 
@@ -85,61 +115,120 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
         std::memset(out + got, ' ', len - got);
         return;
     }
-    if (const char* kept = held(recNo)) {
-        std::memcpy(out, kept, len);
-        return;
+    // One the walk meant to read ahead and the system could not is read alone, and the walk
+    // goes on with the others.
+    if (const size_t i = aheadSlot(recNo); i != std::string::npos) {
+        aheadNext_ = i + 1;
+        if (aheadRead_[i]) {
+            std::memcpy(out, ahead_.data() + i * len, len);
+            return;
+        }
+    } else if (!next.empty()) {
+        if (readTogether(recNo, out, next)) return;
+    } else {
+        endWalk();  // the walk has gone elsewhere
     }
     if (recNo >= windowFirst_ && recNo - windowFirst_ < windowCount_) {
         std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
         return;
     }
-    if (!next.empty() && readTogether(recNo, out, next)) return;
     fillWindow(recNo);
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
 }
 
-const char* TableFile::held(uint32_t recNo) const {
-    if (aheadCount_ == 0) return nullptr;
-    // A walk uses them in the order they were read.
-    if (aheadNext_ < aheadCount_ && aheadRecs_[aheadNext_] == recNo)
-        return ahead_.data() + aheadNext_++ * recordLength();
-    for (size_t i = 0; i < aheadCount_; ++i) {
-        if (aheadRecs_[i] == recNo) {
-            aheadNext_ = i + 1;
-            return ahead_.data() + i * recordLength();
-        }
-    }
-    return nullptr;
+std::span<uint32_t> TableFile::aheadRoom(uint32_t recNo) {
+    if (shared_ || recNo > diskCount_ || (ring_ && !ring_->usable()) ||
+        aheadSlot(recNo) != std::string::npos ||
+        (recNo >= windowFirst_ && recNo - windowFirst_ < windowCount_))
+        return {};
+    // A walk that used up the records read before reads twice as many, up to what the memory
+    // allows; one that came off them (a jump, a new walk) starts again with a few.
+    const size_t most =
+        std::max(firstAhead(), std::min(kMostAhead, kAheadBytes / (recordLength() + kAheadEach)));
+    const bool usedUp = aheadCount_ > 0 && aheadNext_ >= aheadCount_;
+    aheadBatch_ = usedUp ? std::min(most, 2 * aheadBatch_) : firstAhead();
+    aheadRoom_.resize(aheadBatch_);
+    return aheadRoom_;
 }
 
-// The records go in one call, each to its place in ahead_, the one wanted first. Those the
-// system did not read are not kept: a walk that comes to them reads them as any other.
+void TableFile::endWalk() {
+    if (aheadRecs_.size() > firstAhead() + 1) {
+        releaseAhead();
+        std::vector<uint32_t>().swap(aheadRoom_);
+    }
+    dropAhead();
+}
+
+void TableFile::releaseAhead() {
+    dropAhead();
+    std::vector<uint32_t>().swap(aheadRecs_);
+    std::vector<uint8_t>().swap(aheadRead_);
+    SystemVector<char>().swap(ahead_);
+    SystemVector<uint64_t>().swap(aheadSorted_);
+}
+
+// As many as one system call reads, fewer for records so long that they would take much memory.
+size_t TableFile::firstAhead() const {
+    return std::max<size_t>(
+        1, std::min(ReadRing::kMaxPieces, kWindowBytes / std::max<size_t>(recordLength(), 1)) - 1);
+}
+
+size_t TableFile::aheadSlot(uint32_t recNo) const {
+    if (aheadCount_ == 0) return std::string::npos;
+    // A walk comes to them in the order they were read.
+    if (aheadNext_ < aheadCount_ && aheadRecs_[aheadNext_] == recNo) return aheadNext_;
+    const uint64_t from = uint64_t{recNo} << 32;
+    const auto at =
+        std::lower_bound(aheadSorted_.begin(), aheadSorted_.begin() + aheadCount_, from);
+    if (at == aheadSorted_.begin() + aheadCount_ || *at >> 32 != recNo) return std::string::npos;
+    return size_t(*at & 0xFFFFFFFFu);
+}
+
+// The records go into ahead_ in the walk's order, the one wanted first, and are read in the
+// file's order: the system then finds each page it holds them on just after the one before,
+// and the walk's cost per record hardly grows with the table. Those the system did not read are
+// read alone when the walk comes to them.
 bool TableFile::readTogether(uint32_t recNo, char* out, std::span<const uint32_t> next) {
     const size_t len = recordLength();
-    const size_t most = std::min(ReadRing::kMaxPieces,
-                                 std::max<size_t>(2, kWindowBytes / std::max<size_t>(len, 1)));
     if (!ring_) ring_ = std::make_unique<ReadRing>();
-    aheadRecs_.resize(most);
-    ahead_.resize(most * len);
-    ReadRing::Piece pieces[ReadRing::kMaxPieces];
+    const size_t most = next.size() + 1;
+    if (aheadRecs_.size() < most || (most <= firstAhead() + 1 && aheadRecs_.size() > most)) {
+        // Taken whole for the batch, not grown, and only once the room taken before is let
+        // go; a walk starting again lets go of the room a long one took.
+        const size_t room = std::max(most, firstAhead() + 1);
+        releaseAhead();
+        std::vector<uint32_t>(room).swap(aheadRecs_);
+        std::vector<uint8_t>(room).swap(aheadRead_);
+        SystemVector<char>(room * len).swap(ahead_);
+        SystemVector<uint64_t>(2 * room).swap(aheadSorted_);
+        prefault(ahead_.data(), ahead_.size());
+        prefault(aheadSorted_.data(), aheadSorted_.size() * sizeof(uint64_t));
+    }
     size_t n = 0;
     aheadRecs_[n++] = recNo;
     for (uint32_t r : next) {
-        if (n == most) break;
         if (r == 0 || r > diskCount_ || r == recNo) continue;
         aheadRecs_[n++] = r;
     }
     for (size_t i = 0; i < n; ++i)
-        pieces[i] = {recordOffset(aheadRecs_[i]), ahead_.data() + i * len, uint32_t(len)};
+        aheadSorted_[i] = uint64_t{aheadRecs_[i]} << 32 | i;
+    sortNumbers(aheadSorted_.data(), aheadSorted_.data() + aheadRecs_.size(), n, diskCount_);
+    ReadRing::Piece pieces[ReadRing::kMaxPieces];
     bool done[ReadRing::kMaxPieces];
-    aheadCount_ = 0;
-    ring_->read(file_.fd(), pieces, n, done);
-    for (size_t i = 0; i < n; ++i) {
-        if (!done[i]) aheadRecs_[i] = 0;
+    for (size_t from = 0; from < n; from += ReadRing::kMaxPieces) {
+        const size_t m = std::min(n - from, ReadRing::kMaxPieces);
+        for (size_t j = 0; j < m; ++j) {
+            const uint64_t e = aheadSorted_[from + j];
+            pieces[j] = {recordOffset(uint32_t(e >> 32)), ahead_.data() + (e & 0xFFFFFFFFu) * len,
+                         uint32_t(len)};
+        }
+        ring_->read(file_.fd(), pieces, m, done);
+        for (size_t j = 0; j < m; ++j)
+            aheadRead_[aheadSorted_[from + j] & 0xFFFFFFFFu] = done[j];
     }
     aheadCount_ = n;
     aheadNext_ = 1;
-    if (!done[0]) return false;
+    if (!aheadRead_[0]) return false;
     std::memcpy(out, ahead_.data(), len);
     return true;
 }
@@ -200,9 +289,11 @@ void TableFile::writeRecord(uint32_t recNo, const char* record) {
         return;
     }
     file_.writeAt(recordOffset(recNo), record, len);
-    for (size_t i = 0; i < aheadCount_; ++i) {
-        if (aheadRecs_[i] == recNo) std::memcpy(ahead_.data() + i * len, record, len);
-    }
+    // A walk may read the record again from what it read ahead (a broken tag may list it twice).
+    const auto from = std::lower_bound(aheadSorted_.begin(), aheadSorted_.begin() + aheadCount_,
+                                       uint64_t{recNo} << 32);
+    for (auto at = from; at != aheadSorted_.begin() + aheadCount_ && *at >> 32 == recNo; ++at)
+        std::memcpy(ahead_.data() + (*at & 0xFFFFFFFFu) * len, record, len);
     if (recNo >= windowFirst_ && recNo < windowFirst_ + windowCount_) {
         std::memcpy(window_.data() + size_t{recNo - windowFirst_} * len, record, len);
     }

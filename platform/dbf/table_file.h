@@ -14,6 +14,7 @@
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/read_ring.h"
+#include "platform/dbf/system_pages.h"
 
 namespace dbf {
 
@@ -41,14 +42,16 @@ class TableFile {
     void refreshCount();
     // REQUIRES: 1 <= recNo <= recordCount(); out holds recordLength() bytes. A record cut
     // short by the end of the file reads as blanks past the end. `next`: the records a walk
-    // reads after this one, read in the same system call where it can and kept till then
-    // (exclusive use only: a shared table keeps no record between calls).
+    // reads after this one, read with it in as few system calls as the system allows and kept
+    // till then (exclusive use only: a shared table keeps no record between calls).
     void readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next = {});
-    // Whether readRecord() would take `next` (worth finding them): recNo is not kept already.
-    bool readsAhead(uint32_t recNo) const {
-        return !shared_ && recNo <= diskCount_ && (!ring_ || ring_->usable()) && !held(recNo) &&
-               (recNo < windowFirst_ || recNo - windowFirst_ >= windowCount_);
-    }
+    // Room for the numbers of the records a walk comes to after recNo, for readRecord() to
+    // read with it; empty when it would take none (recNo is kept already, or the table is
+    // shared). A few at first, twice as many each time the walk has used up those read before:
+    // a walk of a page of a list reads little, and a long one reads in large batches.
+    std::span<uint32_t> aheadRoom(uint32_t recNo);
+    // The walk has ended: what it read ahead is let go.
+    void endWalk();
     void writeRecord(uint32_t recNo, const char* record);
     // How many records carry the deletion mark, read in large pieces past the record window.
     uint32_t countDeleted();
@@ -79,11 +82,13 @@ class TableFile {
     }
     uint32_t countFromFile(uint32_t headerCount);
     void fillWindow(uint32_t recNo);
-    // The kept record read ahead, nullptr when it is not one of them.
-    const char* held(uint32_t recNo) const;
+    // Where the record is among those read ahead (npos when it is not one of them).
+    size_t aheadSlot(uint32_t recNo) const;
+    size_t firstAhead() const;
     // Reads recNo into out with the records `next`; false when recNo itself was not read.
     bool readTogether(uint32_t recNo, char* out, std::span<const uint32_t> next);
     void dropAhead() { aheadCount_ = 0; }
+    void releaseAhead();
     void writePending();
     void writeHeaderFields();
     void markChanged();
@@ -98,12 +103,18 @@ class TableFile {
     std::string window_;      // records windowFirst_ .. windowFirst_ + windowCount_ - 1
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
-    // Records read ahead for a walk: their numbers (0 once used or not read) and bytes.
+    // Records read ahead for a walk, in the walk's order: their numbers and whether each was
+    // read, their bytes, and (number << 32 | place) in file order, to find one by its number.
     std::unique_ptr<ReadRing> ring_;
     std::vector<uint32_t> aheadRecs_;
-    std::string ahead_;
+    std::vector<uint8_t> aheadRead_;
+    SystemVector<char> ahead_;
+    // Then as much room again, for sorting them.
+    SystemVector<uint64_t> aheadSorted_;
     size_t aheadCount_ = 0;
-    mutable size_t aheadNext_ = 0;  // where the walk's next record most likely is
+    size_t aheadNext_ = 0;   // where the walk's next record most likely is
+    size_t aheadBatch_ = 0;  // records the next batch takes
+    std::vector<uint32_t> aheadRoom_;
     bool headerDirty_ = false;
     bool truncated_ = false;
     int appendLocks_ = 0;

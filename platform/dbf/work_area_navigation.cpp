@@ -28,22 +28,24 @@ void WorkArea::load(uint32_t recNo) {
 }
 
 // A record reached by a walk along an order is read with those of the entries after it, in
-// one system call where the system can: the walk's records lie anywhere in the file, and one
-// call apiece costs more than the reading.
+// few system calls: the walk's records lie anywhere in the file, and one call apiece costs more
+// than the reading.
 void WorkArea::readRecord() const {
-    constexpr size_t kAhead = ReadRing::kMaxPieces - 1;
-    uint32_t next[kAhead];
-    size_t n = 0;
-    if (walkSteps_ >= 2 && table_->readsAhead(recNo_)) {
+    std::span<const uint32_t> next;
+    if (walkSteps_ >= 2) {
         const Order* o = activeOrder();
-        if (o && o->tag->current().recNo == recNo_)
-            n = o->tag->upcoming(walkForward_, next, kAhead);
+        if (o && o->tag->current().recNo == recNo_) {
+            const std::span<uint32_t> room = table_->aheadRoom(recNo_);
+            if (!room.empty())
+                next = room.first(o->tag->upcoming(walkForward_, room.data(), room.size()));
+        }
     }
-    table_->readRecord(recNo_, record_.data(), {next, n});
+    table_->readRecord(recNo_, record_.data(), next);
     unread_ = false;
 }
 
 void WorkArea::loadPhantom() {
+    if (table_) table_->endWalk();
     record_ = blankRecord_;
     unread_ = false;
     walkSteps_ = 0;
