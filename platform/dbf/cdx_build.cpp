@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/key_sorter.h"
@@ -13,40 +14,50 @@ namespace {
 // Builds a tree bottom-up from entries in key order, one open node per level: a node is
 // written as soon as the next entry no longer fits it, so the memory taken does not grow with
 // the tag. A written node's right neighbour is allocated at that moment, which gives it its
-// sibling link.
+// sibling link. The open leaf is laid out as its page will be, each key's shared and trailing
+// counts found once, as it comes: its key bytes go straight to their place at the page's end,
+// and only the entries' numbers wait for the record numbers' width, known once the leaf is full.
 class TreeWriter {
   public:
     TreeWriter(File& file, int keyLength, uint8_t filler, DupRule rule)
-        : file_(file), len_(keyLength), filler_(filler), rule_(rule) {}
+        : file_(file), len_(keyLength), filler_(filler), rule_(rule), last_(size_t(keyLength)) {
+        leaf_.offset = kNoPage;  // allocated with its first entry
+    }
 
     void addLeafEntry(const uint8_t* k, uint32_t rec) {
-        Level& l = level(0);
         const int trail = trailingCount(k, len_, filler_);
-        if (l.node.count() > 0) {
-            const int dup = duplicateCount(l.node.stored(l.node.count() - 1), prevTrail_, k, trail,
-                                           len_, rule_);
+        if (entries_.empty()) {
+            if (leaf_.offset == kNoPage) leaf_.offset = file_.allocPage();
+        } else {
+            const int dup = duplicateCount(last_.data(), lastTrail_, k, trail, len_, rule_);
             const uint32_t newMax = std::max(maxRec_, rec);
             const int entryBytes =
                 newMax == maxRec_ ? entryBytes_ : leafLayout(len_, newMax).entryBytes;
-            if (int(l.node.count() + 1) * entryBytes + used_ + len_ - dup - trail <= kLeafSpace) {
-                l.node.push(k, rec);
-                used_ += len_ - dup - trail;
+            if (int(entries_.size() + 1) * entryBytes + used_ + len_ - dup - trail <= kLeafSpace) {
+                put(k, rec, dup, trail);
                 maxRec_ = newMax;
                 entryBytes_ = entryBytes;
-                prevTrail_ = trail;
                 return;
             }
-            close(0);
+            closeLeaf();
         }
-        l.node.push(k, rec);
-        used_ = len_ - trail;
+        put(k, rec, 0, trail);
         maxRec_ = rec;
         entryBytes_ = leafLayout(len_, rec).entryBytes;
-        prevTrail_ = trail;
     }
 
     // Writes the open nodes; returns the root's offset.
     uint32_t finish() {
+        if (leaf_.offset == kNoPage) leaf_.offset = file_.allocPage();  // an empty tag
+        leaf_.right = kNoPage;
+        if (levels_.empty()) {
+            leaf_.root = true;
+            writeLeaf();
+            flushWrites();
+            return leaf_.offset;
+        }
+        writeLeaf();
+        addInterior(0, last_.data(), lastRec_, leaf_.offset);
         for (size_t i = 0;; ++i) {
             Level& l = level(i);
             const bool top = i + 1 == levels_.size();
@@ -71,11 +82,12 @@ class TreeWriter {
         size_t written = 0;
     };
 
+    // Interior level i (0 above the leaves).
     Level& level(size_t i) {
         while (levels_.size() <= i) {
             levels_.push_back(std::make_unique<Level>());
             Node& n = levels_.back()->node;
-            n.leaf = levels_.size() == 1;
+            n.leaf = false;
             n.keyLength = len_;
             n.clear();  // whole keys, appended to as they come, cut short never
             n.setFiller(filler_);
@@ -86,14 +98,72 @@ class TreeWriter {
         return *levels_[i];
     }
 
+    // Adds an entry to the open leaf: its key bytes past those it shares with the one before
+    // and before its filler, at the end of the key bytes, and its numbers.
+    void put(const uint8_t* k, uint32_t rec, int dup, int trail) {
+        const int stored = len_ - dup - trail;
+        keyEnd_ -= size_t(stored);
+        std::memcpy(keys_ + keyEnd_, k + dup, size_t(stored));
+        entries_.push_back({rec, uint8_t(dup), uint8_t(trail)});
+        used_ += stored;
+        // The bytes before dup are the same in both.
+        std::memcpy(last_.data() + dup, k + dup, size_t(len_ - dup));
+        lastRec_ = rec;
+        lastTrail_ = trail;
+    }
+
+    // The open leaf is full: written with a link to its successor, which takes its place; its
+    // last key goes up as the separator.
+    void closeLeaf() {
+        const uint32_t next = file_.allocPage();
+        leaf_.right = next;
+        writeLeaf();
+        const uint32_t off = leaf_.offset;
+        leaf_.left = off;
+        leaf_.offset = next;
+        addInterior(0, last_.data(), lastRec_, off);
+    }
+
+    void writeLeaf() {
+        uint8_t* page = pageFor(leaf_.offset);
+        std::memset(page, 0, kLeafEntries);
+        patchLinks(leaf_, page);
+        putLe16(page + kNodeCount, uint16_t(entries_.size()));
+        const LeafLayout l = leafLayout(len_, maxRec_);
+        const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
+        const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
+        putLe32(page + kLeafRecMask, recMask);
+        page[kLeafDupMask] = countMask;
+        page[kLeafTrailMask] = countMask;
+        page[kLeafRecBits] = uint8_t(l.recBits);
+        page[kLeafDupBits] = uint8_t(l.countBits);
+        page[kLeafTrailBits] = uint8_t(l.countBits);
+        page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+        uint8_t* e = page + kLeafEntries;
+        for (const Entry& x : entries_) {
+            const uint64_t v = uint64_t(x.rec) | (uint64_t(x.dup) << l.recBits) |
+                               (uint64_t(x.trail) << (l.recBits + l.countBits));
+            for (int b = 0; b < l.entryBytes; ++b)
+                *e++ = uint8_t(v >> (8 * b));
+        }
+        const size_t used = size_t(e - page);
+        if (used > keyEnd_) throw std::logic_error("compact index leaf overfilled");
+        std::memset(e, 0, keyEnd_ - used);
+        std::memcpy(page + keyEnd_, keys_ + keyEnd_, kPageSize - keyEnd_);
+        putLe16(page + kLeafFree, uint16_t(keyEnd_ - used));
+        entries_.clear();
+        keyEnd_ = kPageSize;
+        used_ = 0;
+    }
+
     void addInterior(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
         Level& l = level(i);
         if (l.node.count() >= interiorCapacity(len_)) close(i);
         l.node.push(k, rec, child);
     }
 
-    // The node of level i is full: written with a link to its successor, which takes its
-    // place; its last key goes up as the separator.
+    // The interior node of level i is full: written with a link to its successor, which takes
+    // its place; its last key goes up as the separator.
     void close(size_t i) {
         Node& n = levels_[i]->node;
         const uint32_t next = file_.allocPage();
@@ -109,14 +179,17 @@ class TreeWriter {
         addInterior(i + 1, sep.data(), rec, off);
     }
 
-    // Pages go out in runs of neighbouring pages.
-    void write(const Node& n) {
-        if (out_.empty() || outStart_ + out_.size() != n.offset || out_.size() >= kMaxRun) {
+    void write(const Node& n) { encodeNode(n, pageFor(n.offset)); }
+
+    // The place of the page at `offset` among those waiting to be written: pages go out in
+    // runs of neighbouring pages.
+    uint8_t* pageFor(uint32_t offset) {
+        if (out_.empty() || outStart_ + out_.size() != offset || out_.size() >= kMaxRun) {
             flushWrites();
-            outStart_ = n.offset;
+            outStart_ = offset;
         }
         out_.resize(out_.size() + kPageSize);
-        encodeNode(n, out_.data() + out_.size() - kPageSize);
+        return out_.data() + out_.size() - kPageSize;
     }
 
   public:
@@ -126,16 +199,27 @@ class TreeWriter {
     }
 
   private:
+    struct Entry {
+        uint32_t rec;
+        uint8_t dup, trail;
+    };
     static constexpr size_t kMaxRun = 64 * kPageSize;
     File& file_;
     const int len_;
     const uint8_t filler_;
     const DupRule rule_;
     std::vector<std::unique_ptr<Level>> levels_;
+    // The open leaf: its links, entries and key bytes (at the end of keys_, from keyEnd_ on).
+    Node leaf_;
+    std::vector<Entry> entries_;
+    uint8_t keys_[kPageSize];
+    size_t keyEnd_ = kPageSize;
     int used_ = 0;  // key bytes the open leaf stores
     uint32_t maxRec_ = 0;
     int entryBytes_ = 0;
-    int prevTrail_ = 0;
+    std::vector<uint8_t> last_;  // the last key put in, whole
+    uint32_t lastRec_ = 0;
+    int lastTrail_ = 0;
     std::vector<uint8_t> out_;
     uint32_t outStart_ = 0;
 };
