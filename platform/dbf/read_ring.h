@@ -18,7 +18,7 @@ namespace dbf {
 class ReadRing {
   public:
     // Pieces one call reads at most.
-    static constexpr size_t kMaxPieces = 64;
+    static constexpr size_t kMaxPieces = 256;
 
     struct Piece {
         uint64_t offset;

@@ -14,9 +14,10 @@ constexpr size_t kWindowBytes = 256 * 1024;
 // few, small enough that their buffer weighs little beside an index's cache.
 constexpr size_t kPendingFlushBytes = 256 * 1024;
 constexpr uint64_t kLockBase = 0x7FFFFFFE;
-// Records a walk reads ahead at most, and the memory they take at most with what finds them
-// (kAheadEach bytes each besides the record's own): enough to keep most of the gain of reading
-// in the file's order, little beside the index cache.
+// Records a walk reads ahead at first (with the one it reads), and at most, in number and in
+// the memory they take with what finds them (kAheadEach bytes each besides the record's own):
+// enough to keep most of the gain of reading in the file's order, little beside the index cache.
+constexpr size_t kFirstAhead = 64;
 constexpr size_t kMostAhead = 65536;
 constexpr size_t kAheadBytes = size_t(5) << 19;
 constexpr size_t kAheadEach = 4 + 1 + 2 * 8 + 4;
@@ -167,10 +168,10 @@ void TableFile::releaseAhead() {
     SystemVector<uint64_t>().swap(aheadSorted_);
 }
 
-// As many as one system call reads, fewer for records so long that they would take much memory.
+// A few dozen, fewer for records so long that they would take much memory.
 size_t TableFile::firstAhead() const {
     return std::max<size_t>(
-        1, std::min(ReadRing::kMaxPieces, kWindowBytes / std::max<size_t>(recordLength(), 1)) - 1);
+        1, std::min(kFirstAhead, kWindowBytes / std::max<size_t>(recordLength(), 1)) - 1);
 }
 
 size_t TableFile::aheadSlot(uint32_t recNo) const {
@@ -214,17 +215,29 @@ bool TableFile::readTogether(uint32_t recNo, char* out, std::span<const uint32_t
         aheadSorted_[i] = uint64_t{aheadRecs_[i]} << 32 | i;
     sortNumbers(aheadSorted_.data(), aheadSorted_.data() + aheadRecs_.size(), n, diskCount_);
     ReadRing::Piece pieces[ReadRing::kMaxPieces];
+    size_t first[ReadRing::kMaxPieces + 1];  // the sorted entries each piece reads
     bool done[ReadRing::kMaxPieces];
-    for (size_t from = 0; from < n; from += ReadRing::kMaxPieces) {
-        const size_t m = std::min(n - from, ReadRing::kMaxPieces);
-        for (size_t j = 0; j < m; ++j) {
-            const uint64_t e = aheadSorted_[from + j];
-            pieces[j] = {recordOffset(uint32_t(e >> 32)), ahead_.data() + (e & 0xFFFFFFFFu) * len,
-                         uint32_t(len)};
+    for (size_t at = 0; at < n;) {
+        size_t m = 0;
+        for (; m < ReadRing::kMaxPieces && at < n; ++m) {
+            // Records that follow one another both in the file and in the walk (a walk in the
+            // file's order) are read as one piece.
+            size_t end = at + 1;
+            while (end < n &&
+                   aheadSorted_[end] == aheadSorted_[end - 1] + (uint64_t{1} << 32) + 1 &&
+                   (end - at) * len < kWindowBytes)
+                ++end;
+            const uint64_t e = aheadSorted_[at];
+            first[m] = at;
+            pieces[m] = {recordOffset(uint32_t(e >> 32)), ahead_.data() + (e & 0xFFFFFFFFu) * len,
+                         uint32_t((end - at) * len)};
+            at = end;
         }
+        first[m] = at;
         ring_->read(file_.fd(), pieces, m, done);
         for (size_t j = 0; j < m; ++j)
-            aheadRead_[aheadSorted_[from + j] & 0xFFFFFFFFu] = done[j];
+            for (size_t x = first[j]; x < first[j + 1]; ++x)
+                aheadRead_[aheadSorted_[x] & 0xFFFFFFFFu] = done[j];
     }
     aheadCount_ = n;
     aheadNext_ = 1;

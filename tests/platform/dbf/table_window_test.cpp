@@ -130,6 +130,17 @@ TEST_F(TableWindowTest, RecordsReadAheadFollowRewritesCutsAndAppends) {
     for (uint32_t r : {700u, 3u, 1100u, 950u, 1000u})
         expectRecord(t, r, "read ahead, one rewritten");
 
+    // Records that follow one another in the file and in the walk are read as one piece; those
+    // that follow one another in the file only, each alone.
+    std::vector<uint32_t> run;
+    for (uint32_t r = 31; r <= 90; ++r)
+        run.push_back(r);
+    run.insert(run.end(), {29, 28, 1199, 1200});
+    readWithAhead(30, run);
+    rewrite(t, 60);
+    for (uint32_t r : {31u, 59u, 60u, 61u, 90u, 29u, 28u, 1199u, 1200u})
+        expectRecord(t, r, "read ahead in runs");
+
     readWithAhead(10, {900, 1000, 1100, 20});
     t.keepFirst(800);
     versions_.resize(800);
