@@ -46,6 +46,11 @@ class TreeWriter {
         entryBytes_ = leafLayout(len_, rec).entryBytes;
     }
 
+    // Whether the entry is the one put in last.
+    bool repeats(const uint8_t* k, uint32_t rec) const {
+        return any_ && rec == lastRec_ && std::memcmp(last_.data(), k, size_t(len_)) == 0;
+    }
+
     // Writes the open nodes; returns the root's offset.
     uint32_t finish() {
         if (leaf_.offset == kNoPage) leaf_.offset = file_.allocPage();  // an empty tag
@@ -110,6 +115,7 @@ class TreeWriter {
         std::memcpy(last_.data() + dup, k + dup, size_t(len_ - dup));
         lastRec_ = rec;
         lastTrail_ = trail;
+        any_ = true;
     }
 
     // The open leaf is full: written with a link to its successor, which takes its place; its
@@ -220,6 +226,7 @@ class TreeWriter {
     std::vector<uint8_t> last_;  // the last key put in, whole
     uint32_t lastRec_ = 0;
     int lastTrail_ = 0;
+    bool any_ = false;
     std::vector<uint8_t> out_;
     uint32_t outStart_ = 0;
 };
@@ -229,17 +236,10 @@ class TreeWriter {
 void File::buildTree(Tag& tag, KeySorter& entries) {
     const int len = tag.info_.keyLength;
     TreeWriter writer(*this, len, tag.filler_, dupRule_);
-    std::vector<uint8_t> prev(static_cast<size_t>(len));
-    uint32_t prevRec = 0;
-    bool any = false;
     const uint8_t* k;
     uint32_t rec;
     while (entries.next(k, rec)) {
-        if (any && rec == prevRec && std::memcmp(prev.data(), k, size_t(len)) == 0) continue;
-        writer.addLeafEntry(k, rec);
-        std::memcpy(prev.data(), k, size_t(len));
-        prevRec = rec;
-        any = true;
+        if (!writer.repeats(k, rec)) writer.addLeafEntry(k, rec);
     }
     tag.root_ = writer.finish();
     putLe32(tag.rawHeader_.data() + kHdrRoot, tag.root_);

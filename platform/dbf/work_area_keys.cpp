@@ -43,7 +43,7 @@ bool WorkArea::plainKey(Order& o, char* out) {
         o.plainMdx = mdxIndex();
     }
     if (*o.plainField < 0) return false;
-    const FieldLayout& f = field(*o.plainField + 1, "INDEX");
+    const FieldLayout& f = table_->header().fields[static_cast<size_t>(*o.plainField)];
     // What the evaluator would do for this key, without walking its tree.
     if (o.info.keyType == 'N' || o.info.keyType == 'D') {
         if (o.info.keyLength != 8 || o.plainMdx) return false;
