@@ -135,22 +135,11 @@ class TreeWriter {
         std::memset(page, 0, kLeafEntries);
         patchLinks(leaf_, page);
         putLe16(page + kNodeCount, uint16_t(entries_.size()));
-        const LeafLayout l = leafLayout(len_, maxRec_);
-        const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
-        const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
-        putLe32(page + kLeafRecMask, recMask);
-        page[kLeafDupMask] = countMask;
-        page[kLeafTrailMask] = countMask;
-        page[kLeafRecBits] = uint8_t(l.recBits);
-        page[kLeafDupBits] = uint8_t(l.countBits);
-        page[kLeafTrailBits] = uint8_t(l.countBits);
-        page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+        const LeafLayout l = putLeafLayout(len_, maxRec_, page);
         uint8_t* e = page + kLeafEntries;
         for (const Entry& x : entries_) {
-            const uint64_t v = uint64_t(x.rec) | (uint64_t(x.dup) << l.recBits) |
-                               (uint64_t(x.trail) << (l.recBits + l.countBits));
-            for (int b = 0; b < l.entryBytes; ++b)
-                *e++ = uint8_t(v >> (8 * b));
+            putLeafEntry(l, x.rec, x.dup, x.trail, e);
+            e += l.entryBytes;
         }
         const size_t used = size_t(e - page);
         if (used > keyEnd_) throw std::logic_error("compact index leaf overfilled");

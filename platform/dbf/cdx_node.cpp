@@ -801,6 +801,27 @@ void patchLinks(const Node& node, uint8_t* page) {
     putLe32(page + kNodeRight, node.right);
 }
 
+LeafLayout putLeafLayout(int keyLength, uint32_t maxRec, uint8_t* page) {
+    const LeafLayout l = leafLayout(keyLength, maxRec);
+    const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
+    const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
+    putLe32(page + kLeafRecMask, recMask);
+    page[kLeafDupMask] = countMask;
+    page[kLeafTrailMask] = countMask;
+    page[kLeafRecBits] = uint8_t(l.recBits);
+    page[kLeafDupBits] = uint8_t(l.countBits);
+    page[kLeafTrailBits] = uint8_t(l.countBits);
+    page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+    return l;
+}
+
+void putLeafEntry(const LeafLayout& l, uint32_t rec, int dup, int trail, uint8_t* entry) {
+    const uint64_t v = uint64_t(rec) | (uint64_t(dup) << l.recBits) |
+                       (uint64_t(trail) << (l.recBits + l.countBits));
+    for (int b = 0; b < l.entryBytes; ++b)
+        entry[b] = uint8_t(v >> (8 * b));
+}
+
 void encodeNode(const Node& node, uint8_t* page) {
     std::memset(page, 0, kPageSize);
     const int len = node.keyLength;
@@ -816,16 +837,7 @@ void encodeNode(const Node& node, uint8_t* page) {
         }
         return;
     }
-    const LeafLayout l = leafLayout(len, highestRec(node, 0, node.count()));
-    const uint32_t recMask = l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1;
-    const uint8_t countMask = uint8_t((1u << l.countBits) - 1);
-    putLe32(page + kLeafRecMask, recMask);
-    page[kLeafDupMask] = countMask;
-    page[kLeafTrailMask] = countMask;
-    page[kLeafRecBits] = uint8_t(l.recBits);
-    page[kLeafDupBits] = uint8_t(l.countBits);
-    page[kLeafTrailBits] = uint8_t(l.countBits);
-    page[kLeafEntryBytes] = uint8_t(l.entryBytes);
+    const LeafLayout l = putLeafLayout(len, highestRec(node, 0, node.count()), page);
     // Each key's filler and what it shares with the one before come from the bytes the node
     // keeps of it, not from the key rebuilt whole.
     size_t keyEnd = kPageSize;
@@ -840,11 +852,7 @@ void encodeNode(const Node& node, uint8_t* page) {
             throw std::logic_error("compact index leaf overfilled");
         keyEnd -= stored;
         node.bytesOf(i, dup, len - trail, page + keyEnd);
-        uint64_t v = uint64_t(node.rec(i)) | (uint64_t(dup) << l.recBits) |
-                     (uint64_t(trail) << (l.recBits + l.countBits));
-        uint8_t* e = page + kLeafEntries + i * size_t(l.entryBytes);
-        for (int b = 0; b < l.entryBytes; ++b)
-            e[b] = uint8_t(v >> (8 * b));
+        putLeafEntry(l, node.rec(i), dup, trail, page + kLeafEntries + i * size_t(l.entryBytes));
         prevTrail = trail;
     }
     const size_t used = kLeafEntries + node.count() * size_t(l.entryBytes);

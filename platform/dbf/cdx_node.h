@@ -182,6 +182,10 @@ struct LeafLayout {
     int countBits = 0;  // both the duplicate and the trailing count
 };
 LeafLayout leafLayout(int keyLength, uint32_t maxRec);
+// Writes the layout fields of a leaf page for records up to `maxRec`; returns the layout.
+LeafLayout putLeafLayout(int keyLength, uint32_t maxRec, uint8_t* page);
+// Writes a leaf entry's numbers at `entry`.
+void putLeafEntry(const LeafLayout& l, uint32_t rec, int dup, int trail, uint8_t* entry);
 
 // Leading bytes two keys have in common.
 int sharedLength(const uint8_t* a, const uint8_t* b, int n);
