@@ -211,6 +211,10 @@ int main(int argc, char** argv) {
     if (line.endWith) return *line.endWith;
     if (line.arguments.positional.size() != 1) return os::usageError(kProgram);
     try {
+        // A table that is not there cannot be checked.
+        if (!os::readableFile(kProgram,
+                              dbf::withTableExtension(line.arguments.positional[0]).string()))
+            return 2;
         return check(line.arguments.positional[0]);
     } catch (const dbf::IndexError& e) {
         os::failure(kProgram, spanish(e.what()));

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
         int(args.has("tags")) + int(args.has("order")) + int(seek) > 1)
         return os::usageError(kProgram);
     const std::string file = args.positional[0];
+    if (!os::readableFile(kProgram, dbf::withTableExtension(file).string()))
+        return os::kExitFailure;
     const std::string order = seek ? args.value("seek") : args.value("order");
     try {
         rt::settings().deleted = false;

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/engine_failure.h"
 #include "data/jserver.h"
 #include "platform/os/paths.h"
 #include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
+#include "tools/shipped_texts.h"
 #include "windows/grid.h"
 
 namespace {
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
                                                    1, UINT32_MAX)
                          : std::optional<int64_t>(0);
     if (!recno) return os::kExitFailure;
+    // What the table layer tells a person (an order the table lacks, a file it cannot open)
+    // reads in Spanish.
+    ShippedTexts texts;
     try {
         data::JSERVER table(os::toWindows(args.positional[0]), false, true);
         if (!order.empty()) table.SETORDER(order);
@@ -98,6 +103,6 @@ int main(int argc, char** argv) {
                     grid.page().SIULTIMAPAGINA ? "sí" : "no");
         return 0;
     } catch (const std::exception& e) {
-        return os::failure(kProgram, e.what());
+        return os::ansiFailure(kProgram, common::engineFailureText(e));
     }
 }

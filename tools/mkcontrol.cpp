@@ -1,7 +1,6 @@
 // mkcontrol FILE...: writes beside each file its control file, which holds the file's size and
 // checksum enciphered, so the suite runs the file (bin\mdb.pyt and other shipped scripts) only
 // while it is unchanged.
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,13 +23,7 @@ const os::ProgramInfo kProgram{
 
 // The control file of one file, or false after saying why not.
 bool writeControl(const std::string& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        os::failure(kProgram, std::filesystem::is_directory(file, ec)
-                                  ? file + " es una carpeta, no un fichero"
-                                  : "no se encuentra el fichero " + file);
-        return false;
-    }
+    if (!os::readableFile(kProgram, file)) return false;
     const std::string control = controlFileName(file);
     std::ifstream in(file, std::ios::binary);
     std::string content;

@@ -33,13 +33,16 @@ int main(int argc, char** argv) {
         models.push_back(data::findTableByNumber(number));
     models.push_back(data::findTableByClass("FREPFORM"));
     models.push_back(data::findTableByClass("FPARGEN"));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec))
+        return os::failure(kProgram, "no se puede crear la carpeta " + dir.string());
     try {
-        std::filesystem::create_directories(dir);
         for (const data::TableDef* table : models) {
             data::createTableFile(*table, os::toWindows(dir / std::string(table->file)));
         }
-    } catch (const std::exception& e) {
-        return os::failure(kProgram, e.what());
+    } catch (const std::exception&) {
+        return os::failure(kProgram, "no se pueden escribir las tablas en " + dir.string());
     }
     return 0;
 }

@@ -836,11 +836,11 @@ int main(int argc, char** argv) {
         QPainter painter(&image);
         pic.draw(painter, pic.w, pic.h);
         painter.end();
-        const bool ok = pic.iconColours
-                            ? writeIco(dir + "/" + pic.name + ".ico", image, pic.iconColours)
-                            : writeBmp(dir + "/" + pic.name + ".bmp", image);
+        const std::string file = dir + "/" + pic.name + (pic.iconColours ? ".ico" : ".bmp");
+        const bool ok =
+            pic.iconColours ? writeIco(file, image, pic.iconColours) : writeBmp(file, image);
         if (!ok) {
-            return os::failure(kProgram, std::string("no se puede escribir ") + pic.name);
+            return os::failure(kProgram, "no se puede escribir " + file);
         }
     }
     return 0;

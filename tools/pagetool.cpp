@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         !(zoom = os::wholeNumberArgument(kProgram, "valor de --zoom", args.value("zoom"), 5, 400)))
         return os::kExitFailure;
 
+    if (!os::readableFile(kProgram, args.positional[0])) return os::kExitFailure;
     std::vector<std::string> pages = printing::readPageFile(source);
     if (pages.empty()) {
         return os::failure(kProgram, source.string() + " no tiene páginas");

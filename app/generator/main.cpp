@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         return kBadJob;
     }
     const std::string keyFile = line.arguments.positional[0];
+    if (!os::readableFile(kProgram, keyFile)) return kBadJob;
     std::map<std::string, std::string> keys;
     try {
         keys = jobKeys(keyFile);

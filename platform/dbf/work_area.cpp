@@ -12,15 +12,11 @@ namespace dbf {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path withTableExtension(const fs::path& p) {
     if (p.has_extension()) return p;
     fs::path withExt = siblingPath(p.string() + ".x", "dbf");
     return withExt;
 }
-
-}  // namespace
 
 WorkArea::WorkArea() = default;
 

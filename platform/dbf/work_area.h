@@ -35,6 +35,10 @@ namespace dbf {
 
 class TableBuilder;
 
+// The table file a work area opens for a path: the path itself, or with ".dbf" (in the case of
+// the file that is there) when it has no extension.
+std::filesystem::path withTableExtension(const std::filesystem::path& p);
+
 // How a shared table locks records while it writes them.
 enum class Concurrency {
     Optimistic = 1,  // a record is locked only while a change to it is written

@@ -1,8 +1,10 @@
 #include "platform/os/program_options.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,19 @@ std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& progr
     if (!size)
         refuseNumber(program, what, text, "se escribe ANCHOxALTO, dos números enteros", lo, hi);
     return size;
+}
+
+bool readableFile(const ProgramInfo& program, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        if (::access(path.c_str(), R_OK) == 0) return true;
+        failure(program, "no se puede leer " + path);
+    } else {
+        failure(program, std::filesystem::is_directory(path, ec)
+                             ? path + " es una carpeta, no un fichero"
+                             : "no se encuentra el fichero " + path);
+    }
+    return false;
 }
 
 int answerHelpOrVersion(const ProgramInfo& program, bool help) {

@@ -85,6 +85,12 @@ std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& progr
                                                         std::string_view text, int64_t lo,
                                                         int64_t hi);
 
+// True when the file the command line names is there to be read; else false after saying why
+// ("no se encuentra el fichero X", "X es una carpeta, no un fichero", "no se puede leer X"),
+// the program then ending with kExitFailure. Checked before the work starts, so a person reads
+// the reason in Spanish rather than the engine's words for the developer's log.
+bool readableFile(const ProgramInfo& program, const std::string& path);
+
 // Prints --help or --version as asked. Both readers end here.
 int answerHelpOrVersion(const ProgramInfo& program, bool help);
 

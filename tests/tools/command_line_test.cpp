@@ -159,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kProgram
 // 999: a number that would wrap onto a company or a record in 32 or 64 bits, one followed by
 // letters, a sign or a blank, is refused in Spanish with status 1, and neither the installation
 // nor the folder the program runs in changes. Leading zeros are a person's way of writing the
-// same number: "007" is company 7, as its folder QUB007 says.
-TEST(Numbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
+// same number: "007" is company 7, as its folder QUB007 says. A file that is not there, or an
+// order a table lacks, is told in Spanish too, never in the engine's English or as a
+// translation key.
+TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
     const fs::path base = testsupport::testOutputFolder("command_line");
     std::string tmpl = (base / "numbers-XXXXXX").string();
     const fs::path scratch = ::mkdtemp(tmpl.data());
@@ -175,7 +177,7 @@ TEST(Numbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* program;
         std::string arguments;
-        const char* says;  // on the standard error, or the standard output when it succeeds
+        const char* says;  // what it writes, on either output
         int status = 1;
     };
     const char* notACompany = "no es un número de empresa";
@@ -225,13 +227,24 @@ TEST(Numbers, ANumberThatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"tools/pagetool", "paginas.txt --adjust 1abcx0 --pdf salida.pdf", "--adjust"},
         {"tools/reportrun", table + " NUMERO:1abc --png salida", "no vale como ancho de NUMERO"},
         {"tools/reportrun", table + " NUMERO --adjust 10001x0 --png salida", "del 0 al 10000"},
+        // Files that are not there, and an order the table lacks.
+        {"tools/dbfdump", "nada", "no se encuentra el fichero nada.dbf"},
+        {"tools/dbfcheck", "nada.dbf", "no se encuentra el fichero nada.dbf", 2},
+        {"tools/gridpage", "nada.dbf", "El fichero no existe"},
+        {"tools/gridpage", table + " --order NADA --rows 1", "No existe el orden NADA", 0},
+        {"tools/pagetool", "nada.txt --roundtrip", "no se encuentra el fichero nada.txt"},
+        {"exten/bin/ZadadiRudivu", "nada.dbf", "no se encuentra el fichero nada.dbf"},
+        {"tools/mkmodels", "/proc/modelos", "no se puede crear la carpeta /proc/modelos"},
+        {"tools/mkpictures", "/proc", "no se puede escribir /proc/"},
     };
     for (const Case& c : cases) {
         const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
         EXPECT_EQ(o.status, c.status) << c.program << " " << c.arguments << ": " << o.err;
-        EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.says), std::string::npos)
+        EXPECT_NE((o.out + o.err).find(c.says), std::string::npos)
             << c.program << " " << c.arguments << ": " << o.out << o.err;
         EXPECT_TRUE(validUtf8(o.err)) << o.err;
+        for (const char* foreign : {"cannot", "No such", "MENSAJES_"})
+            EXPECT_EQ(o.err.find(foreign), std::string::npos) << c.program << ": " << o.err;
         EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
