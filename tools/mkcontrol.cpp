@@ -14,11 +14,11 @@ namespace {
 const os::ProgramInfo kProgram{
     "mkcontrol",
     "mkcontrol FICHERO...",
-    "Escribe junto a cada fichero su fichero de control: el nombre del fichero sin sus tres\n"
-    "últimos caracteres y seguido de \"con\" (mdb.pyt -> mdb.con). Guarda, cifrados, el\n"
-    "tamaño y la suma de control del fichero; el programa solo ejecuta el fichero mientras\n"
-    "no cambie. Escribe el nombre de cada fichero de control escrito; estado 0 si se\n"
-    "escribieron todos, 1 si no.",
+    "Escribe junto a cada fichero su fichero de control, cuyo nombre es el del fichero sin\n"
+    "sus tres últimos caracteres, seguido de \"con\" (mdb.pyt -> mdb.con). Guarda, cifrados,\n"
+    "el tamaño y la suma de control del fichero; el programa solo ejecuta el fichero\n"
+    "mientras no cambie. Escribe el nombre de cada fichero de control escrito; estado 0 si\n"
+    "se escribieron todos, 1 si no.",
     {}};
 
 // The control file of one file, or false after saying why not.

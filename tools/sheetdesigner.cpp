@@ -31,8 +31,9 @@ const os::ProgramInfo kProgram{
     "sheetdesigner RAÍZ TIPO NÚMERO [--grab FICHERO.png]",
     "Abre el diseñador de hojas sobre la hoja NÚMERO (1 a 999) del tipo de documento TIPO\n"
     "(dos caracteres) de la empresa 1 de la instalación RAÍZ; si se cierra grabando, la hoja\n"
-    "se guarda con el nombre dado en el diseñador. Estado 0 si el diseñador se abrió, 1 si no\n"
-    "se pudo abrir la hoja o la instalación, 2 si la orden está mal escrita.",
+    "se guarda con el nombre dado en el diseñador. Estado 0 si el diseñador se abrió, 1 si se\n"
+    "rechazó el número de hoja o no se pudo abrir la hoja o la instalación, 2 si la orden\n"
+    "está mal escrita.",
     {{"grab", "FICHERO.png",
       "dibuja el diseñador en FICHERO una vez abierto y lo cierra sin\n"
       "grabar"}}};
