@@ -45,8 +45,11 @@ TEST_F(SheetdesignerTest, OpensTheInstallationsSheetAndLeavesItAsItWas) {
     const auto missing = designer("01 77");
     EXPECT_EQ(WEXITSTATUS(missing.status), 1);
     EXPECT_NE(missing.output.find("77"), std::string::npos) << missing.output;
-    for (const char* wrong : {"01", "01 0", "01 x", "001 1", "01 1 --grab"})
+    for (const char* wrong : {"01", "001 1", "01 1 --grab"})
         EXPECT_EQ(WEXITSTATUS(designer(wrong).status), 2) << wrong;
+    // A sheet number that is no sheet number is refused as every refused value is.
+    for (const char* refused : {"01 0", "01 x"})
+        EXPECT_EQ(WEXITSTATUS(designer(refused).status), 1) << refused;
 }
 
 }  // namespace
