@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
     setCommandLine(static_cast<int>(words.size()), words.data());
 
     gui::prepareSpanishLocale();
+    std::optional<gui::WindowSystemCheck> check(std::in_place, kProgram);
     QApplication app(argc, argv);
+    check.reset();
     // Every request of the lower layers answered by the suite's own windows, before start-up
     // makes what uses them.
     merge::installWindows();

@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
     if (ec || !std::filesystem::is_directory(root))
         return os::failure(kProgram, args[0] + " no es la carpeta de una instalación");
+    std::optional<gui::WindowSystemCheck> check(std::in_place, kProgram);
     QApplication app(argc, argv);
+    check.reset();
     int status = 1;
     gui::guard(nullptr, [&] {
         status = design(root, rt::cp::utf8ToAnsi(args[1]), static_cast<long>(*sheet),

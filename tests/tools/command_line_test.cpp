@@ -302,4 +302,33 @@ TEST(Paths, NamesWithBlanksAndAccentsAreFoundAndWrittenAsGiven) {
     fs::remove_all(scratch, ec);
 }
 
+// The programs that open windows, started where there is no display (as over ssh without X):
+// they say so in Spanish and end as a failed run, not with Qt's English lines and an abort.
+TEST(Display, WithoutOneTheWindowProgramsSayItInSpanishAndEndAsAFailedRun) {
+    const fs::path base = testsupport::testOutputFolder("command_line");
+    std::string tmpl = (base / "display-XXXXXX").string();
+    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const fs::path root = scratch / "demo";
+    ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
+    fs::copy_file(buildFolder() / "app/clientesgoldmine", root / "bin/clientesgoldmine");
+    const auto before = treeSnapshot(root);
+    const std::string r = "'" + root.string() + "'";
+    const std::vector<std::pair<fs::path, std::string>> programs = {
+        {root / "bin/clientesgoldmine", "1"},
+        {buildFolder() / "tools/gallery/gallery", r + " grid"},
+        {buildFolder() / "tools/sheetdesigner", r + " 01 1"},
+    };
+    for (const auto& [program, arguments] : programs) {
+        const Outcome o = runIn(root / "bin", program, arguments, scratch);
+        EXPECT_EQ(o.status, 1) << program << ": " << o.err;
+        EXPECT_NE(o.err.find("no se puede abrir ninguna ventana"), std::string::npos) << o.err;
+        EXPECT_TRUE(validUtf8(o.err)) << o.err;
+        for (const char* foreign : {"qt.qpa", "This application", "Aborted"})
+            EXPECT_EQ(o.err.find(foreign), std::string::npos) << program << ": " << o.err;
+    }
+    EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
 }  // namespace

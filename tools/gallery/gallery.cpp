@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "merge/widgets/install.h"
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
         return os::failure(gallery::kProgram, args[0] + " no es la carpeta de una instalación");
 
     gui::prepareSpanishLocale();
+    std::optional<gui::WindowSystemCheck> check(std::in_place, gallery::kProgram);
     QApplication app(argc, argv);
+    check.reset();
     // What the program installs before start-up.
     merge::installWindows();
     gallery::Context context;

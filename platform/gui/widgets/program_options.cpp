@@ -3,6 +3,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QtGlobal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,48 @@ os::CommandLine readCommandLine(const os::ProgramInfo& program, int argc, char**
     for (const QString& p : parser.positionalArguments())
         result.arguments.positional.push_back(bytes(p));
     return result;
+}
+
+namespace {
+
+// A message of Qt's held back while the window system starts.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+const os::ProgramInfo* checkedProgram = nullptr;
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage> held;
+
+void holdOrRefuse(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        os::failure(*checkedProgram,
+                    "no se puede abrir ninguna ventana: no hay pantalla a la que conectarse "
+                    "(DISPLAY) o no se pudo cargar la plataforma gráfica");
+        std::_Exit(os::kExitFailure);
+    }
+    held.push_back({type, context.category, text});
+}
+
+}  // namespace
+
+WindowSystemCheck::WindowSystemCheck(const os::ProgramInfo& program) {
+    checkedProgram = &program;
+    previousHandler = qInstallMessageHandler(holdOrRefuse);
+}
+
+WindowSystemCheck::~WindowSystemCheck() {
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        if (previousHandler)
+            previousHandler(m.type, context, m.text);
+        else
+            qt_message_output(m.type, context, m.text);
+    }
+    held.clear();
 }
 
 }  // namespace gui

@@ -9,4 +9,17 @@ namespace gui {
 
 os::CommandLine readCommandLine(const os::ProgramInfo& program, int argc, char** argv);
 
+// Qt ends a program it can give no window system (no display, no platform plugin) with its own
+// English lines and an abort. Made just before the application object, this says so in Spanish
+// and ends the program with the status of a failed run; once the application stands, the
+// messages Qt held back meanwhile go out as they would have and Qt's messages take their usual
+// way again.
+class WindowSystemCheck {
+  public:
+    explicit WindowSystemCheck(const os::ProgramInfo& program);
+    ~WindowSystemCheck();
+    WindowSystemCheck(const WindowSystemCheck&) = delete;
+    WindowSystemCheck& operator=(const WindowSystemCheck&) = delete;
+};
+
 }  // namespace gui
