@@ -111,8 +111,10 @@ int main(int argc, char** argv) {
         return os::ansiFailure(kProgram, common::companyNumberRefusal(rt::cp::utf8ToAnsi(args[2])));
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::absolute(args[0], ec);
-    if (ec || !std::filesystem::is_directory(root))
-        return os::failure(kProgram, args[0] + " no es la carpeta de una instalación.");
+    // A folder without the common folder holds no plans: listing it would answer "none".
+    if (ec || !std::filesystem::is_directory(root / "Comun"))
+        return os::failure(kProgram,
+                           args[0] + " no es la carpeta de una instalación (le falta Comun).");
     std::string windowsRoot = os::toWindows(root);
     if (!windowsRoot.ends_with("\\")) windowsRoot += "\\";
     try {

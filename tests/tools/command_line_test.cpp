@@ -211,6 +211,8 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
         {"tools/companyadmin", r + " empty +7", notACompany},
         {"tools/companyadmin", r + " empty 007", "QUB007"},  // company 7, which has no data
         {"tools/pgctool", r + " rules 07 PGC2007", "La empresa 7 no existe"},
+        {"tools/pgctool", "'" + captures.string() + "' list",
+         "no es la carpeta de una instalación"},
         // Other counts and positions, refused alike in their own ranges.
         {"tools/gridpage", table + " --goto 4294967297", "no vale como valor de --goto"},
         {"tools/gridpage", table + " --goto 99999999999999999999999", "del 1 al 4294967295"},
