@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/os/os_test_support.h"
 #include "tests/support/command_output.h"
 #include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
@@ -163,9 +164,8 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kProgram
 // order a table lacks, is told in Spanish too, never in the engine's English or as a
 // translation key.
 TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
-    const fs::path base = testsupport::testOutputFolder("command_line");
-    std::string tmpl = (base / "numbers-XXXXXX").string();
-    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
     const fs::path root = scratch / "demo", cwd = scratch / "cwd", captures = scratch / "out";
     ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
     fs::create_directories(cwd);
@@ -250,17 +250,14 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
         EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 // Folders and files named as people name them, with blanks, "ñ" and "€": each program finds
 // them, writes where it was told, speaks UTF-8 and ends with status 0. The database export's
 // script names the database it builds: a name in the suite's code page stopped Python there.
 TEST(Paths, NamesWithBlanksAndAccentsAreFoundAndWrittenAsGiven) {
-    const fs::path base = testsupport::testOutputFolder("command_line");
-    std::string tmpl = (base / "paths-XXXXXX").string();
-    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
     const fs::path root = scratch / "demo ñ €", out = scratch / "salida ñ €";
     auto quoted = [](const fs::path& p) { return "'" + p.string() + "'"; };
     // The demo as its own command lays it out: the generator, the export's template and its
@@ -300,16 +297,13 @@ TEST(Paths, NamesWithBlanksAndAccentsAreFoundAndWrittenAsGiven) {
     EXPECT_EQ(testsupport::commandOutput("sqlite3 -batch " + quoted(out / "empresa ñ €.db") +
                                          " 'SELECT COUNT(*) FROM Clientes'"),
               "2\n");
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 // The programs that open windows, started where there is no display (as over ssh without X):
 // they say so in Spanish and end as a failed run, not with Qt's English lines and an abort.
 TEST(Display, WithoutOneTheWindowProgramsSayItInSpanishAndEndAsAFailedRun) {
-    const fs::path base = testsupport::testOutputFolder("command_line");
-    std::string tmpl = (base / "display-XXXXXX").string();
-    const fs::path scratch = ::mkdtemp(tmpl.data());
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
     const fs::path root = scratch / "demo";
     ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
     fs::copy_file(buildFolder() / "app/clientesgoldmine", root / "bin/clientesgoldmine");
@@ -329,8 +323,6 @@ TEST(Display, WithoutOneTheWindowProgramsSayItInSpanishAndEndAsAFailedRun) {
             EXPECT_EQ(o.err.find(foreign), std::string::npos) << program << ": " << o.err;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 }  // namespace
