@@ -147,6 +147,10 @@ void VALTLISTA::GRIDPONVALOR(const rt::Symbol&, int64_t nRecno, const rt::Value&
     list_.PONVALOR(nRecno, symField, xValue);
 }
 
+std::optional<bool> VALTLISTA::GRIDSIEDITAMOS(const rt::Symbol&, int64_t, const rt::Value&) {
+    return grid_->core().edit().startingKey != windows::VK_RETURN;
+}
+
 void VALTLISTA::GRIDPREGUNTACOLOR(const rt::Symbol&, bool lCurrentRow,
                                   windows::RowColours& colours) {
     if (!lCurrentRow && list_.table().FIELDGET(1).isLogical() &&

@@ -41,6 +41,9 @@ class VALTLISTA : public QDialog, public windows::GridOwner {
                           const std::optional<windows::TypedCell>& cell) override;
     void GRIDPONVALOR(const rt::Symbol& grid, int64_t nRecno, const rt::Value& symField,
                       const rt::Value& xValue) override;
+    // Enter never edits the tick: the grid hands it on as a control key, which accepts.
+    std::optional<bool> GRIDSIEDITAMOS(const rt::Symbol& grid, int64_t nRecno,
+                                       const rt::Value& symField) override;
     void GRIDPREGUNTACOLOR(const rt::Symbol& grid, bool lCurrentRow,
                            windows::RowColours& colours) override;
 

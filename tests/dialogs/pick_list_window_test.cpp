@@ -103,6 +103,63 @@ TEST_F(PickListWindowTest, MultipleChoiceTicksAndAccepts) {
               (std::vector<int64_t>{1, 2, 5}));
 }
 
+// Enter accepts in both modes, also on the tick column, which the grid would otherwise edit;
+// Esc cancels and the blank still ticks. A dialog the keys leave open is closed, so the case
+// fails instead of waiting.
+TEST_F(PickListWindowTest, EnterAcceptsAndEscCancelsWithRowsTicked) {
+    struct Case {
+        const char* what;
+        bool multiple;
+        std::vector<int64_t> ticked;
+        std::vector<Qt::Key> keys;
+        std::vector<int64_t> expected;
+    };
+    const Case cases[] = {
+        {"single, Enter", false, {}, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {3}},
+        {"single, keypad Enter", false, {}, {Qt::Key_Down, Qt::Key_Enter}, {2}},
+        {"multiple, Enter at once", true, {5, 3}, {Qt::Key_Return}, {3, 5}},
+        {"multiple, blank then Enter",
+         true,
+         {5, 1},
+         {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Return},
+         {1, 2, 5}},
+        {"multiple, blank takes a tick off",
+         true,
+         {2, 4},
+         {Qt::Key_Down, Qt::Key_Space, Qt::Key_Enter},
+         {4}},
+        {"multiple, nothing ticked", true, {}, {Qt::Key_Return}, {}},
+        {"single, Esc", false, {}, {Qt::Key_Down, Qt::Key_Escape}, {}},
+        {"multiple, Esc", true, {1, 2}, {Qt::Key_Space, Qt::Key_Escape}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool leftOpen = false;
+        int64_t tickColumn = -1;
+        whenShown([&](QWidget* w) {
+            VALTLISTA* d = pickList(w);
+            tickColumn = d->grid()->core().COLUMNAACTIVA;
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(d->grid(), key);
+            QApplication::processEvents();
+            if (d->isVisible()) {
+                leftOpen = true;
+                d->reject();
+            }
+        });
+        EXPECT_EQ(showPickList(nullptr, countries("x", c.multiple, c.ticked)), c.expected);
+        EXPECT_FALSE(leftOpen);
+        EXPECT_EQ(tickColumn, 1);  // in multiple choice, the column Enter used to edit
+    }
+    // A click on a tick is still the grid's own edit of it.
+    whenShown([](QWidget* w) {
+        VALTLISTA* d = pickList(w);
+        QTest::mouseClick(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(8, 2 * 20 + 10));
+        QTest::keyClick(d->grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(showPickList(nullptr, countries("x", true, {5})), (std::vector<int64_t>{3, 5}));
+}
+
 TEST_F(PickListWindowTest, TickedRowsArePaintedGrey) {
     VALTLISTA d(nullptr);
     d.SETUP(countries("x", true, {2}));
