@@ -65,9 +65,11 @@ int printRules(admin::CLPGC& pgc, std::string_view target) {
     pgc._LEEFICHERO(plan->name, plan->path, false);
     const std::string rules = pgc.V("CONVERSION", source);
     if (rules.empty()) {
+        // A company whose chart was never chosen follows none, which has a name of its own.
+        const std::string from = source.empty() ? std::string(admin::kSinPlan) : source;
         return os::ansiFailure(
             kProgram,
-            "El plan " + plan->name + " no tiene reglas de conversi\xF3n desde " + source + ".");
+            "El plan " + plan->name + " no tiene reglas de conversi\xF3n desde " + from + ".");
     }
     std::vector<std::string> accounts;
     data::JTABLE& chart = data::GSERVIDORES->N(3);

@@ -171,8 +171,12 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
     fs::create_directories(cwd);
     fs::create_directories(captures);
     fs::copy_file(buildFolder() / "app/clientesgoldmine", root / "bin/clientesgoldmine");
-    const auto before = treeSnapshot(root);
     const std::string r = "'" + root.string() + "'";
+    // Company 2, made anew, follows no chart of accounts: none was ever chosen for it.
+    ASSERT_EQ(
+        runIn(cwd, buildFolder() / "tools/companyadmin", r + " create 2 Nueva", captures).status,
+        0);
+    const auto before = treeSnapshot(root);
 
     struct Case {
         const char* program;
@@ -211,6 +215,7 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
         {"tools/companyadmin", r + " empty +7", notACompany},
         {"tools/companyadmin", r + " empty 007", "QUB007"},  // company 7, which has no data
         {"tools/pgctool", r + " rules 07 PGC2007", "La empresa 7 no existe"},
+        {"tools/pgctool", r + " rules 2 PGC2007", "conversión desde SINPLAN.\n"},
         {"tools/pgctool", "'" + captures.string() + "' list",
          "no es la carpeta de una instalación"},
         // Other counts and positions, refused alike in their own ranges.
