@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "controls/folder/folder_creation.h"
 #include "controls/widgets/advierte.h"
@@ -146,6 +148,39 @@ TEST_F(FolderTest, TheProgramsChooserCarriesTheCaptionAndIcon) {
     chooser.ICON(icon);
     EXPECT_TRUE(chooser.SHOW());
     EXPECT_EQ(script.calls("folder").size(), 1u);
+}
+
+// A folder named with "ñ" and "€", chosen in the controls' own window or in Qt's (what a program
+// without the controls' windows shows): the path given back opens that same folder, and so does
+// its Windows form.
+TEST_F(FolderTest, EitherChooserGivesBackThePathThatOpensTheChosenFolder) {
+    const fs::path folder = root / "drives" / "c" / "Datos" / "Año ñ €";
+    fs::create_directories(folder);
+    std::ofstream(folder / "dentro.txt") << "x";
+    installWindows();
+    gui::QtDialogs qtOnly;
+    struct Case {
+        const char* what;
+        gui::DialogService& service;
+    };
+    for (const Case& c :
+         {Case{"the controls' chooser", gui::programDialogs()}, Case{"Qt's chooser", qtOnly}}) {
+        SCOPED_TRACE(c.what);
+        QTimer::singleShot(0, [] {
+            auto* w = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : w, Qt::Key_Return);
+            if (w->isVisible()) w->reject();  // a chooser Enter left open answers nothing
+        });
+        const std::string chosen = c.service.chooseFolder(nullptr, "Carpeta", folder.string());
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_TRUE(fs::exists(fs::path(chosen) / "dentro.txt")) << chosen;
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(os::resolve(os::toWindows(chosen)), folder, ec)) << chosen;
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ FolderChooserWindow::FolderChooserWindow(QWidget* owner, std::string_view title,
     setFileMode(QFileDialog::Directory);
     if (!title.empty()) setWindowTitle(gui::toQt(title));
     if (!nativeStart.empty()) {
-        const QString start = QString::fromStdString(std::string(nativeStart));
+        const QString start = gui::nativeToQt(nativeStart);
         const QFileInfo info(start);
         setDirectory(info.absolutePath());
         selectFile(info.fileName());
@@ -81,7 +81,7 @@ void FolderChooserWindow::NUEVACARPETA() {
     CENTERWINDOW(&ask, this);
     if (ask.exec() == QDialog::Accepted) {
         const QString parentNative = selectedFolder();
-        const std::string parent = os::toWindows(parentNative.toStdString());
+        const std::string parent = os::toWindows(gui::nativeFromQt(parentNative));
         const FolderCreation made = createSubfolder(parent, ask.FOLDERNAME());
         if (!made.created) {
             gui::dialogs().messageBox(this, gui::BoxKind::Error, "Nueva carpeta", made.error);
@@ -99,7 +99,7 @@ std::string runFolderChooser(QWidget* owner, std::string_view title, std::string
     FolderChooserWindow window(owner, title, start);
     if (icon) window.setWindowIcon(*icon);
     if (window.exec() != QDialog::Accepted) return {};
-    return window.selectedFolder().toStdString();
+    return gui::nativeFromQt(window.selectedFolder());
 }
 
 NUVFOLDERDIALOG::NUVFOLDERDIALOG(QWidget* owner, std::string prompt, std::string startFolder,

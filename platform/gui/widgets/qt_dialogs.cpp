@@ -139,16 +139,17 @@ WarningAnswer QtDialogs::warning(QWidget* owner, std::string_view text, bool can
 
 namespace {
 
-// Where a chooser opens: the folder asked for, else the person's documents (then home), never
-// the program's current folder, which means nothing to them.
-QString startFolder(std::string_view asked) {
+// Where a chooser opens: the native folder asked for, else the person's documents (then home),
+// never the program's current folder, which means nothing to them.
+QString startFolder(const std::filesystem::path& asked) {
     std::error_code ec;
-    const std::filesystem::path folder = rt::cp::ansiToUtf8(asked);
-    if (!asked.empty() && std::filesystem::is_directory(folder, ec)) return toQt(asked);
-    std::filesystem::path fallback = os::specialFolder(os::SpecialFolder::Documents);
-    if (fallback.empty() || !std::filesystem::is_directory(fallback, ec))
-        fallback = os::specialFolder(os::SpecialFolder::Home);
-    return QString::fromStdString(fallback.string());
+    std::filesystem::path folder = asked;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        folder = os::specialFolder(os::SpecialFolder::Documents);
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+            folder = os::specialFolder(os::SpecialFolder::Home);
+    }
+    return nativeToQt(folder.string());
 }
 
 }  // namespace
@@ -174,9 +175,9 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* owner, const FileRequest& r
         patterns.removeDuplicates();
         filters << QStringLiteral("%1 (%2)").arg(toQt(f.description), patterns.join(' '));
     }
-    auto dialog =
-        std::make_unique<QFileDialog>(owner, toQt(request.title), startFolder(request.folder),
-                                      filters.join(QStringLiteral(";;")));
+    auto dialog = std::make_unique<QFileDialog>(owner, toQt(request.title),
+                                                startFolder(rt::cp::ansiToUtf8(request.folder)),
+                                                filters.join(QStringLiteral(";;")));
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.fileName.empty()) dialog->selectFile(toQt(request.fileName));
@@ -201,7 +202,8 @@ std::string QtDialogs::chooseFile(QWidget* owner, const FileRequest& request) {
 std::string QtDialogs::chooseFolder(QWidget* owner, std::string_view title,
                                     std::string_view start) {
     if (windows.chooseFolder) return windows.chooseFolder(owner, title, start, nullptr);
-    return fromQt(QFileDialog::getExistingDirectory(owner, toQt(title), startFolder(start)));
+    return nativeFromQt(
+        QFileDialog::getExistingDirectory(owner, toQt(title), startFolder(std::string(start))));
 }
 
 std::string QtDialogs::chooseFolderWithIcon(QWidget* owner, std::string_view title,

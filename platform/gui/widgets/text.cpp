@@ -1,5 +1,6 @@
 #include "platform/gui/widgets/text.h"
 
+#include <QFile>
 #include <QList>
 
 #include "platform/runtime/codepage.h"
@@ -22,6 +23,14 @@ std::string fromQt(const QString& text) {
         out.push_back(c < 0 ? '?' : static_cast<char>(c));
     }
     return out;
+}
+
+QString nativeToQt(std::string_view path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string nativeFromQt(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace gui
