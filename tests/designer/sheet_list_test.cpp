@@ -13,7 +13,6 @@
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
 #include "tests/formats/formats_test_support.h"
-#include "tests/platform/dbf/dbf_test_support.h"
 
 namespace designer {
 namespace {
@@ -184,15 +183,11 @@ TEST_F(SheetListTest, ACopyIntoType00IsReadBackCleanedByAnIndependentReader) {
     data::ARRAY2DBF(table, copiedRecord(candidates[1], "00", *number));
     table.COMMIT();
     data::GSERVIDORES->CERRAR();
-    const auto r = dbf::testing::python(
-        root_,
-        "import dbfread\n"
-        "for rec in dbfread.DBF(r'" +
-            companyFile("Formhoja.dbf").string() +
-            "', encoding='cp1252'):\n"
-            "    print(rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])\n"
-            "    if int(rec['NUMERO']) == 2: print(repr(rec['DATOS'].replace(chr(183), "
-            "'|')))\n");
+    const auto r =
+        readWithDbfread("Formhoja.dbf",
+                        "    print(rec['TIPO'], int(rec['NUMERO']), rec['TEXTO'])\n"
+                        "    if int(rec['NUMERO']) == 2: print(repr(rec['DATOS'].replace(chr(183), "
+                        "'|')))\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output,
               "00 1 Listado\n"

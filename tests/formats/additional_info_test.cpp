@@ -5,7 +5,6 @@
 
 #include "platform/runtime/strings.h"
 #include "tests/formats/formats_test_support.h"
-#include "tests/platform/dbf/dbf_test_support.h"
 
 namespace formats {
 namespace {
@@ -135,13 +134,8 @@ TEST_F(AdditionalInfoTest, TheIndependentReaderReadsTheDataTable) {
     rows[4] = {"Nota", "Se\xF1or"};
     info.GRABA(9, rows, std::nullopt);
     data::GSERVIDORES->CERRAR();
-    const auto r = dbf::testing::python(
-        root_,
-        "import dbfread\n"
-        "for rec in dbfread.DBF(r'" +
-            companyFile("EtiDat.dbf").string() +
-            "', encoding='cp1252'):\n"
-            "    print(rec['TIPO'], int(rec['NUMERO']), rec['CLAVE'], rec['TEXTO'])\n");
+    const auto r = readWithDbfread(
+        "EtiDat.dbf", "    print(rec['TIPO'], int(rec['NUMERO']), rec['CLAVE'], rec['TEXTO'])\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "C 9 E Se\xC3\xB1or\n");
 }

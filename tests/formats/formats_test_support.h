@@ -23,6 +23,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/settings.h"
 #include "tests/common/fake_translator.h"
+#include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
@@ -78,6 +79,14 @@ class FormatsTest : public testsupport::InstallationTest {
     }
     // build/test-output/, created when missing.
     static std::filesystem::path outputFolder() { return testsupport::testOutputFolder(); }
+    // dbfread, an independent reader, runs the Python lines `body` on each record `rec` of the
+    // company table `file`, read as CP1252: what they printed, and the status.
+    dbf::testing::CommandResult readWithDbfread(const std::string& file,
+                                                const std::string& body) const {
+        return dbf::testing::python(root_, "import dbfread\nfor rec in dbfread.DBF(r'" +
+                                               companyFile(file).string() +
+                                               "', encoding='cp1252'):\n" + body);
+    }
 
     FakeTranslator texts_;
     gui::ScriptedDialogs dialogs_;

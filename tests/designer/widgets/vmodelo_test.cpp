@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QRubberBand>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cctype>
@@ -15,9 +16,11 @@
 #include "common/shell.h"
 #include "common/widgets/popup_menu.h"
 #include "designer/widgets/designer_window.h"
+#include "designer/widgets/format_windows.h"
 #include "platform/runtime/strings.h"
 #include "printing/widgets/qt_printing.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/formats/document_formats_support.h"
 #include "windows/data_dialog.h"
 
 namespace designer::testing {
@@ -170,7 +173,8 @@ class VmodeloTest : public DesignerTest {
         dialog_->OVISTA->viewport()->repaint();
         QApplication::processEvents();
     }
-    DesignerView& core() { return *dialog_->logic.OVISTA; }
+    // The view of the designer the test opened, or of the one shown modally (shown_).
+    DesignerView& core() { return *(shown_ ? shown_ : dialog_.get())->logic.OVISTA; }
     int32_t find(int32_t kind, int32_t number) {
         for (size_t i = 0; i < core().AORDENES.size(); ++i)
             if (core().AORDENES[i].nClase == kind && core().AORDENES[i].nNumero == number)
@@ -183,11 +187,14 @@ class VmodeloTest : public DesignerTest {
                 (o.nSup + o.nInf) / 2 - core().geo.scrollY};
     }
     void grab(const char* name) {
-        ASSERT_TRUE(dialog_->grab().save(QString::fromStdString((outputFolder() / name).string())));
+        ASSERT_TRUE((shown_ ? shown_ : dialog_.get())
+                        ->grab()
+                        .save(QString::fromStdString((outputFolder() / name).string())));
     }
 
     printing::PdfPrinters pdf_{outputFolder() / "designer-testprint.pdf", 2100, 2970};
     std::unique_ptr<VMODELO> dialog_;
+    VMODELO* shown_ = nullptr;
 };
 
 TEST_F(VmodeloTest, PaintRecordsBoxesAndShowsMarksOverTheSampleSheet) {
@@ -310,6 +317,70 @@ TEST_F(VmodeloTest, HelpKeyOpensTheDesignersHelpOncePerPress) {
             EXPECT_NE(calls[0].args.back().find("FormatosHojaEdicion.htm"), std::string::npos);
         }
     }
+}
+
+// A stored sheet's variable and picture, marked with the mouse, copied with Ctrl+C, pasted with
+// Ctrl+V and saved with the accept button: the copies lie half a row and half a column further,
+// they alone are marked, each as its original was, and the sheet table's memo, read back by an
+// independent reader, holds originals and copies.
+TEST_F(VmodeloTest, ACopiedVariableAndPicturePastedByKeysAreStoredWithTheSheet) {
+    formats::testing::createFormatSources();
+    PONGSITUACION("");
+    formats::FORMATOHOJA(nullptr, sheetLine("VARIABLE", "CLIENTE|9|3|30|2|6|1|1|1|0|0|A") +
+                                      sheetLine("GRAFICO", "logo.bmp|8|45|12|6|0"))
+        .GRABA(true, "01", "Datos");
+    data::GSERVIDORES->N(formats::kSheetTable).COMMIT();
+
+    struct Mark {
+        int32_t kind, number, mark;
+        bool operator==(const Mark&) const = default;
+    };
+    const auto marks = [this] {
+        std::vector<Mark> out;
+        for (const Marked& m : core().DAMEMARCADOS())
+            out.push_back(
+                {core().orden(m.nOrden).nClase, core().orden(m.nOrden).nNumero, m.nMarca});
+        return out;
+    };
+    std::vector<Mark> copied, pasted;
+    QTimer::singleShot(0, [&] {
+        shown_ = dynamic_cast<VMODELO*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown_, nullptr);
+        shown_->resize(1000, 760);
+        shown_->OVISTA->ZOOM(4001);
+        shown_->OVISTA->viewport()->repaint();
+        QApplication::processEvents();
+        QWidget* vp = shown_->OVISTA->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, centre(find(7, 1)));
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, centre(find(2, 1)));
+        copied = marks();
+        QTest::keyClick(shown_->OVISTA, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(shown_->OVISTA, Qt::Key_V, Qt::ControlModifier);
+        pasted = marks();
+        shown_->OVISTA->viewport()->repaint();
+        grab("designer-pasted.png");
+        shown_->boton(3018)->trigger();
+        if (shown_->isVisible()) shown_->done(QDialog::Rejected);  // not accepted: nothing saved
+    });
+    EDITA1HOJA(nullptr, 1, "01", {}, {{"Cliente", "CLIENTE"}}, true, nullptr, 0);
+    shown_ = nullptr;
+
+    ASSERT_EQ(copied.size(), 2u);
+    std::vector<Mark> expected = copied;
+    for (Mark& m : expected)
+        m.number = 2;
+    EXPECT_EQ(pasted, expected);
+
+    data::GSERVIDORES->CERRAR();
+    const auto r = readWithDbfread(
+        "Formhoja.dbf", "    print(rec['TEXTO'], repr(rec['DATOS'].replace(chr(183), '|')))\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find('\'')), "Datos ") << r.output;
+    for (const char* line :
+         {"GRAFICO=logo.bmp|8|45|12|6|0\\r\\n", "GRAFICO=logo.bmp|8.5|45.5|12|6|0\\r\\n",
+          "VARIABLE=CLIENTE|9|3|30|2|6|1|1|1|0|0|A\\r\\n",
+          "VARIABLE=CLIENTE|9.5|3.5|30|2|6|1|1|1|0|0|A\\r\\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << " in " << r.output;
 }
 
 TEST_F(VmodeloTest, ToolbarPerEditableAndUndoButtonFollowsTheHistory) {
