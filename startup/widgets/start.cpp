@@ -51,6 +51,22 @@ void fixDataSettings() {
     s.errorLog = true;
 }
 
+// Qt 6 asks for the kinds of the file chooser's entries ("Folder", "Drive") under the icon
+// provider's name, while its Spanish catalogue still keeps them under the file dialog's.
+class FileKindTexts : public QTranslator {
+  public:
+    FileKindTexts(const QTranslator& qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        return qt_.translate("QFileDialog", sourceText, disambiguation, n);
+    }
+
+  private:
+    const QTranslator& qt_;
+};
+
 // Qt's own texts (the buttons of the boxes, the file dialog) in the program's language, and
 // its dates and numbers in the program's form.
 void installQtTranslations() {
@@ -62,8 +78,10 @@ void installQtTranslations() {
     if (translator != nullptr || QCoreApplication::instance() == nullptr) return;
     translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
+        QCoreApplication::installTranslator(new FileKindTexts(*translator, translator));
+    }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +23,7 @@
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
@@ -233,6 +238,25 @@ TEST_F(DemoInstallation, OpeningTheInstallationPutsQtsOwnTextsInSpanish) {
     ASSERT_TRUE(startup::openInstallation(os::toWindows(root_) + "\\", 1));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Choose"), QString("&Choose"));
+}
+
+// The chooser's kind column, as a person reads it: a folder is a "Carpeta", not a "Folder".
+TEST_F(DemoInstallation, TheFileChooserNamesFoldersInSpanish) {
+    gui::ScriptedDialogs script;
+    ASSERT_TRUE(startup::openInstallation(os::toWindows(root_) + "\\", 1));
+    gui::FileRequest request;
+    request.title = "Elija el fichero";
+    request.folder = root_.string();
+    const std::unique_ptr<QFileDialog> chooser = gui::makeFileDialog(nullptr, request);
+    chooser->show();
+    auto* view = chooser->findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    const auto* model = qobject_cast<const QFileSystemModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(QString::fromStdString((root_ / "QUB001").string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->type(folder) != QString(); }));
+    const QModelIndex kind = view->model()->index(folder.row(), 2, folder.parent());
+    EXPECT_EQ(kind.data().toString().toStdString(), "Carpeta");
 }
 
 }  // namespace
