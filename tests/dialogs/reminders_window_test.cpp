@@ -1,5 +1,6 @@
 // The reminder viewer and editor as windows, the image viewer, and the translation of the
 // date dialogs.
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -137,6 +138,23 @@ TEST_F(ReminderWindowsTest, EditorRefusesMissingValues) {
     EXPECT_EQ(rt::rTrim(GR_DATOS[1].asString()), "Llamar al banco");
     EXPECT_EQ(GR_DATOS[2].asDate(), rt::Date::fromYmd(2024, 3, 12));
     EXPECT_EQ(GR_DATOS[3].asNumber(), 0);
+}
+
+// A person opens the editor and types at once: the keys go to the first field, as the dialog
+// gives its focus to its first control.
+TEST_F(ReminderWindowsTest, TheEditorTakesTypingInItsFirstFieldAtOnce) {
+    gui::ScriptedDialogs scripted;
+    VEAVISOS editor(nullptr);
+    editor.SETUP(789, rt::Value(), rt::Value(), "");
+    editor.SETUP2("", rt::Date::fromYmd(2024, 3, 12), 3);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, editor.MENSAJE());
+    QTest::keyClicks(focus, "Llamar al banco");
+    EXPECT_EQ(rt::rTrim(editor.MENSAJE()->TEXTVALUE()), "Llamar al banco");
+    editor.close();
 }
 
 TEST_F(ReminderWindowsTest, HelpTopicsOfTheWindows) {

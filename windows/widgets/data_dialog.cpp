@@ -91,6 +91,20 @@ void JDDW::LANZAMENU(const rt::Value& aItems, int nFirst) {
 
 void JDDW::takeFocus() {
     activateWindow();
+    // A dialog that takes the focus hands it to a control, as the window system's dialogs do:
+    // the one that had it last, else the first in the tab order.
+    QWidget* last = focusWidget();
+    if (last && last != this && last->isVisible() && last->isEnabled()) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+            w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
     setFocus();
 }
 
