@@ -20,6 +20,7 @@
 #include "data/globals.h"
 #include "data/servidores.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/widgets/command_keys.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -113,6 +114,7 @@ void ABREEMPRESA(uint16_t nEmpresa) {
 
 bool openInstallation(const std::string& root, uint32_t company, gui::DialogService* dialogs) {
     installQtTranslations();
+    gui::installCommandKeys();
     GRAIZ = root;
     GLLL = std::make_unique<CLLL>(GRAIZ + "bin\\");
     common::installTranslator(GLLL.get());

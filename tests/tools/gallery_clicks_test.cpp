@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,12 +197,52 @@ TEST_P(GalleryClicks, EveryButtonTakesTheMouse) {
     EXPECT_TRUE(faults.empty()) << GetParam() << ":\n" << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Gallery, GalleryClicks, ::testing::ValuesIn(galleryNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryClicks, ::testing::ValuesIn(galleryNames()), testName);
+
+// What a person can type into: every visible, enabled, writable text of the window, by widget.
+std::map<QWidget*, QString> typedTexts(QWidget* window) {
+    std::map<QWidget*, QString> texts;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || !w->isEnabled()) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) texts[w] = e->text();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && !e->isReadOnly())
+            texts[w] = e->toPlainText();
+    }
+    return texts;
+}
+
+using GalleryKeys = GalleryClicks;
+
+// Alt with a letter is a command key: where no command of the window takes it, it types nothing,
+// neither into the field that has the focus nor into a grid cell it would start editing.
+TEST_P(GalleryKeys, AnAltLetterNoCommandTakesTypesNothing) {
+    ASSERT_TRUE(entry_.make) << "no gallery window " << GetParam();
+    ASSERT_TRUE(open(-1, 0));
+    std::vector<QPointer<QWidget>> targets{QApplication::focusWidget()};
+    for (const auto& [w, text] : typedTexts(window_))
+        targets.emplace_back(w);
+    ASSERT_NE(targets.front(), nullptr) << "nothing has the focus";
+    for (const QPointer<QWidget>& target : targets) {
+        if (!open(-1, 0) || !target || !target->isVisible()) continue;
+        target->setFocus(Qt::TabFocusReason);
+        const std::map<QWidget*, QString> before = typedTexts(window_);
+        QTest::keyClick(target, Qt::Key_Q, Qt::AltModifier);
+        QApplication::processEvents();
+        if (!window_ || !window_->isVisible()) continue;
+        EXPECT_EQ(typedTexts(window_), before) << describe(target) << " took Alt+Q as typing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextWindows, GalleryKeys,
+                         ::testing::Values("reports", "dialog", "list", "caption_editor", "vjmemo",
+                                           "edits", "pgc_lookup", "veavisos"),
+                         testName);
 
 }  // namespace
