@@ -52,16 +52,42 @@ void fixDataSettings() {
     s.errorLog = true;
 }
 
-// Qt 6 asks for the kinds of the file chooser's entries ("Folder", "Drive") under the icon
-// provider's name, while its Spanish catalogue still keeps them under the file dialog's.
-class FileKindTexts : public QTranslator {
+// Texts Qt 6 renamed or added after its Spanish catalogue was made: the kinds of the file
+// chooser's entries ("Folder", "Drive"), now asked for under the icon provider's name, and the
+// print dialog's double-sided printing and page list.
+class RenamedQtTexts : public QTranslator {
   public:
-    FileKindTexts(const QTranslator& qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
+    RenamedQtTexts(const QTranslator& qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
-        return qt_.translate("QFileDialog", sourceText, disambiguation, n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            return qt_.translate("QFileDialog", sourceText, disambiguation, n);
+        if (qstrcmp(context, "QPrintSettingsOutput") != 0) return QString();
+        struct Text {
+            const char* now;
+            const char* before;  // the same text as the catalogue knows it
+            const char* spanish;
+        };
+        static constexpr Text kPrintTexts[] = {
+            {"Double Sided Printing", "Duplex Printing", nullptr},
+            {"Off", "None", nullptr},
+            {"Long side binding", "Long side", nullptr},
+            {"Short side binding", "Short side", nullptr},
+            {"Pages", nullptr, "Páginas"},
+            {"Specify pages or ranges separated by commas. Ranges are specified by two numbers "
+             "separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             nullptr,
+             "Páginas o intervalos separados por comas; un intervalo son dos números "
+             "separados por un guion. Por ejemplo, 3,5-7,9 imprime las páginas 3, 5, 6, 7 y "
+             "9."},
+        };
+        for (const Text& t : kPrintTexts) {
+            if (qstrcmp(sourceText, t.now) != 0) continue;
+            if (t.spanish) return QString::fromUtf8(t.spanish);
+            return qt_.translate(context, t.before, disambiguation, n);
+        }
+        return QString();
     }
 
   private:
@@ -81,7 +107,7 @@ void installQtTranslations() {
     if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
-        QCoreApplication::installTranslator(new FileKindTexts(*translator, translator));
+        QCoreApplication::installTranslator(new RenamedQtTexts(*translator, translator));
     }
 }
 

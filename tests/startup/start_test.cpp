@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGroupBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +242,30 @@ TEST_F(DemoInstallation, OpeningTheInstallationPutsQtsOwnTextsInSpanish) {
     ASSERT_TRUE(startup::openInstallation(os::toWindows(root_) + "\\", 1));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Choose"), QString("&Choose"));
+}
+
+// The print dialog as a person reads it: its double-sided printing and its page list too, which
+// Qt 6 names with texts its Spanish catalogue does not hold.
+TEST_F(DemoInstallation, ThePrintDialogSpeaksSpanish) {
+    gui::ScriptedDialogs script;
+    ASSERT_TRUE(startup::openInstallation(os::toWindows(root_) + "\\", 1));
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    std::set<std::string> shown;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (const auto* b = qobject_cast<QAbstractButton*>(w))
+            shown.insert(b->text().toStdString());
+        if (const auto* g = qobject_cast<QGroupBox*>(w)) shown.insert(g->title().toStdString());
+        if (!w->toolTip().isEmpty()) shown.insert(w->toolTip().toStdString());
+    }
+    EXPECT_TRUE(shown.contains("Impresión a doble cara"));
+    EXPECT_TRUE(shown.contains("Páginas"));
+    for (const char* english :
+         {"Double Sided Printing", "Off", "Long side binding", "Short side binding", "Pages"})
+        EXPECT_FALSE(shown.contains(english)) << english;
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("Specify"), std::string::npos) << text;
 }
 
 // The chooser's kind column, as a person reads it: a folder is a "Carpeta", not a "Folder".
