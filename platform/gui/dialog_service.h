@@ -89,7 +89,9 @@ struct FileFilter {
 struct FileRequest {
     std::string title;
     std::vector<FileFilter> filters;
-    std::string folder;  // native folder to start in; "" = the person's documents
+    // Folder to start in: the system's path in the suite's code page, as the other texts of the
+    // request are; "" = the person's documents.
+    std::string folder;
     std::string fileName;
     bool save = false;
 };
