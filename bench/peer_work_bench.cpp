@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/dbf/index.h"
+#include "platform/dbf/read_ring.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/settings.h"
 
@@ -352,6 +354,70 @@ void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
     walk(state, true, true);
 }
 
+// What the system alone makes the walk reading CUENTA cost: the same records in the same name
+// order, read in batches as large as the walk's largest, each batch in the file's order through
+// one ring, and nothing else done (no index, no decoding). Its growth from a million records to
+// four is the floor under the walk's. A name's record follows from the name (see cuentasName()),
+// so no list of the order weighs in the memory.
+void BM_CuentasRecordReadsFloor(benchmark::State& state) {
+    cuentasArea();
+    cuentas.reset();
+    const int fd = ::open(cuentasTable().c_str(), O_RDONLY | O_CLOEXEC);
+    uint8_t header[12] = {};
+    if (fd < 0 || ::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) {
+        state.SkipWithError("the table cannot be read");
+        return;
+    }
+    const uint64_t headerLength = header[8] | header[9] << 8;
+    const size_t length = header[10] | header[11] << 8;
+    // The record of the v-th name: the one whose number times 7919 leaves v, by the inverse.
+    int64_t inverse = 1, other = 0, a = 7919, m = kRecords;
+    while (m != 0) {
+        const int64_t q = a / m;
+        a = std::exchange(m, a - q * m);
+        inverse = std::exchange(other, inverse - q * other);
+    }
+    inverse = (inverse % int64_t{kRecords} + kRecords) % kRecords;
+    constexpr size_t kBatch = 65536;
+    std::vector<char> records(kBatch * length);
+    std::vector<uint64_t> batch(kBatch);
+    dbf::ReadRing ring;
+    dbf::ReadRing::Piece pieces[dbf::ReadRing::kMaxPieces];
+    bool done[dbf::ReadRing::kMaxPieces];
+    resetPeak();
+    for (auto _ : state) {
+        uint64_t read = 0, bytes = 0;
+        for (uint64_t v = 0; v < kRecords; v += kBatch) {
+            const size_t n = std::min<uint64_t>(kBatch, kRecords - v);
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t rec = (v + i) * uint64_t(inverse) % kRecords;
+                batch[i] = (rec == 0 ? kRecords : rec) << 32 | i;
+            }
+            std::sort(batch.begin(), batch.begin() + ptrdiff_t(n));
+            for (size_t at = 0; at < n; at += dbf::ReadRing::kMaxPieces) {
+                const size_t k = std::min(dbf::ReadRing::kMaxPieces, n - at);
+                for (size_t j = 0; j < k; ++j) {
+                    const uint64_t e = batch[at + j];
+                    pieces[j] = {headerLength + ((e >> 32) - 1) * length,
+                                 records.data() + (e & 0xFFFFFFFFu) * length, uint32_t(length)};
+                }
+                read += ring.read(fd, pieces, k, done);
+                for (size_t j = 0; j < k; ++j)
+                    if (!done[j] && ::pread(fd, pieces[j].out, length, off_t(pieces[j].offset)) ==
+                                        ssize_t(length))
+                        ++read;
+            }
+            for (size_t i = 0; i < n; ++i)
+                bytes += uint8_t(records[i * length + length - 12]);
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (read != kRecords) state.SkipWithError("the floor missed records");
+    }
+    ::close(fd);
+    state.counters["peak_MB"] = peakMb();
+    state.SetItemsProcessed(int64_t(kRecords));
+}
+
 void BM_CuentasRandomNameSeeks(benchmark::State& state) {
     dbf::WorkArea& w = cuentasArea();
     // Each name made as it is sought, as the peers do: a list of them would weigh in the
@@ -388,6 +454,7 @@ BENCHMARK(BM_CuentasAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasSeekEachCode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasWalkName)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasWalkNameReadingCode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasRecordReadsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasRandomNameSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasReindex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
