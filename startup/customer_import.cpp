@@ -15,6 +15,8 @@
 #include "data/servidores.h"
 #include "data/table_batch.h"
 #include "platform/dbf/code_page.h"
+#include "platform/dbf/file_io.h"
+#include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
@@ -125,10 +127,16 @@ void requireSound(data::JSERVER& table, std::string_view file) {
     const int order = keyedOnAccount(table, table.INDEXORD()) ? table.INDEXORD() : 0;
     const std::string problem = table.damage(order);
     if (!problem.empty()) {
+        // The engine words what it found in English, for the developer: the error log keeps it.
+        rt::ErrorInfo found;
+        found.genCode = dbf::kGenCorruption;
+        found.description = problem;
+        found.operation = "CHECK";
+        found.fileName = os::resolve(file).string();
+        gui::logError(found);
         throw ImportError("El fichero " + os::displayPath(file) +
                           " est\xE1 da\xF1"
-                          "ado; no se ha importado ning\xFAn cliente (" +
-                          problem + ").");
+                          "ado; no se ha importado ning\xFAn cliente.");
     }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "platform/dbf/index.h"
+#include "platform/gui/error_handler.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/mdx_fixture.h"
@@ -62,6 +64,13 @@ class CustomerImportDamage : public startup::testing::CompanyTest {
                                {{"ACCOUNTNO", "ACCOUNTNO", 'C', byAccount, false, "", 20}},
                                files_.contact2);
     }
+    // The header's record count, as another program may leave it after a failed write.
+    static void countRecords(const fs::path& file, uint32_t count) {
+        std::string bytes = dbf::testing::readBytes(file);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<char>(count >> (8 * i));
+        dbf::testing::writeBytes(file, bytes);
+    }
     static void cutInHalf(const fs::path& file) {
         std::string bytes = dbf::testing::readBytes(file);
         bytes.resize(bytes.size() / 2 + 100);
@@ -81,6 +90,8 @@ TEST_F(CustomerImportDamage, DamagedContactFilesAreRefusedNamingTheFileAndNothin
     };
     const std::vector<Case> cases = {
         {"contact1.dbf cut in half", "contact1.dbf", [&] { cutInHalf(files_.contact1); }},
+        {"the contact1.dbf header counts more records than the file holds", "contact1.dbf",
+         [&] { countRecords(files_.contact1, 1000); }},
         {"contact2.dbf cut in half", "contact2.dbf", [&] { cutInHalf(files_.contact2); }},
         {"a contact1.mdx key names a record beyond the table", "contact1.dbf",
          [&] {
@@ -131,8 +142,30 @@ TEST_F(CustomerImportDamage, DamagedContactFilesAreRefusedNamingTheFileAndNothin
         const startup::ImportResult result = runImport();
         EXPECT_FALSE(result.done) << c.what;
         EXPECT_NE(result.error.find(c.file), std::string::npos) << c.what << ": " << result.error;
+        for (const char* english : {" holds ", " of ", "tag ", "key ", "records", "shorter"})
+            EXPECT_EQ(result.error.find(english), std::string::npos)
+                << c.what << ": the engine's English reaches the person: " << result.error;
         EXPECT_EQ(companyBytes(), before) << c.what;
     }
+}
+
+TEST_F(CustomerImportDamage, WhatTheCheckFoundGoesToTheErrorLogForTheDeveloper) {
+    const fs::path log = root_ / "error.log";
+    gui::setErrorLogPath(log);
+    rt::settings().errorLog = true;
+    countRecords(files_.contact1, 1000);
+    const startup::ImportResult result = runImport();
+    EXPECT_FALSE(result.done);
+    EXPECT_NE(result.error.find("est\xE1 da\xF1"
+                                "ado; no se ha importado ning\xFAn cliente."),
+              std::string::npos)
+        << result.error;
+    const std::string logged = dbf::testing::readBytes(log);
+    EXPECT_NE(logged.find("contact1.dbf is shorter than its header says: it holds 20 whole "
+                          "records of 1000"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find(files_.contact1.string()), std::string::npos) << logged;
 }
 
 TEST_F(CustomerImportDamage, AnotherEnginesUpperCaseOfNamesIsNotDamage) {
