@@ -127,12 +127,16 @@ bool makeWritable(const fs::path& file) {
 }
 
 bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build) {
+    // Only a file is replaced: a device, a pipe or a folder of that name would lose its place
+    // to the new file (a device even for root's programs).
+    struct stat old {};
+    const bool existed = ::stat(file.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
     std::string name = file.string() + ".XXXXXX";
     const int created = ::mkstemp(name.data());
     if (created < 0) return false;
     // mkstemp gives 0600: the new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    ::fchmod(created, ::stat(file.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
+    ::fchmod(created, existed ? old.st_mode & 07777 : 0644);
     ::close(created);
     const fs::path temporary = name;
     std::error_code ec;

@@ -47,7 +47,8 @@ bool writeAll(int fd, std::string_view bytes);
 // the disk, is renamed over the file, and the folder's entry is flushed too, so a kill or a
 // power cut leaves the old file or the new one, never a part. When `build` returns false or
 // throws, or the data cannot be flushed, nothing is renamed: the old file stays byte for byte
-// and the temporary is removed (an exception goes on to the caller). False on failure.
+// and the temporary is removed (an exception goes on to the caller). False on failure, and
+// at once when `file` names something other than a file (a device, a pipe, a folder).
 bool replaceFile(const std::filesystem::path& file,
                  const std::function<bool(const std::filesystem::path& temporary)>& build);
 

@@ -1,6 +1,7 @@
 // Replacing a file whole: a failure leaves the old file byte for byte and nothing beside it;
 // processes replacing one file at once never leave or show a mixture of their versions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -43,6 +44,28 @@ TEST(ReplaceFile, AFailedBuildLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(scratch.read("Param.txt"), kOld);
         EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"Param.txt"});
     }
+}
+
+// A device, a pipe or a folder under the name is no file to replace: it stays what it was and
+// nothing is made beside it. The pipe stands for the devices root's programs could replace.
+TEST(ReplaceFile, ANameThatIsNoFileIsLeftAsItIs) {
+    ostest::ScratchFolder scratch;
+    ASSERT_EQ(::mkfifo((scratch.path() / "pipe").c_str(), 0644), 0);
+    fs::create_directory(scratch.path() / "folder");
+    fs::create_symlink(scratch.path() / "pipe", scratch.path() / "link");
+    for (const char* name : {"pipe", "folder", "link"}) {
+        SCOPED_TRACE(name);
+        const fs::path target = scratch.path() / name;
+        const fs::file_type before = fs::status(target).type();
+        bool built = false;
+        EXPECT_FALSE(os::replaceFile(target, [&](const fs::path& t) {
+            built = true;
+            return ostest::ScratchFolder::writeTo(t, "new"), true;
+        }));
+        EXPECT_FALSE(built);
+        EXPECT_EQ(fs::status(target).type(), before);
+    }
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"folder", "link", "pipe"}));
 }
 
 TEST(ReplaceFile, ARealDiskRunningOutOfSpaceLeavesTheOldFileByteForByte) {
