@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "common/files.h"
 #include "common/numbers.h"
 #include "common/texts.h"
 #include "merge/xfusion.h"
+#include "platform/dbf/file_io.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -110,20 +113,42 @@ bool BASEFUSION::ABRIR() {
         ERROR(texts::COMUN("NO_SE_HA_PODIDO_ABRIR", os::displayPath(cOrigen)));
         return false;
     }
-    destination_ = std::fopen(os::resolve(cDestino).c_str(), "wb");
-    if (destination_ == nullptr) {
-        ERROR(texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
-        std::fclose(model_);
-        model_ = nullptr;
-        return false;
-    }
     return true;
 }
 
 void BASEFUSION::CERRAR() {
     if (model_) std::fclose(model_);
-    if (destination_) std::fclose(destination_);
-    model_ = destination_ = nullptr;
+    model_ = nullptr;
+}
+
+bool BASEFUSION::put(std::string_view bytes) {
+    if (destination_ == nullptr) return false;
+    destination_->writeAt(written_, bytes.data(), bytes.size());
+    written_ += bytes.size();
+    return true;
+}
+
+bool BASEFUSION::writeDestination(const std::function<void()>& copy) {
+    // The document is made beside the destination and put in its place only when whole: a
+    // kill or a full disk leaves the document that stood there, and a model merged onto itself
+    // is read to its end before its name is taken.
+    bool made = false;
+    try {
+        made = os::replaceFile(os::resolve(cDestino), [&](const std::filesystem::path& partial) {
+            dbf::File out(partial, dbf::File::Mode::ReadWrite, "FUSION");
+            destination_ = &out;
+            written_ = 0;
+            copy();
+            out.sync();
+            destination_ = nullptr;
+            return true;
+        });
+    } catch (const std::exception&) {
+        made = false;
+    }
+    destination_ = nullptr;
+    if (!made) ERROR(texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
+    return made;
 }
 
 void BASEFUSION::FINAL() {
@@ -210,35 +235,25 @@ std::string FUSIONTXTRTF::convert(std::string_view cClave) {
 }
 
 void FUSIONTXTRTF::CONVERTIRCLAVE(std::string_view cClave) {
-    const std::string text = convert(cClave);
-    if (destination_) std::fwrite(text.data(), 1, text.size(), destination_);
+    put(convert(cClave));
 }
 
 bool FUSIONTXTRTF::FUSIONAR() {
-    KeyScanner scanner([this](std::string_view key) { return convert(key); });
-    std::string in(kBlock, '\0');
-    std::string out;
-    out.reserve(2 * kBlock);
-    bool written = true;
-    auto flush = [&] {
-        if (written && !out.empty())
-            written = std::fwrite(out.data(), 1, out.size(), destination_) == out.size();
-        out.clear();
-    };
-    while (written) {
-        const size_t got = std::fread(in.data(), 1, in.size(), model_);
-        if (got == 0) break;
-        scanner.feed(std::string_view(in.data(), got), out);
-        if (out.size() >= kBlock) flush();
-    }
-    scanner.finish(out);
-    flush();
-    // A destination cut short (a full disk) must not pass for a merged document.
-    if (!written || std::fflush(destination_) != 0) {
-        ERROR(texts::COMUN("NO_SE_HA_PODIDO_CREAR", os::displayPath(cDestino)));
-        return false;
-    }
-    return true;
+    return writeDestination([this] {
+        KeyScanner scanner([this](std::string_view key) { return convert(key); });
+        std::string in(kBlock, '\0');
+        std::string out;
+        out.reserve(2 * kBlock);
+        for (;;) {
+            const size_t got = std::fread(in.data(), 1, in.size(), model_);
+            if (got == 0) break;
+            scanner.feed(std::string_view(in.data(), got), out);
+            if (out.size() >= kBlock) put(out), out.clear();
+        }
+        if (std::ferror(model_)) throw std::runtime_error("model unreadable");
+        scanner.finish(out);
+        put(out);
+    });
 }
 
 void FUSIONARTXTRTFHTM(QWidget* oOwner, CLFUSIONFICHERO& oFichero) {

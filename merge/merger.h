@@ -3,6 +3,7 @@
 // place of every key in square brackets ("[NOMBRE]") the value the job key file gives for it,
 // asking the user the keys that begin with "?". Failures go to the merge error file
 // FusionError.txt of the temporary folder, which the merge job shows.
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +17,10 @@
 #include "platform/runtime/value.h"
 
 class QWidget;
+
+namespace dbf {
+class File;
+}
 
 namespace merge {
 
@@ -77,7 +82,7 @@ class BASEFUSION {
 
     // Job parameters TIPO, AÑO, ORIGEN, DESTINO, DECIMALES; the last record of a name wins.
     void LEECABECERAS();
-    // Opens the model and creates the destination; false (after ERROR) when either fails.
+    // Opens the model; false (after ERROR) when it cannot be read.
     bool ABRIR();
     void CERRAR();
     // Closes the key file's table.
@@ -106,11 +111,18 @@ class BASEFUSION {
   protected:
     // The value of the result as text: numbers with CPNUMERO0 and the result's decimals.
     std::string valueText() const;
+    // Makes the destination whole from what `copy` puts; false (after ERROR) when it cannot be
+    // made or `copy` throws, the destination then as it was.
+    bool writeDestination(const std::function<void()>& copy);
+    // Appends bytes to the destination being made; false outside writeDestination. Throws
+    // rt::RuntimeError when the disk refuses them.
+    bool put(std::string_view bytes);
 
     QWidget* owner_;
     CLFUSIONFICHERO& fichero_;
     std::FILE* model_ = nullptr;
-    std::FILE* destination_ = nullptr;
+    dbf::File* destination_ = nullptr;
+    uint64_t written_ = 0;
 };
 
 // The built-in merger for plain-text, RTF and HTML models: puts key values in place of keys.

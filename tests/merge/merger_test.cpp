@@ -8,6 +8,7 @@
 #include "merge/xfusion.h"
 #include "platform/os/paths.h"
 #include "tests/merge/merge_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 
 namespace merge::testing {
 namespace {
@@ -175,6 +176,97 @@ TEST_F(MergerTest, AKeyFileMergedAgainReadsItsParametersAgain) {
         FUSIONARTXTRTFHTM(nullptr, *job.fichero());
         EXPECT_EQ(read(native("destino")), "Ana") << run;
     }
+}
+
+// A model of many lines, so its document is written in several pieces, and that document.
+struct LongLetter {
+    std::string model, merged;
+    LongLetter() {
+        for (int line = 0; line < 20000; ++line) {
+            model += "Estimada [NOMBRE], l\xEDnea " + std::to_string(line) + "\r\n";
+            merged += "Estimada Ana, l\xEDnea " + std::to_string(line) + "\r\n";
+        }
+    }
+};
+
+// The job of merging `origin` into `destination` with NOMBRE "Ana".
+void writeJob(XFUSION& job, const std::string& origin, const std::string& destination) {
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(origin));
+    job.GRABA("C", "DESTINO", "C", rt::Value(destination));
+    job.GRABA("D", "NOMBRE", "C", rt::Value("Ana"));
+    job.CIERRA();
+}
+
+TEST_F(MergerTest, AModelMergedOntoItselfBecomesTheMergedDocument) {
+    scratch.write("carta.txt", "Hola [NOMBRE]");
+    XFUSION job(nullptr);
+    writeJob(job, windows("carta.txt"), windows("carta.txt"));
+    FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+    EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
+    EXPECT_FALSE(fs::exists(native("tmp/FusionError.txt")));
+}
+
+// On a real disk that fills up part way, the document that stood there stays whole, no piece of
+// the new one is left beside it, and the failure is told.
+TEST_F(MergerTest, AFullDiskLeavesTheOldDocumentWholeAndSaysSo) {
+    const LongLetter letter;
+    scratch.write("modelo.txt", letter.model);
+    scratch.write("disco/carta.txt", "la carta de ayer");
+    XFUSION job(nullptr);
+    writeJob(job, windows("modelo.txt"), windows("disco\\carta.txt"));
+    const bool ran = dbf::testing::runOnSmallDisk(native("disco"), 64 * 1024, native("fuera"), [&] {
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+    });
+    if (!ran) GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(ostest::namesIn(native("fuera")), std::vector<std::string>{"carta.txt"});
+    EXPECT_EQ(read(native("fuera/carta.txt")).substr(0, 40), "la carta de ayer");
+    EXPECT_EQ(read(native("tmp/FusionError.txt")),
+              "NO_SE_HA_PODIDO_CREAR " + os::displayPath(windows("disco\\carta.txt")));
+    EXPECT_TRUE(read(native("modelo.txt")) == letter.model);
+}
+
+// A merge killed just before any of the writes of its document leaves the old document or the
+// whole new one.
+TEST_F(MergerTest, AKillWhileWritingLeavesTheOldDocumentOrTheWholeNewOne) {
+    const LongLetter letter;
+    scratch.write("modelo.txt", letter.model);
+    // Each run gets a key file of its own, so each indexes it alike before the document.
+    auto freshJob = [&] {
+        auto job = std::make_unique<XFUSION>(nullptr);
+        writeJob(*job, windows("modelo.txt"), windows("carta.txt"));
+        return job;
+    };
+    uint64_t indexChanges = 0, changes = 0;
+    {
+        const auto job = freshJob();
+        dbf::testing::FaultyDisk counting;
+        FUSIONTXTRTF opened(nullptr, *job->fichero());
+        opened.FINAL();
+        indexChanges = counting.changes();
+    }
+    {
+        const auto job = freshJob();
+        dbf::testing::FaultyDisk counting;
+        FUSIONARTXTRTFHTM(nullptr, *job->fichero());
+        changes = counting.changes();
+    }
+    ASSERT_TRUE(read(native("carta.txt")) == letter.merged);
+    ASSERT_GE(changes, indexChanges + 6);
+    for (uint64_t n = indexChanges + 1; n <= changes; ++n) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        scratch.write("carta.txt", "la carta de ayer");
+        const auto job = freshJob();
+        EXPECT_TRUE(
+            dbf::testing::runKilledBefore(n, [&] { FUSIONARTXTRTFHTM(nullptr, *job->fichero()); }));
+        const std::string now = read(native("carta.txt"));
+        EXPECT_TRUE(now == "la carta de ayer" || now == letter.merged)
+            << "neither the old document nor the new one: " << now.size() << " bytes";
+        EXPECT_TRUE(read(native("modelo.txt")) == letter.model);
+    }
+    // What the killed merges left beside the document does not hinder the next one.
+    FUSIONARTXTRTFHTM(nullptr, *freshJob()->fichero());
+    EXPECT_TRUE(read(native("carta.txt")) == letter.merged);
 }
 
 TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
