@@ -17,6 +17,7 @@
 #include "common/services.h"
 #include "common/texts.h"
 #include "data/globals.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
@@ -276,8 +277,21 @@ namespace {
 // leaves the user's file as it was. The failure's text, "" when the file was replaced.
 std::string replaceExport(const std::string& file,
                           const std::function<void(const std::filesystem::path&)>& build) {
+    const std::filesystem::path target = os::resolve(file);
     try {
-        if (os::replaceFile(os::resolve(file), [&](const std::filesystem::path& partial) {
+        // A table open here or in another program, the report's own among them, is in use, and
+        // its memo and index files with it: putting the export in their place would pull them
+        // from under whoever reads them.
+        const std::string extension = rt::lower(target.extension().string());
+        const std::filesystem::path table =
+            extension == ".cdx" || extension == ".mdx" || extension == ".fpt" || extension == ".dbt"
+                ? dbf::siblingPath(target, "dbf")
+                : target;
+        if (dbf::File held = dbf::openIfThere(table, dbf::File::Mode::ReadOnly, "EXPORTAR");
+            held.isOpen() && !held.lockShare(true))
+            dbf::raise(dbf::kGenShared, target.filename().string() + " is in use by another",
+                       "EXPORTAR", target, rt::kOsSharingViolation);
+        if (os::replaceFile(target, [&](const std::filesystem::path& partial) {
                 build(partial);
                 return true;
             }))
