@@ -32,6 +32,12 @@ bool writeControl(const std::string& file) {
         os::failure(kProgram, "no se puede leer " + file);
         return false;
     }
+    // A name ending in "con" is its own control file's name: writing it would put the control
+    // text in place of the file it guards.
+    if (control == file) {
+        os::failure(kProgram, file + " no puede tener fichero de control: se llamaría como él");
+        return false;
+    }
     std::ofstream out(control, std::ios::binary | std::ios::trunc);
     out << controlText(content);
     if (!out.flush()) {

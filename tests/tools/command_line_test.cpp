@@ -257,6 +257,24 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
 }
 
+// The control file's name is the file's own less its last three characters, then "con": a
+// file whose name ends in "con" would be overwritten by its own control text, so it is refused
+// and stays as it was.
+TEST(MkControl, NeverWritesOverTheFileItGuards) {
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
+    const fs::path tool = buildFolder() / "tools/mkcontrol";
+    const fs::path here = scratch / "scripts", captures = scratch / "out";
+    fs::create_directories(captures);
+    fs::create_directories(here);
+    ostest::ScratchFolder::writeTo(here / "falcon", "print('hola')\n");
+    const Outcome refused = runIn(here, tool, "falcon", captures);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("falcon no puede tener fichero de control"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readBytes(here / "falcon"), "print('hola')\n");
+}
+
 // Folders and files named as people name them, with blanks, "ñ" and "€": each program finds
 // them, writes where it was told, speaks UTF-8 and ends with status 0. The database export's
 // script names the database it builds: a name in the suite's code page stopped Python there.
