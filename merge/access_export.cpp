@@ -344,6 +344,19 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
                                  "\r\n" + readFile(result));
         return false;
     };
+    // The company's own files are what the export reads: a database put in the place of one of
+    // them would destroy it.
+    const fs::path target = os::resolve(cMdb);
+    const std::string folder = data::companyPath();
+    std::error_code ec;
+    if (fs::exists(target, ec) && !folder.empty() &&
+        fs::equivalent(target.parent_path(), os::resolve(folder.substr(0, folder.size() - 1)),
+                       ec)) {
+        MUESTRAERROR(oOwner, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) +
+                                 "\r\nEse fichero es de la empresa que se exporta: no se "
+                                 "sustituye.");
+        return false;
+    }
     if (!CONTROLFICHERO(templ)) return fail();
     const std::string values[][2] = {
         {"{NUMDBFS}", std::to_string(data::GSERVIDORES->NUMDBFS())},

@@ -373,6 +373,32 @@ TEST_F(DemoExportTest, TheToolRefusesAFolderThatHoldsNoCompanyAndWritesNothing) 
     }
 }
 
+// The company's own files are what the export reads: a database named like one of them is
+// refused, whatever the case of the name, and the company stays whole for an outside reader.
+TEST_F(DemoExportTest, ADatabaseNamedLikeAFileOfTheCompanyIsRefusedAndTheCompanyStays) {
+    const fs::path company = root / "QUB001";
+    const std::string table = read(company / "Clientes.dbf"),
+                      index = read(company / "Clientes.cdx");
+    for (const char* name : {"Clientes.dbf", "CLIENTES.CDX"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(exportTo(company / name));
+        ASSERT_FALSE(dialogs->calls("box").empty());
+        const std::string text = dialogs->calls("box").back().text;
+        EXPECT_NE(text.find("es de la empresa"), std::string::npos) << text;
+        EXPECT_TRUE(read(company / "Clientes.dbf") == table);
+        EXPECT_TRUE(read(company / "Clientes.cdx") == index);
+    }
+    EXPECT_EQ(
+        testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                   "print(len(dbfread.DBF(sys.argv[1], encoding='cp1252')))\" '" +
+                                   (company / "Clientes.dbf").string() + "'"),
+        std::to_string(data::GSERVIDORES->N(2).LASTREC()) + "\n");
+    data::GSERVIDORES->DBFCIERRA(2);
+    // A new database may lie beside the company's tables.
+    EXPECT_TRUE(exportTo(company / "copia.db"));
+    EXPECT_EQ(sqlite3(company / "copia.db", "SELECT COUNT(*) > 0 FROM Clientes"), "1\n");
+}
+
 TEST_F(DemoExportTest, TwoLiveCustomersWithOneNumberBothReachTheDatabase) {
     addCustomer(9001, "Primero", "");
     addCustomer(9001, "Segundo", "");
