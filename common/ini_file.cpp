@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/text_file.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/value.h"
@@ -67,14 +68,14 @@ bool CLINI::LEEFICHERO() {
 }
 
 bool CLINI::GRABAFICHERO() const {
-    MDTEXTFILE out(file_, true);
-    bool written = out.isOpen();
-    for (size_t i = 0; i < blocks_.size() && written; ++i) {
-        std::string text = blocks_[i]->TEXTO();
-        if (i == 0 && leadingPairs_) text = text.substr(text.find("\r\n") + 2);
-        written = out.WRITE(text);
+    std::string text;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        std::string block = blocks_[i]->TEXTO();
+        if (i == 0 && leadingPairs_) block = block.substr(block.find("\r\n") + 2);
+        text += block;
     }
-    return written;
+    // Replaced whole: a full disk or a kill leaves the file as it was, never cut short.
+    return os::replaceFileContents(os::resolve(file_), text);
 }
 
 CLINI_BLOQUE* CLINI::DAMEBLOQUE(std::string_view cName) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/paths.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
@@ -95,6 +97,28 @@ TEST_F(IniFile, PairsBeforeTheFirstHeaderSurviveARewrite) {
     EXPECT_EQ(ini.LEECLAVE("", "suelta"), "1");
     EXPECT_TRUE(ini.GRABAFICHERO());
     EXPECT_EQ(scratch.read("conf.ini"), "suelta=1\r\n[A]\r\nb=2\r\n");
+}
+
+// On a real disk too small for what the blocks have grown to, the rewrite fails and the file
+// keeps what it held, with nothing left beside it.
+TEST_F(IniFile, AFullDiskLeavesTheFileAsItWas) {
+    const std::filesystem::path disk = scratch.path() / "disco";
+    const std::filesystem::path after = scratch.path() / "despues";
+    const std::filesystem::path answer = scratch.path() / "respuesta";
+    std::filesystem::create_directories(disk);
+    const std::string old = "[A]\r\nb=2\r\n";
+    ostest::ScratchFolder::writeTo(disk / "conf.ini", old);
+    if (!dbf::testing::runOnSmallDisk(disk, 64 * 1024, after, [&] {
+            CLINI ini(os::toWindows(disk / "conf.ini"));
+            CLINI_BLOQUE& block = ini.CREABLOQUE("Largo");
+            for (int k = 0; k < 5000; ++k)
+                block.PONVALOR("clave" + std::to_string(k), std::string(20, 'v'));
+            ostest::ScratchFolder::writeTo(answer, ini.GRABAFICHERO() ? "grabado" : "no");
+        }))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(answer), "no");
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(after / "conf.ini"), old);
+    EXPECT_EQ(ostest::namesIn(after), std::vector<std::string>{"conf.ini"});
 }
 
 }  // namespace
