@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/text_file.h"
 #include "common/texts.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -56,10 +55,11 @@ void CLLL::_PREPARA() {
 }
 
 void CLLL::GRABAFICHERO(const std::string& cFile) const {
-    MDTEXTFILE file(cFile, true);
+    std::string text;
     for (const auto& section : LIBLOQUES())
-        file.WRITE(section->TEXTO());
-    file.CLOSE();
+        text += section->TEXTO();
+    // Replaced whole: a full disk or a kill leaves the texts that were there, never a part.
+    os::replaceFileContents(os::resolve(cFile), text);
 }
 
 std::string CLLL::_TINT(std::string_view cText, bool lFirst) {

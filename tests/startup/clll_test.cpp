@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "startup/widgets/window_translation.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/startup/trd_test_folder.h"
 
 namespace startup {
@@ -144,6 +145,28 @@ TEST_F(ClllTest, SavesSectionsAsText) {
     const CLLL lll(folder());
     lll.GRABAFICHERO((folder_ / "salida.txt").string());
     EXPECT_EQ(read("salida.txt"), "[COMUN]\r\nACEPTAR=Aceptar\r\nCANCELAR=Cancelar\r\n");
+}
+
+// On a real disk too small for the texts, the file that held texts before keeps them whole
+// and nothing is left beside it.
+TEST_F(ClllTest, AFullDiskLeavesTheSavedTextsAsTheyWere) {
+    std::string many = "[COMUN]";
+    for (int k = 0; k < 5000; ++k)
+        many += "\r\nCLAVE" + std::to_string(k) + "=" + std::string(20, 't');
+    write("trad.trd", {many});
+    const CLLL lll(folder());
+    const std::filesystem::path disk = folder_ / "disco", after = folder_ / "despues";
+    std::filesystem::create_directories(disk);
+    const std::string old = "[COMUN]\r\nACEPTAR=Aceptar\r\n";
+    testsupport::writeBytes(disk / "textos.trd", old);
+    if (!dbf::testing::runOnSmallDisk(disk, 64 * 1024, after,
+                                      [&] { lll.GRABAFICHERO((disk / "textos.trd").string()); }))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    EXPECT_EQ(read("despues/textos.trd"), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(after))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"textos.trd"});
 }
 
 TEST_F(ClllTest, AccessorsReachedByName) {
