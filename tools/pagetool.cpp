@@ -23,6 +23,7 @@
 #include "printing/page_table.h"
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
+#include "tools/pdf_output.h"
 #include "tools/print_adjustments.h"
 #include "tools/shipped_texts.h"
 
@@ -171,17 +172,17 @@ int main(int argc, char** argv) {
     GTMP = os::toWindows(temp.path) + "\\";
 
     if (mode == "--pdf" || mode == "--print") {
-        std::unique_ptr<printing::PdfPrinters> pdf;
-        if (mode == "--pdf") {
-            pdf = std::make_unique<printing::PdfPrinters>(fs::absolute(target), width, height);
-            printing::setPrinters(pdf.get());
-        }
-        JPRINT jprint(mode == "--pdf" ? std::string("PDF") : rt::cp::utf8ToAnsi(target));
-        auto table = tableOf(pages);
-        GINFO.MAS("DOCUMENTO", os::toWindows(source.stem()));
-        IMPRIMEHOJAS(nullptr, jprint, *table);
-        printing::setPrinters(nullptr);
-        return console.failed ? 1 : 0;
+        auto printTo = [&](const std::string& printer) {
+            JPRINT jprint(printer);
+            auto table = tableOf(pages);
+            GINFO.MAS("DOCUMENTO", os::toWindows(source.stem()));
+            IMPRIMEHOJAS(nullptr, jprint, *table);
+            return !console.failed;
+        };
+        if (mode == "--print") return printTo(rt::cp::utf8ToAnsi(target)) ? 0 : 1;
+        if (!tools::printPdf(fs::absolute(target), width, height, [&] { return printTo("PDF"); }))
+            return console.failed ? 1 : os::failure(kProgram, "no se puede escribir " + target);
+        return 0;
     }
     if (mode == "--png") {
         if (!writePng(pages, fs::absolute(target), static_cast<int>(*zoom), width, height))

@@ -41,6 +41,7 @@
 #include "startup/clll.h"
 #include "startup/parametros.h"
 #include "startup/widgets/start.h"
+#include "tools/pdf_output.h"
 #include "tools/sample_sheet_owner.h"
 #include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
@@ -159,20 +160,16 @@ int page(const std::string& file, long records, long blanks, const std::string& 
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     printing::installQtPrinting();
-    std::error_code ec;
-    std::filesystem::remove(pdf, ec);
-    printing::PdfPrinters printers(std::filesystem::absolute(pdf), 2100, 2970);
-    printing::setPrinters(&printers);
     GTMP = GRAIZ;
-    auto table = CREADBHOJA();
-    for (const std::string& t : texts)
-        MASHOJA(*table, t);
-    IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
-    table->CLOSE();
-    printing::setPrinters(nullptr);
-    if (!std::filesystem::exists(pdf)) {
-        return os::failure(kProgram, "no se ha escrito " + pdf);
-    }
+    const bool written = tools::printPdf(std::filesystem::absolute(pdf), 2100, 2970, [&] {
+        auto table = CREADBHOJA();
+        for (const std::string& t : texts)
+            MASHOJA(*table, t);
+        IMPRIMEHOJAS(nullptr, JPRINT("PDF"), *table);
+        table->CLOSE();
+        return true;
+    });
+    if (!written) return os::failure(kProgram, "no se ha escrito " + pdf);
     return 0;
 }
 
@@ -261,17 +258,9 @@ int printDocument(const std::string& root, const std::string& type, long positio
     QApplication app(argc, argv);
     if (!openCompany(root)) return 1;
     printing::installQtPrinting();
-    std::optional<printing::PdfPrinters> file;
-    if (!pdf.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(pdf, ec);
-        file.emplace(std::filesystem::absolute(pdf), 2100, 2970);
-        printing::setPrinters(&*file);
-    }
     if (pdf.empty() && QPrinterInfo::printerInfo(QString::fromLocal8Bit(printer)).isNull()) {
         return os::failure(kProgram, "no hay ninguna impresora " + printer);
     }
-    JPRINT device(pdf.empty() ? rt::cp::utf8ToAnsi(printer) : "PDF");
     int32_t count = 0, source = 0;
     std::vector<formats::CLAPUFORM> fields;
     {
@@ -286,15 +275,19 @@ int printDocument(const std::string& root, const std::string& type, long positio
     }
     formats::SampleFormatProvider document(fields, static_cast<int32_t>(records));
     StraightToPrinter output;
-    formats::installDocumentOutput(&output);
-    formats::CLFORMATOS set(type, nullptr, &document);
-    set.IMPRIMEV(static_cast<int32_t>(position), false, &device, true, true, type);
-    formats::installDocumentOutput(nullptr);
-    printing::setPrinters(nullptr);
+    auto printTo = [&](const std::string& printerName) {
+        JPRINT device(printerName);
+        formats::installDocumentOutput(&output);
+        formats::CLFORMATOS set(type, nullptr, &document);
+        set.IMPRIMEV(static_cast<int32_t>(position), false, &device, true, true, type);
+        formats::installDocumentOutput(nullptr);
+        return true;
+    };
+    const bool printed = pdf.empty() ? printTo(rt::cp::utf8ToAnsi(printer))
+                                     : tools::printPdf(std::filesystem::absolute(pdf), 2100, 2970,
+                                                       [&] { return printTo("PDF"); });
     data::GSERVIDORES->CERRAR();
-    if (!pdf.empty() && !std::filesystem::exists(pdf)) {
-        return os::failure(kProgram, "no se ha escrito " + pdf);
-    }
+    if (!printed) return os::failure(kProgram, "no se ha escrito " + pdf);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/support/command_output.h"
 #include "tests/support/installation_test.h"
@@ -273,6 +274,50 @@ TEST(MkControl, NeverWritesOverTheFileItGuards) {
     EXPECT_NE(refused.err.find("falcon no puede tener fichero de control"), std::string::npos)
         << refused.err;
     EXPECT_EQ(readBytes(here / "falcon"), "print('hola')\n");
+}
+
+// A PDF printed onto a disk that fills up part way: the program ends as a failure and the PDF
+// that was there stays as it was, with nothing left beside it.
+TEST(PdfOutput, AFullDiskLeavesTheOldPdfAndEndsAsAFailure) {
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
+    const fs::path root = scratch / "demo", disk = scratch / "disco", captures = scratch / "out";
+    ASSERT_EQ(
+        std::system(("'" + (buildFolder() / "tests/fixtures/make_demo_installation").string() +
+                     "' '" + root.string() + "' --examples >/dev/null")
+                        .c_str()),
+        0);
+    fs::create_directories(captures);
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : {"sampler.txt", "logo.bmp", "foto.png"})
+        fs::copy_file(fs::path(source) / "tests/fixtures/pages" / name, root / "ejemplos" / name);
+    const std::string pages = "'" + (root / "ejemplos" / "sampler.txt").string() + "'";
+    const std::string sheet = "'" + (root / "ejemplos" / "hoja.txt").string() + "'";
+    const std::string old = "%PDF-1.4 el de ayer";
+    const struct {
+        const char* program;
+        std::string arguments;
+    } cases[] = {
+        {"tools/pagetool", pages + " --pdf salida.pdf"},
+        {"tools/sheettool", "page " + sheet + " --records 300 --pdf salida.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove_all(disk);
+        fs::create_directories(disk);
+        ostest::ScratchFolder::writeTo(disk / "salida.pdf", old);
+        const fs::path after = scratch / "despues";
+        fs::remove_all(after);
+        if (!dbf::testing::runOnSmallDisk(disk, 8 * 1024, after, [&] {
+                const Outcome o = runIn(disk, buildFolder() / c.program, c.arguments, captures);
+                ostest::ScratchFolder::writeTo(captures / "estado", std::to_string(o.status));
+            }))
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        EXPECT_EQ(readBytes(captures / "estado"), "1") << readBytes(captures / "err.txt");
+        EXPECT_EQ(readBytes(after / "salida.pdf"), old);
+        EXPECT_EQ(ostest::namesIn(after), std::vector<std::string>{"salida.pdf"});
+    }
 }
 
 // Folders and files named as people name them, with blanks, "ñ" and "€": each program finds
