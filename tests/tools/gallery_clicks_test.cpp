@@ -206,6 +206,22 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryClicks, ::testing::ValuesIn(galleryNames()), testName);
 
+using GalleryTips = GalleryClicks;
+
+// A tooltip tells a person what a control does: none is a lone letter or sign, such as the
+// placeholder caption of a button that shows a picture instead.
+TEST_P(GalleryTips, NoTooltipIsALoneCharacter) {
+    ASSERT_TRUE(entry_.make) << "no gallery window " << GetParam();
+    ASSERT_TRUE(open(-1, 0));
+    for (QWidget* w : window_->findChildren<QWidget*>()) {
+        const QString tip = w->toolTip().trimmed();
+        if (w->isVisible() && tip.size() == 1)
+            ADD_FAILURE() << describe(w) << " shows the tooltip \"" << tip.toStdString() << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryTips, ::testing::ValuesIn(galleryNames()), testName);
+
 // What a person can type into: every visible, enabled, writable text of the window, by widget.
 std::map<QWidget*, QString> typedTexts(QWidget* window) {
     std::map<QWidget*, QString> texts;

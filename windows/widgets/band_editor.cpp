@@ -190,7 +190,7 @@ VBANDAS::VBANDAS(QWidget* oOwner, const JMENU* menu) : QDialog(oOwner), menu_(me
         auto* push = qobject_cast<QPushButton*>(control(b.name));
         if (!push) continue;
         if (!b.picture.isNull()) {
-            push->setToolTip(push->text());
+            // The caption only holds the place of the picture ("a", "b"): it is no tooltip.
             push->setText(QString());
             push->setIcon(QIcon(b.picture));
         }
