@@ -360,8 +360,7 @@ void BM_CuentasWalkNameReadingCode(benchmark::State& state) {
 // four is the floor under the walk's. A name's record follows from the name (see cuentasName()),
 // so no list of the order weighs in the memory.
 void BM_CuentasRecordReadsFloor(benchmark::State& state) {
-    cuentasArea();
-    cuentas.reset();
+    cuentasArea();  // made when missing; left open with its cache, as the phases after expect
     const int fd = ::open(cuentasTable().c_str(), O_RDONLY | O_CLOEXEC);
     uint8_t header[12] = {};
     if (fd < 0 || ::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) {
@@ -454,8 +453,8 @@ BENCHMARK(BM_CuentasAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasSeekEachCode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasWalkName)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasWalkNameReadingCode)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CuentasRecordReadsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasRandomNameSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CuentasReindex)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuentasRecordReadsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
