@@ -121,12 +121,6 @@ class IndexFile {
     // The file written through the engine's file layer; nullptr for an index this engine
     // only reads.
     virtual File* file() { return nullptr; }
-    // Lends up to `bytes` of the page cache's limit to a long walk's records read ahead (0
-    // gives back what was lent); returns what it lent.
-    virtual size_t lend(size_t bytes) {
-        (void)bytes;
-        return 0;
-    }
 };
 
 // Memory an index file's page cache may take (default 30 MB, which holds the three tags of a
