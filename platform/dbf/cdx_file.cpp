@@ -272,10 +272,23 @@ void File::trimCache() {
     }
     if (heldBytes() <= cacheLimit_) return;
     evict(cacheLimit_ / 4 * 3 - std::min(besidesNodes(), cacheLimit_ / 2), true);
+    // Nodes are small blocks of the heap, which keeps their pages when they are freed: the
+    // memory lent would then be taken besides them rather than out of them.
+    if (trimHeap_) {
+        ::malloc_trim(0);
+        trimHeap_ = false;
+    }
+}
+
+size_t File::lend(size_t bytes) {
+    const size_t was = lent_;
+    lent_ = std::min(bytes, cacheLimit_ / 4);
+    trimHeap_ = lent_ > was;
+    return lent_;
 }
 
 size_t File::besidesNodes() const {
-    return pendingBytes_ + spareBytes_ +
+    return lent_ + pendingBytes_ + spareBytes_ +
            chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits) +
            (seen_[0].capacity() + seen_[1].capacity()) * sizeof(uint64_t);
 }

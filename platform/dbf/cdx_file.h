@@ -36,6 +36,7 @@ class Tag final : public IndexTag {
     bool locate(std::string_view key, uint32_t recNo) override;
     IndexEntry current() const override;
     size_t upcoming(bool forward, uint32_t* out, size_t max) const override;
+    bool pastCache() const override;
     uint64_t keyNo() override;
     uint64_t keyCount() override;
     uint32_t gotoKeyNo(uint64_t n) override;
@@ -245,6 +246,9 @@ class File final : public IndexFile {
                         pendingLimit() / std::max<size_t>(1, tags_.size()));
     }
     dbf::File* file() override { return &io_; }
+    // What is lent counts against the limit as the spare nodes do; at most a quarter of it.
+    size_t lend(size_t bytes) override;
+    size_t lent() const { return lent_; }
 
     // For the tags. A walk says which way it is heading, so that leaves lying one after
     // another in the file are read together.
@@ -381,6 +385,9 @@ class File final : public IndexFile {
     uint64_t aheadWrites_ = 0;
     uint32_t walked_ = kNoPage;  // the leaf read from the file last
     size_t cacheLimit_;
+    size_t lent_ = 0;
+    // A loan has made nodes leave: the heap is to give their pages back to the system.
+    bool trimHeap_ = false;
     Node& slot(uint32_t offset);
     void drop(uint32_t offset);
     std::vector<uint32_t> dirty_;

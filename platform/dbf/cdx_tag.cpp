@@ -556,6 +556,10 @@ IndexEntry Tag::current() const {
     return {curKey_, curRec_};
 }
 
+bool Tag::pastCache() const {
+    return at_ == At::Entry && paged_ && paged_->positioned && paged_->holds(leaf_, changes_);
+}
+
 size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
     if (at_ != At::Entry || seenChanges_ != changes_ || (waiting_ && waiting_->size() > 0))
         return 0;

@@ -69,6 +69,9 @@ class IndexTag {
         (void)forward, (void)out, (void)max;
         return 0;
     }
+    // The position is on a leaf read from the file past the index's page cache (a walk through
+    // a tag larger than what the cache holds for it).
+    virtual bool pastCache() const { return false; }
     // Compares an entry's key with a key (a shorter key compares the entry's first bytes) by
     // the tag's own comparison, in ascending sense: MDX numbers and dates compare by value.
     virtual int compareKey(std::string_view entryKey, std::string_view key) const {
@@ -121,6 +124,12 @@ class IndexFile {
     // The file written through the engine's file layer; nullptr for an index this engine
     // only reads.
     virtual File* file() { return nullptr; }
+    // Lends up to `bytes` of the page cache's limit to a long walk's records read ahead (0
+    // gives back what was lent); returns what it lent.
+    virtual size_t lend(size_t bytes) {
+        (void)bytes;
+        return 0;
+    }
 };
 
 // Memory an index file's page cache may take (default 30 MB, which holds the three tags of a

@@ -15,8 +15,8 @@ constexpr size_t kWindowBytes = 256 * 1024;
 constexpr size_t kPendingFlushBytes = 256 * 1024;
 constexpr uint64_t kLockBase = 0x7FFFFFFE;
 // Records a walk reads ahead at first (with the one it reads), and at most, in number and in
-// the memory they take with what finds them (kAheadEach bytes each besides the record's own):
-// enough to keep most of the gain of reading in the file's order, little beside the index cache.
+// the table's own memory for them with what finds them (kAheadEach bytes each besides the
+// record's own): little beside the index cache, from which a long walk borrows the rest.
 constexpr size_t kFirstAhead = 64;
 constexpr size_t kMostAhead = 65536;
 constexpr size_t kAheadBytes = size_t(5) << 19;
@@ -137,15 +137,27 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
 }
 
-std::span<uint32_t> TableFile::aheadRoom(uint32_t recNo) {
+size_t TableFile::mostAhead(size_t bytes) const {
+    return std::max(firstAhead(), std::min(kMostAhead, bytes / (recordLength() + kAheadEach)));
+}
+
+size_t TableFile::ownMostAhead() const {
+    return mostAhead(kAheadBytes);
+}
+
+size_t TableFile::aheadWanted() const {
+    const size_t all = kMostAhead * (recordLength() + kAheadEach);
+    return all > kAheadBytes ? all - kAheadBytes : 0;
+}
+
+std::span<uint32_t> TableFile::aheadRoom(uint32_t recNo, size_t borrowed) {
     if (shared_ || recNo > diskCount_ || (ring_ && !ring_->usable()) ||
         aheadSlot(recNo) != std::string::npos ||
         (recNo >= windowFirst_ && recNo - windowFirst_ < windowCount_))
         return {};
     // A walk that used up the records read before reads twice as many, up to what the memory
     // allows; one that came off them (a jump, a new walk) starts again with a few.
-    const size_t most =
-        std::max(firstAhead(), std::min(kMostAhead, kAheadBytes / (recordLength() + kAheadEach)));
+    const size_t most = mostAhead(kAheadBytes + borrowed);
     const bool usedUp = aheadCount_ > 0 && aheadNext_ >= aheadCount_;
     aheadBatch_ = usedUp ? std::min(most, 2 * aheadBatch_) : firstAhead();
     aheadRoom_.resize(aheadBatch_);
@@ -153,7 +165,7 @@ std::span<uint32_t> TableFile::aheadRoom(uint32_t recNo) {
 }
 
 void TableFile::endWalk() {
-    if (aheadRecs_.size() > firstAhead() + 1) {
+    if (holdsAhead()) {
         releaseAhead();
         std::vector<uint32_t>().swap(aheadRoom_);
     }

@@ -49,7 +49,14 @@ class TableFile {
     // read with it; empty when it would take none (recNo is kept already, or the table is
     // shared). A few at first, twice as many each time the walk has used up those read before:
     // a walk of a page of a list reads little, and a long one reads in large batches.
-    std::span<uint32_t> aheadRoom(uint32_t recNo);
+    // `borrowed`: memory lent to the walk besides the table's own for it.
+    std::span<uint32_t> aheadRoom(uint32_t recNo, size_t borrowed = 0);
+    // The batches have grown as large as the table's own memory for them allows.
+    bool aheadAtItsMost() const { return aheadBatch_ >= ownMostAhead(); }
+    // The memory besides its own that would let a walk's batches grow to their largest.
+    size_t aheadWanted() const;
+    // Records read ahead for a long walk are held (endWalk() lets them go).
+    bool holdsAhead() const { return aheadRecs_.size() > firstAhead() + 1; }
     // The walk has ended: what it read ahead is let go.
     void endWalk();
     void writeRecord(uint32_t recNo, const char* record);
@@ -85,6 +92,8 @@ class TableFile {
     // Where the record is among those read ahead (npos when it is not one of them).
     size_t aheadSlot(uint32_t recNo) const;
     size_t firstAhead() const;
+    size_t mostAhead(size_t bytes) const;
+    size_t ownMostAhead() const;
     // Reads recNo into out with the records `next`; false when recNo itself was not read.
     bool readTogether(uint32_t recNo, char* out, std::span<const uint32_t> next);
     void dropAhead() { aheadCount_ = 0; }

@@ -226,6 +226,7 @@ class WorkArea : public rt::expr::Scope {
         return record_;
     }
     void readRecord() const;
+    void giveBackLoan() const;
     void loadPhantom();
     bool visibleHere() const;
     // The first (top) or last visible record; the phantom one, with bof(), when there is none.
@@ -296,6 +297,9 @@ class WorkArea : public rt::expr::Scope {
     // Records come to one after another by steps along the active order, and which way: from
     // the second on, a read takes with it the records of the entries that follow.
     uint32_t walkSteps_ = 0;
+    // Memory of the index's page cache lent to a long walk's records read ahead, and by which.
+    mutable size_t loan_ = 0;
+    mutable const IndexFile* loanFrom_ = nullptr;
     bool stepping_ = false;
     bool walkForward_ = true;
     std::string blankRecord_;

@@ -29,23 +29,39 @@ void WorkArea::load(uint32_t recNo) {
 
 // A record reached by a walk along an order is read with those of the entries after it, in
 // few system calls: the walk's records lie anywhere in the file, and one call apiece costs more
-// than the reading.
+// than the reading. A walk whose batches have grown as large as the table's own memory for them
+// allows, and whose leaves are read past the index's page cache (a tag larger than what the
+// cache holds for it), borrows from that cache, which it does not use: the larger the batch,
+// the closer together its records lie in the file, and the less each costs the system to find
+// in a table larger than the processor's caches.
 void WorkArea::readRecord() const {
     std::span<const uint32_t> next;
+    if (loan_ && index_.get() != loanFrom_) loan_ = 0;  // lent by an index since let go
     if (walkSteps_ >= 2) {
         const Order* o = activeOrder();
         if (o && o->tag->current().recNo == recNo_) {
-            const std::span<uint32_t> room = table_->aheadRoom(recNo_);
+            if (!loan_ && index_ && table_->aheadAtItsMost() && o->tag->pastCache()) {
+                loan_ = index_->lend(table_->aheadWanted());
+                loanFrom_ = index_.get();
+            }
+            const std::span<uint32_t> room = table_->aheadRoom(recNo_, loan_);
             if (!room.empty())
                 next = room.first(o->tag->upcoming(walkForward_, room.data(), room.size()));
         }
     }
     table_->readRecord(recNo_, record_.data(), next);
+    if (!table_->holdsAhead()) giveBackLoan();
     unread_ = false;
+}
+
+void WorkArea::giveBackLoan() const {
+    if (loan_ && index_.get() == loanFrom_) index_->lend(0);
+    loan_ = 0;
 }
 
 void WorkArea::loadPhantom() {
     if (table_) table_->endWalk();
+    giveBackLoan();
     record_ = blankRecord_;
     unread_ = false;
     walkSteps_ = 0;

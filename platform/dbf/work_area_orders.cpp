@@ -24,6 +24,7 @@ void WorkArea::attachIndex(std::unique_ptr<IndexFile> index) {
 }
 
 void WorkArea::loadOrders() {
+    giveBackLoan();  // the index may be another now, or its tags rebuilt
     const std::string activeName = active_ > 0 ? orderName(active_) : std::string();
     orders_.clear();
     if (!index_) return;

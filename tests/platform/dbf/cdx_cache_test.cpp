@@ -279,6 +279,68 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     EXPECT_EQ(back, accounts.rend());
 }
 
+// A long walk reading its records borrows from the cache for larger batches and keeps the
+// cache within what is left; it gives the loan back when it ends, when it jumps elsewhere, and
+// when the index it borrowed from is rebuilt under it. A walk along leaves the cache holds
+// borrows nothing.
+TEST_F(CdxCacheTest, ALongWalkPastTheCacheBorrowsFromItAndGivesItBack) {
+    constexpr size_t kLimit = 4 << 20;
+    setIndexCacheLimit(kLimit);
+    const auto table = file("clientes.dbf");
+    const std::vector<std::string> drawn = randomAccounts(31, 80000);
+    writeClients(table, drawn, drawn.size());
+    const std::set<std::string> accounts(drawn.begin(), drawn.end());
+    WorkArea w;
+    w.open(table, false);
+    w.setOrder("CUENTA");
+    auto* cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    auto account = [&] { return rt::rTrim(w.fieldGet("CUENTA").asString()); };
+    auto walkChecking = [&](std::set<std::string>::const_iterator it, size_t steps) {
+        size_t lentMost = 0;
+        for (size_t i = 0; i < steps && !w.eof(); ++i, w.skip()) {
+            EXPECT_EQ(account(), *it) << "step " << i;
+            EXPECT_EQ(rt::rTrim(w.fieldGet("NOMBRE").asString()), clientName(*it++));
+            lentMost = std::max(lentMost, cdx->lent());
+            EXPECT_LE(cdx->cachedBytes() + cdx->lent(), kLimit + 64 * 1024);
+            if (::testing::Test::HasFailure()) break;
+        }
+        return lentMost;
+    };
+    w.goTop();
+    EXPECT_GT(walkChecking(accounts.begin(), 70000), 0u) << "a long walk borrows";
+    EXPECT_LE(cdx->lent(), kLimit / 4);
+    // A jump gives the loan back.
+    const auto middle = std::next(accounts.begin(), 40000);
+    ASSERT_TRUE(w.seek(rt::Value(*middle)));
+    EXPECT_EQ(account(), *middle);
+    EXPECT_EQ(cdx->lent(), 0u);
+    // Borrowing again, then rebuilt under the walk, which starts again at the top.
+    walkChecking(middle, 39000);
+    ASSERT_GT(cdx->lent(), 0u);
+    w.reindex();
+    cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    EXPECT_EQ(cdx->lent(), 0u);
+    EXPECT_GT(walkChecking(accounts.begin(), accounts.size()), 0u);
+    EXPECT_TRUE(w.eof());
+    EXPECT_EQ(cdx->lent(), 0u) << "the walk's end gives the loan back";
+
+    // A tag the cache has room for is taken into it by a walk that comes back to it, and a walk
+    // on its leaves there borrows nothing: they are what the seeks after it come back to.
+    w.close();
+    setIndexCacheLimit(size_t(64) << 20);
+    w.open(table, false);
+    w.setOrder("CUENTA");
+    cdx = dynamic_cast<cdx::File*>(w.indexFile());
+    ASSERT_NE(cdx, nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+        for (w.goTop(); !w.eof(); w.skip()) {
+        }
+    w.goTop();
+    EXPECT_EQ(walkChecking(accounts.begin(), accounts.size()), 0u);
+}
+
 // Seeks striding through more pages than the cache holds read the leaves they miss outside it:
 // each still finds its key, a step from there goes on in order, and a key changed between two
 // seeks is found where it now is.
