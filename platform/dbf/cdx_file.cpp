@@ -312,9 +312,10 @@ bool File::walkTakes(uint32_t offset, const Tag& tag) {
 
 bool File::seen(uint32_t offset) const {
     const auto [word, bit] = pageBit(offset);
-    return std::any_of(seen_.begin(), seen_.end(), [&](const std::vector<uint64_t>& bits) {
-        return word < bits.size() && (bits[word] & bit);
-    });
+    return std::any_of(seen_.begin(), seen_.end(),
+                       [word = word, bit = bit](const std::vector<uint64_t>& bits) {
+                           return word < bits.size() && (bits[word] & bit);
+                       });
 }
 
 void File::markSeen(uint32_t offset) {
