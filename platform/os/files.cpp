@@ -1,6 +1,7 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,19 +127,92 @@ bool makeWritable(const fs::path& file) {
     return ::chmod(file.c_str(), st.st_mode | S_IWUSR) == 0;
 }
 
+namespace {
+
+// The temporaries replaceFile makes: a short hidden name in the target's folder, so a target
+// whose name is near the length limit can still be replaced. The extension keeps builders that
+// add one to a bare name (the table engine) on the name they were handed.
+constexpr std::string_view kTemporaryPrefix = ".~";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryRandom = 6;  // the characters mkstemp puts in place of "XXXXXX"
+
+bool isTemporaryName(std::string_view name) {
+    const size_t random = kTemporaryPrefix.size();
+    if (name.size() != random + kTemporaryRandom + kTemporarySuffix.size() ||
+        name.substr(0, random) != kTemporaryPrefix ||
+        name.substr(random + kTemporaryRandom) != kTemporarySuffix)
+        return false;
+    const std::string_view middle = name.substr(random, kTemporaryRandom);
+    return std::all_of(middle.begin(), middle.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool sameFile(int fd, const fs::path& name) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// A temporary whose writer died (a kill, a power cut) is no one's: its lock went with its
+// writer, while a living writer holds the lock on its own until it is renamed or removed.
+// Only plain files of the temporaries' form go; a link is never followed.
+void removeAbandonedTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path entry = it->path();
+        if (!isTemporaryName(entry.filename().string())) continue;
+        const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            sameFile(fd, entry))
+            ::unlink(entry.c_str());
+        ::close(fd);
+    }
+}
+
+// Makes a temporary in `folder` and locks it for as long as the descriptor stays open; -1
+// with errno set when none can be made.
+int lockedTemporary(const fs::path& folder, std::string& name) {
+    for (;;) {
+        name = (folder / (std::string(kTemporaryPrefix) + "XXXXXX" + std::string(kTemporarySuffix)))
+                   .string();
+        const int fd =
+            ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        // Another run may have taken it for abandoned before the lock: then it is made anew.
+        if (sameFile(fd, name)) return fd;
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build) {
     // Only a file is replaced: a device, a pipe or a folder of that name would lose its place
     // to the new file (a device even for root's programs).
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode)) return false;
-    std::string name = file.string() + ".XXXXXX";
-    const int created = ::mkstemp(name.data());
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    removeAbandonedTemporaries(folder);
+    std::string name;
+    const int created = lockedTemporary(folder, name);
     if (created < 0) return false;
     // mkstemp gives 0600: the new file keeps the permissions of the one it replaces.
     ::fchmod(created, existed ? old.st_mode & 07777 : 0644);
-    ::close(created);
     const fs::path temporary = name;
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{created};
     std::error_code ec;
     bool built = false;
     try {
@@ -153,10 +227,11 @@ bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)
         if (fd >= 0) built = ::close(fd) == 0 && built;
     }
     if (!built || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
         fs::remove(temporary, ec);
+        errno = error;
         return false;
     }
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

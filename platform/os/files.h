@@ -42,9 +42,11 @@ int createExclusive(const std::filesystem::path& file);
 // interruptions; true when all were written.
 bool writeAll(int fd, std::string_view bytes);
 
-// Replaces `file` whole with what `build` writes at the path it is handed: a name of its own
-// beside the file (two processes replacing one file never share it). What was built reaches
-// the disk, is renamed over the file, and the folder's entry is flushed too, so a kill or a
+// Replaces `file` whole with what `build` writes at the path it is handed: a short name of its
+// own beside the file (two processes replacing one file never share it), which `build` writes
+// into and never puts another file in place of. The temporaries of runs that died (a kill, a
+// power cut) are removed from the folder first; those of runs still writing stay. What was built
+// reaches the disk, is renamed over the file, and the folder's entry is flushed too, so a kill or a
 // power cut leaves the old file or the new one, never a part. When `build` returns false or
 // throws, or the data cannot be flushed, nothing is renamed: the old file stays byte for byte
 // and the temporary is removed (an exception goes on to the caller). False on failure, and

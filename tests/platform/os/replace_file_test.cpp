@@ -2,6 +2,8 @@
 // processes replacing one file at once never leave or show a mixture of their versions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -116,6 +118,72 @@ TEST(ReplaceFile, ProcessesReplacingOneFileAtOnceLeaveOneWholeVersion) {
     EXPECT_EQ(mixtures, 0) << "a reader saw a mixture of versions";
     EXPECT_TRUE(whole(scratch.read("shared.txt")));
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"shared.txt"});
+}
+
+// A name at the length a folder allows is replaced like any other: the temporary beside it
+// keeps a short name of its own.
+TEST(ReplaceFile, ANameAtTheLengthLimitIsReplaced) {
+    ostest::ScratchFolder scratch;
+    const std::string name = std::string(250, 'n') + ".pdf";
+    scratch.write(name, kOld);
+    EXPECT_TRUE(os::replaceFileContents(scratch.path() / name, "new"));
+    EXPECT_EQ(scratch.read(name), "new");
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{name});
+}
+
+// What a killed run left beside its file is removed by the next replacement in that folder;
+// the temporary of a run still writing stays and that run completes; names of another form and
+// links are left alone, and what a link points to too.
+TEST(ReplaceFile, TemporariesOfKilledRunsGoAndThoseOfLivingRunsStay) {
+    ostest::ScratchFolder scratch;
+    scratch.write("Param.txt", kOld);
+    const fs::path outside = scratch.write("aparte/datos.txt", kOld);
+    for (int killed = 0; killed < 2; ++killed) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            os::replaceFile(scratch.path() / "Param.txt", [](const fs::path& t) -> bool {
+                ostest::ScratchFolder::writeTo(t, "half");
+                ::_exit(0);
+            });
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    // The second killed run already cleared what the first left.
+    ASSERT_EQ(namesIn(scratch.path()).size(), 3u);
+    for (const char* name : {".~abc123.tmp.bak", "x.~abc123.tmp", ".~abc12.tmp"})
+        scratch.write(name, "not ours");
+    fs::create_symlink(outside, scratch.path() / ".~zzz999.tmp");
+
+    int started[2], release[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const bool ok = os::replaceFile(scratch.path() / "Otro.txt", [&](const fs::path& t) {
+            ostest::ScratchFolder::writeTo(t, "el otro");
+            char c = 0;
+            return ::write(started[1], "s", 1) == 1 && ::read(release[0], &c, 1) == 1;
+        });
+        ::_exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(started[0], &c, 1), 1);
+    EXPECT_TRUE(os::replaceFileContents(scratch.path() / "Param.txt", "new"));
+    ASSERT_EQ(::write(release[1], "r", 1), 1);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {started[0], started[1], release[0], release[1]})
+        ::close(fd);
+
+    EXPECT_EQ(scratch.read("Param.txt"), "new");
+    EXPECT_EQ(scratch.read("Otro.txt"), "el otro");
+    EXPECT_EQ(namesIn(scratch.path()),
+              (std::vector<std::string>{".~abc12.tmp", ".~abc123.tmp.bak", ".~zzz999.tmp",
+                                        "Otro.txt", "Param.txt", "aparte", "x.~abc123.tmp"}));
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(outside), kOld);
 }
 
 }  // namespace
