@@ -126,10 +126,15 @@ std::string numberInTemplate(double n, const std::string& t, Separators sep, boo
                 leading[k] = true;
             }
         } else if (c == ',') {
-            if (next > 0)
+            if (next > 0) {
                 out[k] = sep.thousand;
-            else
+            } else if (!signPlaced) {
+                // The sign stands against the first digit, never a blank mark away from it.
+                out[k] = '-';
+                signPlaced = true;
+            } else {
                 leading[k] = true;
+            }
         } else {
             out[k] = c;
         }
