@@ -158,6 +158,8 @@ class CLPGC {
     // Conversion list from the account values (not completed) and the rules.
     TextPairs _CONVIERTECUENTAS(const std::vector<std::string>& aAccounts,
                                 const TextPairs& aRules) const;
+    // The account where the conversion sends an account whose rule has no target.
+    std::string pendingAccount() const;
     // One account through AEQUIVALENCIAS; only completed when the list lacks it.
     std::string _CCAMBIAUNA(std::string_view cAccount) const;
     // Replaces AEQUIVALENCIAS (and its index).

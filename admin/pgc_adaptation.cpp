@@ -219,19 +219,29 @@ std::string PgcAdaptation::previewReport() {
     struct Change {
         std::string oldAccount, oldName, newAccount, newName;
     };
+    // The conversion's own choice of rule (the longest source, short targets filled, no target
+    // sending the account to the pending one): the person approves what the change will do.
+    std::vector<std::string> accounts;
+    for (const auto& [account, name] : chart)
+        accounts.push_back(account);
+    std::unordered_map<std::string, std::string> converted;
+    for (auto& [oldAccount, newAccount] : OPGC->_CONVIERTECUENTAS(accounts, rules))
+        converted.emplace(oldAccount, std::move(newAccount));
+    const std::string pending = OPGC->pendingAccount();
     std::vector<Change> changes;
     for (const auto& [account, name] : chart) {
         Change c{account, name, account, name};
-        // The last matching rule decides, short targets unfilled: a preview, not the change.
-        for (const auto& [source, target] : rules)
-            if (!source.empty() && account.starts_with(source))
-                c.newAccount = target.empty() ? std::string()
-                                              : XCUENTA(target + account.substr(source.size()));
+        if (const auto it = converted.find(XCUENTA(account)); it != converted.end())
+            c.newAccount = it->second;
         if (!c.newAccount.empty())
             if (const auto it = nameOf.find(c.newAccount); it != nameOf.end())
                 c.newName = it->second;
         changes.push_back(std::move(c));
     }
+    // An account that finds no equivalent goes to the pending account; it is listed as such.
+    const auto withoutEquivalent = [&](const Change& c) {
+        return c.newAccount.empty() || (c.newAccount == pending && c.oldAccount != pending);
+    };
 
     const std::string file = FICHTEMPORAL("htm");
     DOCHTM doc(file, AEMPRESAS[static_cast<size_t>(selected_) - 1].name);
@@ -239,7 +249,7 @@ std::string PgcAdaptation::previewReport() {
     doc.DIRECTO("<small>");
     doc.LISTA(true);
     for (const Change& c : changes)
-        if (c.newAccount.empty()) doc.LISTAELEM(c.oldAccount + " : " + c.oldName);
+        if (withoutEquivalent(c)) doc.LISTAELEM(c.oldAccount + " : " + c.oldName);
     doc.LISTA(false);
     doc.DIRECTO("</small>");
     doc.ROTULO("Cambios en las cuentas");

@@ -84,9 +84,13 @@ void CLPGC::setConversion(TextPairs conversion) {
         conversionIndex_.emplace(oldAccount, newAccount);
 }
 
+std::string CLPGC::pendingAccount() const {
+    return XCUENTA(GENERAL("PENDIENTE_APLICACION"));
+}
+
 TextPairs CLPGC::_CONVIERTECUENTAS(const std::vector<std::string>& aAccounts,
                                    const TextPairs& aRules) const {
-    const std::string pending = XCUENTA(GENERAL("PENDIENTE_APLICACION"));
+    const std::string pending = pendingAccount();
     TextPairs conversion;
     for (const std::string& value : aAccounts) {
         const TextPair* best = nullptr;

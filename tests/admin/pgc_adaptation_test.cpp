@@ -97,32 +97,39 @@ TEST_F(AdaptationTest, StoresTheAdaptationWithCleanTexts) {
               (std::vector<std::string>{"4300009|CLIENTES- VARIOS- OTROS"}));
 }
 
-TEST_F(AdaptationTest, PreviewReportOfTheCompany) {
-    fixtures::writePlan(root_, {.folder = "pgc2010",
-                                .iniLines = {"[GENERAL]", "TITULO=Plan 2010", "[CONVERSION]",
-                                             "PGC1990=4,600;43,44;47,"},
-                                .accounts = {{"4400010", "Deudores"}},
-                                .explanations = {}});
+TEST_F(AdaptationTest, PreviewReportShowsWhatTheConversionDoes) {
+    fixtures::writePlan(root_,
+                        {.folder = "pgc2010",
+                         .iniLines = {"[GENERAL]", "TITULO=Plan 2010", "PENDIENTE_APLICACION=5550",
+                                      "[CONVERSION]", "PGC1990=43,44;4,600;57,5;47,"},
+                         .accounts = {{"4400010", "Deudores"}},
+                         .explanations = {}});
     CLPGC plan;
     ASSERT_TRUE(plan._LEEPGC("PGC2010", false));
     PgcAdaptation a;
     a.setupCore({"PGC2010", "PGC1990", ""}, &plan);
-    a.putCell(true, 1, "CUENTA", rt::Value("6008"));
+    a.putCell(true, 1, "CUENTA", rt::Value("600001"));
     a.putCell(true, 1, "TEXTO", rt::Value("NUEVA 600"));
     const std::string file = a.previewReport();
     ASSERT_FALSE(file.empty());
     const std::string html = testsupport::readBytes(os::resolve(file));
     const std::string centre = "<td style=\"text-align: center;\">";
     const std::string grey = "<td style=\"text-align: center;\" bgcolor=\"#cccccc\">";
-    // The last matching rule decides: 47 has no target, 43 wins over 4 for 430001, and 480001
-    // takes 4 with its short target unfilled.
+    const auto change = [&](const std::string& from, const std::string& to) {
+        return centre + from + "</td>\r\n" + grey + to + "</td>";
+    };
+    // The longest source wins whatever the rules' order (43 over 4 for 430001), a target
+    // takes the account's first characters (4 to 600 gives 600001) and a short one is filled
+    // with zeros (57 to 5 gives 50...), and an account whose rule has no target goes to the
+    // pending account: as the conversion itself does.
     EXPECT_NE(html.find("<li>470001 : T470001</li>"), std::string::npos) << html;
-    EXPECT_NE(html.find(centre + "430001</td>\r\n" + grey +
-                        "440001</td>\r\n<td bgcolor=\"#cccccc\">Deudores</td>"),
+    EXPECT_NE(html.find(change("430001", "440001") + "\r\n<td bgcolor=\"#cccccc\">Deudores</td>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find(change("480001", "600001") + "\r\n<td bgcolor=\"#cccccc\">NUEVA 600</td>"),
               std::string::npos);
-    EXPECT_NE(html.find(grey + "600800</td>\r\n<td bgcolor=\"#cccccc\">NUEVA 600</td>"),
-              std::string::npos);
-    EXPECT_EQ(html.find("572001"), std::string::npos);
+    EXPECT_NE(html.find(change("572001", "502001")), std::string::npos);
+    EXPECT_NE(html.find(change("470001", "555000")), std::string::npos);
     EXPECT_EQ(html.find("ACTUALIZADO_EL"), std::string::npos);
     std::ofstream(testOutput() / "pgc_adaptation_preview.htm", std::ios::binary) << html;
     EXPECT_EQ(dialogs_.calls("start").size(), 1u);
