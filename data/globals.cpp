@@ -1,6 +1,7 @@
 #include "data/globals.h"
 
 #include "common/services.h"
+#include "platform/os/files.h"
 #include "platform/runtime/error.h"
 
 std::string GRAIZ;
@@ -21,6 +22,8 @@ void resetDataGlobals() {
     gReadOnly = {};
 }
 const common::ResetRegistration kReset(resetDataGlobals);
+// Every writer keeps to the installation GRAIZ names, however it was set.
+const bool kRootKnown = (os::setInstallationRoot([] { return GRAIZ; }), true);
 
 }  // namespace
 

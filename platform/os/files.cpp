@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <random>
 #include <system_error>
 
 #include "platform/os/paths.h"
@@ -21,6 +23,33 @@ namespace fs = std::filesystem;
 namespace os {
 
 namespace {
+
+std::string (*installationRoot)() = nullptr;
+
+bool isLink(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What `path` holds below `root`, or nothing when it lies elsewhere (both absolute, normal).
+std::optional<fs::path> below(const fs::path& root, const fs::path& path) {
+    auto r = root.begin();
+    auto p = path.begin();
+    for (; r != root.end() && !r->empty(); ++r, ++p)
+        if (p == path.end() || *p != *r) return std::nullopt;
+    fs::path rest;
+    for (; p != path.end(); ++p)
+        rest /= *p;
+    return rest;
+}
+
+// Where a link leads, as a path (relative targets hang from the link's folder).
+fs::path linkTarget(const fs::path& link) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec) return {};
+    return (target.is_absolute() ? target : link.parent_path() / target).lexically_normal();
+}
 
 bool matchFrom(std::string_view pattern, std::string_view name) {
     // Iterative glob with one backtracking point per "*".
@@ -46,6 +75,48 @@ bool matchFrom(std::string_view pattern, std::string_view name) {
 }
 
 }  // namespace
+
+void setInstallationRoot(std::string (*source)()) {
+    installationRoot = source;
+}
+
+bool mayWriteAt(const fs::path& file) {
+    const std::string root = installationRoot ? installationRoot() : std::string();
+    if (root.empty() || file.empty()) return true;
+    std::error_code ec;
+    const fs::path place = fs::absolute(file, ec).lexically_normal();
+    fs::path given = fs::absolute(resolve(root), ec).lexically_normal();
+    if (!given.has_filename()) given = given.parent_path();
+    // The root as written and as the file system has it, when it is reached through a link.
+    for (const fs::path& top : {given, fs::weakly_canonical(given, ec)}) {
+        const std::optional<fs::path> rest = below(top, place);
+        if (!rest) continue;
+        fs::path walked = top;
+        for (const fs::path& part : *rest) {
+            walked /= part;
+            if (isLink(walked)) return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+bool holdsLink(const fs::path& folder) {
+    if (isLink(folder)) return true;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (fs::is_symlink(it->symlink_status(ec))) return true;
+    return false;
+}
+
+int openToWrite(const fs::path& file, int flags) {
+    if (!mayWriteAt(file)) {
+        errno = ELOOP;
+        return -1;
+    }
+    return ::open(file.c_str(), flags | O_CLOEXEC, 0666);
+}
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
     if (pattern == "*" || pattern == "*.*") return true;
@@ -134,7 +205,7 @@ namespace {
 // add one to a bare name (the table engine) on the name they were handed.
 constexpr std::string_view kTemporaryPrefix = ".~";
 constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr size_t kTemporaryRandom = 6;  // the characters mkstemp puts in place of "XXXXXX"
+constexpr size_t kTemporaryRandom = 6;  // letters and digits
 
 bool isTemporaryName(std::string_view name) {
     const size_t random = kTemporaryPrefix.size();
@@ -172,14 +243,31 @@ void removeAbandonedTemporaries(const fs::path& folder) {
     }
 }
 
+// A new empty temporary in `folder` under a name nobody else holds, created as open(2) creates
+// files, so with the umask's permissions (mkstemp's are 0600): its descriptor, or -1.
+int createNamed(const fs::path& folder, std::string& name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string random(kTemporaryRandom, ' ');
+        for (char& c : random)
+            c = kLetters[letter(pick)];
+        name = (folder / (std::string(kTemporaryPrefix) + random + std::string(kTemporarySuffix)))
+                   .string();
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Makes a temporary in `folder` and locks it for as long as the descriptor stays open; -1
 // with errno set when none can be made.
 int lockedTemporary(const fs::path& folder, std::string& name) {
     for (;;) {
-        name = (folder / (std::string(kTemporaryPrefix) + "XXXXXX" + std::string(kTemporarySuffix)))
-                   .string();
-        const int fd =
-            ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+        const int fd = createNamed(folder, name);
         if (fd < 0) return -1;
         if (::flock(fd, LOCK_EX) != 0) {
             const int error = errno;
@@ -195,7 +283,14 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
 
 }  // namespace
 
-bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build) {
+bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::path&)>& build) {
+    // A link is kept: the file it leads to is replaced, when every step is a place to write.
+    fs::path file = linkOrFile;
+    for (int hops = 0; isLink(file); ++hops) {
+        if (hops == 40 || !mayWriteAt(file)) return errno = ELOOP, false;
+        file = linkTarget(file);
+    }
+    if (file.empty() || !mayWriteAt(file)) return errno = ELOOP, false;
     // Only a file is replaced: a device, a pipe or a folder of that name would lose its place
     // to the new file (a device even for root's programs).
     struct stat old {};
@@ -206,8 +301,8 @@ bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)
     std::string name;
     const int created = lockedTemporary(folder, name);
     if (created < 0) return false;
-    // mkstemp gives 0600: the new file keeps the permissions of the one it replaces.
-    ::fchmod(created, existed ? old.st_mode & 07777 : 0644);
+    // A new file has the umask's permissions; one replaced keeps its own.
+    if (existed) ::fchmod(created, old.st_mode & 07777);
     const fs::path temporary = name;
     struct Unlock {
         int fd;

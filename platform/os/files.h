@@ -42,15 +42,37 @@ int createExclusive(const std::filesystem::path& file);
 // interruptions; true when all were written.
 bool writeAll(int fd, std::string_view bytes);
 
+// The installation the suite's writers keep to: `source` answers its root folder (Windows form,
+// empty while there is none) whenever a write is checked. The data layer installs GRAIZ.
+void setInstallationRoot(std::string (*source)());
+
+// True when a writer of the installation may write `file`. Outside the installation it may
+// (a link the person made there is theirs to follow); inside it only when no part of the path
+// below the root is a symbolic link, so that nothing planted in a shared folder leads a write
+// out of the installation. The root itself may be reached through a link.
+bool mayWriteAt(const std::filesystem::path& file);
+
+// True when `folder` is a symbolic link or holds one.
+bool holdsLink(const std::filesystem::path& folder);
+
+// open(2) for a writer of the installation: `flags` (O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC,
+// O_APPEND... as needed; O_CLOEXEC is added) on `file`, new files getting the umask's
+// permissions. -1 with errno set, ELOOP when mayWriteAt refuses the place.
+int openToWrite(const std::filesystem::path& file, int flags);
+
 // Replaces `file` whole with what `build` writes at the path it is handed: a short name of its
 // own beside the file (two processes replacing one file never share it), which `build` writes
 // into and never puts another file in place of. The temporaries of runs that died (a kill, a
-// power cut) are removed from the folder first; those of runs still writing stay. What was built
-// reaches the disk, is renamed over the file, and the folder's entry is flushed too, so a kill or a
-// power cut leaves the old file or the new one, never a part. When `build` returns false or
-// throws, or the data cannot be flushed, nothing is renamed: the old file stays byte for byte
+// power cut) are removed from the folder first; those of runs still writing stay. A link is kept
+// and the file it leads to is replaced, which mayWriteAt must allow at every step of the way;
+// the new file keeps the permissions of the one it replaces, or gets the umask's when there was
+// none. What was built reaches the disk, is renamed over the file, and the folder's entry is
+// flushed too, so a kill or a power cut leaves the old file or the new one, never a part. When
+// `build` returns false or throws, or the data cannot be flushed, nothing is renamed: the old
+// file stays byte for byte
 // and the temporary is removed (an exception goes on to the caller). False on failure, and
-// at once when `file` names something other than a file (a device, a pipe, a folder).
+// at once when `file` names something other than a file (a device, a pipe, a folder) or a
+// place mayWriteAt refuses.
 bool replaceFile(const std::filesystem::path& file,
                  const std::function<bool(const std::filesystem::path& temporary)>& build);
 

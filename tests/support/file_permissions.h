@@ -1,9 +1,13 @@
 #pragma once
-// Makes file permissions bind the superuser too, for the scope of one test: CI runs the tests
-// as root, whose power to override permission bits would otherwise let a test of a read-only
-// file write it. The power is dropped from the calling thread's effective capabilities only
-// (the file operations under test run on that thread) and given back at the end of the scope.
+// Permissions for the scope of one test: the umask, and file permissions that bind the
+// superuser too.
+//
+// PermissionsBindEveryone: CI runs the tests as root, whose power to override permission bits
+// would otherwise let a test of a read-only file write it. The power is dropped from the calling
+// thread's effective capabilities only (the file operations under test run on that thread) and
+// given back at the end of the scope.
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +37,19 @@ class PermissionsBindEveryone {
     __user_cap_header_struct header_{};
     __user_cap_data_struct saved_[2]{};
     bool lowered_ = false;
+};
+
+// The process's umask for one scope, the one before back at its end (children started
+// meanwhile inherit it).
+class UmaskGuard {
+  public:
+    explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(old_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+  private:
+    mode_t old_;
 };
 
 }  // namespace testsupport

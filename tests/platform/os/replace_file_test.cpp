@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "os_test_support.h"
 #include "platform/os/files.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/file_permissions.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -184,6 +188,88 @@ TEST(ReplaceFile, TemporariesOfKilledRunsGoAndThoseOfLivingRunsStay) {
               (std::vector<std::string>{".~abc12.tmp", ".~abc123.tmp.bak", ".~zzz999.tmp",
                                         "Otro.txt", "Param.txt", "aparte", "x.~abc123.tmp"}));
     EXPECT_EQ(ostest::ScratchFolder::readFrom(outside), kOld);
+}
+
+mode_t modeOf(const fs::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(ReplaceFile, TheReplacedFileKeepsItsModeAndANewOneGetsTheUmasks) {
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> old;  // the file there before, with its mode
+        mode_t expected;
+    };
+    const Case cases[] = {{077, 0600, 0600},         {077, 0664, 0664},
+                          {022, 0640, 0640},         {077, std::nullopt, 0600},
+                          {022, std::nullopt, 0644}, {002, std::nullopt, 0664}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.umask << " old " << (c.old ? *c.old : 0));
+        ostest::ScratchFolder scratch;
+        const fs::path file = scratch.path() / "registry.ini";
+        if (c.old) {
+            scratch.write("registry.ini", kOld);
+            ASSERT_EQ(::chmod(file.c_str(), *c.old), 0);
+        }
+        testsupport::UmaskGuard mask(c.umask);
+        ASSERT_TRUE(os::replaceFileContents(file, "new"));
+        EXPECT_EQ(scratch.read("registry.ini"), "new");
+        EXPECT_EQ(modeOf(file), c.expected);
+    }
+}
+
+// A link the person made outside the installation stays a link and its file gets the new text;
+// inside the installation no link leads a write out of it, and what lies outside stays as it was.
+TEST(ReplaceFile, ALinkIsKeptOutsideTheInstallationAndNeverFollowedOutOfIt) {
+    ostest::ScratchFolder scratch;
+    static fs::path root;
+    root = scratch.path() / "suite";
+    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
+    struct Reset {
+        ~Reset() { os::setInstallationRoot(nullptr); }
+    } reset;
+    const fs::path elsewhere = scratch.path() / "elsewhere";
+    fs::create_directories(root / "QUB001");
+    fs::create_directories(root / "bin");
+    fs::create_directories(elsewhere / "real");
+    scratch.write("elsewhere/registry.ini", kOld);
+    scratch.write("elsewhere/real/Informe.pdf", kOld);
+    ASSERT_EQ(::chmod((elsewhere / "registry.ini").c_str(), 0600), 0);
+    fs::create_directory_symlink(elsewhere / "real", root / "QUB002");
+    fs::create_symlink(elsewhere / "registry.ini", root / "bin/registry.ini");
+    fs::create_symlink(elsewhere / "registry.ini", elsewhere / "mine.ini");
+    fs::create_symlink(root / "bin/registry.ini", elsewhere / "through.ini");
+    fs::create_symlink("registry.ini", elsewhere / "relative.ini");
+
+    // Outside the installation: the link stays, the file it leads to is replaced, its mode kept.
+    for (const char* name : {"mine.ini", "relative.ini"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(os::replaceFileContents(elsewhere / name, std::string("new ") + name));
+        EXPECT_TRUE(fs::is_symlink(elsewhere / name));
+        EXPECT_EQ(scratch.read("elsewhere/registry.ini"), std::string("new ") + name);
+        EXPECT_EQ(modeOf(elsewhere / "registry.ini"), 0600);
+    }
+
+    // Every way out of the installation through a link in it is refused, also when the root is
+    // named through a link of its own; the installation's own files are replaced as ever.
+    const fs::path real = root;
+    fs::create_directory_symlink(real, scratch.path() / "alias");
+    const std::map<std::string, std::string> before = testsupport::treeSnapshot(elsewhere);
+    for (const fs::path& named : {real, scratch.path() / "alias"}) {
+        SCOPED_TRACE(named);
+        root = named;
+        for (const fs::path& refused :
+             {real / "bin/registry.ini", real / "QUB002/Informe.pdf", real / "QUB002/nuevo.pdf",
+              elsewhere / "through.ini", named / "QUB001/../QUB002/Informe.pdf"})
+            EXPECT_FALSE(os::replaceFileContents(refused, "hostile")) << refused;
+        EXPECT_EQ(testsupport::treeSnapshot(elsewhere), before);
+        EXPECT_TRUE(fs::is_symlink(real / "bin/registry.ini"));
+        EXPECT_EQ(namesIn(real / "bin"), std::vector<std::string>{"registry.ini"});
+        EXPECT_TRUE(os::replaceFileContents(named / "QUB001/Informe.pdf", named.string()));
+        EXPECT_EQ(scratch.read("suite/QUB001/Informe.pdf"), named.string());
+    }
 }
 
 }  // namespace
