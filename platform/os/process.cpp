@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -110,9 +112,20 @@ std::string errorMessage(int error) {
 }
 
 bool isRunnable(const std::filesystem::path& program) {
+    // On the FAT and CIFS shares of an office every file carries the execute bit: only a file
+    // that is a program by its first bytes, a binary or a script naming its interpreter, is run.
     auto runnable = [](const std::filesystem::path& p) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+        if (!std::filesystem::is_regular_file(p, ec) || ::access(p.c_str(), X_OK) != 0)
+            return false;
+        char start[4] = {};
+        std::ifstream in(p, std::ios::binary);
+        in.read(start, sizeof start);
+        const std::string_view head(start, static_cast<size_t>(in.gcount()));
+        return head ==
+                   "\x7F"
+                   "ELF" ||
+               head.starts_with("#!");
     };
     const std::string name = program.string();
     if (name.empty()) return false;

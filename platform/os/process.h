@@ -50,8 +50,9 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
 // The system's message for an errno value, in the user's language (native text).
 std::string errorMessage(int error);
 
-// True when `program` names a file this user may run, either as a path or, without a "/",
-// through PATH.
+// True when `program` names a program this user may run, either as a path or, without a "/",
+// through PATH: a file with the execute bit that is a binary (ELF) or a script starting with
+// "#!"; any other file, whatever its bits, is a document.
 bool isRunnable(const std::filesystem::path& program);
 
 }  // namespace os

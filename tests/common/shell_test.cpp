@@ -69,6 +69,32 @@ TEST_F(ShellTest, ProgramsRunWithTheirParametersSplit) {
                                              {"sh", {}}}));
 }
 
+// Documents of a share where every file carries the execute bit go to the opener; only a file
+// that is a program by its first bytes runs.
+TEST_F(ShellTest, OnlyAProgramRunsWhateverTheExecuteBitsOfTheRest) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"Factura.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", false},
+        {"guion.sh", "#!/bin/sh\necho hola\n", true},
+        {"programa", testsupport::readBytes("/bin/true"), true},
+        {"sin_interprete.sh", "echo hola > /tmp/planted\n", false},
+        {"vacio", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        started.clear();
+        const fs::path file = scratch.write(c.name, c.bytes);
+        fs::permissions(file, fs::perms::all);
+        EXPECT_TRUE(EJECUTA(scratch.windows() + c.name, "", "open"));
+        EXPECT_EQ(started, (std::vector<Started>{c.runs ? Started{file, {}}
+                                                        : Started{"xdg-open", {file.string()}}}));
+    }
+}
+
 TEST_F(ShellTest, FailuresAreReportedNotHidden) {
     EXPECT_FALSE(EJECUTA(scratch.windows() + "falta.pdf", "", "open"));
     EXPECT_FALSE(EJECUTA("", "", "open"));
