@@ -1,9 +1,9 @@
 // dbfcheck FILE.dbf: every tag of a table's structural index against the same tag rebuilt from
 // the table's records, on a copy, so the table is never touched.
-#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "platform/os/program_options.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
+#include "tools/private_folder.h"
 
 namespace {
 
@@ -89,28 +90,23 @@ std::string lower(std::string s) {
     return s;
 }
 
-// A private folder holding a copy of the table with its memo and index files.
+// A copy of the table with its memo and index files, in a private folder.
 class Copy {
   public:
-    explicit Copy(const fs::path& table)
-        : dir_(fs::temp_directory_path() / ("dbfcheck_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+    explicit Copy(const fs::path& table) {
+        if (!folder_.ok())
+            throw std::runtime_error("no se puede crear una carpeta temporal para la copia");
         const std::string stem = lower(table.stem().string());
         const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
         for (const auto& e : fs::directory_iterator(folder))
             if (e.is_regular_file() && lower(e.path().stem().string()) == stem)
-                fs::copy_file(e.path(), dir_ / e.path().filename());
-        table_ = dir_ / table.filename();
-    }
-    ~Copy() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+                fs::copy_file(e.path(), folder_.path() / e.path().filename());
+        table_ = folder_.path() / table.filename();
     }
     const fs::path& table() const { return table_; }
 
   private:
-    fs::path dir_;
+    PrivateFolder folder_{"dbfcheck"};
     fs::path table_;
 };
 

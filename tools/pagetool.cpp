@@ -25,6 +25,7 @@
 #include "printing/widgets/vvisordlg.h"
 #include "tools/pdf_output.h"
 #include "tools/print_adjustments.h"
+#include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
 
 namespace fs = std::filesystem;
@@ -68,20 +69,6 @@ class ConsoleDialogs : public gui::ScriptedDialogs {
         return gui::ScriptedDialogs::messageBox(owner, kind, title, text, buttons);
     }
     bool failed = false;
-};
-
-// A temporary folder for the page table, removed at the end.
-struct TempFolder {
-    TempFolder() {
-        std::string templ = (fs::temp_directory_path() / "pagetool-XXXXXX").string();
-        path = ::mkdtemp(templ.data());
-    }
-    ~TempFolder() {
-        data::JSERVER::closeAll();
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
 };
 
 std::unique_ptr<data::JSERVER> tableOf(const std::vector<std::string>& pages) {
@@ -168,8 +155,10 @@ int main(int argc, char** argv) {
     printing::installQtPrinting();
     ConsoleDialogs console;
     ShippedTexts texts;
-    TempFolder temp;
-    GTMP = os::toWindows(temp.path) + "\\";
+    // The page table lies in a private folder, removed at the end.
+    const ScratchRoot scratch;
+    if (!scratch.ok()) return os::failure(kProgram, "no se puede crear una carpeta temporal");
+    GTMP = GRAIZ;
 
     if (mode == "--pdf" || mode == "--print") {
         auto printTo = [&](const std::string& printer) {
