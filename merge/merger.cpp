@@ -8,7 +8,10 @@
 #include "common/numbers.h"
 #include "common/texts.h"
 #include "merge/xfusion.h"
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/file_io.h"
+#include "platform/dbf/format.h"
+#include "platform/dbf/work_area.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -22,6 +25,44 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;
 // "AÑO" in the suite's code page.
 constexpr std::string_view kYear = "A\xD1O";
+constexpr uint64_t kHeaderFlags = 28;  // the table header's byte of flags
+
+// The index of data keys is made anew from a copy of the key file and put in place of the one
+// beside it whole: an index a kill or a full disk left empty or damaged is never read, and it
+// does not grow from one merge to the next. Throws rt::RuntimeError naming the index when the
+// folder takes no new file.
+void indexKeyFile(const std::string& keyFile) {
+    const std::filesystem::path table = dbf::withTableExtension(data::tablePath(keyFile));
+    const std::filesystem::path index = dbf::siblingPath(table, "cdx");
+    bool made = false;
+    try {
+        const os::ScratchFile copy(table);
+        dbf::copyFile(table, copy.path());
+        {
+            // The copy has no index of its own to open: the one the key file's header
+            // announces is not the copy's.
+            dbf::File header(copy.path(), dbf::File::Mode::ReadWrite, "CREATEORDER");
+            char flags = 0;
+            header.readAt(kHeaderFlags, &flags, 1);
+            flags = static_cast<char>(flags & ~dbf::kFlagStructuralIndex);
+            header.writeAt(kHeaderFlags, &flags, 1);
+        }
+        made = os::replaceFile(index, [&](const std::filesystem::path& partial) {
+            dbf::WorkArea keys;
+            keys.open(copy.path(), false, false);
+            keys.attachIndex(dbf::cdx::File::create(partial));
+            keys.createOrder("principal", "nombre", "clase#\"C\"");
+            keys.close();
+            return true;
+        });
+    } catch (const std::filesystem::filesystem_error& e) {
+        dbf::raise(dbf::kGenCreate, e.what(), "CREATEORDER", index,
+                   dbf::osCodeOf(e.code().value()));
+    }
+    if (!made)
+        dbf::raise(dbf::kGenCreate, "index not replaced", "CREATEORDER", index,
+                   dbf::osCodeOf(errno));
+}
 
 }  // namespace
 
@@ -71,15 +112,11 @@ std::string mergeErrorFile() {
 
 BASEFUSION::BASEFUSION(QWidget* oOwner, CLFUSIONFICHERO& oFichero)
     : owner_(oOwner), fichero_(oFichero) {
+    fichero_.DB.reset();
+    indexKeyFile(fichero_.CNOMBRE);
     fichero_.REABRIR();
     LEECABECERAS();
-    FFUSION& db = *fichero_.DB;
-    std::string cdx = fichero_.CNOMBRE;
-    const size_t dot = cdx.find_last_of('.');
-    if (dot != std::string::npos && cdx.find_first_of("\\/", dot) == std::string::npos)
-        cdx.resize(dot);
-    db.SETORDERCONDITION("clase#\"C\"");
-    db.CREATEORDER("principal", "nombre", cdx + ".cdx");
+    fichero_.DB->SETORDER("principal");
     answered.clear();
 }
 

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         if (!args.has("database")) return mergeKeyFile(fs::absolute(args.positional[0]));
         return exportDatabase(fs::absolute(args.value("database")).lexically_normal(),
                               args.positional[0]);
-    } catch (const rt::RuntimeError& e) {
+    } catch (const std::exception& e) {
+        // The engine's and the file system's failures alike reach the person in Spanish.
         return os::ansiFailure(kProgram, common::loggedEngineFailure(e));
     }
 }

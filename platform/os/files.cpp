@@ -1,7 +1,6 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -218,6 +218,18 @@ bool isTemporaryName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The lock that tells a living run's temporary from an abandoned one: a byte far past any
+// content, so that it meets neither the share locks of the table engine, nor its record locks,
+// on a table built in the temporary.
+bool lockTemporary(int fd, short type, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = std::numeric_limits<off_t>::max() - 1;
+    lock.l_len = 1;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0;
+}
+
 bool sameFile(int fd, const fs::path& name) {
     struct stat open {
     }, named{};
@@ -236,7 +248,7 @@ void removeAbandonedTemporaries(const fs::path& folder) {
         const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockTemporary(fd, F_RDLCK, false) &&
             sameFile(fd, entry))
             ::unlink(entry.c_str());
         ::close(fd);
@@ -269,7 +281,7 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
     for (;;) {
         const int fd = createNamed(folder, name);
         if (fd < 0) return -1;
-        if (::flock(fd, LOCK_EX) != 0) {
+        if (!lockTemporary(fd, F_WRLCK, true)) {
             const int error = errno;
             ::close(fd);
             errno = error;
@@ -333,6 +345,22 @@ bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::
         ::close(dir);
     }
     return true;
+}
+
+ScratchFile::ScratchFile(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string name;
+    fd_ = lockedTemporary(folder, name);
+    if (fd_ < 0)
+        throw fs::filesystem_error("cannot make a scratch file", folder,
+                                   std::error_code(errno, std::generic_category()));
+    path_ = name;
+}
+
+ScratchFile::~ScratchFile() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    ::close(fd_);
 }
 
 bool replaceFileContents(const fs::path& file, std::string_view bytes) {

@@ -76,6 +76,22 @@ int openToWrite(const std::filesystem::path& file, int flags);
 bool replaceFile(const std::filesystem::path& file,
                  const std::function<bool(const std::filesystem::path& temporary)>& build);
 
+// A scratch file of the same short form beside `file`, for work that goes with it: removed
+// when the object ends, and if the process dies first, by the next replacement in that folder.
+// Throws std::filesystem::filesystem_error when the folder takes no new file.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const std::filesystem::path& file);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;  // holds the lock that tells a living run's file from an abandoned one
+};
+
 // replaceFile with `bytes` as the new content.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 

@@ -9,6 +9,7 @@
 #include "platform/os/paths.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/another_user.h"
 
 namespace merge::testing {
 namespace {
@@ -267,6 +268,91 @@ TEST_F(MergerTest, AKillWhileWritingLeavesTheOldDocumentOrTheWholeNewOne) {
     // What the killed merges left beside the document does not hinder the next one.
     FUSIONARTXTRTFHTM(nullptr, *freshJob()->fichero());
     EXPECT_TRUE(read(native("carta.txt")) == letter.merged);
+}
+
+// The key file's index of data keys is made anew at each merge: one a kill left behind at any
+// change of the indexing, or one found empty or damaged, never stops the next merge, and the
+// index stays the size of one made once.
+TEST_F(MergerTest, AKeyIndexLeftByAKillOrFoundDamagedIsMadeAnewAndDoesNotGrow) {
+    scratch.write("modelo.txt", "Hola [NOMBRE]");
+    XFUSION job(nullptr);
+    writeJob(job, windows("modelo.txt"), windows("carta.txt"));
+    const fs::path table = os::resolve(job.fichero()->CNOMBRE);
+    const fs::path index = dbf::siblingPath(table, "cdx");
+    uint64_t indexChanges = 0;
+    {
+        dbf::testing::FaultyDisk counting;
+        FUSIONTXTRTF opened(nullptr, *job.fichero());
+        opened.FINAL();
+        indexChanges = counting.changes();
+    }
+    ASSERT_GE(indexChanges, 3u);
+    const auto size = fs::file_size(index);
+    auto mergesWhole = [&] {
+        scratch.write("carta.txt", "la carta de ayer");
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
+        EXPECT_EQ(fs::file_size(index), size);
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(table), "");
+        for (const std::string& name : ostest::namesIn(table.parent_path()))
+            EXPECT_NE(name.substr(0, 2), ".~") << "left beside the key file";
+    };
+    for (const std::string& planted : {std::string(), std::string(3000, 'x')}) {
+        SCOPED_TRACE("index found holding " + std::to_string(planted.size()) + " bytes");
+        ostest::ScratchFolder::writeTo(index, planted);
+        mergesWhole();
+    }
+    for (uint64_t n = 1; n <= indexChanges; ++n) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        scratch.write("carta.txt", "la carta de ayer");
+        ASSERT_TRUE(
+            dbf::testing::runKilledBefore(n, [&] { FUSIONARTXTRTFHTM(nullptr, *job.fichero()); }));
+        EXPECT_EQ(read(native("carta.txt")), "la carta de ayer");
+        mergesWhole();
+    }
+}
+
+// mergerun on a key file in a folder that takes no new file, or on a disk that fills up while
+// the index is made: a Spanish message naming the cause and status 1, the key file and the
+// letter as they were; once the folder takes files again, the same run completes.
+TEST_F(MergerTest, MergerunSaysWhyTheKeyIndexCannotBeMadeAndARerunCompletes) {
+    scratch.write("modelo.txt", "Hola [NOMBRE]");
+    scratch.write("carta.txt", "la carta de ayer");
+    XFUSION job(nullptr);
+    writeJob(job, windows("modelo.txt"), windows("carta.txt"));
+    const fs::path folder = native("claves"), keyFile = folder / "trabajo.dbf";
+    fs::create_directories(folder);
+    fs::copy_file(os::resolve(job.fichero()->CNOMBRE), keyFile);
+    const std::string keyBytes = read(keyFile);
+    const std::string mergerun = (binaryFolder() / "tools/mergerun").string();
+    const std::string err = native("err.txt").string();
+    auto command = [&](const fs::path& key) {
+        return "'" + mergerun + "' '" + key.string() + "' 2>'" + err + "' >/dev/null";
+    };
+
+    // Another user may read the folder, the key file and the model, and write the letter.
+    for (fs::path p = scratch.path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(scratch.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(native("carta.txt"), fs::perms::all, fs::perm_options::add);
+    EXPECT_EQ(testsupport::runAsAnotherUser(command(keyFile)), 1);
+    EXPECT_NE(read(fs::path(err)).find("No tiene permiso"), std::string::npos)
+        << read(fs::path(err));
+    EXPECT_EQ(ostest::namesIn(folder), std::vector<std::string>{"trabajo.dbf"});
+
+    const bool ran = dbf::testing::runOnSmallDisk(folder, 8 * 1024, native("fuera"), [&] {
+        ostest::ScratchFolder::writeTo(
+            native("estado"), std::to_string(WEXITSTATUS(std::system(command(keyFile).c_str()))));
+    });
+    if (!ran) GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(read(native("estado")), "1");
+    EXPECT_NE(read(fs::path(err)).find("disco"), std::string::npos) << read(fs::path(err));
+    EXPECT_EQ(ostest::namesIn(native("fuera")), std::vector<std::string>{"trabajo.dbf"});
+    EXPECT_TRUE(read(native("fuera/trabajo.dbf")) == keyBytes);
+    EXPECT_EQ(read(native("carta.txt")), "la carta de ayer");
+
+    EXPECT_EQ(std::system(command(keyFile).c_str()), 0) << read(fs::path(err));
+    EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
 }
 
 TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
