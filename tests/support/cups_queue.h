@@ -130,9 +130,11 @@ class CupsQueue {
         // A name of this run, so that two runs side by side never share cups-pdf's settings.
         const std::string device = "qubprueba" + std::to_string(::getpid());
         pdfSettings_ = fs::path("/etc/cups") / ("cups-pdf-" + device + ".conf");
+        // Label 1: every PDF is named after its job number too. Jobs named after the second
+        // they start in (the suite's own job names) would otherwise overwrite each other's PDF.
         write(pdfSettings_, "Out " + d + "/out\nAnonDirName " + d + "/out\nSpool " + d +
                                 "/spool-pdf\nLog " + d + "/log\nGSTmp " + d +
-                                "/tmp\nUserUMask 0022\nAnonUMask 0022\n");
+                                "/tmp\nUserUMask 0022\nAnonUMask 0022\nLabel 1\n");
 
         const std::string conf = (folder_ / "conf/cupsd.conf").string();
         const std::string files = (folder_ / "conf/cups-files.conf").string();

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/value.h"
+#include "tests/support/command_output.h"
 #include "tests/support/cups_queue.h"
 #include "tests/support/pdf_words.h"
 
@@ -33,8 +34,9 @@ TEST(ReportrunQueue, PrintsTheTypedTitleAndTheWholePageNumber) {
     const std::string title = "Listado Se\xC3\xB1or \xE2\x82\xAC";  // as a UTF-8 terminal types it
     const std::string command = std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
                                 "' NOMBRE,IMPORTE:30:S --title '" + title + "' --print " +
-                                queue.name() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+                                queue.name();
+    const std::string said = testsupport::commandOutput(command + " 2>&1; echo status $?");
+    ASSERT_TRUE(said.ends_with("status 0\n")) << said;
     const fs::path printed = queue.nextPdf();
     ASSERT_FALSE(printed.empty()) << queue.log();
     // The job as the report sent it: cups-pdf's own PDF keeps the glyphs, not their text.
@@ -70,9 +72,9 @@ TEST(ReportrunQueue, AdjustmentsKeepThePageNumberWholeOnAPrinterWithMargins) {
     for (const char* adjust : {"0x0", "127x127"}) {
         SCOPED_TRACE(adjust);
         const std::string command = std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
-                                    "' NOMBRE --adjust " + adjust + " --print " + queue.name() +
-                                    " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+                                    "' NOMBRE --adjust " + adjust + " --print " + queue.name();
+        const std::string said = testsupport::commandOutput(command + " 2>&1; echo status $?");
+        ASSERT_TRUE(said.ends_with("status 0\n")) << said;
         ASSERT_FALSE(queue.nextPdf().empty()) << queue.log();
         const auto words = testsupport::pdfWords(queue.lastJobFile());
         const std::string text = testsupport::pdfText(words);
