@@ -17,7 +17,7 @@ const common::ResetRegistration resetDialogResult([] {
 }  // namespace
 
 rt::Value GR_LIMPIA() {
-    GR_DATOS = rt::Value::array({0});
+    GR_DATOS = rt::Value::array({rt::Value(0)});
     return GR_DATOS;
 }
 

@@ -211,7 +211,7 @@ rt::Value LEECUENTA(std::string_view cAccount, int nElement) {
     t.SEEK(rt::Value(cAccount));
     rt::Value record;
     if (t.EOF_() || rt::allTrim(cAccount).size() != GDIGITOSCUENTA) {
-        record = rt::Value::array({0});
+        record = rt::Value::array({rt::Value(0)});
         const rt::Value structure = t.DBSTRUCT();
         for (size_t i = 1; i <= structure.len(); ++i)
             record.add(rt::blankOf(structure[i][2].asString().front()));

@@ -5,30 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/record_layout.h"
 #include "platform/dbf/format.h"
 
-namespace {
-
-std::vector<dbf::FieldLayout> layout() {
-    const std::vector<dbf::FieldDef> defs = {
-        {"C", 'C', 7, 0}, {"N", 'N', 9, 2},  {"N0", 'N', 5, 0}, {"F", 'F', 12, 4}, {"D", 'D', 8, 0},
-        {"L", 'L', 1, 0}, {"M", 'M', 10, 0}, {"I", 'I', 4, 0},  {"B", 'B', 8, 0},  {"Y", 'Y', 8, 0},
-        {"T", 'T', 8, 0}, {"G", 'G', 4, 0},  {"X", 'X', 3, 0},  {"W", 'N', 20, 18}};
-    std::vector<dbf::FieldLayout> out;
-    size_t offset = 1;
-    for (const auto& d : defs) {
-        out.push_back({d, offset});
-        offset += static_cast<size_t>(d.length);
-    }
-    return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::vector<dbf::FieldLayout> fields = layout();
-    const size_t recordLength =
-        fields.back().offset + static_cast<size_t>(fields.back().def.length);
+    static const std::vector<dbf::FieldLayout> fields = fuzzing::recordLayout();
+    const size_t recordLength = fuzzing::recordLength(fields);
     std::string in(reinterpret_cast<const char*>(data), size);
     for (size_t at = 0; at + recordLength <= in.size(); at += recordLength) {
         for (const dbf::FieldLayout& f : fields) {

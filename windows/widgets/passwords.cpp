@@ -237,7 +237,7 @@ VCAMBIAPASSWORD::VCAMBIAPASSWORD(QWidget* oOwner) : JDDWUMSLE(oOwner, changePass
 }
 
 void VCAMBIAPASSWORD::SETUP1(const std::string& cOld) {
-    GR_DATOSLEE = rt::Value::array({0});
+    GR_DATOSLEE = rt::Value::array({rt::Value(0)});
     old_ = cOld;
     SETUP(201, rt::Value(), rt::Value(), "EntradaCambio");
     ANTIGUA->clear();
