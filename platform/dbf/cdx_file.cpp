@@ -72,6 +72,13 @@ std::string upper(std::string s) {
     return s;
 }
 
+// A tag's name as the directory lists it, less the blanks or zeros that pad it.
+std::string listedName(std::string key) {
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\0'))
+        key.pop_back();
+    return key;
+}
+
 std::string directoryKey(const std::string& name) {
     std::string k = name.substr(0, kDirectoryKeyLength);
     k.resize(kDirectoryKeyLength, ' ');
@@ -569,13 +576,12 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
     f->version_ = be32(raw.data() + kHdrVersion);
     const uint32_t root = le32(raw.data() + kHdrRoot);
     const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
+    f->freeHead_ = freeHead;
     f->directory_ = std::make_unique<Tag>(*f, 0, std::move(dir), root, std::move(raw));
     f->loadFreeList(freeHead);
     std::unordered_set<uint32_t> headers;
     for (const IndexEntry& e : f->directory_->entries()) {
-        std::string name = e.key;
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
-            name.pop_back();
+        const std::string name = listedName(e.key);
         if (!headers.insert(e.recNo).second) f->damaged("two tags share a header");
         f->tags_.push_back(f->readTag(e.recNo, name, keyTypeOf));
     }
@@ -718,9 +724,7 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
 void File::flush() {
     // A file whose opening failed has no directory.
     if (readOnly_ || !io_.isOpen() || !directory_) return;
-    directory_->applyPending();
-    for (auto& t : tags_)
-        t->applyPending();
+    applyPending();
     if (!changed_) return;
     std::vector<Node*> nodes;
     nodes.reserve(dirty_.size());
@@ -755,12 +759,130 @@ void File::flush() {
     }
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
-    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
+    freeHead_ = free_.empty() ? kNoFreePage : free_.back();
+    putLe32(dir.data() + kHdrFreeList, freeHead_);
     putBe32(dir.data() + kHdrVersion, ++version_);
     writeAt(0, dir.data(), dir.size());
     directory_->headerDirty_ = false;
     freeDirty_ = false;
     changed_ = false;
+}
+
+void File::applyPending() {
+    if (!directory_) return;
+    directory_->applyPending();
+    for (auto& t : tags_)
+        t->applyPending();
+}
+
+// FoxPro's index lock: one byte at 0x7FFFFFFE of the file, for reading and changing alike.
+constexpr uint64_t kIndexLockAt = 0x7FFFFFFE;
+
+bool File::lock(bool write) {
+    if (!shared_) return false;
+    write = write && !readOnly_;
+    if (lockDepth_ > 0 && (lockWrite_ || !write)) {
+        ++lockDepth_;
+        return false;
+    }
+    if (!io_.lockRange(kIndexLockAt, 1, true, write))
+        raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
+              path_, kOsLockViolation);
+    const bool upgrade = lockDepth_ > 0;
+    ++lockDepth_;
+    lockWrite_ = write;
+    try {
+        if (!upgrade || write) return refresh();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    return false;
+}
+
+void File::unlock() {
+    if (lockDepth_ == 0 || --lockDepth_ > 0) return;
+    struct Release {
+        File& f;
+        ~Release() {
+            f.lockWrite_ = false;
+            f.io_.unlockRange(kIndexLockAt, 1);
+        }
+    } release{*this};
+    if (lockWrite_) {
+        try {
+            flush();
+        } catch (...) {
+            stale_ = true;
+            throw;
+        }
+    }
+}
+
+void File::abandon() {
+    if (lockDepth_ == 0) return;
+    lockDepth_ = 0;
+    lockWrite_ = false;
+    stale_ = true;
+    io_.unlockRange(kIndexLockAt, 1);
+}
+
+bool File::refresh() {
+    uint8_t h[8];
+    readAt(kHdrFreeList, h, sizeof h);
+    if (!stale_ && be32(h + 4) == version_ && le32(h) == freeHead_) return false;
+    reload();
+    return true;
+}
+
+// Every node goes unwritten: a shared file writes what changed before its lock goes, and what
+// a failure left unwritten is not to be written over what others wrote since.
+void File::dropNodes() {
+    for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
+            if (const Node* n = chunk[i].get(); n && n->keyLength) {
+                chunk[i]->dirty = false;
+                drop(n->offset);
+            }
+    }
+    dirty_.clear();
+    passed_.clear();
+}
+
+void File::reload() {
+    dropNodes();
+    freed_.clear();
+    freeDirty_ = false;
+    changed_ = false;
+    ++writes_;  // what was read ahead, and the pages searches read outside the cache, go too
+    walked_ = kNoPage;
+    struct stat st {};
+    if (::fstat(io_.fd(), &st) != 0) damaged("cannot read its size");
+    if (st.st_size < off_t(kHeaderPages * kPageSize)) damaged("shorter than its header");
+    end_ = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFE00u) / kPageSize * kPageSize);
+    std::vector<uint8_t> raw(kHeaderPages * kPageSize);
+    readAt(0, raw.data(), raw.size());
+    version_ = be32(raw.data() + kHdrVersion);
+    freeHead_ = le32(raw.data() + kHdrFreeList);
+    const uint32_t root = le32(raw.data() + kHdrRoot);
+    directory_->reset(root, std::move(raw));
+    loadFreeList(freeHead_);
+    const std::vector<IndexEntry> listed = directory_->entries();
+    bool same = listed.size() == tags_.size();
+    for (size_t i = 0; same && i < listed.size(); ++i)
+        same = std::any_of(tags_.begin(), tags_.end(), [&](const auto& t) {
+            return t->headerOffset() == listed[i].recNo &&
+                   t->info().name == listedName(listed[i].key);
+        });
+    if (!same) damaged("another program changed its tags: the table must be opened again");
+    for (auto& t : tags_) {
+        std::vector<uint8_t> header(kHeaderPages * kPageSize);
+        readAt(t->headerOffset(), header.data(), header.size());
+        const uint32_t tagRoot = le32(header.data() + kHdrRoot);
+        t->reset(tagRoot, std::move(header));
+    }
+    stale_ = false;
 }
 
 }  // namespace dbf::cdx

@@ -46,6 +46,9 @@ class Tag final : public IndexTag {
     void remove(std::string_view key, uint32_t recNo) override;
 
     uint32_t headerOffset() const { return header_; }
+    // Another program changed the file: the tag takes its header as read again, and its
+    // position is found again by its key.
+    void reset(uint32_t root, std::vector<uint8_t> rawHeader);
     // Tells the file's tags apart in four bits (1 to 15, from the page of the tag's header),
     // so that a node in the cache says which it belongs to. Two tags may share one: the cache's
     // turns then treat their nodes alike.
@@ -246,6 +249,12 @@ class File final : public IndexFile {
                         pendingLimit() / std::max<size_t>(1, tags_.size()));
     }
     dbf::File* file() override { return &io_; }
+    void setShared(bool shared) override { shared_ = shared; }
+    bool isShared() const { return shared_; }
+    bool lock(bool write) override;
+    void applyPending() override;
+    void unlock() override;
+    void abandon() override;
     // What is lent counts against the limit as the spare nodes do; at most a quarter of it.
     size_t lend(size_t bytes) override;
     size_t lent() const { return lent_; }
@@ -314,6 +323,11 @@ class File final : public IndexFile {
 
   private:
     File(std::filesystem::path path, int fd, bool readOnly);
+    // Reads the change counter and the free list's head: true, with everything kept from the
+    // file read again, when they are not those last seen.
+    bool refresh();
+    void reload();
+    void dropNodes();
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
@@ -397,7 +411,12 @@ class File final : public IndexFile {
     std::unique_ptr<Tag> directory_;
     std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order
     uint32_t version_ = 0;
+    uint32_t freeHead_ = kNoFreePage;  // the free list's head as last read or written
     bool changed_ = false;
+    bool shared_ = false;
+    int lockDepth_ = 0;
+    bool lockWrite_ = false;
+    bool stale_ = false;  // abandoned: read again at the next lock
 };
 
 }  // namespace dbf::cdx

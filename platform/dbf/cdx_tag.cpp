@@ -123,6 +123,23 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       root_(root),
       rawHeader_(std::move(rawHeader)) {}
 
+void Tag::reset(uint32_t root, std::vector<uint8_t> rawHeader) {
+    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    waiting_.reset();
+    root_ = root;
+    rawHeader_ = std::move(rawHeader);
+    headerDirty_ = false;
+    ++changes_;
+    count_ = -1;
+    path_.clear();
+    followed_ = kNoPage;
+    appending_ = false;
+    endLeaf_ = kNoPage;
+    borrowed_ = kNoPage;
+    lastOffset_ = kNoPage;
+    lastNode_ = nullptr;
+}
+
 // The node asked for last is asked for again at each step of a walk: it is kept at hand
 // while no node has left the cache.
 Node& Tag::node(uint32_t offset, Heading heading) {
@@ -957,7 +974,8 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
     // tag was opened goes straight in as well, and where it lands tells which the next are.
     const bool ascending =
         appending_ && compareEntry(endKey_, endRec_, k, recNo, info_.keyLength) < 0;
-    if (!waiting_ && (ascending || !placed_)) {
+    // A shared file writes each change before its lock goes: no key waits there.
+    if (!waiting_ && (ascending || !placed_ || file_.isShared())) {
         uint32_t leaf;
         try {
             leaf = insertNow(k, recNo);

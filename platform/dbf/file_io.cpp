@@ -24,6 +24,17 @@ namespace {
 
 FaultLayer* gFaults = nullptr;
 
+// The byte ranges this process holds locked, by file and by the descriptor holding them.
+struct HeldRange {
+    uint64_t dev;
+    uint64_t ino;
+    int fd;
+    uint64_t offset;
+    uint64_t length;
+    bool exclusive;
+};
+std::vector<HeldRange> gHeld;
+
 [[noreturn]] void raiseErrno(const std::string& what, const std::string& operation,
                              const fs::path& file, int err) {
     raise(kGenWrite, what + ": " + std::strerror(err), operation, file, osCodeOf(err));
@@ -103,6 +114,8 @@ File File::adopt(int fd, fs::path path) {
 File::File(File&& o) noexcept
     : fd_(o.fd_),
       writable_(o.writable_),
+      dev_(o.dev_),
+      ino_(o.ino_),
       path_(std::move(o.path_)),
       journal_(o.journal_),
       journalSlot_(o.journalSlot_) {
@@ -115,6 +128,8 @@ File& File::operator=(File&& o) noexcept {
         close();
         fd_ = o.fd_;
         writable_ = o.writable_;
+        dev_ = o.dev_;
+        ino_ = o.ino_;
         path_ = std::move(o.path_);
         journal_ = o.journal_;
         journalSlot_ = o.journalSlot_;
@@ -129,8 +144,20 @@ File::~File() {
 }
 
 void File::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        forgetLocks();
+        ::close(fd_);
+    }
     fd_ = -1;
+    ino_ = 0;
+}
+
+// Closing the descriptor drops its locks.
+void File::forgetLocks() const {
+    if (gHeld.empty()) return;
+    gHeld.erase(std::remove_if(gHeld.begin(), gHeld.end(),
+                               [this](const HeldRange& h) { return h.fd == fd_; }),
+                gHeld.end());
 }
 
 uint64_t File::size() const {
@@ -250,25 +277,42 @@ bool File::lockShare(bool exclusive) {
     return true;
 }
 
-bool File::lockRange(uint64_t offset, uint64_t length, bool wait) {
+bool File::lockRange(uint64_t offset, uint64_t length, bool wait, bool exclusive) const {
+    exclusive = exclusive && writable_;
+    if (ino_ == 0) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return false;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    for (const HeldRange& h : gHeld) {
+        if (h.dev != dev_ || h.ino != ino_ || h.fd == fd_) continue;
+        const bool overlap = h.offset < offset + length && offset < h.offset + h.length;
+        if (overlap && (exclusive || h.exclusive)) return false;
+    }
     struct flock fl {};
-    fl.l_type = writable_ ? F_WRLCK : F_RDLCK;
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
     while (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR) return false;
     }
+    gHeld.push_back({dev_, ino_, fd_, offset, length, exclusive});
     return true;
 }
 
-void File::unlockRange(uint64_t offset, uint64_t length) {
+void File::unlockRange(uint64_t offset, uint64_t length) const {
     struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
     ::fcntl(fd_, F_OFD_SETLK, &fl);
+    const auto held = std::find_if(gHeld.begin(), gHeld.end(), [&](const HeldRange& h) {
+        return h.fd == fd_ && h.offset == offset && h.length == length;
+    });
+    if (held != gHeld.end()) gHeld.erase(held);
 }
 
 fs::path siblingPath(const fs::path& table, std::string_view ext) {

@@ -3,8 +3,13 @@
 // record locks, and the run-time error the table engine raises.
 //
 // Share modes use flock(): its locks belong to the open file description, so two opens of one
-// table in the same process exclude each other exactly as two processes do. Record locks use
-// open-file-description byte-range locks (F_OFD_SETLK) for the same reason.
+// table in the same process exclude each other exactly as two processes do. Byte-range locks
+// use open-file-description locks (F_OFD_SETLK) for the same reason: they conflict with the
+// record locks other programs take with fcntl(), and closing another descriptor of the file
+// does not drop them. A lock that waits is first checked against those this process holds
+// through its other opens of the file: one thread waiting for itself would wait forever, so
+// that is refused at once, as a lock another program holds is refused to a lock that does not
+// wait.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -97,13 +102,22 @@ class File {
 
     // Share-mode lock of the whole file: false when another open holds a conflicting one.
     bool lockShare(bool exclusive);
-    // Byte-range lock of one byte at offset (write lock unless the file is read-only).
-    bool lockRange(uint64_t offset, uint64_t length, bool wait = false);
-    void unlockRange(uint64_t offset, uint64_t length);
+    // Byte-range lock: a write lock when `exclusive` and the file is open for writing, else a
+    // read lock. `wait`: waits while another program holds a conflicting lock. False when it
+    // is not taken.
+    bool lockRange(uint64_t offset, uint64_t length, bool wait = false,
+                   bool exclusive = true) const;
+    // Releases a range locked with lockRange() (the same offset and length).
+    void unlockRange(uint64_t offset, uint64_t length) const;
 
   private:
+    void forgetLocks() const;
+
     int fd_ = -1;
     bool writable_ = false;
+    // The file's device and inode, once a lock needed them.
+    mutable uint64_t dev_ = 0;
+    mutable uint64_t ino_ = 0;
     std::filesystem::path path_;
     Journal* journal_ = nullptr;
     size_t journalSlot_ = 0;

@@ -130,6 +130,28 @@ class IndexFile {
         (void)bytes;
         return 0;
     }
+
+    // Shared use: other programs read and change the file too. Each use of the tags then
+    // happens under the file's own lock (FoxPro's: one byte at 0x7FFFFFFE of the index file,
+    // shared to read, exclusive to change), and whatever is kept from the file is trusted only
+    // once its change counter, read under the lock, is the one last seen.
+    virtual void setShared(bool shared) { (void)shared; }
+    // Takes the lock (nested calls count; a write lock asked within a read lock turns it into
+    // one). True when another changed the file since: everything kept from it was dropped, and
+    // positions in its tags are to be found again. Throws rt::RuntimeError (kGenLock) when
+    // another open of this program holds it (one thread cannot wait for itself).
+    virtual bool lock(bool write) {
+        (void)write;
+        return false;
+    }
+    // Puts the keys waiting to go in into their tags, in memory: whatever in the file stops
+    // them is met before anything is written.
+    virtual void applyPending() {}
+    // Lets the lock go, a write lock once every change is written and counted.
+    virtual void unlock() {}
+    // Lets the lock go after a failure, dropping what is kept: changes not yet written are
+    // lost, and the next lock reads the file again.
+    virtual void abandon() {}
 };
 
 // Memory an index file's page cache may take (default 30 MB, which holds the three tags of a

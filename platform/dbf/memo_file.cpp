@@ -30,6 +30,25 @@ void putLe32(char* p, uint32_t v) {
 
 }  // namespace
 
+// The memo file's lock, held while it lives (shared tables only).
+class MemoFile::Lock {
+  public:
+    Lock(const MemoFile& memo, bool exclusive) : memo_(memo) {
+        if (!memo_.shared_) return;
+        if (!memo_.file_.lockRange(0, 1, true, exclusive))
+            raise(kGenLock, memo_.path().filename().string() + " is locked by another work area",
+                  exclusive ? "WRITE" : "READ", memo_.path(), kOsLockViolation);
+    }
+    ~Lock() {
+        if (memo_.shared_) memo_.file_.unlockRange(0, 1);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+  private:
+    const MemoFile& memo_;
+};
+
 MemoFile MemoFile::create(const std::filesystem::path& path, MemoKind kind, uint32_t blockSize) {
     MemoFile m;
     m.file_ = File(path, File::Mode::Create, "CREATE");
@@ -139,6 +158,12 @@ size_t MemoFile::readBytes(uint64_t offset, char* out, size_t n) const {
 
 std::string MemoFile::read(uint32_t block) const {
     if (block == 0 || !file_.isOpen()) return {};
+    const Lock lock(*this, false);
+    return readLocked(block);
+}
+
+std::string MemoFile::readLocked(uint32_t block) const {
+    if (block == 0 || !file_.isOpen()) return {};
     const uint64_t offset = uint64_t{block} * blockSize_;
     const uint64_t size = fileSize();
     if (offset < kMemoHeaderSize || offset >= size) return {};
@@ -187,7 +212,7 @@ uint32_t MemoFile::blocksUsed(uint32_t block) const {
     if (offset < kMemoHeaderSize || offset >= fileSize()) return 0;
     uint64_t bytes = 0;
     if (kind_ == MemoKind::Dbt3) {
-        bytes = read(block).size() + 2;
+        bytes = readLocked(block).size() + 2;
     } else {
         char h[8] = {};
         if (readBytes(offset, h, 8) != 8) return 0;
@@ -243,10 +268,13 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
     if (text.size() > 0x7FFFFFF0u) {
         raise(kGenDataWidth, "memo text too long", "FIELDPUT", file_.path());
     }
+    const Lock lock(*this, true);
     if (shared_) readHeader();
     std::string bytes = encode(text);
     const auto blocks = static_cast<uint32_t>(bytes.size() / blockSize_);
-    if (oldBlock != 0 && blocksUsed(oldBlock) >= blocks) {
+    // Others may read the old text while the record that points to it is being changed: a
+    // shared file never writes over it.
+    if (!shared_ && oldBlock != 0 && blocksUsed(oldBlock) >= blocks) {
         writeBytes(uint64_t{oldBlock} * blockSize_, bytes);
         return oldBlock;
     }

@@ -38,7 +38,7 @@ class MemoFile {
     // file's end.
     std::string read(uint32_t block) const;
     // Stores text and returns its first block (0 for empty text). Reuses the blocks of
-    // oldBlock when the new text fits in them, else appends.
+    // oldBlock when the new text fits in them (not in a shared file), else appends.
     uint32_t write(uint32_t oldBlock, std::string_view text);
     // Writes pending blocks and the header.
     void flush();
@@ -46,8 +46,11 @@ class MemoFile {
     void sync() {
         if (file_.isOpen()) file_.sync();
     }
-    // Shared tables: other processes append too, so each write re-reads the header and writes
-    // it back at once. REQUIRES: the caller holds the table's append lock around write().
+    // Shared tables: other programs write the file too. Each write takes the memo file's own
+    // lock (byte 0 of the file, as FoxPro's scheme has it), reads the next free block from the
+    // header under it and writes the header back at once; each read holds the same lock shared,
+    // so it never meets a memo half written. Throws rt::RuntimeError (kGenLock) when another
+    // open of this program holds it.
     void setShared(bool shared) { shared_ = shared; }
     void close();
     // Renames the file on disk, keeping it open.
@@ -55,6 +58,8 @@ class MemoFile {
     File& file() { return file_; }
 
   private:
+    class Lock;
+    std::string readLocked(uint32_t block) const;
     uint64_t fileSize() const;
     size_t readBytes(uint64_t offset, char* out, size_t n) const;
     void writeBytes(uint64_t offset, const std::string& bytes);

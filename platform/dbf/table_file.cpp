@@ -13,7 +13,11 @@ constexpr size_t kWindowBytes = 256 * 1024;
 // Records appended wait to be written together up to this size: enough to make the writes
 // few, small enough that their buffer weighs little beside an index's cache.
 constexpr size_t kPendingFlushBytes = 256 * 1024;
-constexpr uint64_t kLockBase = 0x7FFFFFFE;
+// FoxPro's lock scheme (see lockAppend()).
+constexpr uint64_t kIndexedLockBase = 0x7FFFFFFE;
+constexpr uint64_t kIndexedFileLockSize = 0x07FFFFFF;
+constexpr uint64_t kPlainLockBase = 0x40000000;
+constexpr uint64_t kPlainFileLockSize = 0x3FFFFFFD;
 // Records a walk reads ahead at first (with the one it reads), and at most, in number and in
 // the table's own memory for them with what finds them (kAheadEach bytes each besides the
 // record's own): little beside the index cache, from which a long walk borrows the rest.
@@ -74,6 +78,7 @@ TableFile::TableFile(File file, bool shared) : file_(std::move(file)), shared_(s
     }
     fixedHeader_ = bytes.substr(0, kHeaderSize);
     count_ = diskCount_ = countFromFile(header_.recordCount);
+    indexedLocks_ = (header_.flags & kFlagStructuralIndex) != 0;
 }
 
 // The header's count decides which records exist, as it does for every other reader of the
@@ -408,13 +413,26 @@ void TableFile::flush() {
     writeHeaderFields();
 }
 
+uint64_t TableFile::appendLockAt() const {
+    return indexedLocks_ ? kIndexedLockBase : kPlainLockBase;
+}
+
+uint64_t TableFile::recordLockAt(uint32_t recNo) const {
+    return indexedLocks_ ? kIndexedLockBase - recNo : kPlainLockBase + recordOffset(recNo);
+}
+
+std::pair<uint64_t, uint64_t> TableFile::fileLockRange() const {
+    if (indexedLocks_) return {kIndexedLockBase - kIndexedFileLockSize, kIndexedFileLockSize};
+    return {kPlainLockBase + 1, kPlainFileLockSize};
+}
+
 // Nested: a write batch holds the lock around the appends that take it themselves.
 bool TableFile::lockAppend() {
     if (appendLocks_ > 0) {
         ++appendLocks_;
         return true;
     }
-    if (!file_.lockRange(kLockBase, 1, true)) return false;
+    if (!file_.lockRange(appendLockAt(), 1, true)) return false;
     appendLocks_ = 1;
     return true;
 }
@@ -424,13 +442,21 @@ void TableFile::unlockAppend() {
         return;
     }
     appendLocks_ = 0;
-    file_.unlockRange(kLockBase, 1);
+    file_.unlockRange(appendLockAt(), 1);
 }
 bool TableFile::lockRecord(uint32_t recNo) {
-    return file_.lockRange(kLockBase - recNo, 1);
+    return file_.lockRange(recordLockAt(recNo), 1);
 }
 void TableFile::unlockRecord(uint32_t recNo) {
-    file_.unlockRange(kLockBase - recNo, 1);
+    file_.unlockRange(recordLockAt(recNo), 1);
+}
+bool TableFile::lockAll() {
+    const auto [at, size] = fileLockRange();
+    return file_.lockRange(at, size);
+}
+void TableFile::unlockAll() {
+    const auto [at, size] = fileLockRange();
+    file_.unlockRange(at, size);
 }
 
 }  // namespace dbf

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/file_io.h"
@@ -76,18 +77,31 @@ class TableFile {
     void setFlags(uint8_t flags);
     void sync() { file_.sync(); }
 
-    // The lock that serialises appends and header writes between processes.
+    // Locks at the places FoxPro's scheme gives them, so that other programs using it on the
+    // same files (Visual FoxPro, Harbour's DBFCDX) and this engine exclude one another. A
+    // table whose header flags a structural index counts its locks down from 0x7FFFFFFE: the
+    // append lock there, record n at 0x7FFFFFFE - n, the file lock over the records' bytes
+    // below; one without locks at 0x40000000 plus the record's offset in the file, its append
+    // lock at 0x40000000 and the file lock over what follows. The scheme is chosen when the
+    // file is opened, as the other programs choose it.
+    // The lock that serialises appends and header writes: waits for another program's.
     bool lockAppend();
     void unlockAppend();
-    // Byte-range record locks at FoxPro's offsets (counted down from 0x7FFFFFFE).
     bool lockRecord(uint32_t recNo);
     void unlockRecord(uint32_t recNo);
+    // Every record at once.
+    bool lockAll();
+    void unlockAll();
 
   private:
     uint64_t recordOffset(uint32_t recNo) const {
         return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
     }
     uint32_t countFromFile(uint32_t headerCount);
+    uint64_t appendLockAt() const;
+    uint64_t recordLockAt(uint32_t recNo) const;
+    // Offset and length of the file lock.
+    std::pair<uint64_t, uint64_t> fileLockRange() const;
     void fillWindow(uint32_t recNo);
     // Where the record is among those read ahead (npos when it is not one of them).
     size_t aheadSlot(uint32_t recNo) const;
@@ -127,6 +141,7 @@ class TableFile {
     bool headerDirty_ = false;
     bool truncated_ = false;
     int appendLocks_ = 0;
+    bool indexedLocks_ = false;  // the scheme of a table with a structural index
 };
 
 }  // namespace dbf

@@ -113,6 +113,8 @@ void WorkArea::close() {
         WorkArea* w;
         ~Reset() {
             w->locks_.clear();
+            w->fileLocked_ = false;
+            w->writeLock_ = 0;
             w->index_.reset();
             w->orders_.clear();
             w->memo_.close();
@@ -129,8 +131,8 @@ void WorkArea::close() {
         }
     } reset{this};
     flushRecord();
-    for (uint32_t r : locks_)
-        table_->unlockRecord(r);
+    releaseRecordLocks();
+    if (fileLocked_) table_->unlockAll();
     if (!readOnly_) {
         memo_.flush();
         table_->flush();

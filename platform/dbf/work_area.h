@@ -163,7 +163,9 @@ class WorkArea : public rt::expr::Scope {
     void attachIndex(std::unique_ptr<IndexFile> index);
 
     // Records.
-    // Adds a blank record and goes to it. Shared tables: the new record is locked.
+    // Adds a blank record and goes to it. Shared tables: the new record is locked; while
+    // another holds the file lock or that record, throws rt::RuntimeError (kGenLock) with the
+    // table unchanged.
     void append();
     void deleteRecord();
     void recall();
@@ -171,9 +173,13 @@ class WorkArea : public rt::expr::Scope {
     void commit();
 
     // Locks (shared tables; exclusive ones hold everything already).
-    // Locks a record (0: the current one), releasing the other record locks first.
+    // Locks a record (0: the current one), releasing the other record locks first; the current
+    // record is read again under the lock.
     bool rlock(uint32_t recNo = 0);
-    // Releases every record lock.
+    // Locks every record at once (the file lock): others can then neither change nor append.
+    // False when another holds a record or the file lock.
+    bool flock();
+    // Releases every record lock and the file lock.
     void unlock();
     bool isLocked(uint32_t recNo) const;
     void setConcurrency(Concurrency mode);
@@ -205,6 +211,7 @@ class WorkArea : public rt::expr::Scope {
     friend class WriteBatch;  // drops the caches and reopens the files of a rolled-back batch
     struct Order;
     struct Position;
+    class IndexLock;
 
     // Lifetime.
     void requireOpen(const char* operation) const;
@@ -266,7 +273,10 @@ class WorkArea : public rt::expr::Scope {
     void beginChange();
     void flushRecord();
     void updateIndexes();
-    void lockForWrite(bool& tookLock);
+    void releaseWriteLock();
+    // Releases the record locks but `keep`'s.
+    void releaseRecordLocks(uint32_t keep = 0);
+    [[noreturn]] void refuseAppend() const;
 
     // Maintenance.
     // The header of the open table as the file holds it.
@@ -317,6 +327,10 @@ class WorkArea : public rt::expr::Scope {
     rt::Value scopeTop_;
     rt::Value scopeBottom_;
     std::set<uint32_t> locks_;
+    bool fileLocked_ = false;
+    // The record locked only for its pending change (optimistic concurrency lets it go once
+    // the change is written).
+    uint32_t writeLock_ = 0;
 };
 
 }  // namespace dbf

@@ -23,6 +23,8 @@ std::string printable(std::string_view key) {
 std::string WorkArea::damage(int order) {
     requireOpen("CHECK");
     flushRecord();
+    if (shared_) table_->refreshCount();
+    const IndexLock lock(*this, false);
     const std::string table = path_.filename().string();
     if (table_->truncated())
         return table + " is shorter than its header says: it holds " +

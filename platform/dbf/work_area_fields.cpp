@@ -90,15 +90,8 @@ void WorkArea::fieldPut(int pos, const rt::Value& value) {
         beginChange();
         char* bytes = record_.data() + f.offset;
         const uint32_t old = memoBlock(f, fieldBytes(f));
-        if (shared_) table_->lockAppend();
-        uint32_t block = 0;
-        try {
-            block = memo_.write(old, value.isNil() ? std::string_view() : value.asString());
-        } catch (...) {
-            if (shared_) table_->unlockAppend();
-            throw;
-        }
-        if (shared_) table_->unlockAppend();
+        const uint32_t block =
+            memo_.write(old, value.isNil() ? std::string_view() : value.asString());
         encodeMemoBlock(f, block, bytes);
         return;
     }

@@ -31,6 +31,23 @@ struct WorkArea::Order {
     bool plainMdx = false;  // the tag is in a dBASE IV index, which has its own number forms
 };
 
+// Holds the structural index's lock while it lives (shared tables): others neither change the
+// index while it is read here nor read it while it changes. When another changed it since it
+// was last held, the active tag's position is found again. A write lock whose work threw lets
+// go without writing; one whose work ended writes its changes in done().
+class WorkArea::IndexLock {
+  public:
+    IndexLock(WorkArea& area, bool write);
+    ~IndexLock();
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    void done();
+
+  private:
+    IndexFile* index_;
+    int unwinding_;
+};
+
 struct WorkArea::Position {
     uint32_t recNo = 0;
     bool eof = true;

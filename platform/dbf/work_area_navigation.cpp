@@ -241,6 +241,7 @@ void WorkArea::goEnd(bool top, const char* operation) {
     requireOpen(operation);
     flushRecord();
     if (shared_) table_->refreshCount();
+    const IndexLock lock(*this, false);
     tagSynced_ = false;
     found_ = false;
     const uint32_t r = firstVisible(top);
@@ -252,6 +253,7 @@ void WorkArea::goEnd(bool top, const char* operation) {
 void WorkArea::skip(int64_t n) {
     requireOpen("SKIP");
     flushRecord();
+    const IndexLock lock(*this, false);
     found_ = false;
     if (n == 0) {
         if (!eof_) load(recNo_);

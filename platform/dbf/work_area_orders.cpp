@@ -28,6 +28,7 @@ void WorkArea::loadOrders() {
     const std::string activeName = active_ > 0 ? orderName(active_) : std::string();
     orders_.clear();
     if (!index_) return;
+    index_->setShared(shared_);
     for (IndexTag* tag : index_->tags()) {
         auto o = std::make_unique<Order>();
         o->tag = tag;
@@ -197,9 +198,12 @@ void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
         index_ = createStructuralIndex(path_);
         if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
         table_->setFlags(table_->header().flags | kFlagStructuralIndex);
+        index_->setShared(shared_);
     }
+    IndexLock lock(*this, true);
     rebuildTag(info);
     loadOrders();
+    lock.done();
     setActive(orderPos(name));
     goTop();
 }
@@ -250,8 +254,10 @@ void WorkArea::reindex() {
         }
         openIndex();
     } else {
+        IndexLock lock(*this, true);
         rebuildTags(infos);
         loadOrders();
+        lock.done();
     }
     setActive(active <= orderCount() ? active : 0);
     goTop();
@@ -263,6 +269,7 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     Order* o = activeOrder();
     if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
     if (shared_) table_->refreshCount();
+    const IndexLock lock(*this, false);
     const std::string k = encodeKey(*o, key, true);
     IndexTag* tag = o->tag;
     uint32_t r = tag->seek(k);
@@ -313,6 +320,7 @@ IndexTag::KeepRecord notDeleted(const std::vector<uint8_t>& deleted) {
 uint64_t WorkArea::count() {
     requireOpen("COUNT");
     flushRecord();
+    const IndexLock lock(*this, false);
     const Position saved = savePosition();
     uint64_t n = 0;
     tagSynced_ = false;
@@ -325,6 +333,7 @@ uint64_t WorkArea::count() {
 uint64_t WorkArea::keyNo() {
     requireOpen("KEYNO");
     flushRecord();
+    const IndexLock lock(*this, false);
     if (eof_) return 0;
     const bool everyRecord =
         !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
@@ -354,15 +363,12 @@ uint64_t WorkArea::keyNo() {
 
 uint64_t WorkArea::keyCount() {
     requireOpen("KEYCOUNT");
+    flushRecord();
+    const IndexLock lock(*this, false);
     const bool everyRecord =
         !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
-    if (everyRecord) {
-        flushRecord();
-        Order* o = activeOrder();
-        return o ? o->tag->keyCount() : lastRec();
-    }
     Order* o = activeOrder();
-    flushRecord();
+    if (everyRecord) return o ? o->tag->keyCount() : lastRec();
     if (onlyDeletedHidden(o)) return o->tag->keyCount() - table_->countDeleted();
     return count();
 }
@@ -370,6 +376,7 @@ uint64_t WorkArea::keyCount() {
 bool WorkArea::gotoKeyNo(uint64_t n) {
     requireOpen("GOTOKEYNO");
     flushRecord();
+    const IndexLock lock(*this, false);
     const bool everyRecord =
         !filter_ && !rt::settings().deleted && scopeTop_.isNil() && scopeBottom_.isNil();
     Order* o = activeOrder();

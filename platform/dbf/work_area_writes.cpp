@@ -2,55 +2,85 @@
 // keys, appending, deleting and committing, and record locks of shared tables.
 #include "platform/dbf/work_area.h"
 
+#include <exception>
+#include <utility>
+
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
 
 namespace dbf {
 
 // ---------------------------------------------------------------------------------------------
+// The index's lock
+
+WorkArea::IndexLock::IndexLock(WorkArea& area, bool write)
+    : index_(area.shared_ ? area.index_.get() : nullptr), unwinding_(std::uncaught_exceptions()) {
+    if (index_ && index_->lock(write)) area.tagSynced_ = false;
+}
+
+WorkArea::IndexLock::~IndexLock() {
+    if (!index_) return;
+    try {
+        if (std::uncaught_exceptions() > unwinding_)
+            index_->abandon();
+        else
+            index_->unlock();
+    } catch (...) {
+        // done() reports what writing meets; a read lock writes nothing.
+    }
+}
+
+void WorkArea::IndexLock::done() {
+    if (IndexFile* index = std::exchange(index_, nullptr)) index->unlock();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Changes
 
+// A shared table's record is locked before anything of its change is kept, and read again
+// under the lock: the change then goes onto what others wrote before, and a record another
+// holds is refused before any of its memos is written.
 void WorkArea::beginChange() {
-    record();
     if (dirty_) return;
+    if (shared_ && !fileLocked_ && !locks_.count(recNo_)) {
+        if (!table_->lockRecord(recNo_)) {
+            raise(kGenLock,
+                  "record " + std::to_string(recNo_) + " of " + path_.filename().string() +
+                      " is locked by another user",
+                  "WRITE", path_, kOsLockViolation);
+        }
+        locks_.insert(recNo_);
+        writeLock_ = recNo_;
+        unread_ = true;
+    }
+    record();
     oldKeys_.clear();
     for (auto& o : orders_)
         oldKeys_.push_back(keyOf(*o, false));
     dirty_ = true;
 }
 
-void WorkArea::lockForWrite(bool& tookLock) {
-    tookLock = false;
-    if (!shared_ || locks_.count(recNo_)) return;
-    if (!table_->lockRecord(recNo_)) {
-        raise(kGenLock,
-              "record " + std::to_string(recNo_) + " of " + path_.filename().string() +
-                  " is locked by another user",
-              "WRITE", path_, kOsLockViolation);
-    }
-    locks_.insert(recNo_);
-    tookLock = true;
+void WorkArea::releaseWriteLock() {
+    if (writeLock_ == 0) return;
+    if (concurrency_ == Concurrency::Optimistic && locks_.erase(writeLock_))
+        table_->unlockRecord(writeLock_);
+    writeLock_ = 0;
 }
 
 void WorkArea::flushRecord() {
     if (!dirty_ || !table_) return;
     dirty_ = false;
-    bool took = false;
-    lockForWrite(took);
-    try {
-        table_->writeRecord(recNo_, record_.data());
-        updateIndexes();
-    } catch (...) {
-        if (took) {
-            table_->unlockRecord(recNo_);
-            locks_.erase(recNo_);
-        }
-        throw;
-    }
-    if (took && concurrency_ == Concurrency::Optimistic) {
-        table_->unlockRecord(recNo_);
-        locks_.erase(recNo_);
-    }
+    struct Release {
+        WorkArea* w;
+        ~Release() { w->releaseWriteLock(); }
+    } release{this};
+    // The keys change first, in memory: an index that refuses them (damaged, or locked by
+    // another open) leaves the record as it was on the disk, so the change can be made again.
+    IndexLock lock(*this, true);
+    updateIndexes();
+    if (shared_ && index_) index_->applyPending();
+    table_->writeRecord(recNo_, record_.data());
+    lock.done();
 }
 
 void WorkArea::updateIndexes() {
@@ -68,22 +98,32 @@ void WorkArea::updateIndexes() {
     oldKeys_.clear();
 }
 
+// A shared table's new record is locked under the append lock before it is written: while
+// another holds the file lock (or the record) the append is refused and the table stays as it
+// was.
 void WorkArea::append() {
     requireWritable("APPEND");
     flushRecord();
     uint32_t r = 0;
     if (shared_) {
-        table_->lockAppend();
+        if (!table_->lockAppend()) refuseAppend();
+        struct Unlock {
+            TableFile& t;
+            ~Unlock() { t.unlockAppend(); }
+        } unlockAppend{*table_};
+        table_->refreshCount();
+        const uint32_t next = table_->recordCount() + 1;
+        const bool locked = fileLocked_ || locks_.count(next) || table_->lockRecord(next);
+        if (!locked) refuseAppend();
+        // The new record is the caller's: the other record locks are given up.
+        releaseRecordLocks(next);
+        if (!fileLocked_) locks_.insert(next);
         try {
             r = table_->appendRecord(blankRecord_.data());
         } catch (...) {
-            table_->unlockAppend();
+            if (!fileLocked_ && locks_.erase(next)) table_->unlockRecord(next);
             throw;
         }
-        table_->unlockAppend();
-        // The new record is the caller's: lock it, as the other record locks are given up.
-        unlock();
-        if (table_->lockRecord(r)) locks_.insert(r);
     } else {
         r = table_->appendRecord(blankRecord_.data());
     }
@@ -94,6 +134,14 @@ void WorkArea::append() {
     tagSynced_ = false;
     oldKeys_.assign(orders_.size(), std::nullopt);
     dirty_ = true;
+    // Others see the new record at once: its blank keys go into the tags with it, so no
+    // reader (nor a check) ever finds a record the tags do not hold.
+    if (shared_) flushRecord();
+}
+
+void WorkArea::refuseAppend() const {
+    raise(kGenLock, path_.filename().string() + " is locked by another user: nothing appended",
+          "APPEND", path_, kOsLockViolation);
 }
 
 void WorkArea::deleteRecord() {
@@ -128,35 +176,55 @@ void WorkArea::commit() {
 // Locks
 
 bool WorkArea::isLocked(uint32_t recNo) const {
-    return !shared_ || locks_.count(recNo) != 0;
+    return !shared_ || fileLocked_ || locks_.count(recNo) != 0;
 }
 
+// What another wrote before the lock was taken is read again, so that the change made under
+// the lock starts from it.
 bool WorkArea::rlock(uint32_t recNo) {
     requireOpen("RLOCK");
     if (recNo == 0) recNo = recNo_;
     if (!shared_) return true;
-    if (recNo < 1 || recNo > table_->recordCount()) return false;
     flushRecord();
-    for (auto it = locks_.begin(); it != locks_.end();) {
-        if (*it == recNo) {
-            ++it;
-            continue;
-        }
-        table_->unlockRecord(*it);
-        it = locks_.erase(it);
+    if (recNo < 1 || recNo > table_->recordCount()) table_->refreshCount();
+    if (recNo < 1 || recNo > table_->recordCount()) return false;
+    releaseRecordLocks(recNo);
+    if (!fileLocked_ && !locks_.count(recNo)) {
+        if (!table_->lockRecord(recNo)) return false;
+        locks_.insert(recNo);
     }
-    if (locks_.count(recNo)) return true;
-    if (!table_->lockRecord(recNo)) return false;
-    locks_.insert(recNo);
+    if (recNo == recNo_ && !eof_) unread_ = true;
+    return true;
+}
+
+bool WorkArea::flock() {
+    requireOpen("FLOCK");
+    if (!shared_ || fileLocked_) return true;
+    flushRecord();
+    releaseRecordLocks();
+    if (!table_->lockAll()) return false;
+    fileLocked_ = true;
+    if (!eof_) unread_ = true;
     return true;
 }
 
 void WorkArea::unlock() {
     requireOpen("UNLOCK");
     flushRecord();
-    for (uint32_t r : locks_)
-        table_->unlockRecord(r);
-    locks_.clear();
+    releaseRecordLocks();
+    if (fileLocked_) table_->unlockAll();
+    fileLocked_ = false;
+}
+
+void WorkArea::releaseRecordLocks(uint32_t keep) {
+    for (auto it = locks_.begin(); it != locks_.end();) {
+        if (*it == keep) {
+            ++it;
+            continue;
+        }
+        table_->unlockRecord(*it);
+        it = locks_.erase(it);
+    }
 }
 
 void WorkArea::setConcurrency(Concurrency mode) {

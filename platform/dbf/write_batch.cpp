@@ -201,11 +201,12 @@ void WriteBatch::rollback() {
             kept.emplace_back();
             continue;
         }
+        t->releaseRecordLocks();
+        if (t->fileLocked_) t->table_->unlockAll();
+        t->fileLocked_ = false;
+        t->writeLock_ = 0;
         File f = std::move(t->table_->file());
         f.attachJournal(nullptr, 0);
-        for (uint32_t r : t->locks_)
-            f.unlockRange(0x7FFFFFFE - uint64_t{r}, 1);
-        t->locks_.clear();
         t->orders_.clear();
         t->index_.reset();
         t->memo_.close();

@@ -112,15 +112,20 @@ TEST_F(LocksTest, RecordLocksExcludeOtherOpensUntilReleased) {
     EXPECT_TRUE(a.isLocked(2));
     EXPECT_FALSE(b.rlock(2));
     EXPECT_TRUE(b.rlock(3));
-    // Optimistic writing locks only while it writes: a record another holds cannot be written.
+    // Optimistic writing locks only while it writes: a record another holds cannot be changed.
     b.goTo(2);
-    b.fieldPut("NOMBRE", "cambio");
-    try {
-        b.skip();
-        FAIL() << "wrote a record locked by another";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.info().osCode, kOsLockViolation);
+    for (const char* field : {"NOMBRE", "NOTAS"}) {
+        try {
+            b.fieldPut(field, "cambio");
+            ADD_FAILURE() << field << ": changed a record locked by another";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().osCode, kOsLockViolation) << field;
+        }
     }
+    b.skip();
+    a.skip(0);
+    EXPECT_EQ(a.fieldGet("NOMBRE").asString(), "dos       ");
+    EXPECT_EQ(a.fieldGet("NOTAS").asString(), "");
     a.unlock();
     b.goTo(2);
     b.fieldPut("NOMBRE", "cambio");

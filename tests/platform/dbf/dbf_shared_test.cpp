@@ -1,0 +1,449 @@
+// One table shared by several processes, and by several opens of one process, at once: appends
+// with memos, locked increments, name changes, deletes and recalls from each, one of them killed
+// halfway; the table, its memos and its three tags read back by readers nobody here wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <tuple>
+
+#include "platform/dbf/work_area.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
+
+namespace dbf {
+namespace {
+
+using testing::readBytes;
+using testing::TableTest;
+
+constexpr int kProcesses = 3;
+constexpr int kOpsPerCycle = 5;
+
+// One writer's share of the work: cycles of an append with its memo, a locked increment of the
+// counter (record 1), then a name change, a delete and a recall of the record it appended.
+// `beforeCommit` runs with every lock the step needs held and its change made, just before it
+// is written.
+class Writer {
+  public:
+    Writer(WorkArea& w, int proc, std::function<void(int)> beforeCommit = {})
+        : w_(w), proc_(proc), beforeCommit_(std::move(beforeCommit)) {}
+
+    void step() {
+        const int cycle = op_ / kOpsPerCycle;
+        const std::string name = "P" + std::to_string(proc_) + "-" + std::to_string(cycle);
+        switch (op_ % kOpsPerCycle) {
+            case 0:
+                w_.append();
+                own_ = static_cast<uint32_t>(w_.recNo());
+                w_.fieldPut("NAME", name);
+                w_.fieldPut("PROC", rt::Value(double(proc_)));
+                w_.fieldPut("REC", rt::Value(double(own_)));
+                w_.fieldPut("NOTES", memoOf(name, cycle));
+                break;
+            case 1:
+                lock(1);
+                w_.fieldPut("CNT", rt::Value(w_.fieldGet("CNT").asNumber() + 1));
+                break;
+            case 2:
+                lock(own_);
+                w_.fieldPut("NAME", name + "R");
+                w_.fieldPut("NOTES", memoOf(name + "R", cycle + 7));
+                break;
+            case 3:
+                lock(own_);
+                w_.deleteRecord();
+                break;
+            case 4:
+                lock(own_);
+                w_.recall();
+                break;
+        }
+        if (beforeCommit_) beforeCommit_(op_);
+        w_.commit();
+        w_.unlock();
+        ++op_;
+    }
+
+    static std::string memoOf(const std::string& name, int length) {
+        return "memo " + name + " " + std::string(size_t(length) * 37 % 300, '.');
+    }
+
+  private:
+    // Another writer may hold the record a moment: the lock is asked again until it is had.
+    void lock(uint32_t r) {
+        w_.goTo(r);
+        while (!w_.rlock()) {
+        }
+    }
+
+    WorkArea& w_;
+    int proc_;
+    std::function<void(int)> beforeCommit_;
+    int op_ = 0;
+    uint32_t own_ = 0;
+};
+
+// What the writers leave, when every writer but one did all its steps and that one was
+// stopped before writing step `stoppedAt` (-1: none was).
+struct Expected {
+    uint32_t records;
+    double increments;
+};
+
+Expected expected(int cycles, int stoppedAt) {
+    const int full = stoppedAt < 0 ? kProcesses : kProcesses - 1;
+    Expected e{uint32_t(1 + full * cycles), double(full * cycles)};
+    if (stoppedAt >= 0) {
+        // Its append of the step it was stopped at stands, blank: others may have seen it.
+        e.records += uint32_t(stoppedAt / kOpsPerCycle + 1);
+        for (int op = 0; op < stoppedAt; ++op)
+            if (op % kOpsPerCycle == 1) e.increments += 1;
+    }
+    return e;
+}
+
+struct Row {
+    bool deleted = false;
+    std::string name;
+    int proc = 0;
+    double cnt = 0;
+    std::string notes;
+};
+
+class SharedTableTest : public TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        table = file("SHARED.DBF");
+        WorkArea::create(table, {{"NAME", 'C', 20, 0},
+                                 {"PROC", 'N', 3, 0},
+                                 {"REC", 'N', 8, 0},
+                                 {"CNT", 'N', 8, 0},
+                                 {"NOTES", 'M', 10, 0}});
+        WorkArea w;
+        w.open(table, false);
+        w.append();
+        w.fieldPut("NAME", "COUNTER");
+        w.fieldPut("REC", rt::Value(1.0));
+        w.fieldPut("CNT", rt::Value(0.0));
+        w.createOrder("NAME", "NAME");
+        w.createOrder("CNT", "CNT");
+        w.createOrder("PN", "STR(PROC,3)+NAME");
+        w.close();
+    }
+
+    // Runs `body` in a child process; its exit status (0 when it returned).
+    static pid_t spawn(const std::function<void()>& body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            int status = 0;
+            try {
+                body();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                status = 1;
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        return child;
+    }
+    static int exitStatus(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Every record as Python's dbfread reads it, by record number (its REC field; the one
+    // record a stopped append left blank has none and takes the number left over).
+    std::map<uint32_t, Row> rows() {
+        const auto r = testing::python(
+            dir_,
+            "import dbfread\n"
+            "t = dbfread.DBF('" +
+                table.string() +
+                "', encoding='cp1252')\n"
+                "for flag in (b' ', b'*'):\n"
+                "  for rec in t._iter_records(flag):\n"
+                "    print('%s|%s|%s|%s|%s|%s' % (flag.decode(), rec['REC'] or 0, "
+                "rec['NAME'], rec['PROC'] or 0, rec['CNT'] or 0, rec['NOTES'] or ''))\n");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::map<uint32_t, Row> out;
+        std::vector<Row> unnumbered;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;
+            std::istringstream parts(line);
+            for (std::string p; std::getline(parts, p, '|');)
+                f.push_back(p);
+            f.resize(6);
+            Row row{f[0] == "*", f[2], std::atoi(f[3].c_str()), std::atof(f[4].c_str()), f[5]};
+            const auto rec = uint32_t(std::atol(f[1].c_str()));
+            if (rec == 0)
+                unnumbered.push_back(row);
+            else
+                EXPECT_TRUE(out.emplace(rec, row).second) << "two records numbered " << rec;
+        }
+        EXPECT_LE(unnumbered.size(), 1u);
+        for (uint32_t r = 1; !unnumbered.empty(); ++r)
+            if (!out.count(r)) {
+                out.emplace(r, unnumbered.back());
+                unnumbered.pop_back();
+            }
+        return out;
+    }
+
+    // The record numbers of a tag in its order, walked by this engine.
+    std::vector<uint32_t> walk(const std::string& tag) {
+        rt::settings().deleted = false;
+        WorkArea w;
+        w.open(table, true, true);
+        EXPECT_TRUE(w.setOrder(tag));
+        std::vector<uint32_t> out;
+        for (w.goTop(); !w.eof(); w.skip())
+            out.push_back(static_cast<uint32_t>(w.recNo()));
+        return out;
+    }
+
+    // The files agree with what the writers did, as readers nobody here wrote see them.
+    void checkTable(const Expected& e) {
+        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+        const std::map<uint32_t, Row> all = rows();
+        ASSERT_EQ(all.size(), e.records);
+        EXPECT_EQ(all.rbegin()->first, e.records) << "records numbered past the count";
+        EXPECT_EQ(all.at(1).cnt, e.increments) << "the counter";
+        for (const auto& [rec, row] : all) {
+            if (rec == 1) continue;
+            if (row.name.empty())
+                EXPECT_EQ(row.notes, "") << rec;
+            else
+                EXPECT_EQ(row.notes.rfind("memo " + row.name + " ", 0), 0u)
+                    << rec << " " << row.name << ": " << row.notes;
+        }
+        // Each tag holds every record once, in the order of a sort of the records' keys.
+        using Key = std::tuple<std::string, double, uint32_t>;
+        const std::vector<std::pair<std::string, std::function<Key(uint32_t, const Row&)>>> tags = {
+            {"NAME",
+             [](uint32_t r, const Row& row) {
+                 return Key{row.name, 0, r};
+             }},
+            {"CNT",
+             [](uint32_t r, const Row& row) {
+                 return Key{"", row.cnt, r};
+             }},
+            {"PN", [](uint32_t r, const Row& row) {
+                 char proc[8];
+                 std::snprintf(proc, sizeof proc, "%3d", row.proc);
+                 std::string name = row.name;
+                 name.resize(20, ' ');
+                 return Key{proc + name, 0, r};
+             }}};
+        for (const auto& [tag, keyOf] : tags) {
+            std::vector<Key> keys;
+            for (const auto& [rec, row] : all)
+                keys.push_back(keyOf(rec, row));
+            std::sort(keys.begin(), keys.end());
+            std::vector<uint32_t> sorted;
+            for (const Key& k : keys)
+                sorted.push_back(std::get<2>(k));
+            EXPECT_EQ(walk(tag), sorted) << "tag " << tag;
+        }
+    }
+
+    std::filesystem::path table;
+};
+
+TEST_F(SharedTableTest, ProcessesWritingAtOnceLoseNothing) {
+    constexpr int kCycles = 12;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+        children.push_back(spawn([&, p] {
+            close(go[1]);
+            WorkArea w;
+            w.open(table, true);
+            char c;
+            (void)!read(go[0], &c, 1);  // all start together
+            Writer writer(w, p);
+            for (int i = 0; i < kCycles * kOpsPerCycle; ++i)
+                writer.step();
+        }));
+    close(go[0]);
+    close(go[1]);  // the start: every child reads the end of the pipe
+    for (pid_t c : children)
+        EXPECT_EQ(exitStatus(c), 0);
+    checkTable(expected(kCycles, -1));
+}
+
+TEST_F(SharedTableTest, OpensOfOneProcessWritingInTurnLoseNothing) {
+    constexpr int kCycles = 12;
+    std::vector<std::unique_ptr<WorkArea>> areas;
+    std::vector<Writer> writers;
+    for (int p = 0; p < kProcesses; ++p) {
+        areas.push_back(std::make_unique<WorkArea>());
+        areas.back()->open(table, true);
+    }
+    for (int p = 0; p < kProcesses; ++p)
+        writers.emplace_back(*areas[size_t(p)], p);
+    for (int i = 0; i < kCycles * kOpsPerCycle; ++i)
+        for (Writer& w : writers)
+            w.step();
+    areas.clear();
+    checkTable(expected(kCycles, -1));
+}
+
+// The writer killed holds the locks of its step (the counter's, its record's, or the append's
+// new record) with the change made and not yet written; the others go on to the end.
+TEST_F(SharedTableTest, AWriterKilledHalfwayLeavesTheOthersGoingAndTheFilesSound) {
+    constexpr int kCycles = 10;
+    for (const int killAt : {0, 11, 27, 43}) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        TearDown();
+        SetUp();
+        int report[2], resume[2];
+        ASSERT_EQ(pipe(report), 0);
+        ASSERT_EQ(pipe(resume), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p)
+            children.push_back(spawn([&, p] {
+                WorkArea w;
+                w.open(table, true);
+                std::function<void(int)> hold;
+                if (p == 0)
+                    hold = [&](int op) {
+                        (void)!write(report[1], &op, sizeof op);
+                        char c;
+                        (void)!read(resume[0], &c, 1);
+                    };
+                Writer writer(w, p, hold);
+                for (int i = 0; i < kCycles * kOpsPerCycle; ++i)
+                    writer.step();
+            }));
+        for (int op = -1; op != killAt;) {
+            ASSERT_EQ(read(report[0], &op, sizeof op), ssize_t(sizeof op));
+            if (op != killAt) (void)!write(resume[1], "g", 1);
+        }
+        kill(children[0], SIGKILL);
+        EXPECT_EQ(exitStatus(children[0]), -1);
+        for (size_t i = 1; i < children.size(); ++i)
+            EXPECT_EQ(exitStatus(children[i]), 0);
+        for (int fd : {report[0], report[1], resume[0], resume[1]})
+            close(fd);
+        checkTable(expected(kCycles, killAt));
+    }
+}
+
+TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
+    WorkArea reader;
+    reader.open(table, true, true);
+    ASSERT_TRUE(reader.setOrder("NAME"));
+    EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
+    EXPECT_FALSE(reader.seek(rt::Value("NUEVO")));
+    const pid_t writer = spawn([&] {
+        WorkArea w;
+        w.open(table, true);
+        w.append();
+        w.fieldPut("NAME", "NUEVO");
+        w.fieldPut("NOTES", "memo NUEVO ");
+        w.commit();
+    });
+    ASSERT_EQ(exitStatus(writer), 0);
+    EXPECT_TRUE(reader.seek(rt::Value("NUEVO")));
+    EXPECT_EQ(reader.recNo(), 2);
+    EXPECT_EQ(reader.fieldGet("NOTES").asString(), "memo NUEVO ");
+    EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
+}
+
+// While another holds the file lock an append is refused, and the table, its memos and its
+// tags stay byte for byte as they were; once it lets go, the append goes in.
+TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {
+    const std::vector<std::filesystem::path> files = {table, file("SHARED.FPT"),
+                                                      file("SHARED.CDX")};
+    for (const bool otherProcess : {true, false}) {
+        SCOPED_TRACE(otherProcess ? "another process" : "another open of this process");
+        int held[2], done[2];
+        ASSERT_EQ(pipe(held), 0);
+        ASSERT_EQ(pipe(done), 0);
+        WorkArea holder;
+        pid_t child = -1;
+        if (otherProcess) {
+            child = spawn([&] {
+                WorkArea w;
+                w.open(table, true);
+                if (!w.flock()) throw std::runtime_error("no file lock");
+                (void)!write(held[1], "h", 1);
+                char c;
+                (void)!read(done[0], &c, 1);
+            });
+            char c;
+            ASSERT_EQ(read(held[0], &c, 1), 1);
+        } else {
+            holder.open(table, true);
+            ASSERT_TRUE(holder.flock());
+        }
+        std::vector<std::string> before;
+        for (const auto& f : files)
+            before.push_back(readBytes(f));
+        WorkArea w;
+        w.open(table, true);
+        const uint32_t count = w.lastRec();
+        try {
+            w.append();
+            ADD_FAILURE() << "appended under another's file lock";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().genCode, kGenLock);
+            EXPECT_EQ(e.info().osCode, kOsLockViolation);
+        }
+        EXPECT_EQ(w.lastRec(), count);
+        EXPECT_FALSE(w.rlock(1)) << "the file lock holds every record";
+        for (size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(readBytes(files[i]), before[i]) << files[i].filename();
+        if (otherProcess) {
+            (void)!write(done[1], "d", 1);
+            EXPECT_EQ(exitStatus(child), 0);
+        } else {
+            holder.close();
+        }
+        w.append();
+        w.fieldPut("NAME", "TRAS");
+        w.commit();
+        EXPECT_EQ(w.lastRec(), count + 1);
+        w.close();
+        for (int fd : {held[0], held[1], done[0], done[1]})
+            close(fd);
+    }
+    EXPECT_EQ(testing::dbfcheckProblems(table), "");
+}
+
+// The usual "stand on the record, lock, replace": the lock reads what another wrote meanwhile.
+TEST_F(SharedTableTest, ALockReadsTheRecordAgain) {
+    WorkArea a, b;
+    a.open(table, true);
+    b.open(table, true);
+    a.goTo(1);
+    EXPECT_EQ(a.fieldGet("CNT").asNumber(), 0);
+    b.goTo(1);
+    ASSERT_TRUE(b.rlock());
+    b.fieldPut("CNT", rt::Value(1.0));
+    b.commit();
+    b.unlock();
+    ASSERT_TRUE(a.rlock());
+    a.fieldPut("CNT", rt::Value(a.fieldGet("CNT").asNumber() + 1));
+    a.commit();
+    b.skip(0);
+    EXPECT_EQ(b.fieldGet("CNT").asNumber(), 2);
+}
+
+}  // namespace
+}  // namespace dbf
