@@ -1,9 +1,11 @@
 // Append and scan speed of the table engine: a million records of about 100 bytes with a memo
-// on every tenth, then a full sequential scan reading one field of each record.
+// on every tenth, then a full sequential scan reading one field of each record; and one piece
+// of office work on a table opened exclusive and shared (nobody else writing).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -92,5 +94,58 @@ void BM_Pack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Seeks reading a field, locked changes and appends with a memo on a table of 100,000 records
+// with two tags: opened exclusive (0) and shared with nobody else writing (1), whose locks and
+// index checks are what the shared run adds.
+void BM_OfficeWork(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    constexpr int kTableRecords = 100000, kSeeks = 20000, kChanges = 5000, kAppends = 5000;
+    const fs::path p = benchTable().parent_path() / "OFFICE.DBF";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(benchTable().parent_path() / "OFFICE.CDX");
+        dbf::WorkArea::create(p, {{"CODIGO", 'C', 12, 0},
+                                  {"NOMBRE", 'C', 50, 0},
+                                  {"SALDO", 'N', 12, 2},
+                                  {"NOTAS", 'M', 10, 0}});
+        {
+            dbf::WorkArea w;
+            w.open(p, false);
+            for (int i = 0; i < kTableRecords; ++i) {
+                w.append();
+                w.fieldPut(1, rt::Value("430" + std::to_string(i * 7919 % kTableRecords)));
+                w.fieldPut(2, rt::Value("Cliente " + std::to_string(i)));
+            }
+            w.createOrder("NOMBRE", "NOMBRE");
+            w.createOrder("CODIGO", "CODIGO");
+        }
+        dbf::WorkArea w;
+        w.open(p, state.range(0) == 1);
+        std::mt19937 rng(7);
+        state.ResumeTiming();
+        double sum = 0;
+        for (int i = 0; i < kSeeks; ++i) {
+            w.seek(rt::Value("430" + std::to_string(rng() % kTableRecords)));
+            sum += w.fieldGet(3).asNumber();
+        }
+        for (int i = 0; i < kChanges; ++i) {
+            w.seek(rt::Value("430" + std::to_string(rng() % kTableRecords)));
+            w.rlock();
+            w.fieldPut(3, rt::Value(w.fieldGet(3).asNumber() + 1));
+            w.unlock();
+        }
+        for (int i = 0; i < kAppends; ++i) {
+            w.append();
+            w.fieldPut(1, rt::Value("431" + std::to_string(rng() % kTableRecords)));
+            w.fieldPut(2, rt::Value("Nuevo " + std::to_string(i)));
+            w.fieldPut(4, rt::Value("Observaciones del nuevo"));
+        }
+        w.close();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * (kSeeks + kChanges + kAppends));
+}
+BENCHMARK(BM_OfficeWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

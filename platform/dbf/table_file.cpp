@@ -333,7 +333,6 @@ uint32_t TableFile::appendRecord(const char* record) {
     if (count_ >= 0xFFFFFFFEu) raise(kGenWrite, "table full", "APPEND", file_.path());
     markChanged();
     if (shared_) {
-        refreshCount();
         const uint32_t recNo = count_ + 1;
         std::string bytes(record, recordLength());
         bytes.push_back(static_cast<char>(kEndOfFile));

@@ -66,7 +66,7 @@ class TableFile {
     // The deletion mark of every record (entry recNo - 1 is 1 when it is set), read the same way.
     std::vector<uint8_t> deletedFlags();
     // Adds a record after the last; returns its number. Shared tables: the caller holds the
-    // append lock.
+    // append lock and has taken the count under it (refreshCount()).
     uint32_t appendRecord(const char* record);
     // Keeps the first n records and cuts the file after them (exclusive use); the header's count
     // is written on the next flush.

@@ -268,7 +268,7 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     flushRecord();
     Order* o = activeOrder();
     if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
-    if (shared_) table_->refreshCount();
+    // Records others appended are counted when the tag comes to them (requireInTable()).
     const IndexLock lock(*this, false);
     const std::string k = encodeKey(*o, key, true);
     IndexTag* tag = o->tag;

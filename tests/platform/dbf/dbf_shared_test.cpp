@@ -1,6 +1,7 @@
 // One table shared by several processes, and by several opens of one process, at once: appends
 // with memos, locked increments, name changes, deletes and recalls from each, one of them killed
 // halfway; the table, its memos and its three tags read back by readers nobody here wrote.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -424,6 +426,114 @@ TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {
             close(fd);
     }
     EXPECT_EQ(testing::dbfcheckProblems(table), "");
+}
+
+// Every lock sits where FoxPro's scheme puts it, so that this engine and the other programs
+// using that scheme on the same files exclude one another: held there by another, each refuses
+// what needs it. Tables with a structural index count down from 0x7FFFFFFE; tables without
+// lock at 0x40000000 plus the record's offset; the memo file at its byte 0, the index at its
+// byte 0x7FFFFFFE.
+TEST_F(SharedTableTest, LocksSitWhereFoxProsSchemePutsThem) {
+    const auto refusedWith = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return e.info().genCode == kGenLock;
+        }
+        return false;
+    };
+    using Refused = std::function<bool(WorkArea&)>;
+    const Refused rlock3 = [](WorkArea& w) { return !w.rlock(3); };
+    const Refused flock = [](WorkArea& w) { return !w.flock(); };
+    const Refused append = [&](WorkArea& w) { return refusedWith([&] { w.append(); }); };
+    const Refused seek = [&](WorkArea& w) {
+        return refusedWith([&] { w.seek(rt::Value("COUNTER")); });
+    };
+    const Refused memo = [&](WorkArea& w) {
+        return refusedWith([&] {
+            w.goTo(1);
+            w.fieldGet("NOTES");
+        });
+    };
+    // Five records in each table; in the one without an index, record n's lock is at
+    // 0x40000000 plus its offset (a header of 32 + 2 * 32 + 1 bytes, records of 31).
+    const auto plainRecord = [](uint64_t n) { return 0x40000000 + 97 + (n - 1) * 31; };
+    struct Case {
+        const char* what;
+        bool indexed;
+        const char* held;  // the file the other holds a byte of
+        uint64_t at;
+        Refused refused;
+        bool waits;  // what needs it waits for another program holding it
+    };
+    const std::vector<Case> cases = {
+        {"record 3", true, "DBF", 0x7FFFFFFE - 3, rlock3, false},
+        {"record 5 against the file lock", true, "DBF", 0x7FFFFFFE - 5, flock, false},
+        {"the file lock's lowest byte", true, "DBF", 0x7FFFFFFE - 0x07FFFFFF, flock, false},
+        {"the append lock", true, "DBF", 0x7FFFFFFE, append, true},
+        {"the new record", true, "DBF", 0x7FFFFFFE - 6, append, false},
+        {"the index", true, "CDX", 0x7FFFFFFE, seek, true},
+        {"the memo file", true, "FPT", 0, memo, true},
+        {"record 3 without an index", false, "DBF", plainRecord(3), rlock3, false},
+        {"record 5 without an index, against the file lock", false, "DBF", plainRecord(5), flock,
+         false},
+        {"the file lock's highest byte without an index", false, "DBF", 0x7FFFFFFD, flock, false},
+        {"the append lock without an index", false, "DBF", 0x40000000, append, true},
+        {"the new record without an index", false, "DBF", plainRecord(6), append, false},
+        {"the memo file without an index", false, "FPT", 0, memo, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::filesystem::path plain = file("PLAIN.DBF");
+        WorkArea::create(plain, {{"NAME", 'C', 20, 0}, {"NOTES", 'M', 10, 0}});
+        for (const auto& t : {table, plain}) {
+            WorkArea w;
+            w.open(t, false);
+            while (w.lastRec() < 5)
+                w.append();
+            w.goTo(1);
+            w.fieldPut("NOTES", "nota");
+        }
+        const std::filesystem::path t = c.indexed ? table : plain;
+        std::filesystem::path held = t;
+        held.replace_extension(c.held);
+        WorkArea w;
+        w.open(t, true);
+        {
+            // Another open of this process holding it.
+            const File other(held, File::Mode::ReadWrite, "TEST");
+            ASSERT_TRUE(other.lockRange(c.at, 1));
+            EXPECT_TRUE(c.refused(w));
+        }
+        if (!c.waits) {
+            // Another program holding it with a plain fcntl() lock, as the other engines do.
+            int ready[2], done[2];
+            ASSERT_EQ(pipe(ready), 0);
+            ASSERT_EQ(pipe(done), 0);
+            const pid_t child = spawn([&] {
+                const int fd = ::open(held.c_str(), O_RDWR);
+                struct flock fl {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = off_t(c.at);
+                fl.l_len = 1;
+                if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) throw std::runtime_error("no lock");
+                (void)!write(ready[1], "r", 1);
+                char x;
+                (void)!read(done[0], &x, 1);
+            });
+            char x;
+            ASSERT_EQ(read(ready[0], &x, 1), 1);
+            EXPECT_TRUE(c.refused(w)) << "another program's lock";
+            (void)!write(done[1], "d", 1);
+            EXPECT_EQ(exitStatus(child), 0);
+            for (int fd : {ready[0], ready[1], done[0], done[1]})
+                close(fd);
+        }
+        EXPECT_FALSE(c.refused(w)) << "once nobody holds it";
+    }
 }
 
 // The usual "stand on the record, lock, replace": the lock reads what another wrote meanwhile.
