@@ -4,7 +4,6 @@
 #include "platform/dbf/tag_label.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,23 +19,6 @@ namespace dbf::cdx {
 using namespace bytes;
 
 namespace {
-
-// What a block of the heap takes: the allocator's header, rounded up to its 16-byte step (a
-// cache of small nodes loses a fifth of its memory to this).
-size_t heapBlock(size_t bytes) {
-    return bytes ? std::max<size_t>(32, (bytes + 8 + 15) & ~size_t(15)) : 0;
-}
-
-// Memory a decoded node takes.
-uint32_t footprint(const Node& n) {
-    return uint32_t(heapBlock(sizeof(Node)) + heapBlock(n.blockBytes()));
-}
-
-// The word and the bit that stand for the page at `offset` in a bit per page.
-std::pair<size_t, uint64_t> pageBit(uint32_t offset) {
-    const size_t page = offset / kPageSize;
-    return {page / 64, uint64_t(1) << (page % 64)};
-}
 
 std::string cString(const uint8_t* p, size_t max) {
     size_t n = 0;
@@ -93,7 +75,7 @@ File::File(std::filesystem::path path, int fd, bool readOnly)
     : path_(std::move(path)),
       io_(dbf::File::adopt(fd, path_)),
       readOnly_(readOnly),
-      cacheLimit_(indexCacheLimit()) {}
+      cache_(*this, indexCacheLimit()) {}
 
 File::~File() {
     try {
@@ -132,22 +114,19 @@ void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
 }
 
 Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
-    if (Node* c = cached(offset)) {
+    if (Node* c = cache_.use(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
-        c->idle = 0;
         return *c;
     }
-    Node& n = slot(offset);
+    Node& n = cache_.slot(offset);
     try {
         readNode(offset, tag, n, heading);
     } catch (...) {
         n.keyLength = 0;  // a page that did not decode is not cached
         throw;
     }
-    n.setCharge(footprint(n));
-    n.setOwner(tag.mark());
-    cachedBytes_ += n.charge();
+    cache_.hold(n, tag.mark());
     return n;
 }
 
@@ -209,253 +188,27 @@ const uint8_t* File::leafRead(uint32_t offset, const uint8_t* page) {
     return page;
 }
 
-Node& File::slot(uint32_t offset) {
-    const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
-    if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
-    if (!chunks_[chunk]) {
-        chunks_[chunk] = std::make_unique<std::unique_ptr<Node>[]>(size_t(1) << kChunkBits);
-        ++chunksHeld_;
-    }
-    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
-    if (p) return *p;
-    if (!spare_.empty()) {
-        p = std::move(spare_.back());
-        spare_.pop_back();
-        spareBytes_ -= std::min<size_t>(spareBytes_, footprint(*p));
-    } else {
-        p = std::make_unique<Node>();
-    }
-    p->keyLength = 0;
-    p->setCharge(0);
-    p->idle = 1;
-    return *p;
-}
-
-void File::drop(uint32_t offset) {
-    const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
-    if (chunk >= chunks_.size() || !chunks_[chunk]) return;
-    auto& p = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)];
-    if (!p) return;
-    cachedBytes_ -= std::min<size_t>(cachedBytes_, p->charge());
-    // Its block keeps its room for the next page read: a walk through more pages than the
-    // cache holds would otherwise spend its time allocating and freeing them. A walk needs a
-    // few, so the spares keep to a sixty-fourth of the limit (more would sit idle in the
-    // memory the limit allows); past it the node is freed.
-    p->keyLength = 0;
-    const size_t bytes = footprint(*p);
-    if (spareBytes_ + bytes <= cacheLimit_ / 64) {
-        spareBytes_ += bytes;
-        spare_.push_back(std::move(p));
-    } else {
-        p.reset();
-    }
-    ++epoch_;
-}
-
-// Between operations on the tags, so that no node a caller holds goes: past the limit (which
-// keys waiting to go in and spare nodes count against) nodes leave the cache until what is held
-// is three quarters of it: first leaves not used since the last trim,
-// then other leaves, then interior nodes; the changed ones among them are written first.
-void File::trimCache() {
-    // A turn comes after reads outside the cache of an eighth of the pages the limit allows,
-    // and lets go the nodes idle for three turns: pages of another tag, or of what is no
-    // longer asked for, go within four turns. When most of a turn's reads were seeks or walks
-    // going on along one tag's leaves, that tag's nodes age only every sixteenth such turn: a
-    // sweep through a tag larger than the cache comes back to every page the cache keeps, only
-    // further on than three turns, and letting them go for others of the same sweep would
-    // have each read and decoded into the cache again on every sweep. So the cache keeps them
-    // through sweeps that read up to six times its pages outside it, and the rest of each
-    // sweep costs reads of its pages; what such a tag no longer asks for goes within that much
-    // reading. Seeks in random order keep the turns as they were: the nodes they come back to
-    // soonest, those nearest the root, stay, and the leaves take turns.
-    if (bypassed_ >= std::max<size_t>(256, cacheLimit_ / kPageSize / 8)) {
-        unsigned sweeping = 0;
-        for (unsigned m = 1; m < alongBy_.size(); ++m)
-            if (alongBy_[m] * 2 > bypassed_) sweeping = m;
-        if (sweeping && ++ownTurns_[sweeping] % kOwnTurns == 0) sweeping = 0;
-        bypassed_ = 0;
-        alongBy_.fill(0);
-        evict(0, false, sweeping);
-    }
-    if (heldBytes() <= cacheLimit_) return;
-    evict(cacheLimit_ / 4 * 3 - std::min(besidesNodes(), cacheLimit_ / 2), true);
-    // Nodes are small blocks of the heap, which keeps their pages when they are freed: the
-    // memory lent would then be taken besides them rather than out of them.
-    if (trimHeap_) {
-        ::malloc_trim(0);
-        trimHeap_ = false;
-    }
-}
-
-size_t File::lend(size_t bytes) {
-    const size_t was = lent_;
-    lent_ = std::min(bytes, cacheLimit_ / 4);
-    trimHeap_ = lent_ > was;
-    return lent_;
-}
-
-size_t File::besidesNodes() const {
-    return lent_ + pendingBytes_ + spareBytes_ +
-           chunksHeld_ * heapBlock(sizeof(std::unique_ptr<Node>) << kChunkBits) +
-           (seen_[0].capacity() + seen_[1].capacity()) * sizeof(uint64_t);
-}
-
-void File::bypassed(uint32_t offset, const Tag& tag, bool along) {
-    ++bypassed_;
-    if (along) ++alongBy_[tag.mark()];
-    markSeen(offset);
-}
-
-bool File::walkTakes(uint32_t offset, const Tag& tag) {
-    if (!holdsPage(offset)) return false;  // reading it on its page reports the damage
-    if (!seen(offset)) {
-        markSeen(offset);
-        return false;
-    }
-    if (admits(offset)) return true;
-    bypassed(offset, tag, true);
-    return false;
-}
-
-bool File::seen(uint32_t offset) const {
-    const auto [word, bit] = pageBit(offset);
-    return std::any_of(seen_.begin(), seen_.end(),
-                       [word = word, bit = bit](const std::vector<uint64_t>& bits) {
-                           return word < bits.size() && (bits[word] & bit);
-                       });
-}
-
-void File::markSeen(uint32_t offset) {
-    const auto [word, bit] = pageBit(offset);
-    std::vector<uint64_t>& now = seen_[0];
-    if (word >= now.size()) now.resize(std::max<size_t>(word + 1, pageCount() / 64 + 1));
-    if (now[word] & bit) return;
-    now[word] |= bit;
-    if (++seenCount_ >= std::max<size_t>(256, cacheLimit_ / kPageSize)) {
-        std::swap(seen_[0], seen_[1]);
-        std::fill(seen_[0].begin(), seen_[0].end(), 0);
-        seenCount_ = 0;
-    }
-}
-
-void File::evict(size_t target, bool all, unsigned spared) {
-    // Counted again: nodes grow as entries go in after they were counted.
-    size_t left = 0;
-    for (auto& chunk : chunks_) {
-        if (!chunk) continue;
-        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
-            if (Node* n = chunk[i].get(); n && n->keyLength) {
-                n->setCharge(footprint(*n));
-                left += n->charge();
-            }
-    }
-    std::vector<Node*> victims, changed;
-    for (int pass = 0; pass < (all ? 3 : 1) && left > target; ++pass) {
-        for (auto& chunk : chunks_) {
-            if (!chunk) continue;
-            for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
-                Node* n = chunk[i].get();
-                if (!n || !n->keyLength || n->charge() == 0) continue;
-                if (all ? n->leaf != (pass < 2) : spared && n->owner() == spared) continue;
-                if (pass == 0 && n->idle < (all ? 1 : kTurnsIdle)) {
-                    ++n->idle;
-                    continue;
-                }
-                left -= std::min(left, n->charge());
-                n->setCharge(0);  // marks it chosen
-                victims.push_back(n);
-                if (n->dirty) changed.push_back(n);
-            }
-        }
-    }
-    if (!readOnly_) writeNodes(changed);
-    for (Node* n : victims)
-        drop(n->offset);
-    cachedBytes_ = left;
-    pruneDirtyList();
+void File::writeBack(std::vector<Node*>& nodes) {
+    if (!readOnly_) writeNodes(nodes);
 }
 
 void File::releaseCache() {
     flush();
-    bool kept = false;
-    for (auto& chunk : chunks_) {
-        if (!chunk) continue;
-        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i) {
-            Node* n = chunk[i].get();
-            if (!n || !n->keyLength) continue;
-            if (n->dirty)
-                kept = true;
-            else
-                drop(n->offset);
-        }
-    }
-    spare_.clear();
-    spareBytes_ = 0;
+    cache_.freeClean();
     ahead_.reset();
     aheadBytes_ = 0;
-    if (!kept) {
-        chunks_.clear();
-        chunksHeld_ = 0;
-    }
-    pruneDirtyList();
-#ifdef __GLIBC__
-    // The nodes were thousands of small blocks: the heap keeps their pages until asked, and a
-    // rebuild that follows would hold its sort memory on top of them.
-    ::malloc_trim(0);
-#endif
-}
-
-// The list of changed pages keeps only those still waiting.
-void File::pruneDirtyList() {
-    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
-                                [this](uint32_t off) {
-                                    const Node* n = cached(off);
-                                    return !n || !n->dirty;
-                                }),
-                 dirty_.end());
 }
 
 void File::applyPendingPastLimit() {
-    if (pendingBytes_ < pendingLimit()) return;
+    if (cache_.pendingBytes() < cache_.pendingLimit()) return;
     Tag* most = directory_.get();
     for (auto& t : tags_)
         if (t->pendingCharge() > most->pendingCharge()) most = t.get();
     most->applyPending();
 }
 
-void File::passed(uint32_t offset) {
-    if (heldBytes() <= cacheLimit_ / 8 * 7) return;
-    passed_.push_back(offset);
-    if (passed_.size() >= 64) retirePassed();
-}
-
-void File::retirePassed() {
-    if (passed_.empty()) return;
-    std::vector<Node*> changed;
-    for (uint32_t off : passed_)
-        if (Node* n = cached(off); n && n->leaf && n->dirty) changed.push_back(n);
-    if (!readOnly_) writeNodes(changed);
-    for (uint32_t off : passed_)
-        if (Node* n = cached(off); n && n->leaf && !n->dirty) drop(off);
-    passed_.clear();
-    // Leaves that go and come back are listed again each time they change.
-    if (dirty_.size() > kMaxDirtyList) pruneDirtyList();
-}
-
-void File::release(uint32_t offset) {
-    if (const Node* n = cached(offset); n && n->leaf && !n->dirty) drop(offset);
-}
-
 void File::writePages(uint32_t offset, const uint8_t* pages, size_t size) {
     writeAt(offset, pages, size);
-    changed_ = true;
-}
-
-void File::markDirty(Node& n) {
-    if (!n.dirty) {
-        n.dirty = true;
-        dirty_.push_back(n.offset);
-    }
     changed_ = true;
 }
 
@@ -483,19 +236,12 @@ uint32_t File::allocHeader() {
 }
 
 Node& File::newNode(bool leaf, const Tag& tag) {
-    const uint32_t off = allocPage();
-    Node& n = slot(off);
-    cachedBytes_ -= std::min<size_t>(cachedBytes_, n.charge());
-    n = Node{};
-    n.setCharge(sizeof(Node) + 2 * kPageSize);
-    cachedBytes_ += n.charge();
-    n.offset = off;
+    Node& n = cache_.fresh(allocPage(), tag.mark());
     n.leaf = leaf;
     n.keyLength = tag.info().keyLength;
     n.setFiller(tag.filler());
     n.setDupRule(dupRule_);
     n.edited = true;
-    n.setOwner(tag.mark());
     markDirty(n);
     return n;
 }
@@ -503,7 +249,7 @@ Node& File::newNode(bool leaf, const Tag& tag) {
 // A page freed now may still be where the file on disk points; it is reused only after the
 // next flush has written the headers that no longer reach it.
 void File::freePage(uint32_t offset) {
-    drop(offset);
+    cache_.drop(offset);
     freed_.push_back(offset);
     changed_ = true;
 }
@@ -576,7 +322,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
     f->version_ = be32(raw.data() + kHdrVersion);
     const uint32_t root = le32(raw.data() + kHdrRoot);
     const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
-    f->freeHead_ = freeHead;
+    f->cache_.stamp(stampOf(raw.data() + kHdrFreeList));
     f->directory_ = std::make_unique<Tag>(*f, 0, std::move(dir), root, std::move(raw));
     f->loadFreeList(freeHead);
     std::unordered_set<uint32_t> headers;
@@ -726,10 +472,7 @@ void File::flush() {
     if (readOnly_ || !io_.isOpen() || !directory_) return;
     applyPending();
     if (!changed_) return;
-    std::vector<Node*> nodes;
-    nodes.reserve(dirty_.size());
-    for (uint32_t off : dirty_)
-        if (Node* n = cached(off); n && n->dirty) nodes.push_back(n);  // else freed since
+    std::vector<Node*> nodes = cache_.dirtyNodes();
     if (!freed_.empty()) {
         free_.insert(free_.begin(), freed_.begin(), freed_.end());
         freed_.clear();
@@ -743,7 +486,7 @@ void File::flush() {
     for (auto& t : tags_)
         if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
     writeNodes(nodes, pages);
-    dirty_.clear();
+    cache_.clearDirty();
 
     if (freeDirty_) {
         uint8_t page[kPageSize] = {};
@@ -759,10 +502,10 @@ void File::flush() {
     }
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
-    freeHead_ = free_.empty() ? kNoFreePage : free_.back();
-    putLe32(dir.data() + kHdrFreeList, freeHead_);
+    putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
     putBe32(dir.data() + kHdrVersion, ++version_);
     writeAt(0, dir.data(), dir.size());
+    cache_.stamp(stampOf(dir.data() + kHdrFreeList));
     directory_->headerDirty_ = false;
     freeDirty_ = false;
     changed_ = false;
@@ -813,7 +556,7 @@ void File::unlock() {
         try {
             flush();
         } catch (...) {
-            stale_ = true;
+            cache_.distrust();
             throw;
         }
     }
@@ -823,35 +566,27 @@ void File::abandon() {
     if (lockDepth_ == 0) return;
     lockDepth_ = 0;
     lockWrite_ = false;
-    stale_ = true;
+    cache_.distrust();
     io_.unlockRange(kIndexLockAt, 1);
+}
+
+uint64_t File::stampOf(const uint8_t* freeListAndVersion) {
+    static_assert(kHdrVersion == kHdrFreeList + 4);
+    return uint64_t(be32(freeListAndVersion + 4)) << 32 | le32(freeListAndVersion);
 }
 
 bool File::refresh() {
     uint8_t h[8];
     readAt(kHdrFreeList, h, sizeof h);
-    if (!stale_ && be32(h + 4) == version_ && le32(h) == freeHead_) return false;
+    if (cache_.trusts(stampOf(h))) return false;
     reload();
     return true;
 }
 
 // Every node goes unwritten: a shared file writes what changed before its lock goes, and what
 // a failure left unwritten is not to be written over what others wrote since.
-void File::dropNodes() {
-    for (auto& chunk : chunks_) {
-        if (!chunk) continue;
-        for (size_t i = 0; i < (size_t(1) << kChunkBits); ++i)
-            if (const Node* n = chunk[i].get(); n && n->keyLength) {
-                chunk[i]->dirty = false;
-                drop(n->offset);
-            }
-    }
-    dirty_.clear();
-    passed_.clear();
-}
-
 void File::reload() {
-    dropNodes();
+    cache_.clear();
     freed_.clear();
     freeDirty_ = false;
     changed_ = false;
@@ -864,10 +599,11 @@ void File::reload() {
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     readAt(0, raw.data(), raw.size());
     version_ = be32(raw.data() + kHdrVersion);
-    freeHead_ = le32(raw.data() + kHdrFreeList);
+    const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
+    const uint64_t stamp = stampOf(raw.data() + kHdrFreeList);
     const uint32_t root = le32(raw.data() + kHdrRoot);
     directory_->reset(root, std::move(raw));
-    loadFreeList(freeHead_);
+    loadFreeList(freeHead);
     const std::vector<IndexEntry> listed = directory_->entries();
     bool same = listed.size() == tags_.size();
     for (size_t i = 0; same && i < listed.size(); ++i)
@@ -882,7 +618,7 @@ void File::reload() {
         const uint32_t tagRoot = le32(header.data() + kHdrRoot);
         t->reset(tagRoot, std::move(header));
     }
-    stale_ = false;
+    cache_.stamp(stamp);
 }
 
 }  // namespace dbf::cdx

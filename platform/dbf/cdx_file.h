@@ -1,8 +1,8 @@
 #pragma once
 // A FoxPro compact compound index file (.cdx), read and written. The file's first two pages
 // hold the tag directory, itself a compact index of tag names whose record numbers are the
-// offsets of the tag headers. Nodes are decoded once into a page cache and written back by
-// flush().
+// offsets of the tag headers. Nodes are decoded once into a page cache (cdx_cache.h) and
+// written back by flush().
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/cdx_cache.h"
 #include "platform/dbf/cdx_node.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
@@ -70,6 +71,8 @@ class Tag final : public IndexTag {
 
     Node& node(uint32_t offset, Heading heading = Heading::None);
     Node& leftmostLeaf();
+    // Whether a walk takes the leaf at `offset` through the cache (PageCache::walkTakes()).
+    bool walkTakes(uint32_t offset);
     // The node of the parent's child `i` for a search for `t` at `depth` of the tree: a page
     // the cache does not admit is decoded into `scratch_`, or, a leaf, searched on its page
     // (see Paged): then nullptr, and `found` is the first entry not below `t`.
@@ -199,7 +202,7 @@ class Tag final : public IndexTag {
     std::unique_ptr<Paged> paged_;
 };
 
-class File final : public IndexFile {
+class File final : public IndexFile, private PageCache::Backing {
   public:
     static std::unique_ptr<File> open(const std::filesystem::path& path, bool readOnly,
                                       const KeyTypeOf& keyTypeOf);
@@ -218,35 +221,24 @@ class File final : public IndexFile {
     // files as other writers do with ThroughFiller).
     void setDupRule(DupRule rule) { dupRule_ = rule; }
     DupRule dupRule() const { return dupRule_; }
-    // Memory the decoded pages may take before changes are written and leaves leave the cache
-    // (indexCacheLimit() when opened).
-    void setCacheLimit(size_t bytes) { cacheLimit_ = bytes; }
-    size_t cachedBytes() const { return cachedBytes_; }
+    // The decoded pages, limited to indexCacheLimit() when the file is opened.
+    PageCache& cache() { return cache_; }
+    const PageCache& cache() const { return cache_; }
     // Writes what changed and frees every cached page and spare node.
     void releaseCache();
-    // Inserts waiting in the tags take their share of the cache's limit; past pendingLimit()
-    // the tag holding most of them puts its own in.
-    void chargePending(ptrdiff_t bytes) {
-        pendingBytes_ = size_t(ptrdiff_t(pendingBytes_) + bytes);
-    }
-    size_t pendingBytes() const { return pendingBytes_; }
-    // Half the limit, less what the page table and the spare nodes take; the nodes keep at
-    // least a quarter, which a trim leaves them (below that every operation would trim). Keys
-    // past what a tag's sort keeps in memory wait in its temporary file, so this is reached
-    // only where the limit is too small for the sorts' least buffers, or has shrunk since they
-    // took their share.
-    size_t pendingLimit() const {
-        return cacheLimit_ / 2 - std::min(cacheLimit_ / 4, besidesNodes() - pendingBytes_);
-    }
+    // Past the cache's pendingLimit() the tag holding most of the keys waiting to go in puts
+    // its own in.
     void applyPendingPastLimit();
     // What the keys waiting in one tag may take in memory before its sort writes them out as
-    // a run: a share of pendingLimit(), so that the sorts write runs rather than reach it. Each
-    // time it is reached, a tag puts its keys in, a pass through its leaves; with a tag larger
-    // than the cache, the passes would grow in number with the keys, and their cost with the
-    // square of them.
+    // a run: a share of the cache's pendingLimit(), so that the sorts write runs rather than
+    // reach it. Keys past what a tag's sort keeps in memory wait in its temporary file, so the
+    // limit is reached only where it is too small for the sorts' least buffers, or has shrunk
+    // since they took their share. Each time it is reached, a tag puts its keys in, a pass
+    // through its leaves; with a tag larger than the cache, the passes would grow in number
+    // with the keys, and their cost with the square of them.
     size_t pendingShare() const {
         return std::min(KeySorter::kDefaultMemory,
-                        pendingLimit() / std::max<size_t>(1, tags_.size()));
+                        cache_.pendingLimit() / std::max<size_t>(1, tags_.size()));
     }
     dbf::File* file() override { return &io_; }
     void setShared(bool shared) override { shared_ = shared; }
@@ -255,33 +247,20 @@ class File final : public IndexFile {
     void applyPending() override;
     void unlock() override;
     void abandon() override;
-    // What is lent counts against the limit as the spare nodes do; at most a quarter of it.
-    size_t lend(size_t bytes) override;
-    size_t lent() const { return lent_; }
+    size_t lend(size_t bytes) override { return cache_.lend(bytes); }
 
     // For the tags. A walk says which way it is heading, so that leaves lying one after
     // another in the file are read together.
     Node& node(uint32_t offset, const Tag& tag, Heading heading = Heading::None);
     Node& newNode(bool leaf, const Tag& tag);
-    void markDirty(Node& n);
-    // A leaf a walk going backward read into the cache only to step through it, and has
-    // stepped off (see walkTakes()): unchanged, it leaves the cache at once, so that a walk back
-    // through the whole tag reuses one node rather than filling the cache and emptying it
-    // again. REQUIRES: no caller holds it.
-    void release(uint32_t offset);
-    // A leaf that keys going in in order have gone past. Once the cache is nearly full such
-    // leaves leave it (written first when changed) rather than those the cache held before:
-    // the next pass through the tag then finds those still there, where leaving the least
-    // recently used would have it find none. REQUIRES: no caller holds a node.
-    void passed(uint32_t offset);
-    void retirePassed();
+    void markDirty(Node& n) {
+        cache_.markDirty(n);
+        changed_ = true;
+    }
     void freePage(uint32_t offset);
     uint32_t allocPage();
     // Writes whole pages that no cached node holds (a tag being built).
     void writePages(uint32_t offset, const uint8_t* pages, size_t size);
-    Node* cachedNode(uint32_t offset) const { return cached(offset); }
-    // Changes whenever a node leaves the cache.
-    uint64_t epoch() const { return epoch_; }
     // Changes whenever a page is written.
     uint64_t writes() const { return writes_; }
     // A page of the tag as read from the file (or the pages read ahead), into `buf` or not.
@@ -290,29 +269,7 @@ class File final : public IndexFile {
     void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
     // The same for a page already read.
     void decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node& n);
-    // Keeps the page cache within its limit. REQUIRES: no caller holds a node.
-    void trimCache();
-    // Whether the page at `offset` is to be taken through the cache: it holds it, or a page
-    // read now may join it. Once it is nearly full, pages a search or a count reads are
-    // decoded outside it instead: a sweep through more pages than the cache holds would
-    // otherwise push out each page just before its turn came round again, and pay for
-    // decoding into the cache and evicting on every step. Nearly is within a thirty-second:
-    // a tag slightly larger than the cache then keeps all but that part of itself there.
-    bool admits(uint32_t offset) const {
-        return cached(offset) || heldBytes() < cacheLimit_ / 32 * 31;
-    }
-    // A page of `tag` read outside the cache because it was full, by a seek or by a walk that
-    // read it before (see walkTakes()); `along`: by a seek or a walk going on along the leaves
-    // from the position. They count the cache's turns (see trimCache()), so that it follows
-    // what is in use now, at a pace a sweep cannot turn into thrashing.
-    void bypassed(uint32_t offset, const Tag& tag, bool along);
-    // Whether a walk coming to the leaf at `offset`, which the cache does not hold, takes it
-    // in. Read for the first time in a while (see seen_), it is read on its page and the cache
-    // is left as it was: a walk through a tag once is a scan. Read again, the tag is in use: the
-    // leaf joins the cache when it has room, and otherwise its read counts towards the cache's
-    // turns, as a seek's does, so that what is no longer in use makes room for it.
-    bool walkTakes(uint32_t offset, const Tag& tag);
-    uint32_t pageCount() const { return end_ / kPageSize; }
+    uint32_t pageCount() const override { return end_ / kPageSize; }
     // Whether `offset` is that of a page past the headers.
     bool holdsPage(uint32_t offset) const {
         return offset % kPageSize == 0 && offset >= kHeaderPages * kPageSize &&
@@ -323,11 +280,14 @@ class File final : public IndexFile {
 
   private:
     File(std::filesystem::path path, int fd, bool readOnly);
+    void writeBack(std::vector<Node*>& nodes) override;
     // Reads the change counter and the free list's head: true, with everything kept from the
-    // file read again, when they are not those last seen.
+    // file read again, when the cache's stamp is not theirs.
     bool refresh();
     void reload();
-    void dropNodes();
+    // What the cache is stamped with while it holds the file's pages: the change counter and
+    // the free list's head of the directory's header (kHdrFreeList and the 4 bytes after).
+    static uint64_t stampOf(const uint8_t* freeListAndVersion);
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
@@ -349,43 +309,7 @@ class File final : public IndexFile {
     std::vector<uint32_t> freed_;  // freed since the last flush
     bool freeDirty_ = false;
     DupRule dupRule_ = DupRule::BeforeFiller;
-    // Decoded nodes by page number, in chunks of pointers so that a node is found from its
-    // page without a search; a node with key length 0 is not loaded.
-    static constexpr size_t kChunkBits = 12;
-    std::vector<std::unique_ptr<std::unique_ptr<Node>[]>> chunks_;
-    size_t chunksHeld_ = 0;
-    std::vector<std::unique_ptr<Node>> spare_;  // nodes dropped from the cache, for reuse
-    size_t spareBytes_ = 0;
-    Node* cached(uint32_t offset) const {
-        const size_t page = offset / kPageSize, chunk = page >> kChunkBits;
-        if (chunk >= chunks_.size() || !chunks_[chunk]) return nullptr;
-        Node* n = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)].get();
-        return n && n->keyLength ? n : nullptr;
-    }
-    size_t cachedBytes_ = 0;
-    size_t pendingBytes_ = 0;
-    size_t bypassed_ = 0;
-    // Pages read outside the cache lately, one bit each: those of the current generation and of
-    // the one before. A generation ends once it holds as many pages as the limit allows, so a
-    // page read again within that much reading is known to have been read before.
-    std::array<std::vector<uint64_t>, 2> seen_;
-    size_t seenCount_ = 0;
-    bool seen(uint32_t offset) const;
-    void markSeen(uint32_t offset);
-    std::array<uint32_t, 16> alongBy_{};  // those read going along, by Tag::mark()
-    // Turns that came of reads going along each tag's leaves (see trimCache()).
-    std::array<uint32_t, 16> ownTurns_{};
-    static constexpr uint32_t kOwnTurns = 16;
-    // Drops nodes until what is held is `target`: nodes idle for kTurnsIdle turns (the others
-    // age by one), those of the tag marked `spared` left as they are; with `all`, leaves not
-    // used since the last trim first, then the other leaves, then interior nodes.
-    static constexpr uint8_t kTurnsIdle = 3;
-    void evict(size_t target, bool all, unsigned spared = 0);
-    // Memory the limit covers besides the cached nodes: keys waiting to go in, spare nodes, and
-    // what finds a node from its page (the chunks of the page table).
-    size_t besidesNodes() const;
-    size_t heldBytes() const { return cachedBytes_ + besidesNodes(); }
-    uint64_t epoch_ = 1;
+    PageCache cache_;
     uint64_t writes_ = 0;
     // Pages read together ahead of a walk whose leaves lie close after one another in the
     // file, as a rebuild writes them and keys going in in order leave them: one read for a
@@ -398,25 +322,13 @@ class File final : public IndexFile {
     uint32_t aheadBytes_ = 0;
     uint64_t aheadWrites_ = 0;
     uint32_t walked_ = kNoPage;  // the leaf read from the file last
-    size_t cacheLimit_;
-    size_t lent_ = 0;
-    // A loan has made nodes leave: the heap is to give their pages back to the system.
-    bool trimHeap_ = false;
-    Node& slot(uint32_t offset);
-    void drop(uint32_t offset);
-    std::vector<uint32_t> dirty_;
-    static constexpr size_t kMaxDirtyList = 65536;
-    void pruneDirtyList();
-    std::vector<uint32_t> passed_;  // leaves gone past, to leave the cache together
     std::unique_ptr<Tag> directory_;
     std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order
     uint32_t version_ = 0;
-    uint32_t freeHead_ = kNoFreePage;  // the free list's head as last read or written
     bool changed_ = false;
     bool shared_ = false;
     int lockDepth_ = 0;
     bool lockWrite_ = false;
-    bool stale_ = false;  // abandoned: read again at the next lock
 };
 
 }  // namespace dbf::cdx

@@ -124,7 +124,7 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       rawHeader_(std::move(rawHeader)) {}
 
 void Tag::reset(uint32_t root, std::vector<uint8_t> rawHeader) {
-    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    file_.cache().chargePending(-ptrdiff_t(pendingCharge()));
     waiting_.reset();
     root_ = root;
     rawHeader_ = std::move(rawHeader);
@@ -143,15 +143,21 @@ void Tag::reset(uint32_t root, std::vector<uint8_t> rawHeader) {
 // The node asked for last is asked for again at each step of a walk: it is kept at hand
 // while no node has left the cache.
 Node& Tag::node(uint32_t offset, Heading heading) {
-    if (offset == lastOffset_ && lastEpoch_ == file_.epoch()) {
+    if (offset == lastOffset_ && lastEpoch_ == file_.cache().epoch()) {
         lastNode_->idle = 0;
         return *lastNode_;
     }
     Node& n = file_.node(offset, *this, heading);
     lastOffset_ = offset;
     lastNode_ = &n;
-    lastEpoch_ = file_.epoch();
+    lastEpoch_ = file_.cache().epoch();
     return n;
+}
+
+bool Tag::walkTakes(uint32_t offset) {
+    // A page that is none is read on its page, which reports the damage.
+    return file_.cache().find(offset) ||
+           (file_.holdsPage(offset) && file_.cache().walkTakes(offset, mark()));
 }
 
 Node& Tag::leftmostLeaf() {
@@ -187,7 +193,7 @@ std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* pat
 
 Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, size_t& found) {
     const uint32_t off = parent.child(i);
-    if (file_.admits(off)) return &node(off);
+    if (file_.cache().admits(off)) return &node(off);
     // Seeks close together pass through the same leaf: it is read again only once the tag has
     // changed.
     if (paged_ && paged_->holds(off, changes_)) {
@@ -205,7 +211,7 @@ Node* Tag::searched(const Node& parent, size_t i, int depth, const Target& t, si
         return &s.node;
     uint8_t buf[kPageSize];
     const uint8_t* page = file_.tagPage(off, *this, Heading::None, buf);
-    file_.bypassed(off, *this, false);
+    file_.cache().bypassed(off, mark(), false);
     if (le16(page + kNodeAttr) & kAttrLeaf) {
         startPage(off, page);
         found = searchPage(t);
@@ -330,7 +336,7 @@ bool Tag::skipEmptyForward() {
         }
         leaf_ = right;
         index_ = 0;
-        if (!file_.cachedNode(leaf_) && !file_.walkTakes(leaf_, *this)) {
+        if (!walkTakes(leaf_)) {
             startPage(leaf_);
             paged_->positioned = true;
         } else if (!node(leaf_, Heading::Right).leaf)
@@ -366,8 +372,8 @@ bool Tag::skipEmptyBackward() {
         }
         const uint32_t passed = leaf_;
         leaf_ = n.left;
-        if (passed == borrowed_) file_.release(passed);
-        borrowed_ = file_.cachedNode(leaf_) || file_.walkTakes(leaf_, *this) ? kNoPage : leaf_;
+        if (passed == borrowed_) file_.cache().release(passed);
+        borrowed_ = walkTakes(leaf_) ? kNoPage : leaf_;
         Node& l = node(leaf_, Heading::Left);
         if (!l.leaf) file_.damaged(tagLabel(info_) + ": leaf chain reaches a node");
         index_ = l.count();
@@ -426,7 +432,7 @@ void Tag::stepBackward() {
 std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     if (at_ != At::Entry || seenChanges_ != changes_) return {kNoPage, 0};
     uint32_t right;
-    if (const Node* n = file_.cachedNode(leaf_)) {
+    if (const Node* n = file_.cache().find(leaf_)) {
         const size_t i = t.firstNotBelow(*n);
         if (i > 0 && i < n->count()) return {leaf_, i};
         // Past the last entry: every entry of the leaf is below the target, so the next leaf's
@@ -452,18 +458,18 @@ std::pair<uint32_t, size_t> Tag::nearby(const Target& t) {
     if (right == kNoPage) return {kNoPage, 0};
     // A damaged chain may lead anywhere: only a leaf of this tag that links back is searched
     // here, and a walk along the chain reports the damage.
-    if (const Node* r = file_.cachedNode(right)) {
+    if (const Node* r = file_.cache().find(right)) {
         if (!r->leaf || r->keyLength != info_.keyLength || r->left != leaf_) return {kNoPage, 0};
         const size_t j = t.firstNotBelow(*r);
         return j < r->count() ? std::pair{right, j} : std::pair{kNoPage, size_t(0)};
     }
     // A leaf the cache would take in is taken in by the descent.
-    if (file_.admits(right) || !file_.holdsPage(right)) return {kNoPage, 0};
+    if (file_.cache().admits(right) || !file_.holdsPage(right)) return {kNoPage, 0};
     uint8_t buf[kPageSize];
     const uint8_t* page = file_.tagPage(right, *this, Heading::Right, buf);
     if (!(le16(page + kNodeAttr) & kAttrLeaf) || le32(page + kNodeLeft) != leaf_)
         return {kNoPage, 0};
-    file_.bypassed(right, *this, true);
+    file_.cache().bypassed(right, mark(), true);
     startPage(right, page);
     const size_t j = searchPage(t);
     paged_->found = j < paged_->steps.count();
@@ -584,7 +590,7 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
                                     paged_->holds(leaf_, changes_)
                                 ? &paged_->steps
                                 : nullptr;
-    const Node* n = page ? nullptr : file_.cachedNode(leaf_);
+    const Node* n = page ? nullptr : file_.cache().find(leaf_);
     if (!page && !n) return 0;
     const size_t count = page ? page->count() : n->count();
     const auto rec = [&](size_t i) { return page ? page->recAt(i) : n->rec(i); };
@@ -606,7 +612,7 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
     std::unique_ptr<LeafSteps> steps;
     uint32_t next = page ? page->right() : n->right;
     for (uint32_t hops = 0; k < max && next != kNoPage && hops < file_.pageCount(); ++hops) {
-        if (const Node* c = file_.cachedNode(next)) {
+        if (const Node* c = file_.cache().find(next)) {
             if (!c->leaf) break;
             for (size_t i = 0; i < c->count() && k < max; ++i)
                 out[k++] = c->rec(i);
@@ -644,7 +650,7 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
 // read once for the counts that follow.
 const Node& Tag::rightForCount(const Node& n, Node& scratch) {
     const uint32_t off = n.right;
-    if (file_.admits(off)) return node(off, Heading::Right);
+    if (file_.cache().admits(off)) return node(off, Heading::Right);
     file_.readNode(off, *this, scratch, Heading::Right);
     return scratch;
 }
@@ -864,7 +870,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
         const bool left = side == 0;
         if (left ? parent.index == 0 : parent.index + 1 >= p.count()) continue;
         const uint32_t sibOffset = p.child(left ? parent.index - 1 : parent.index + 1);
-        if (!file_.cachedNode(sibOffset)) continue;  // not worth a read
+        if (!file_.cache().find(sibOffset)) continue;  // not worth a read
         Node& s = node(sibOffset);
         Node& me = node(nOffset);
         if (!s.leaf) file_.damaged(tagLabel(info_) + ": leaves and nodes side by side");
@@ -984,7 +990,7 @@ void Tag::insert(std::string_view key, uint32_t recNo) {
             throw;
         }
         // The leaves left behind go as those a batch of keys has passed.
-        if (ascending && leaf != endLeaf_ && endLeaf_ != kNoPage) file_.passed(endLeaf_);
+        if (ascending && leaf != endLeaf_ && endLeaf_ != kNoPage) file_.cache().passed(endLeaf_);
         endLeaf_ = leaf;
         return;
     }
@@ -998,7 +1004,9 @@ void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
     struct Recharge {
         Tag& tag;
         size_t before;
-        ~Recharge() { tag.file_.chargePending(ptrdiff_t(tag.pendingCharge()) - ptrdiff_t(before)); }
+        ~Recharge() {
+            tag.file_.cache().chargePending(ptrdiff_t(tag.pendingCharge()) - ptrdiff_t(before));
+        }
     } recharge{*this, pendingCharge()};
     if (!waiting_) waiting_ = std::make_unique<KeySorter>(info_.keyLength, file_.pendingShare());
     waiting_->add({reinterpret_cast<const char*>(key), size_t(info_.keyLength)}, recNo);
@@ -1006,7 +1014,7 @@ void Tag::holdPending(const uint8_t* key, uint32_t recNo) {
 
 void Tag::settle() {
     applyPending();
-    file_.trimCache();
+    file_.cache().trim();
 }
 
 void Tag::applyPending() {
@@ -1017,7 +1025,7 @@ void Tag::applyPending() {
     struct Uncharge {
         File& file;
         size_t bytes;
-        ~Uncharge() { file.chargePending(-ptrdiff_t(bytes)); }
+        ~Uncharge() { file.cache().chargePending(-ptrdiff_t(bytes)); }
     } uncharge{file_, pendingCharge()};
     const std::unique_ptr<KeySorter> held = std::move(waiting_);
     const uint8_t* k = nullptr;
@@ -1029,10 +1037,10 @@ void Tag::applyPending() {
         while ((taken = held->next(k, recNo))) {
             const uint32_t leaf = insertNow(k, recNo, true);
             taken = false;
-            if (leaf != passed && passed != kNoPage) file_.passed(passed);
+            if (leaf != passed && passed != kNoPage) file_.cache().passed(passed);
             passed = leaf;
         }
-        file_.retirePassed();
+        file_.cache().retirePassed();
     } catch (...) {
         // What has not surely gone in waits for the next try (a full disk may have room by
         // then): none is lost, and one that did go in is not put in twice.
@@ -1044,7 +1052,7 @@ void Tag::applyPending() {
 }
 
 uint32_t Tag::insertNow(const uint8_t* k, uint32_t recNo, bool follow) {
-    file_.trimCache();
+    file_.cache().trim();
     const size_t len = size_t(info_.keyLength);
     const Target t{k, len, recNo, Target::Exact, appending_};
     std::vector<Step>& path = path_;
@@ -1185,7 +1193,7 @@ std::vector<IndexEntry> Tag::entries() {
 }
 
 void Tag::freeTree() {
-    file_.chargePending(-ptrdiff_t(pendingCharge()));
+    file_.cache().chargePending(-ptrdiff_t(pendingCharge()));
     waiting_.reset();
     std::vector<uint32_t> level{root_};
     for (int depth = 0; !level.empty(); ++depth) {
@@ -1198,7 +1206,7 @@ void Tag::freeTree() {
             const uint32_t off = level[i];
             if (i == 0 || !leaves) {
                 Node local;
-                const Node* n = file_.cachedNode(off);
+                const Node* n = file_.cache().find(off);
                 if (!n) {
                     file_.readNode(off, *this, local);
                     n = &local;

@@ -110,9 +110,9 @@ TEST_F(CdxCacheTest, StaysNearItsLimitAndKeepsTheIndexRight) {
         w.fieldPut("SALDO", double(rng() % 100000) / 100);
         if (i % 500 == 0) {
             w.commit();
-            ASSERT_EQ(cdx->pendingBytes(), 0u) << "nothing waits once committed";
+            ASSERT_EQ(cdx->cache().pendingBytes(), 0u) << "nothing waits once committed";
         }
-        most = std::max(most, cdx->cachedBytes() + cdx->pendingBytes());
+        most = std::max(most, cdx->cache().cachedBytes() + cdx->cache().pendingBytes());
     }
     // A few pages over the limit between two trims; interior nodes stay. Keys waiting to go
     // in count too.
@@ -147,7 +147,7 @@ TEST_F(CdxCacheTest, KeysInAscendingOrderGoStraightInAndOthersWait) {
             size_t most = 0;
             for (int i = 0; i < 2000; ++i) {
                 w.append();  // the record before goes into the tag
-                most = std::max(most, cdx->pendingBytes());
+                most = std::max(most, cdx->cache().pendingBytes());
                 w.fieldPut("NUMERO", double(ascending ? ++number : 10000 + rng() % 900000));
             }
             if (ascending)
@@ -178,16 +178,16 @@ TEST_F(CdxCacheTest, KeysPastTheirShareOfTheCacheWaitInTheirSortsFiles) {
     bool waited = false;
     for (const std::string& a : accounts) {
         w.append();  // the record before goes into the tags
-        const size_t pending = cdx->pendingBytes();
+        const size_t pending = cdx->cache().pendingBytes();
         ASSERT_TRUE(!waited || pending > 0) << "keys went in before the tags were used";
         waited = pending > 0;
         most = std::max(most, pending);
         w.fieldPut("CUENTA", a);
         w.fieldPut("NOMBRE", clientName(a));
     }
-    EXPECT_LE(most, cdx->pendingLimit());
+    EXPECT_LE(most, cdx->cache().pendingLimit());
     w.commit();
-    EXPECT_EQ(cdx->pendingBytes(), 0u);
+    EXPECT_EQ(cdx->cache().pendingBytes(), 0u);
     std::vector<std::string> sorted = accounts;
     std::sort(sorted.begin(), sorted.end());
     const auto trimmed = [&](const char* field) { return rt::rTrim(w.fieldGet(field).asString()); };
@@ -266,7 +266,7 @@ TEST_F(CdxCacheTest, AWalkHoldsOneLeafAndGivesEveryKeyBothWays) {
     for (w.goTop(); !w.eof(); w.skip()) {
         ASSERT_NE(it, accounts.end());
         ASSERT_EQ(at(), *it++);
-        most = std::max(most, cdx->cachedBytes());
+        most = std::max(most, cdx->cache().cachedBytes());
     }
     EXPECT_EQ(it, accounts.end());
     // The root, the nodes down to the first leaf and one leaf: far from the whole tag.
@@ -301,30 +301,30 @@ TEST_F(CdxCacheTest, ALongWalkPastTheCacheBorrowsFromItAndGivesItBack) {
         for (size_t i = 0; i < steps && !w.eof(); ++i, w.skip()) {
             EXPECT_EQ(account(), *it) << "step " << i;
             EXPECT_EQ(rt::rTrim(w.fieldGet("NOMBRE").asString()), clientName(*it++));
-            lentMost = std::max(lentMost, cdx->lent());
-            EXPECT_LE(cdx->cachedBytes() + cdx->lent(), kLimit + 64 * 1024);
+            lentMost = std::max(lentMost, cdx->cache().lent());
+            EXPECT_LE(cdx->cache().cachedBytes() + cdx->cache().lent(), kLimit + 64 * 1024);
             if (::testing::Test::HasFailure()) break;
         }
         return lentMost;
     };
     w.goTop();
     EXPECT_GT(walkChecking(accounts.begin(), 70000), 0u) << "a long walk borrows";
-    EXPECT_LE(cdx->lent(), kLimit / 4);
+    EXPECT_LE(cdx->cache().lent(), kLimit / 4);
     // A jump gives the loan back.
     const auto middle = std::next(accounts.begin(), 40000);
     ASSERT_TRUE(w.seek(rt::Value(*middle)));
     EXPECT_EQ(account(), *middle);
-    EXPECT_EQ(cdx->lent(), 0u);
+    EXPECT_EQ(cdx->cache().lent(), 0u);
     // Borrowing again, then rebuilt under the walk, which starts again at the top.
     walkChecking(middle, 39000);
-    ASSERT_GT(cdx->lent(), 0u);
+    ASSERT_GT(cdx->cache().lent(), 0u);
     w.reindex();
     cdx = dynamic_cast<cdx::File*>(w.indexFile());
     ASSERT_NE(cdx, nullptr);
-    EXPECT_EQ(cdx->lent(), 0u);
+    EXPECT_EQ(cdx->cache().lent(), 0u);
     EXPECT_GT(walkChecking(accounts.begin(), accounts.size()), 0u);
     EXPECT_TRUE(w.eof());
-    EXPECT_EQ(cdx->lent(), 0u) << "the walk's end gives the loan back";
+    EXPECT_EQ(cdx->cache().lent(), 0u) << "the walk's end gives the loan back";
 
     // A tag the cache has room for is taken into it by a walk that comes back to it, and a walk
     // on its leaves there borrows nothing: they are what the seeks after it come back to.
@@ -364,7 +364,7 @@ TEST_F(CdxCacheTest, SeeksSweepingPastTheCacheFindEveryKeyAndStepOn) {
         const size_t i = j * 31 % n;
         ASSERT_TRUE(w.seek(rt::Value(accounts[i]))) << accounts[i];
         ASSERT_EQ(at(), accounts[i]);
-        most = std::max(most, cdx->cachedBytes());
+        most = std::max(most, cdx->cache().cachedBytes());
         if (j % 97 == 0) {
             const auto next = std::next(unique.find(accounts[i]));
             w.skip();
@@ -412,13 +412,13 @@ TEST_F(CdxCacheTest, SweepsLargerThanTheCacheKeepWhatItHoldsAndAnotherTagTakesIt
     const size_t n = accounts.size();
     uint64_t epoch = 0;
     for (size_t j = 1; j <= 3 * n; ++j) {
-        if (j == 2 * n) epoch = cdx->epoch();  // the last third: some thirty sweeps
+        if (j == 2 * n) epoch = cdx->cache().epoch();  // the last third: some thirty sweeps
         ASSERT_TRUE(w.seek(rt::Value(accounts[j * 31 % n]))) << j;
     }
     // Interior nodes the sweeps no longer descend through may go, leaves hardly any: fewer
     // nodes go in thirty sweeps than the cache holds at once (each takes less than a page).
-    EXPECT_GT(cdx->cachedBytes(), kLimit / 2);
-    EXPECT_LT(cdx->epoch() - epoch, cdx->cachedBytes() / cdx::kPageSize)
+    EXPECT_GT(cdx->cache().cachedBytes(), kLimit / 2);
+    EXPECT_LT(cdx->cache().epoch() - epoch, cdx->cache().cachedBytes() / cdx::kPageSize)
         << "leaves left the cache for others of the same sweeps";
 
     w.setOrder("NOMBRE");
@@ -426,11 +426,11 @@ TEST_F(CdxCacheTest, SweepsLargerThanTheCacheKeepWhatItHoldsAndAnotherTagTakesIt
         for (size_t i = 0; i < n; i += n / 40)
             ASSERT_TRUE(w.seek(rt::Value(clientName(accounts[i])))) << round;
     // The few leaves sought and the nodes above them, where the cache was full of the sweeps'.
-    EXPECT_LT(cdx->cachedBytes(), kLimit / 2);
-    epoch = cdx->epoch();
+    EXPECT_LT(cdx->cache().cachedBytes(), kLimit / 2);
+    epoch = cdx->cache().epoch();
     for (size_t i = 0; i < n; i += n / 40)
         ASSERT_TRUE(w.seek(rt::Value(clientName(accounts[i]))));
-    EXPECT_EQ(cdx->epoch(), epoch);
+    EXPECT_EQ(cdx->cache().epoch(), epoch);
 }
 
 // Read system calls this process has made (0 where the system does not count them), those
@@ -486,7 +486,7 @@ TEST_F(CdxCacheTest, ATagWalkedAgainTakesTheCacheOverFromAnotherAndKeepsIt) {
         w.open(table, false, true);
         auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
         seekEveryName(tagNamed(cdx, "NOMBRE"));
-        nameBytes = cdx.cachedBytes();
+        nameBytes = cdx.cache().cachedBytes();
     }
     // Room for the name tag, not for both.
     const size_t limit = nameBytes * 3 / 2;
@@ -499,13 +499,13 @@ TEST_F(CdxCacheTest, ATagWalkedAgainTakesTheCacheOverFromAnotherAndKeepsIt) {
     for (int sweep = 0; sweep < 3; ++sweep)
         for (const std::string& account : accounts)
             ASSERT_NE(codes.seek(account), 0u);
-    ASSERT_GT(cdx.cachedBytes() + nameBytes, limit);
+    ASSERT_GT(cdx.cache().cachedBytes() + nameBytes, limit);
 
-    const uint64_t epoch = cdx.epoch();
-    const size_t before = cdx.cachedBytes();
+    const uint64_t epoch = cdx.cache().epoch();
+    const size_t before = cdx.cache().cachedBytes();
     ASSERT_EQ(walk(names), accounts.size());
-    EXPECT_EQ(cdx.epoch(), epoch) << "a first walk let nodes go";
-    EXPECT_LE(cdx.cachedBytes(), before + 4 * cdx::kPageSize);
+    EXPECT_EQ(cdx.cache().epoch(), epoch) << "a first walk let nodes go";
+    EXPECT_LE(cdx.cache().cachedBytes(), before + 4 * cdx::kPageSize);
 
     // The cache turns as the walks read outside it: what the code tag left goes within a few.
     for (int again = 0; again < 6; ++again)
@@ -515,19 +515,19 @@ TEST_F(CdxCacheTest, ATagWalkedAgainTakesTheCacheOverFromAnotherAndKeepsIt) {
     seekEveryName(names);
     EXPECT_EQ(readCalls() - reads, reads - counting)
         << "seeks read leaves the walks left outside the cache";
-    const uint64_t held = cdx.epoch();
+    const uint64_t held = cdx.cache().epoch();
     EXPECT_EQ(walk(names, true), accounts.size());
-    EXPECT_EQ(cdx.epoch(), held) << "a walk back let the leaves go";
+    EXPECT_EQ(cdx.cache().epoch(), held) << "a walk back let the leaves go";
 
     // Half of the name tag's room: the walks take in what the cache holds and keep it.
-    cdx.setCacheLimit(nameBytes / 2);
+    cdx.cache().setLimit(nameBytes / 2);
     for (int again = 0; again < 6; ++again)
         ASSERT_EQ(walk(names), accounts.size());
-    const uint64_t settled = cdx.epoch();
+    const uint64_t settled = cdx.cache().epoch();
     for (int again = 0; again < 6; ++again)
         ASSERT_EQ(walk(names), accounts.size());
-    EXPECT_GT(cdx.cachedBytes(), nameBytes / 4);
-    EXPECT_LT(cdx.epoch() - settled, cdx.cachedBytes() / cdx::kPageSize)
+    EXPECT_GT(cdx.cache().cachedBytes(), nameBytes / 4);
+    EXPECT_LT(cdx.cache().epoch() - settled, cdx.cache().cachedBytes() / cdx::kPageSize)
         << "leaves left the cache for others of the same walks";
 }
 
@@ -584,7 +584,7 @@ TEST_F(CdxCacheTest, ASeekAfterAChangeFindsTheLeafAsChanged) {
         // seeks read every page outside it again.
         auto& cdx = dynamic_cast<cdx::File&>(*w.indexFile());
         cdx.releaseCache();
-        cdx.setCacheLimit(1);
+        cdx.cache().setLimit(1);
         ASSERT_TRUE(w.seek(rt::Value(c.key))) << c.key;
         EXPECT_EQ(w.recNo(), c.rec);
         if (!c.gone.empty()) {
@@ -636,7 +636,7 @@ TEST_F(CdxCacheTest, AWalkFindsTheLeavesAheadOfItAsChanged) {
         w.fieldPut("CUENTA", (forward ? "1" : "9") + code(index).substr(1));
         w.commit();
         // Whatever the cache held goes at the next step: the leaves come from the file.
-        dynamic_cast<cdx::File&>(*w.indexFile()).setCacheLimit(1);
+        dynamic_cast<cdx::File&>(*w.indexFile()).cache().setLimit(1);
         ASSERT_TRUE(w.goTo(stoppedRec));
         ASSERT_EQ(at(), stoppedAt);
         std::vector<std::string> walked, expected;
@@ -690,10 +690,10 @@ TEST_F(PagedLeafTest, ASeekThroughTheCacheIntoALeafOnceReadOnItsPageFindsItsKey)
     IndexTag& tag = build();
     for (int k = 3000; k < 3040; ++k) {
         SCOPED_TRACE(k);
-        cdx().setCacheLimit(1);
+        cdx().cache().setLimit(1);
         ASSERT_EQ(tag.seek(encodeCharKey(code(k), kLen)), uint32_t(k + 1));
         ASSERT_EQ(tag.first(), 1u);
-        cdx().setCacheLimit(size_t(64) << 20);
+        cdx().cache().setLimit(size_t(64) << 20);
         ASSERT_EQ(tag.seek(encodeCharKey(code(k + 1), kLen)), uint32_t(k + 2));
         EXPECT_EQ(tag.current().key, encodeCharKey(code(k + 1), kLen));
     }
@@ -727,7 +727,7 @@ TEST_F(PagedLeafTest, AWalkOnAPageGoesOnAfterAKeyGoesInBeforeIt) {
 // descends again.
 TEST_F(PagedLeafTest, SeeksGoingUpOnPagesFindEachKey) {
     IndexTag& tag = build();
-    cdx().setCacheLimit(1);
+    cdx().cache().setLimit(1);
     auto key = [](const std::string& k) { return encodeCharKey(k, kLen); };
     for (const int stride : {1, 2, 5, 31, 150}) {
         SCOPED_TRACE(stride);
@@ -770,11 +770,11 @@ TEST_F(CdxCacheTest, CountingThroughATagLargerThanTheCacheKeepsWithinIt) {
     ASSERT_TRUE(w.seek(rt::Value(sorted[4000])));
     EXPECT_EQ(w.keyCount(), sorted.size());
     EXPECT_EQ(w.keyNo(), 4001u);
-    EXPECT_LE(cdx.cachedBytes(), kLimit + 1024);
+    EXPECT_LE(cdx.cache().cachedBytes(), kLimit + 1024);
     for (const uint64_t n : {uint64_t(1), uint64_t(2999), uint64_t(6000)}) {
         ASSERT_TRUE(w.gotoKeyNo(n));
         EXPECT_EQ(at(), sorted[n - 1]);
-        EXPECT_LE(cdx.cachedBytes(), kLimit + 4096);
+        EXPECT_LE(cdx.cache().cachedBytes(), kLimit + 4096);
     }
 }
 

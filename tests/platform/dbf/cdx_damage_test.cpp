@@ -134,7 +134,7 @@ TEST(CdxDamagedChainTest, ASeekPastTheLeafOfThePositionLandsWhereTheTreeSays) {
             std::string{char(third), char(third >> 8), char(third >> 16), char(third >> 24)});
         testsupport::writeBytes(cdx, data);
         auto file = openStructuralIndex(table, false, true);
-        if (!cached) dynamic_cast<cdx::File&>(*file).setCacheLimit(1);
+        if (!cached) dynamic_cast<cdx::File&>(*file).cache().setLimit(1);
         IndexTag& tag = *file->tags()[0];
         tag.seek(sorted[inFirst + inSecond + 5].first);  // the third leaf into the cache
         ASSERT_EQ(tag.seek(sorted[0].first), sorted[0].second);
