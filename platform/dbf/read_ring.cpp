@@ -23,7 +23,13 @@ unsigned* at(void* base, uint32_t offset) {
     return reinterpret_cast<unsigned*>(static_cast<char*>(base) + offset);
 }
 
+long enterRing(int ring, unsigned toSubmit, unsigned minComplete, unsigned flags) {
+    return ::syscall(__NR_io_uring_enter, ring, toSubmit, minComplete, flags, nullptr, 0);
+}
+
 }  // namespace
+
+const ReadRing::System ReadRing::kSystem{enterRing, RWF_NOWAIT};
 
 ReadRing::~ReadRing() {
     tearDown();
@@ -78,40 +84,47 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
     if (ring_ >= 0 && owner_ != ::getpid()) tearDown();
     if (ring_ < 0 && !setUp()) return 0;
     auto* sqes = static_cast<io_uring_sqe*>(sqes_);
-    unsigned tail = *sqTail_;
-    for (size_t i = 0; i < n; ++i) {
+    const unsigned first = *sqTail_;
+    unsigned tail = first;
+    auto push = [&](uint8_t opcode, uint64_t data) -> io_uring_sqe& {
         const unsigned slot = tail & sqMask_;
         io_uring_sqe& e = sqes[slot];
         std::memset(&e, 0, sizeof e);
-        e.opcode = IORING_OP_READ;
+        e.opcode = opcode;
+        e.user_data = data;
+        sqArray_[slot] = slot;
+        ++tail;
+        return e;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        io_uring_sqe& e = push(IORING_OP_READ, i);
         e.fd = fd;
         e.off = pieces[i].offset;
         e.addr = reinterpret_cast<uintptr_t>(pieces[i].out);
         e.len = pieces[i].length;
-        e.rw_flags = RWF_NOWAIT;
-        e.user_data = i;
-        sqArray_[slot] = slot;
-        ++tail;
+        e.rw_flags = system_.readFlags;
     }
     __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
+
     auto* cqes = static_cast<io_uring_cqe*>(cqes_);
-    size_t completed = 0, got = 0;
+    constexpr uint64_t kCancelling = ~uint64_t(0);
+    bool landed[kMaxPieces] = {};
+    size_t open = n, cancels = 0, got = 0;
     bool refused = false;
-    while (completed < n) {
-        const unsigned waiting = tail - __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
-        const long r = ::syscall(__NR_io_uring_enter, ring_, waiting, unsigned(n - completed),
-                                 IORING_ENTER_GETEVENTS, nullptr, 0);
-        if (r < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
-            // The ring no longer works: what it has not read is read the ordinary way.
-            usable_ = false;
-            return got;
-        }
+    auto reap = [&] {
         unsigned head = *cqHead_;
         const unsigned end = __atomic_load_n(cqTail_, __ATOMIC_ACQUIRE);
-        for (; head != end; ++head, ++completed) {
+        for (; head != end; ++head) {
             const io_uring_cqe& c = cqes[head & cqMask_];
+            if (c.user_data == kCancelling) {
+                --cancels;
+                continue;
+            }
             const size_t i = size_t(c.user_data);
-            if (i < n && c.res >= 0 && uint32_t(c.res) == pieces[i].length) {
+            if (i >= n || landed[i]) continue;
+            landed[i] = true;
+            --open;
+            if (c.res >= 0 && uint32_t(c.res) == pieces[i].length) {
                 done[i] = true;
                 ++got;
             } else if (c.res == -EOPNOTSUPP || c.res == -EINVAL) {
@@ -119,9 +132,60 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
             }
         }
         __atomic_store_n(cqHead_, head, __ATOMIC_RELEASE);
+    };
+    auto enter = [&](unsigned minComplete) {
+        const unsigned waiting = tail - __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
+        const long r = system_.enter(ring_, waiting, minComplete, IORING_ENTER_GETEVENTS);
+        return r >= 0 || errno == EINTR || errno == EAGAIN || errno == EBUSY;
+    };
+    bool broken = false;
+    while (open > 0 && !broken) {
+        broken = !enter(unsigned(open));
+        reap();
+    }
+    if (broken) {
+        // The ring no longer works: what it has not read is read the ordinary way. Reads it
+        // took are still under way, into the caller's buffers: they are cancelled, and waited
+        // for, before the buffers go back.
+        usable_ = false;
+        tail = withdraw(first, tail, landed, open);
+        for (size_t i = 0; i < n; ++i)
+            if (!landed[i]) {
+                push(IORING_OP_ASYNC_CANCEL, kCancelling).addr = i;
+                ++cancels;
+            }
+        __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
+        while (open > 0 || cancels > 0) {
+            if (!enter(1)) {
+                // Not even waiting works: cancels it did not take are taken back, and the
+                // completions are watched for where the system puts them, a sleep's return
+                // letting it finish those it leaves to this thread.
+                const unsigned taken = __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
+                cancels -= std::min<size_t>(cancels, tail - taken);
+                tail = taken;
+                __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
+                ::usleep(1000);
+            }
+            reap();
+        }
     }
     if (refused) usable_ = false;
     return got;
+}
+
+unsigned ReadRing::withdraw(unsigned first, unsigned tail, bool* landed, size_t& open) {
+    // The system takes entries only within io_uring_enter(), on this thread: those past the
+    // head it has not seen, and are the ring's own to take back.
+    const unsigned taken = __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
+    for (unsigned at = taken; at != tail; ++at) {
+        const size_t i = at - first;
+        if (!landed[i]) {
+            landed[i] = true;
+            --open;
+        }
+    }
+    __atomic_store_n(sqTail_, taken, __ATOMIC_RELEASE);
+    return taken;
 }
 
 }  // namespace dbf

@@ -26,7 +26,16 @@ class ReadRing {
         uint32_t length;
     };
 
-    ReadRing() = default;
+    // What the ring asks of the system: the call that submits reads and waits for them, and
+    // the flags each read carries. Tests put in a call that fails when told, and reads that
+    // may wait (of a pipe), to leave reads in flight when the call fails.
+    struct System {
+        long (*enter)(int ring, unsigned toSubmit, unsigned minComplete, unsigned flags);
+        int readFlags;
+    };
+    static const System kSystem;
+
+    explicit ReadRing(System system = kSystem) : system_(system) {}
     ~ReadRing();
     ReadRing(const ReadRing&) = delete;
     ReadRing& operator=(const ReadRing&) = delete;
@@ -34,13 +43,18 @@ class ReadRing {
     // False once the system or the file refused: reading alone is then the only way.
     bool usable() const { return usable_; }
     // Reads up to kMaxPieces pieces of the file `fd`; done[i] tells whether piece i was read
-    // whole. Returns how many were.
+    // whole. Returns how many were. Whatever happens, every read it submitted has landed or
+    // been cancelled when it returns: the pieces' buffers are the caller's again.
     size_t read(int fd, const Piece* pieces, size_t n, bool* done);
 
   private:
     bool setUp();
     void tearDown();
+    // Takes back the reads the system has not taken yet (the ring's entries from its head on);
+    // returns the new tail.
+    unsigned withdraw(unsigned first, unsigned tail, bool* landed, size_t& open);
 
+    System system_;
     bool usable_ = true;
     int ring_ = -1;
     pid_t owner_ = 0;  // the process that set the ring up

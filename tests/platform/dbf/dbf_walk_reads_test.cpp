@@ -3,9 +3,15 @@
 // give the record's latest bytes, and pieces read together must be the file's own.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +57,57 @@ TEST_F(TableTest, PiecesReadTogetherAreTheFilesBytes) {
         EXPECT_EQ(out[i], bytes.substr(pieces[i].offset, out[i].size())) << "piece " << i;
     }
     EXPECT_FALSE(done[pieces.size() - 1]) << "a piece cut short by the end of the file";
+}
+
+// The ring's system call failing once it has handed the system `taken` reads, as a ring that
+// stops working with reads under way; the calls after it work, to cancel them and wait.
+struct FailingRing {
+    static inline unsigned taken = 0;
+    static inline int calls = 0;
+    static long enter(int ring, unsigned toSubmit, unsigned minComplete, unsigned flags) {
+        if (++calls > 1) return ReadRing::kSystem.enter(ring, toSubmit, minComplete, flags);
+        ReadRing::kSystem.enter(ring, std::min(toSubmit, taken), 0, 0);
+        errno = EIO;
+        return -1;
+    }
+};
+
+// Reads of a pipe nobody has written to yet wait (this ring's reads may), so they are still
+// under way when the call fails: the failure comes once the system took all four, or only the
+// first.
+TEST(ReadRingTest, AFailedRingReturnsOnlyOnceNoReadOfItsOwnIsUnderWay) {
+    for (unsigned taken : {4u, 1u}) {
+        SCOPED_TRACE("reads taken: " + std::to_string(taken));
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        FailingRing::taken = taken;
+        FailingRing::calls = 0;
+        {
+            ReadRing ring({FailingRing::enter, 0});
+            std::vector<std::unique_ptr<char[]>> out;
+            std::vector<ReadRing::Piece> pieces;
+            for (int i = 0; i < 4; ++i) {
+                out.push_back(std::make_unique<char[]>(16));
+                std::memset(out.back().get(), '-', 16);
+                pieces.push_back({0, out.back().get(), 16});
+            }
+            bool done[4];
+            EXPECT_EQ(ring.read(pipe[0], pieces.data(), pieces.size(), done), 0u);
+            if (FailingRing::calls == 0) GTEST_SKIP() << "this system has no io_uring";
+            EXPECT_FALSE(ring.usable()) << "a ring that failed is used no more";
+            // The buffers are freed: a read landing in them now would write freed memory.
+            out.clear();
+            // What is written to the pipe now stays the pipe's: no read of the ring takes it.
+            ASSERT_EQ(::write(pipe[1], "tarde", 5), 5);
+            pollfd p{pipe[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 1000), 1) << "a read of the ring took what came after it";
+            char got[5];
+            ASSERT_EQ(::read(pipe[0], got, 5), 5);
+            EXPECT_EQ(std::string(got, 5), "tarde");
+        }
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+    }
 }
 
 class WalkReadsTest : public TableTest {
