@@ -380,9 +380,11 @@ void Node::insertAt(size_t i, const uint8_t* k, uint32_t rec, uint32_t child) {
         const int p = sharedLength(k, prefix(), prefixLength);
         keyEnd = uint8_t(std::max(int(keyEnd), keyLength - trailingCount(k, keyLength, filler())));
         const int w = std::max(0, keyEnd - p);
+        // Room for a few more, not for the capacity the old layout had: a block kept from a
+        // larger node holds thousands of narrow keys, which wider ones would need a block
+        // past what a node may have for.
         if (p != prefixLength || w != width || wanted != recBits_ || n == capacity_)
-            reshape(n == capacity_ ? n + kGrowth : capacity_, p, w, wanted,
-                    p != prefixLength ? k : nullptr);
+            reshape(n + kGrowth, p, w, wanted, p != prefixLength ? k : nullptr);
     }
     uint8_t* recs = block_.get();
     moveBitsUp(recs, i * recBits_, n * recBits_, recBits_);

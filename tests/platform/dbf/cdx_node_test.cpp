@@ -227,6 +227,36 @@ TEST(NodeLayoutTest, ANumberNeedingMoreBitsWidensEveryEntry) {
     }
 }
 
+// A node takes over the block of a larger one (a spare from the cache, a node that was built):
+// holding only keys alike, it counts room there for tens of thousands of them, and a key that
+// widens it then gets a block for the entries it holds, not for that count.
+TEST(NodeLayoutTest, AKeyWideningANodeInABlockKeptFromALargerOneFitsIt) {
+    Node n;
+    n.keyLength = 64;
+    n.leaf = true;
+    n.setFiller(' ');
+    const std::string whole(64, 'W');
+    for (uint32_t i = 0; i < 4000; ++i)
+        n.push(reinterpret_cast<const uint8_t*>(whole.data()), i + 1);
+    n.clear();
+    std::vector<std::string> keys;
+    for (const char c : {'B', 'B', 'A'}) {
+        std::string k(64, ' ');
+        k[0] = c;
+        if (keys.size() == 2) k = std::string(63, 'A') + "Z";  // wider than the others
+        keys.push_back(k);
+    }
+    n.insertAt(0, reinterpret_cast<const uint8_t*>(keys[0].data()), 1);
+    n.insertAt(1, reinterpret_cast<const uint8_t*>(keys[1].data()), 2);
+    n.insertAt(0, reinterpret_cast<const uint8_t*>(keys[2].data()), 3);
+    ASSERT_EQ(n.count(), 3u);
+    KeyBuffer buf;
+    for (const auto& [i, want] : std::vector<std::pair<size_t, size_t>>{{0, 2}, {1, 0}, {2, 1}}) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(n.key(i, buf)), 64), keys[want]);
+        EXPECT_EQ(n.rec(i), want + 1);
+    }
+}
+
 // What the short layout is for: keys that differ in a few bytes of many take about those bytes.
 TEST(LeafLayoutTest, KeysSharingTheirStartTakeOnlyWhatTheyDoNotShare) {
     Node n;
