@@ -59,6 +59,7 @@ void radixSort(Item* a, Item* spare, size_t n, int depth, int bytes, const Less&
 
 constexpr size_t kRunBuffer = 64 * 1024;
 constexpr size_t kPrefault = 256 * 1024;
+constexpr size_t kFirstBuffer = 16 * 1024;
 // Entries fetched ahead of their use where the order jumps about the buffer.
 constexpr size_t kAhead = 8;
 
@@ -146,15 +147,21 @@ void KeySorter::add(std::string_view key, uint32_t recNo) {
     if (key.size() != size_t(len_))
         throw IndexError("key of " + std::to_string(key.size()) + " bytes, the tag's are " +
                          std::to_string(len_));
-    // Taken whole at once: a growing buffer would hold its old and new copies together. Pages
-    // never written are not resident.
-    if (buffer_.capacity() == 0) {
-        buffer_.reserve(capacity_ * stride_);
-        prefaulted_ = 0;
-    }
+    // A few entries first, from the heap: the keys waiting to go into a tag until the next
+    // commit, which may come after each change, are often one or two, and taking and giving
+    // back megabytes from the system for them cost each commit more than its change. Past
+    // those, taken whole at once: a growing buffer would hold its old and new copies together.
+    // Pages never written are not resident.
     const size_t at = buffer_.size();
+    if (at + stride_ > buffer_.capacity()) {
+        const size_t first = std::max<size_t>(1, kFirstBuffer / stride_);
+        buffer_.reserve((buffer_.capacity() == 0 ? std::min(capacity_, first) : capacity_) *
+                        stride_);
+        prefaulted_ =
+            buffer_.capacity() < SystemPages<uint8_t>::kFromSystem ? buffer_.capacity() : at;
+    }
     // Its pages are put in place a piece at a time, ahead of the entries: a sort of a few keys
-    // (those waiting to go into a tag) takes no more than it uses.
+    // takes no more than it uses.
     if (at + stride_ > prefaulted_) {
         const size_t upto = std::min(buffer_.capacity(), at + stride_ + kPrefault);
         prefault(buffer_.data() + prefaulted_, upto - prefaulted_);
