@@ -42,12 +42,6 @@ class PageCache {
         Node* n = chunks_[chunk][page & ((size_t(1) << kChunkBits) - 1)].get();
         return n && n->keyLength ? n : nullptr;
     }
-    // The same, counted as a use: the node is not idle.
-    Node* use(uint32_t offset) const {
-        Node* n = find(offset);
-        if (n) n->idle = 0;
-        return n;
-    }
     // Room for the page at `offset`, not yet loaded: the file decodes the page into it and
     // then charges it with hold().
     Node& slot(uint32_t offset);

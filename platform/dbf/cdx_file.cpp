@@ -114,9 +114,10 @@ void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
 }
 
 Node& File::node(uint32_t offset, const Tag& tag, Heading heading) {
-    if (Node* c = cache_.use(offset)) {
+    if (Node* c = cache_.find(offset)) {
         if (c->keyLength != tag.info().keyLength)
             damaged("page " + std::to_string(offset) + " belongs to two tags");
+        c->idle = 0;
         return *c;
     }
     Node& n = cache_.slot(offset);

@@ -108,7 +108,6 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
 
     auto* cqes = static_cast<io_uring_cqe*>(cqes_);
     constexpr uint64_t kCancelling = ~uint64_t(0);
-    bool landed[kMaxPieces] = {};
     size_t open = n, cancels = 0, got = 0;
     bool refused = false;
     auto reap = [&] {
@@ -120,11 +119,9 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
                 --cancels;
                 continue;
             }
-            const size_t i = size_t(c.user_data);
-            if (i >= n || landed[i]) continue;
-            landed[i] = true;
             --open;
-            if (c.res >= 0 && uint32_t(c.res) == pieces[i].length) {
+            const size_t i = size_t(c.user_data);
+            if (i < n && c.res >= 0 && uint32_t(c.res) == pieces[i].length) {
                 done[i] = true;
                 ++got;
             } else if (c.res == -EOPNOTSUPP || c.res == -EINVAL) {
@@ -148,22 +145,20 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
         // took are still under way, into the caller's buffers: they are cancelled, and waited
         // for, before the buffers go back.
         usable_ = false;
-        tail = withdraw(first, tail, landed, open);
-        for (size_t i = 0; i < n; ++i)
-            if (!landed[i]) {
-                push(IORING_OP_ASYNC_CANCEL, kCancelling).addr = i;
-                ++cancels;
-            }
+        open -= withdraw(tail);
+        // Every read the system took is cancelled: one that has landed answers that it found
+        // nothing to cancel.
+        const unsigned taken = tail;
+        for (unsigned at = first; open > 0 && at != taken; ++at) {
+            push(IORING_OP_ASYNC_CANCEL, kCancelling).addr = at - first;
+            ++cancels;
+        }
         __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
         while (open > 0 || cancels > 0) {
             if (!enter(1)) {
-                // Not even waiting works: cancels it did not take are taken back, and the
-                // completions are watched for where the system puts them, a sleep's return
-                // letting it finish those it leaves to this thread.
-                const unsigned taken = __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
-                cancels -= std::min<size_t>(cancels, tail - taken);
-                tail = taken;
-                __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
+                // Not even waiting works: the completions are watched for where the system
+                // puts them, a sleep's return letting it finish those it leaves to this thread.
+                cancels -= withdraw(tail);
                 ::usleep(1000);
             }
             reap();
@@ -173,19 +168,14 @@ size_t ReadRing::read(int fd, const Piece* pieces, size_t n, bool* done) {
     return got;
 }
 
-unsigned ReadRing::withdraw(unsigned first, unsigned tail, bool* landed, size_t& open) {
-    // The system takes entries only within io_uring_enter(), on this thread: those past the
-    // head it has not seen, and are the ring's own to take back.
+unsigned ReadRing::withdraw(unsigned& tail) {
+    // The system takes entries only within io_uring_enter(), on this thread: those from its
+    // head on it has not seen, and are the ring's own to take back.
     const unsigned taken = __atomic_load_n(sqHead_, __ATOMIC_ACQUIRE);
-    for (unsigned at = taken; at != tail; ++at) {
-        const size_t i = at - first;
-        if (!landed[i]) {
-            landed[i] = true;
-            --open;
-        }
-    }
-    __atomic_store_n(sqTail_, taken, __ATOMIC_RELEASE);
-    return taken;
+    const unsigned back = tail - taken;
+    tail = taken;
+    __atomic_store_n(sqTail_, tail, __ATOMIC_RELEASE);
+    return back;
 }
 
 }  // namespace dbf

@@ -50,9 +50,9 @@ class ReadRing {
   private:
     bool setUp();
     void tearDown();
-    // Takes back the reads the system has not taken yet (the ring's entries from its head on);
-    // returns the new tail.
-    unsigned withdraw(unsigned first, unsigned tail, bool* landed, size_t& open);
+    // Takes back the entries the system has not taken yet, moving `tail` back to its head;
+    // returns how many.
+    unsigned withdraw(unsigned& tail);
 
     System system_;
     bool usable_ = true;
