@@ -76,7 +76,7 @@ TableFile::TableFile(File file, bool shared) : file_(std::move(file)), shared_(s
               file_.path().filename().string() + ": not a valid table (" + e.what() + ")", "OPEN",
               file_.path());
     }
-    fixedHeader_ = bytes.substr(0, kHeaderSize);
+    fixedHeader_ = headerSeen_ = bytes.substr(0, kHeaderSize);
     count_ = diskCount_ = countFromFile(header_.recordCount);
     indexedLocks_ = (header_.flags & kFlagStructuralIndex) != 0;
 }
@@ -394,6 +394,7 @@ void TableFile::writeHeaderFields() {
         fixedHeader_[4 + i] = static_cast<char>(count_ >> (8 * i));
     header_.recordCount = count_;
     file_.writeAt(0, fixedHeader_.data(), kHeaderSize);
+    headerSeen_ = fixedHeader_;
     headerDirty_ = false;
 }
 
@@ -402,6 +403,13 @@ void TableFile::flush() {
     writePending();
     if (!headerDirty_) return;
     if (shared_) {
+        // A shared append writes the count at once; a record changed alone leaves the header as
+        // it was, unless the date it carries is not today's: no lock, no read, no write.
+        if (std::equal(fixedHeader_.begin(), fixedHeader_.begin() + 4, headerSeen_.begin()) &&
+            std::equal(fixedHeader_.begin() + 8, fixedHeader_.end(), headerSeen_.begin() + 8)) {
+            headerDirty_ = false;
+            return;
+        }
         // Others may have appended since: write their count, not a stale one.
         lockAppend();
         refreshCount();

@@ -119,6 +119,7 @@ class TableFile {
     File file_;
     TableHeader header_;
     std::string fixedHeader_;  // the file's own first 32 bytes, patched on write
+    std::string headerSeen_;   // those bytes as last read or written here
     bool shared_ = false;
     uint32_t count_ = 0;
     uint32_t diskCount_ = 0;  // records that are in the file
