@@ -1,0 +1,270 @@
+/*
+ * Harbour's side of bench/shared_peers.sh: DBFCDX processes in the FoxPro lock scheme on the
+ * table that build/bench/shared_peer makes and shares at the same moment. The same modes and
+ * the same work as that program, in the same order with the same random numbers:
+ *    shared work TABLE WRITER OPS MIX [exclusive]
+ *    shared read TABLE STOPFILE
+ *    shared check TABLE
+ * A worker's last line: "appends increments renames seeks missed milliseconds". The check
+ * walks every tag as this engine reads it and every memo, and ends with "check ok" or
+ * "check FAILED". An internal error of this engine (as "wrong parent key") ends the process
+ * with a status other than 0.
+ */
+
+#include "dbinfo.ch"
+
+REQUEST DBFCDX
+
+#define COUNTERS     8
+#define WRITER_BASE  1000000
+
+STATIC s_nSeed
+
+PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
+
+   LOCAL nStatus := 2
+
+   rddSetDefault( "DBFCDX" )
+   rddInfo( RDDI_LOCKSCHEME, DB_DBFLOCK_VFP, "DBFCDX" )
+   /* The other engine names the memo and the index as the table, in capitals. */
+   rddInfo( RDDI_MEMOEXT, ".FPT", "DBFCDX" )
+   rddInfo( RDDI_ORDBAGEXT, ".CDX", "DBFCDX" )
+   Set( _SET_EXCLUSIVE, .F. )
+   Set( _SET_DELETED, .F. )
+
+   DO CASE
+   CASE cMode == "work"
+      nStatus := Work( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), cArg3 == "office", ;
+                       ! Empty( cArg4 ) .AND. cArg4 == "exclusive" )
+   CASE cMode == "read"
+      nStatus := Reader( cTable, cArg1 )
+   CASE cMode == "check"
+      nStatus := Check( cTable )
+   OTHERWISE
+      OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
+   ENDCASE
+   ErrorLevel( nStatus )
+
+   RETURN
+
+STATIC FUNCTION Rand( n )
+   s_nSeed := ( s_nSeed * 1103515245 + 12345 ) % 2147483648
+   RETURN s_nSeed % n
+
+/* Whole numbers as digits alone, whatever their type here. */
+STATIC FUNCTION Digits( n )
+   RETURN LTrim( Str( n, 12, 0 ) )
+
+STATIC FUNCTION NameOf( nId, nVersion )
+   RETURN Chr( 65 + ( nId * 7 + nVersion * 13 ) % 26 ) + " " + Digits( nId ) + " V" + ;
+      Digits( nVersion )
+
+STATIC FUNCTION MemoOf( nId, cName )
+   RETURN "ID " + Digits( nId ) + " NAME " + cName + " " + ;
+      Replicate( ".", ( nId * 37 + Len( cName ) * 11 ) % 600 )
+
+STATIC PROCEDURE Put( nId, cName )
+   FIELD->ID := nId
+   FIELD->NAME := cName
+   FIELD->NOTES := MemoOf( nId, cName )
+   RETURN
+
+/* Another may hold the record a moment: the lock is asked again until it is had. */
+STATIC FUNCTION LockHere()
+   LOCAL i
+   FOR i := 1 TO 1000000
+      IF dbRLock()
+         RETURN .T.
+      ENDIF
+      IF i > 100
+         hb_idleSleep( 0.00005 )
+      ENDIF
+   NEXT
+   RETURN .F.
+
+STATIC FUNCTION Work( cTable, nWriter, nOps, lOffice, lExclusive )
+
+   LOCAL nStart := hb_MilliSeconds()
+   LOCAL aOwn := {}, nOp, nId, cName, i
+   LOCAL nAppends := 0, nIncrements := 0, nRenames := 0, nSeeks := 0, nMissed := 0
+   LOCAL bSeekOwn := {|| SeekOwn( aOwn, nWriter, @nSeeks, @nMissed ) }
+
+   s_nSeed := nWriter * 7919 + 1
+   dbUseArea( .T., "DBFCDX", cTable, "T", ! lExclusive, .F. )
+   IF NetErr()
+      OutErr( "cannot open " + cTable + hb_eol() )
+      RETURN 2
+   ENDIF
+
+   FOR nOp := 0 TO nOps - 1
+      DO CASE
+      CASE nOp % 4 == 0
+         nId := nWriter * WRITER_BASE + Len( aOwn ) + 1
+         DO WHILE .T.
+            dbAppend()
+            IF ! NetErr()
+               EXIT
+            ENDIF
+            hb_idleSleep( 0.0001 )
+         ENDDO
+         cName := NameOf( nId, 0 )
+         Put( nId, cName )
+         FIELD->CNT := 0
+         dbCommit()
+         dbUnlock()
+         AAdd( aOwn, { RecNo(), cName } )
+         ++nAppends
+      CASE nOp % 4 == 1
+         dbGoto( 1 + Rand( COUNTERS ) )
+         IF ! LockHere()
+            RETURN 3
+         ENDIF
+         FIELD->CNT := FIELD->CNT + 1
+         dbCommit()
+         dbUnlock()
+         ++nIncrements
+      CASE nOp % 4 == 2 .AND. lOffice .AND. Len( aOwn ) > 0
+         i := Rand( Len( aOwn ) ) + 1
+         nId := nWriter * WRITER_BASE + i
+         dbGoto( aOwn[ i ][ 1 ] )
+         IF ! LockHere()
+            RETURN 3
+         ENDIF
+         cName := NameOf( nId, nOp )
+         Put( nId, cName )
+         dbCommit()
+         dbUnlock()
+         aOwn[ i ][ 2 ] := cName
+         ++nRenames
+      OTHERWISE
+         Eval( bSeekOwn )
+      ENDCASE
+   NEXT
+   dbCloseArea()
+
+   OutStd( hb_ntos( nAppends ) + " " + hb_ntos( nIncrements ) + " " + hb_ntos( nRenames ) + " " + ;
+      hb_ntos( nSeeks ) + " " + hb_ntos( nMissed ) + " " + hb_ntos( hb_MilliSeconds() - nStart ) + ;
+      hb_eol() )
+
+   RETURN iif( nMissed == 0, 0, 4 )
+
+STATIC PROCEDURE SeekOwn( aOwn, nWriter, nSeeks, nMissed )
+
+   LOCAL i, nId
+
+   IF Len( aOwn ) == 0
+      RETURN
+   ENDIF
+   i := Rand( Len( aOwn ) ) + 1
+   nId := nWriter * WRITER_BASE + i
+   ordSetFocus( "ID" )
+   IF ! ( dbSeek( nId ) .AND. RecNo() == aOwn[ i ][ 1 ] )
+      ++nMissed
+   ENDIF
+   ordSetFocus( "NAME" )
+   IF ! ( dbSeek( PadR( aOwn[ i ][ 2 ], 24 ) ) .AND. FIELD->ID == nId )
+      ++nMissed
+   ENDIF
+   nSeeks += 2
+
+   RETURN
+
+/* A reader opened shared and read-only while the others write: the counters stay in reach, so
+   does each record another appended since (its ID, once written, never changes), and the tags
+   can be walked. */
+STATIC FUNCTION Reader( cTable, cStop )
+
+   LOCAL nSeeks := 0, nMissed := 0, nId, nWalks := 0, nRec, nTries
+
+   s_nSeed := 12345
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .T. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   DO WHILE ! hb_FileExists( cStop )
+      FOR nId := 1 TO COUNTERS
+         ordSetFocus( "ID" )
+         IF ! dbSeek( nId )
+            ++nMissed
+         ENDIF
+         ordSetFocus( "NAME" )
+         IF ! dbSeek( PadR( "COUNTER " + hb_ntos( nId ), 24 ) )
+            ++nMissed
+         ENDIF
+         nSeeks += 2
+      NEXT
+      nRec := LastRec() - Rand( Min( LastRec(), 200 ) )
+      dbGoto( nRec )
+      nId := FIELD->ID
+      /* This engine writes a record before its keys: they may come a moment later. */
+      IF nId > 0
+         ordSetFocus( "ID" )
+         nTries := 0
+         DO WHILE ! ( dbSeek( nId ) .AND. RecNo() == nRec ) .AND. ++nTries < 200
+            hb_idleSleep( 0.001 )
+         ENDDO
+         IF nTries == 200
+            ++nMissed
+         ENDIF
+         ++nSeeks
+      ENDIF
+      /* Now and then a stretch of the name tag from a random point. */
+      IF ++nWalks % 10 == 0
+         ordSetFocus( "NAME" )
+         dbSeek( Chr( 65 + nWalks % 26 ), .T. )
+         dbSkip( 50 )
+      ENDIF
+   ENDDO
+   dbCloseArea()
+   OutStd( "0 0 0 " + hb_ntos( nSeeks ) + " " + hb_ntos( nMissed ) + " 0" + hb_eol() )
+
+   RETURN iif( nMissed == 0, 0, 4 )
+
+STATIC FUNCTION Check( cTable )
+
+   LOCAL nFaults := 0, aTag, nCount, xKey, xPrev, nPrevRec, cKey, cNotes
+
+   dbUseArea( .T., "DBFCDX", cTable, "T", .F., .T. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   ordSetFocus( 0 )
+   dbGoTop()
+   DO WHILE ! Eof()
+      cNotes := FIELD->NOTES
+      IF ! cNotes == MemoOf( FIELD->ID, RTrim( FIELD->NAME ) )
+         nFaults := Fault( nFaults, "record " + hb_ntos( RecNo() ) + ": memo " + Left( cNotes, 40 ) )
+      ENDIF
+      dbSkip()
+   ENDDO
+   FOR EACH aTag IN { "ID", "NAME", "CNT" }
+      ordSetFocus( aTag )
+      cKey := ordKey()
+      nCount := 0
+      xPrev := NIL
+      dbGoTop()
+      DO WHILE ! Eof()
+         xKey := &cKey
+         IF xPrev != NIL .AND. ( xKey < xPrev .OR. ( xKey == xPrev .AND. RecNo() < nPrevRec ) )
+            nFaults := Fault( nFaults, "tag " + aTag + ": record " + hb_ntos( RecNo() ) + " out of order" )
+         ENDIF
+         xPrev := xKey
+         nPrevRec := RecNo()
+         ++nCount
+         dbSkip()
+      ENDDO
+      IF nCount != LastRec() .OR. ordKeyCount() != LastRec()
+         nFaults := Fault( nFaults, "tag " + aTag + ": " + hb_ntos( nCount ) + " keys walked, " + ;
+            hb_ntos( ordKeyCount() ) + " counted, " + hb_ntos( LastRec() ) + " records" )
+      ENDIF
+   NEXT
+   dbCloseArea()
+   OutStd( "check " + iif( nFaults == 0, "ok", "FAILED" ) + hb_eol() )
+
+   RETURN iif( nFaults == 0, 0, 1 )
+
+STATIC FUNCTION Fault( nFaults, cWhat )
+   IF nFaults < 20
+      OutStd( cWhat + hb_eol() )
+   ENDIF
+   RETURN nFaults + 1
