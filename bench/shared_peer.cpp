@@ -61,10 +61,9 @@ void put(dbf::WorkArea& w, uint32_t id, const std::string& name) {
 int create(const std::filesystem::path& table, int filler) {
     std::filesystem::path cdx = table;
     std::filesystem::remove(cdx.replace_extension(".CDX"));
-    dbf::WorkArea::create(table, {{"ID", 'N', 10, 0},
-                                  {"NAME", 'C', 24, 0},
-                                  {"CNT", 'N', 10, 0},
-                                  {"NOTES", 'M', 10, 0}});
+    dbf::WorkArea::create(
+        table,
+        {{"ID", 'N', 10, 0}, {"NAME", 'C', 24, 0}, {"CNT", 'N', 10, 0}, {"NOTES", 'M', 10, 0}});
     dbf::WorkArea w;
     w.open(table, false);
     for (uint32_t i = 1; i <= uint32_t(kCounters + filler); ++i) {
@@ -270,7 +269,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shared_peer: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr,
-                 "usage: shared_peer create|work|read|check TABLE ... (see the source)\n");
+    std::fprintf(stderr, "usage: shared_peer create|work|read|check TABLE ... (see the source)\n");
     return 2;
 }
