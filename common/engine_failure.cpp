@@ -63,6 +63,8 @@ std::string_view whatFailed(const rt::ErrorInfo& info) {
             return "MOTOR_EN_USO";
         case dbf::kGenReadOnly:
             return "MOTOR_SOLO_LECTURA";
+        case dbf::kGenUnfinished:
+            return "MOTOR_A_MEDIO";
         default:
             return "MOTOR_ERROR";
     }

@@ -32,6 +32,8 @@ enum GenCode : int {
     kGenShared = 37,
     kGenReadOnly = 39,
     kGenLock = 41,
+    // A write that a process cut short is still to be undone before the table can be read.
+    kGenUnfinished = 42,
 };
 
 class Journal;

@@ -1,12 +1,19 @@
 #include "platform/dbf/journal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <system_error>
+
+#include "platform/dbf/recovery_files.h"
+#include "platform/runtime/error.h"
 
 namespace dbf {
 
@@ -90,7 +97,6 @@ bool decodeHeader(const std::string& bytes, Header& h) {
         std::string name;
         uint64_t length = 0;
         if (!r.text(name) || !r.get(length, 8)) return false;
-        if (name.empty() || name.find('/') != std::string::npos) return false;
         h.names.push_back(std::move(name));
         h.lengths.push_back(length);
     }
@@ -109,7 +115,7 @@ std::string readAll(const File& f) {
 
 // The journals a commit mark lists, as paths.
 std::vector<fs::path> listedJournals(const fs::path& mark) {
-    File m = openIfThere(mark, File::Mode::ReadOnly, "RECOVER");
+    File m = openRegularFile(mark, false, "RECOVER");
     if (!m.isOpen()) return {};
     const std::string listed = readAll(m);
     std::vector<fs::path> out;
@@ -125,7 +131,8 @@ std::vector<fs::path> listedJournals(const fs::path& mark) {
 }
 
 // Writes back what the journal saved and cuts each file to its first length, then removes the
-// journal. `journal` is open on the journal file.
+// journal. `journal` is open on the journal file; its files are opened only as regular files
+// of their own names, never through a link.
 void restore(File& journal) {
     const std::string bytes = readAll(journal);
     const fs::path dir = journal.path().parent_path();
@@ -135,10 +142,9 @@ void restore(File& journal) {
         auto target = [&](size_t slot) -> File* {
             auto it = files.find(slot);
             if (it != files.end()) return &it->second;
-            std::error_code ec;
-            const fs::path p = dir / h.names[slot];
-            if (h.lengths[slot] == kAbsent || !fs::exists(p, ec)) return nullptr;
-            return &files.emplace(slot, File(p, File::Mode::ReadWrite, "RECOVER")).first->second;
+            if (h.lengths[slot] == kAbsent) return nullptr;
+            File f = openRegularFile(dir / h.names[slot], true, "RECOVER");
+            return f.isOpen() ? &files.emplace(slot, std::move(f)).first->second : nullptr;
         };
         Reader r{bytes, h.end};
         for (;;) {
@@ -167,40 +173,143 @@ void restore(File& journal) {
     syncFolder(dir);
     // The batch's commit mark goes once no journal of the batch is left to be rolled back.
     if (!h.mark.empty()) {
-        std::error_code ec;
         const fs::path mark = (dir / h.mark).lexically_normal();
         for (const fs::path& j : listedJournals(mark))
-            if (fs::exists(j, ec)) return;
+            if (isThere(j)) return;
         removeFile(mark);
         syncFolder(mark.parent_path());
     }
 }
 
-// Recovers the one journal at `path` (see recoverJournal); `h` gets its header when it belongs
-// to a batch that did not commit, and `restored` whether it was rolled back.
-void recoverAt(const fs::path& path, Header& h, bool& restored) {
-    restored = false;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    File journal = openIfThere(path, File::Mode::ReadWrite, "RECOVER");
-    // Gone meanwhile (its batch ended), or its batch is running in another process.
-    if (!journal.isOpen() || !journal.lockShare(true)) return;
-    // Locked only after its batch removed it (and perhaps another began): not ours to undo.
-    struct stat held {
-    }, named{};
-    if (::fstat(journal.fd(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
-        return;
-    const bool decoded = decodeHeader(readAll(journal), h);
-    if (decoded && !h.mark.empty() && !fs::exists(path.parent_path() / h.mark, ec)) {
-        // The batch committed; only its journal was left.
-        h = Header{};
-        removeFile(path);
-        return;
+// A commit mark's name as a batch makes it: "~batch<process>-<time>.mrk".
+bool isMarkName(const std::string& name) {
+    constexpr std::string_view head = "~batch", tail = ".mrk";
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) ||
+        !name.ends_with(tail))
+        return false;
+    for (size_t i = head.size(); i < name.size() - tail.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && name[i] != '-') return false;
+    return true;
+}
+
+// A journal found on the disk, with the locks that keep every other open away while its batch
+// is undone: the journal's own (a batch holds it while it runs) and its table's share lock.
+struct Found {
+    enum Kind {
+        Absent,     // no journal
+        Running,    // its batch runs (in this process or another)
+        Busy,       // cut short, but others have its table open: undone once they have gone
+        Ignored,    // done with (cut before its batch changed anything, or committed), or
+                    // left alone as not this engine's and reported
+        Unfinished  // cut short, and it checks out: to be undone
+    } kind = Absent;
+    fs::path path;
+    File journal;
+    File table;
+    Header header;
+    bool removable = false;  // done with: a read-write open removes it
+    fs::path mark;           // the batch's commit mark, "" when the journal alone decides
+};
+
+// Why the journal's header does not check out: "" when every file it names is a regular file
+// of its own table, and its commit mark is named as a batch names one.
+std::string strayIn(const Header& h, const fs::path& path, const std::string& tableName) {
+    const std::string base = path.stem().string();
+    for (const std::string& name : h.names) {
+        if (!isOwnFileName(name, base, tableName)) return "it names " + name;
+        const fs::path file = path.parent_path() / name;
+        if (isThere(file) && !isRegularFile(file)) return name + " is a link or not a file";
     }
-    if (!decoded) h = Header{};
-    restore(journal);
-    restored = true;
+    if (!h.mark.empty() &&
+        (fs::path(h.mark).is_absolute() || !isMarkName(fs::path(h.mark).filename().string())))
+        return "its commit mark is " + h.mark;
+    return {};
+}
+
+// Looks at the journal at `path` without changing anything: what it is, and for one to be
+// undone, its locks. `tableName`: the table's own name, when it is the table's journal;
+// `batchMark`: the mark of the batch it must belong to, when a mark listed it.
+Found examine(const fs::path& path, const std::string& tableName, const fs::path& batchMark) {
+    Found f;
+    f.path = path;
+    if (!isThere(path)) return f;
+    f.kind = Found::Ignored;
+    f.journal = openRegularFile(path, false, "RECOVER");
+    if (!f.journal.isOpen()) {
+        if (isThere(path)) reportLeftAlone(path, "it is a link or not a file");
+        return f;
+    }
+    // Its batch is running; or the lock was had only after the batch removed it (and perhaps
+    // another began): not ours to look at.
+    if (!f.journal.lockShare(true) || !stillNamed(f.journal, path)) {
+        f.kind = Found::Running;
+        return f;
+    }
+    // Cut before its batch changed anything.
+    f.removable = true;
+    if (!decodeHeader(readAll(f.journal), f.header)) return f;
+    f.removable = false;
+    const Header& h = f.header;
+    if (const std::string why = strayIn(h, path, tableName); !why.empty()) {
+        reportLeftAlone(path, why);
+        return f;
+    }
+    if (!h.mark.empty()) f.mark = (path.parent_path() / h.mark).lexically_normal();
+    if (!batchMark.empty() && f.mark != batchMark) {
+        reportLeftAlone(path, "its commit mark is not the one that lists it");
+        return f;
+    }
+    if (!h.mark.empty()) {
+        if (!isThere(f.mark)) {
+            f.removable = true;  // the batch committed; only its journal was left
+            return f;
+        }
+        if (!isRegularFile(f.mark)) {
+            reportLeftAlone(path,
+                            "its commit mark " + f.mark.string() + " is a link or not a file");
+            return f;
+        }
+    }
+    // Undoing the batch under another open of the table would pull the files from under it.
+    f.kind = Found::Unfinished;
+    if (!h.names.empty()) {
+        f.table = openRegularFile(path.parent_path() / h.names.front(), false, "RECOVER");
+        if (f.table.isOpen() && !f.table.lockShare(true)) f.kind = Found::Busy;
+    }
+    return f;
+}
+
+// Opens the journal's file for a new batch, locked before its header is written: a recovery
+// that gets to the file first finds it empty and may remove it, so it is opened again then.
+// A link under the journal's name goes (the journal is written nowhere else); a journal of a
+// batch cut short that is still to be undone stays, and the new batch is refused.
+File openForBatch(const fs::path& path, const fs::path& table) {
+    for (int tries = 0;; ++tries) {
+        const int fd =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == ELOOP) {
+            removeFile(path);
+            continue;
+        }
+        if (fd < 0)
+            raise(kGenCreate, "cannot create " + path.string(), "BEGIN", path, osCodeOf(errno));
+        File f = File::adopt(fd, path);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            raise(kGenCreate, path.string() + " is not a file", "BEGIN", path);
+        if (f.lockShare(true) && stillNamed(f, path)) {
+            Header h;
+            if (decodeHeader(readAll(f), h) &&
+                (h.mark.empty() || isThere(path.parent_path() / h.mark)))
+                refuseUnfinished(table, path);
+            if (f.size() > 0) f.truncate(0);
+            return f;
+        }
+        if (tries == 200)
+            raise(kGenOpen, path.filename().string() + " is in use by another", "BEGIN", path,
+                  rt::kOsSharingViolation);
+        ::usleep(1000);
+    }
 }
 
 }  // namespace
@@ -229,8 +338,7 @@ Journal::Journal(fs::path path, const std::vector<File*>& files, std::string com
         name(file);
         lengths.push_back(kAbsent);
     }
-    file_ = File(path_, File::Mode::Create, "BEGIN");
-    file_.lockShare(true);
+    file_ = openForBatch(path_, files_.empty() ? absent.front() : files_.front()->path());
     try {
         const std::string header = encodeHeader(commitMark, names, lengths);
         file_.writeAt(0, header.data(), header.size());
@@ -334,20 +442,38 @@ fs::path fileJournalPath(const fs::path& file) {
     return fs::path(file) += ".jnl";
 }
 
-void recoverJournal(const fs::path& table) {
-    const fs::path path = journalPath(table);
-    Header h;
-    bool restored = false;
-    recoverAt(path, h, restored);
-    if (!restored || h.mark.empty()) return;
-    // The rest of the batch goes back with it, wherever its files are, so no reader ever finds
-    // one of them old beside another one new.
-    const fs::path mark = (path.parent_path() / h.mark).lexically_normal();
-    const std::vector<fs::path> others = listedJournals(mark);
-    for (const fs::path& other : others) {
-        Header ignored;
-        recoverAt(other, ignored, restored);
+void recoverJournal(const fs::path& table, bool readOnly) {
+    Found first = examine(journalPath(table), table.filename().string(), {});
+    if (first.kind == Found::Busy || (first.kind == Found::Unfinished && readOnly))
+        refuseUnfinished(table, first.path);
+    if (first.kind != Found::Unfinished) {
+        if (first.removable && !readOnly) removeFile(first.path);
+        return;
     }
+    // The rest of the batch goes back with it, wherever its files are, so no reader ever finds
+    // one of them old beside another one new: every journal of the batch is looked at, and
+    // locked, before any is undone.
+    // A mark that does not list the journal was cut short while it was written, before the
+    // batch changed anything: it leads to no other journal.
+    std::vector<Found> batch;
+    batch.push_back(std::move(first));
+    const fs::path self = batch.front().path.lexically_normal();
+    std::vector<fs::path> others;
+    if (!batch.front().mark.empty()) others = listedJournals(batch.front().mark);
+    if (std::find(others.begin(), others.end(), self) != others.end()) {
+        for (const fs::path& other : others) {
+            if (other == self) continue;
+            if (other.extension() != ".jnl") {
+                reportLeftAlone(batch.front().mark, "it lists " + other.string());
+                continue;
+            }
+            Found f = examine(other, {}, batch.front().mark);
+            if (f.kind == Found::Running || f.kind == Found::Busy) refuseUnfinished(table, f.path);
+            if (f.kind == Found::Unfinished) batch.push_back(std::move(f));
+        }
+    }
+    for (Found& f : batch)
+        restore(f.journal);
 }
 
 }  // namespace dbf

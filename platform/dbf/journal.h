@@ -35,7 +35,8 @@ class Journal {
     // files of the journal's folder that do not exist yet and that the batch may create; a
     // rollback removes them. The journal holds an exclusive lock on itself while it lives,
     // which tells recovery that its batch is still running. Throws rt::RuntimeError when it
-    // cannot be written.
+    // cannot be written, and refuses (kGenUnfinished) to start over the journal of a batch cut
+    // short that is still to be undone.
     Journal(std::filesystem::path path, const std::vector<File*>& files, std::string commitMark,
             const std::vector<std::filesystem::path>& absent = {});
     ~Journal();
@@ -92,8 +93,11 @@ std::filesystem::path fileJournalPath(const std::filesystem::path& file);
 
 // Undoes the batch a crash left half-done on the table, with every other file of that batch
 // (or finishes one that committed), and removes its journals. Does nothing when there is no
-// journal or its batch is still running in another process. Throws rt::RuntimeError when the
-// files cannot be restored.
-void recoverJournal(const std::filesystem::path& table);
+// journal or its batch is still running. Acts only on files the journals name in their own
+// folders (recovery_files.h); a journal that does not check out is left alone and reported.
+// `readOnly`: changes nothing, and refuses (kGenUnfinished) a table whose batch is to be
+// undone; so does an open for writing while another open has a table of that batch. Throws
+// rt::RuntimeError when the files cannot be restored.
+void recoverJournal(const std::filesystem::path& table, bool readOnly);
 
 }  // namespace dbf

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/dbf/journal.h"
+#include "platform/dbf/recovery_files.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
 
@@ -58,7 +60,12 @@ std::string encodePlan(const std::vector<Move>& moves) {
     return out;
 }
 
-std::vector<Move> decodePlan(const std::string& text, const fs::path& dir) {
+// The plan's moves, or why it does not check out: a plan is a replacement of `table` only when
+// its first line is the table's and every name is one of the table's own files or the "~" name
+// of its new one.
+std::vector<Move> decodePlan(const std::string& text, const fs::path& table, std::string& why) {
+    const fs::path dir = table.parent_path();
+    const std::string name = table.filename().string(), base = table.stem().string();
     std::vector<Move> moves;
     std::istringstream in(text);
     std::string line;
@@ -66,11 +73,26 @@ std::vector<Move> decodePlan(const std::string& text, const fs::path& dir) {
         const size_t a = line.find('\t');
         const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos || b + 2 != line.size()) return {};  // cut short: unused
+        const std::string target = line.substr(0, a), fresh = line.substr(a + 1, b - a - 1);
+        const bool own = moves.empty()
+                             ? target == name && fresh == "~" + name
+                             : isOwnFileName(target, base, name) &&
+                                   (fresh.empty() || (fresh.starts_with("~") &&
+                                                      isOwnFileName(fresh.substr(1), base, name)));
+        if (!own || (line[b + 1] != '0' && line[b + 1] != '1')) {
+            why = "it names " + target + " and " + fresh;
+            return {};
+        }
         Move m;
-        m.target = dir / line.substr(0, a);
-        const std::string fresh = line.substr(a + 1, b - a - 1);
+        m.target = dir / target;
         if (!fresh.empty()) m.fresh = dir / fresh;
         m.hadOld = line[b + 1] == '1';
+        // A link moved under one of the table's names would lead its writes elsewhere.
+        for (const fs::path& p : {m.target, m.fresh, asideOf(m.target)})
+            if (!p.empty() && isThere(p) && !isRegularFile(p)) {
+                why = p.filename().string() + " is a link or not a file";
+                return {};
+            }
         moves.push_back(std::move(m));
     }
     return moves;
@@ -79,11 +101,6 @@ std::vector<Move> decodePlan(const std::string& text, const fs::path& dir) {
 void syncPath(const fs::path& p) {
     File f(p, File::Mode::ReadOnly, "SYNC");
     f.sync();
-}
-
-// Renames `from` to `to` when `from` is there.
-void moveIfThere(const fs::path& from, const fs::path& to) {
-    if (present(from)) renameFile(from, to);
 }
 
 }  // namespace
@@ -198,8 +215,11 @@ File TableBuilder::finish(const std::vector<TagInfo>& tags, File* heldTable,
             raise(kGenOpen, target_.filename().string() + " is in use by another", "OPEN", target_,
                   rt::kOsSharingViolation);
     }
+    // Held from before the plan is written, it tells recovery the replacement is running.
     File fresh(newTable_, File::Mode::ReadWrite, "OPEN");
-    fresh.lockShare(true);
+    if (!fresh.lockShare(true))
+        raise(kGenOpen, newTable_.filename().string() + " is in use by another", "OPEN", newTable_,
+              rt::kOsSharingViolation);
 
     // The new files take the names of the old ones (whatever their letter case), or the names
     // the table's own extension suggests.
@@ -258,27 +278,44 @@ File TableBuilder::finish(const std::vector<TagInfo>& tags, File* heldTable,
     return fresh;
 }
 
-void recoverReplacement(const fs::path& table) {
+void recoverReplacement(const fs::path& table, bool readOnly) {
     const fs::path plan = planPath(table);
-    if (!present(plan)) return;
+    if (!isThere(plan)) return;
     const fs::path dir = table.parent_path();
+    // A replacement still running holds the old table (or, once it is aside, that file) and the
+    // new one; so does any other open of the table. Whatever is held, nothing moves.
+    std::vector<File> held;
+    for (const fs::path& p : {table, asideOf(table), dir / ("~" + table.filename().string())}) {
+        File f = openRegularFile(p, false, "RECOVER");
+        if (!f.isOpen()) continue;
+        if (!f.lockShare(true)) return;
+        held.push_back(std::move(f));
+    }
     std::vector<Move> moves;
     {
-        File p = openIfThere(plan, File::Mode::ReadOnly, "RECOVER");
-        if (!p.isOpen()) return;  // the replacement ended meanwhile
+        File p = openRegularFile(plan, false, "RECOVER");
+        if (!p.isOpen()) {
+            if (isThere(plan)) reportLeftAlone(plan, "it is a link or not a file");
+            return;
+        }
         std::string text(static_cast<size_t>(p.size()), '\0');
         text.resize(p.readAt(0, text.data(), text.size()));
-        moves = decodePlan(text, dir);
+        std::string why;
+        moves = decodePlan(text, table, why);
+        if (!why.empty()) {
+            reportLeftAlone(plan, why);
+            return;
+        }
     }
     if (!moves.empty()) {
         const Move& t = moves.front();
-        // A replacement still running holds the old table (or, once it is aside, that file).
-        const fs::path held = present(asideOf(t.target)) ? asideOf(t.target) : t.target;
-        if (present(held)) {
-            File lock = openIfThere(held, File::Mode::ReadWrite, "RECOVER");
-            if (!lock.isOpen() || !lock.lockShare(true)) return;
+        // The table stands under its name before the old files move aside and again once the
+        // new one took it: either way it is whole. Without it, only a rollback brings it back.
+        const bool done = !isThere(t.fresh) && isThere(t.target);
+        if (readOnly) {
+            if (!isThere(t.target)) refuseUnfinished(table, plan);
+            return;
         }
-        const bool done = !present(t.fresh) && present(t.target);
         if (done) {
             for (const Move& m : moves)
                 if (m.hadOld) removeFile(asideOf(m.target));
@@ -286,14 +323,16 @@ void recoverReplacement(const fs::path& table) {
             // Back as it was: new files that took a name return to theirs, old ones come back.
             for (size_t i = 1; i < moves.size(); ++i) {
                 const Move& m = moves[i];
-                if (!m.fresh.empty() && !present(m.fresh) && present(m.target) &&
-                    (m.hadOld ? present(asideOf(m.target)) : true))
+                if (!m.fresh.empty() && !isThere(m.fresh) && isThere(m.target) &&
+                    (m.hadOld ? isThere(asideOf(m.target)) : true))
                     renameFile(m.target, m.fresh);
             }
             for (size_t i = moves.size(); i-- > 0;)
-                if (moves[i].hadOld) moveIfThere(asideOf(moves[i].target), moves[i].target);
+                if (moves[i].hadOld && isThere(asideOf(moves[i].target)))
+                    renameFile(asideOf(moves[i].target), moves[i].target);
         }
     }
+    if (readOnly) return;
     removeFile(plan);
     syncFolder(dir);
 }
@@ -301,7 +340,8 @@ void recoverReplacement(const fs::path& table) {
 void rewriteTable(const fs::path& file, const std::vector<FieldDef>& structureIfMissing,
                   const std::function<void(WorkArea&)>& fill,
                   const std::function<void()>& beforeReplace) {
-    recoverReplacement(file);
+    recoverReplacement(file, false);
+    recoverJournal(file, false);
     std::unique_ptr<TableBuilder> builder;
     std::vector<TagInfo> tags;
     if (present(file)) {

@@ -81,7 +81,10 @@ void rewriteTable(const std::filesystem::path& file,
                   const std::function<void()>& beforeReplace = {});
 
 // Finishes or undoes a replacement a crash cut short (see above). Does nothing when there is
-// no swap plan, or while another process still holds the table being replaced.
-void recoverReplacement(const std::filesystem::path& table);
+// no swap plan, or while another open still holds the table being replaced. Acts only on the
+// table's own files (recovery_files.h): a plan naming others is left alone and reported.
+// `readOnly`: changes nothing, and refuses (kGenUnfinished) a table that stands under its name
+// only once the replacement is undone.
+void recoverReplacement(const std::filesystem::path& table, bool readOnly);
 
 }  // namespace dbf

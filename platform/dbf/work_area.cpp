@@ -43,9 +43,10 @@ void WorkArea::create(const fs::path& path, const std::vector<FieldDef>& structu
 void WorkArea::open(const fs::path& path, std::optional<bool> shared, bool readOnly) {
     close();
     const fs::path p = withTableExtension(path);
-    // A replacement or a write batch that a crash cut short is finished or undone first.
-    recoverReplacement(p);
-    recoverJournal(p);
+    // A replacement or a write batch that a crash cut short is finished or undone first; a
+    // read-only open changes nothing, and refuses a table it would find half-written.
+    recoverReplacement(p, readOnly);
+    recoverJournal(p, readOnly);
     File f(p, readOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite, "OPEN");
     const bool share = shared.value_or(!rt::settings().exclusive);
     if (!f.lockShare(!share)) {

@@ -35,6 +35,9 @@ ErrorWording& installedWording() {
     return wording;
 }
 
+// What the engine handled by itself reaches the same log as what the person was shown.
+[[maybe_unused]] const bool logInstalled = (rt::setErrorLogWriter(&logError), true);
+
 std::string engineDetail(const rt::ErrorInfo& info) {
     std::string text = info.description;
     if (!info.operation.empty()) text += "\n" + info.operation;

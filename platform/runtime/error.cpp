@@ -5,6 +5,8 @@
 namespace rt {
 
 namespace {
+ErrorLogWriter gLogWriter = nullptr;
+
 std::string whatText(const ErrorInfo& i) {
     std::string w = i.description.empty() ? std::string("Run-time error") : i.description;
     if (!i.operation.empty()) w += ": " + i.operation;
@@ -17,5 +19,13 @@ std::string whatText(const ErrorInfo& i) {
 
 RuntimeError::RuntimeError(ErrorInfo info)
     : std::runtime_error(whatText(info)), info_(std::move(info)) {}
+
+ErrorLogWriter setErrorLogWriter(ErrorLogWriter writer) {
+    return std::exchange(gLogWriter, writer);
+}
+
+void logHandledError(const ErrorInfo& info) {
+    if (gLogWriter) gLogWriter(info);
+}
 
 }  // namespace rt

@@ -33,4 +33,11 @@ class RuntimeError : public std::runtime_error {
     ErrorInfo info_;
 };
 
+// Errors handled without the person's notice (a file the engine left alone) are written for the
+// developer by the writer the program installs: the error log. Without one they go nowhere.
+using ErrorLogWriter = void (*)(const ErrorInfo& info);
+// Installs `writer` (nullptr: none); returns the one it replaces.
+ErrorLogWriter setErrorLogWriter(ErrorLogWriter writer);
+void logHandledError(const ErrorInfo& info);
+
 }  // namespace rt

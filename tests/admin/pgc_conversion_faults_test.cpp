@@ -99,7 +99,7 @@ class PlanChangeFaults : public PlanTest {
     std::string state() {
         {
             dbf::WorkArea list;
-            list.open(companyList(), false, true);
+            list.open(companyList(), false, false);
         }
         std::string out = text(companyFile("plcierre.dat")) + text(companyFile("apcuentas.dat"));
         for (const fs::path& t : tables())

@@ -79,13 +79,14 @@ class CustomerImportFaults : public startup::testing::CompanyTest {
         EXPECT_TRUE(state() == reference_) << what << ": the rerun differs from one whole run";
     }
 
-    // dbfread and Perl's XBase count the records this engine counts, and read the same names.
+    // dbfread and Perl's XBase count the records this engine counts, and read the same names
+    // (its open for writing first undoes what the kill left half-done).
     void expectOtherReadersAgree(const std::string& what) {
         const fs::path table = companyDir() / "Clientes.dbf";
         std::string names;
         {
             dbf::WorkArea w;
-            w.open(table, true, true);
+            w.open(table, true, false);
             w.setOrder(0);
             for (w.goTop(); !w.eof(); w.skip())
                 names += rt::rTrim(w.fieldGet("NOMBRE").asString()) + "\n";

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "common/engine_failure.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
+#include "platform/dbf/write_batch.h"
 #include "platform/gui/error_handler.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
@@ -87,6 +89,30 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
          },
          "La tabla " + shown(table) + " no tiene puesto ning\xFAn orden por el que buscar.",
          "no order is set"},
+        {"a table a batch cut short, opened read-only",
+         [&] {
+             const fs::path half = root_ / "Medias.dbf";
+             for (const char* ext : {".dbf", ".cdx"})
+                 fs::copy_file(fs::path(table).replace_extension(ext),
+                               fs::path(half).replace_extension(ext),
+                               fs::copy_options::overwrite_existing);
+             {
+                 dbf::WorkArea w;
+                 w.open(half, false);
+                 dbf::WriteBatch batch({&w});
+                 w.append();
+                 w.commit();
+                 fs::copy_file(dbf::journalPath(half), root_ / "journal.copy",
+                               fs::copy_options::overwrite_existing);
+             }
+             fs::copy_file(root_ / "journal.copy", dbf::journalPath(half));
+             dbf::WorkArea().open(half, false, true);
+         },
+         "El fichero " + shown(root_ / "Medias.dbf") +
+             " qued\xF3 a medio modificar por un programa que se interrumpi\xF3. Se deshace lo "
+             "que dej\xF3 a medias la pr\xF3xima vez que se abra para modificarlo sin que otro "
+             "programa lo tenga abierto.",
+         "write cut short"},
         {"a file that is not there", [&] { dbf::WorkArea().open(root_ / "Nada.dbf", false); },
          "No se ha podido abrir el fichero " + shown(root_ / "Nada.dbf") +
              ". El fichero no existe.",

@@ -153,7 +153,7 @@ bool runOnSmallDisk(const fs::path& folder, uint64_t bytes, const fs::path& copy
 
 std::string tableState(const fs::path& table) {
     dbf::WorkArea w;
-    w.open(table, true, true);
+    w.open(table, true, false);
     std::string out = "records " + std::to_string(w.lastRec()) + "\n";
     w.setOrder(0);
     for (uint32_t r = 1; r <= w.lastRec(); ++r) {

@@ -60,7 +60,8 @@ bool runKilledBefore(uint64_t n, const std::function<void()>& work);
 bool runOnSmallDisk(const std::filesystem::path& folder, uint64_t bytes,
                     const std::filesystem::path& copyOut, const std::function<void()>& work);
 
-// What a table holds as this engine reads it (opening it finishes what a crash left): the
+// What a table holds as this engine reads it (opening it for writing finishes what a crash left):
+// the
 // record count, every record with its deletion mark and field values (memos as text), and the
 // record numbers of every tag in key order.
 std::string tableState(const std::filesystem::path& table);

@@ -228,13 +228,17 @@ TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
         fs::copy_file(journal, dir_ / "journal.copy");
         batch.commit();
     }
-    fs::copy_file(dir_ / "journal.copy", journal);
-    WorkArea c;
-    c.open(work_ / "Clientes.dbf", false, true);
-    c.goTo(1);
-    EXPECT_EQ(rt::asText(c.fieldGet("NOMBRE")).substr(0, 5), "hecho");
-    c.close();
-    EXPECT_FALSE(fs::exists(journal));
+    // A read-only open reads the committed work and leaves the journal; an open for writing
+    // removes it.
+    for (const bool readOnly : {true, false}) {
+        fs::copy_file(dir_ / "journal.copy", journal, fs::copy_options::overwrite_existing);
+        WorkArea c;
+        c.open(work_ / "Clientes.dbf", false, readOnly);
+        c.goTo(1);
+        EXPECT_EQ(rt::asText(c.fieldGet("NOMBRE")).substr(0, 5), "hecho") << readOnly;
+        c.close();
+        EXPECT_EQ(fs::exists(journal), readOnly);
+    }
 }
 
 // A batch over a table of a company folder, one of the common folder and two plain files of
@@ -348,7 +352,7 @@ TEST_F(SpanningBatchTest, KilledAtAnyChangeTheOpenOfOneTableOfTheOtherFolderPuts
         const std::string what = "killed before change " + std::to_string(n);
         {
             WorkArea e;  // the common folder's table alone
-            e.open(list(), false, true);
+            e.open(list(), false, false);
         }
         const std::string files = text(closing()) + text(groups());
         const std::string now = state();

@@ -1,0 +1,83 @@
+#include "platform/dbf/recovery_files.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/runtime/error.h"
+
+namespace dbf {
+
+namespace fs = std::filesystem;
+
+bool isOwnFileName(std::string_view name, std::string_view base, std::string_view tableName) {
+    if (name.empty() || name == "." || name == ".." || base.empty() ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return false;
+    if (name == base || name == tableName) return true;
+    if (name.size() != base.size() + 4 || name[base.size()] != '.') return false;
+    const std::string stem(name.substr(0, base.size())), ext(name.substr(base.size() + 1));
+    if (strcasecmp(stem.c_str(), std::string(base).c_str()) != 0) return false;
+    for (const char* own : {"dbf", "fpt", "dbt", "cdx"})
+        if (strcasecmp(ext.c_str(), own) == 0) return true;
+    return false;
+}
+
+bool isThere(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+File openRegularFile(const fs::path& path, bool writable, const std::string& operation) {
+    const int fd =
+        ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        // A link (ELOOP) or a name gone meanwhile is nothing to open; a refusal is an error.
+        if (err == ENOENT || err == ELOOP || err == ENOTDIR || err == ENXIO) return File();
+        raise(kGenOpen, "cannot open " + path.string(), operation, path, osCodeOf(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return File();
+    }
+    // Reads and writes of a regular file never wait anyway; the flag only kept a pipe's open
+    // from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return File::adopt(fd, path);
+}
+
+bool stillNamed(const File& file, const fs::path& path) {
+    struct stat held {
+    }, named{};
+    return ::fstat(file.fd(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+void reportLeftAlone(const fs::path& file, const std::string& why) {
+    rt::ErrorInfo info;
+    info.genCode = kGenCorruption;
+    info.severity = rt::Severity::Warning;
+    info.description = "recovery file left alone: " + why;
+    info.operation = "RECOVER";
+    info.fileName = file.string();
+    rt::logHandledError(info);
+}
+
+void refuseUnfinished(const fs::path& table, const fs::path& found) {
+    raise(kGenUnfinished,
+          table.filename().string() + " holds a write cut short (" + found.filename().string() +
+              "): an open for writing, with no other open of the table, undoes it",
+          "OPEN", table);
+}
+
+}  // namespace dbf
