@@ -6,6 +6,7 @@
 #include "common/arrays.h"
 #include "data/globals.h"
 #include "platform/dbf/format.h"
+#include "platform/dbf/table_builder.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -121,14 +122,27 @@ std::vector<dbf::FieldDef> engineStructure(std::span<const FieldDef> fields) {
 
 void createTableFile(const TableDef& def, std::string_view path) {
     const std::filesystem::path native = tablePath(path);
-    dbf::WorkArea::create(native, engineStructure(def.fields));
-    if (def.tags.empty()) return;
-    dbf::WorkArea w;
-    w.open(native, false, false);
+    // Built beside and put in place whole: whatever stood under the name (a table another
+    // program left, another table's index, what a killed run left half written) never mixes
+    // with the new files, and a kill at any moment leaves the old table or the new one.
+    dbf::recoverReplacement(native, false);
+    dbf::TableBuilder builder(native, engineStructure(def.fields));
+    std::vector<dbf::TagInfo> tags;
     for (const TagDef& t : def.tags)
-        w.createOrder(std::string(t.tag), std::string(t.key), std::string(t.forCondition),
-                      t.descending);
-    w.close();
+        tags.push_back({.name = std::string(t.tag),
+                        .keyExpr = std::string(t.key),
+                        .forExpr = std::string(t.forCondition),
+                        .descending = t.descending});
+    builder.finish(tags);
+}
+
+std::vector<const TableDef*> modelTables() {
+    std::vector<const TableDef*> models;
+    for (int number = 1; number <= 47; ++number)
+        models.push_back(findTableByNumber(number));
+    models.push_back(findTableByClass("FREPFORM"));
+    models.push_back(findTableByClass("FPARGEN"));
+    return models;
 }
 
 std::unique_ptr<JTABLE> createTableClass(std::string_view className) {

@@ -64,9 +64,16 @@ std::string tableFileName(const TableDef& def);
 std::vector<dbf::FieldDef> engineStructure(std::span<const FieldDef> fields);
 
 // Writes a new empty table for the definition at a Windows-form path (".dbf" added when the
-// name has none): structure, memo file and a compound index with every tag in order. Replaces
-// existing files.
+// name has none): structure, memo file and a compound index with every tag in order. The new
+// files are built beside and replace whatever stood under the name whole (a memo or index the
+// table no longer has goes too); a kill leaves the old files or the new ones. Throws
+// rt::RuntimeError, with nothing replaced, when the folder takes no new file or another has
+// the old table open.
 void createTableFile(const TableDef& def, std::string_view path);
+
+// The tables a model folder holds, to replace a company's missing table files: every registered
+// table, the list-report layouts and the general parameters.
+std::vector<const TableDef*> modelTables();
 
 // The table class of that name, opened: the named classes below or the generic class for any
 // other defined table. Throws rt::RuntimeError for a name no definition has.
