@@ -4,15 +4,20 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/strings.h"
+#include "platform/runtime/whole_number.h"
 
 namespace common {
 
 namespace {
 
 constexpr int kIterations = 60000;
+// The most iterations a stored digest may ask for: room for stronger digests to come, while a
+// value planted in the stored users cannot make a login compute for minutes or hours.
+constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 
@@ -62,12 +67,12 @@ bool verifyPassword(std::string_view stored, std::string_view typed) {
     if (!isPasswordDigest(value)) return value == rt::allTrim(typed);
     const std::vector<std::string> parts = split(value.substr(kPasswordDigestPrefix.size()), '$');
     if (parts.size() != 3) return false;
-    const int iterations = std::atoi(parts[0].c_str());
-    if (iterations < 1) return false;
+    const std::optional<int64_t> iterations = rt::wholeNumberIn(parts[0], 1, kMaxIterations);
+    if (!iterations) return false;
     const QByteArray salt = QByteArray::fromBase64(QByteArray::fromStdString(parts[1]));
     const QByteArray digest = QByteArray::fromBase64(QByteArray::fromStdString(parts[2]));
     if (salt.isEmpty() || digest.size() != kDigestBytes) return false;
-    return sameBytes(derive(typed, salt, iterations), digest);
+    return sameBytes(derive(typed, salt, static_cast<int>(*iterations)), digest);
 }
 
 }  // namespace common

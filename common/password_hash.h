@@ -15,7 +15,8 @@ inline constexpr std::string_view kPasswordDigestPrefix = "PBKDF2$";
 // "$"; it holds neither the middle dot nor "|", which the users text uses as separators. An
 // empty password stays empty (no password).
 std::string hashPassword(std::string_view password);
-// Whether the typed password matches the stored value: a digest is recomputed with its salt;
+// Whether the typed password matches the stored value: a digest is recomputed with its salt
+// and its iterations (a count that is not a whole number from 1 to 1,000,000 matches nothing);
 // an unmarked value is compared as text, both sides trimmed.
 bool verifyPassword(std::string_view stored, std::string_view typed);
 bool isPasswordDigest(std::string_view stored);

@@ -1,5 +1,7 @@
 #include "data/jserver.h"
 
+#include "data/table_info.h"
+
 #include <algorithm>
 #include <fstream>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 #include "data/table_batch.h"
+#include "data/table_info.h"
 #include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
@@ -178,6 +181,14 @@ std::string JSERVER::FIELDNAME(int pos) const {
 }
 bool JSERVER::ISANSI() const {
     return db_.isAnsi();
+}
+
+DeclaredText declaredText(const JSERVER& table) {
+    std::ifstream in(table.area().fileSpec(), std::ios::binary);
+    char header[dbf::kHeaderSize];
+    if (!in.read(header, sizeof header))
+        dbf::raise(dbf::kGenCorruption, "shorter than its header", "INFO", table.area().fileSpec());
+    return dbf::declaredText(static_cast<uint8_t>(header[29]));
 }
 
 rt::Value JSERVER::FIELDGET(int pos) const {

@@ -14,8 +14,7 @@
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "data/table_batch.h"
-#include "platform/dbf/code_page.h"
-#include "platform/dbf/file_io.h"
+#include "data/table_info.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -45,15 +44,15 @@ constexpr size_t kListedContacts = 10;
 class StoredText {
   public:
     StoredText(const data::JSERVER& table, std::string_view file) {
-        switch (dbf::declaredText(os::resolve(table.FILESPEC()))) {
-            case dbf::DeclaredText::Ansi:
+        switch (data::declaredText(table)) {
+            case data::DeclaredText::Ansi:
                 dos_ = false;
                 return;
-            case dbf::DeclaredText::Dos850:
-            case dbf::DeclaredText::Undeclared:
+            case data::DeclaredText::Dos850:
+            case data::DeclaredText::Undeclared:
                 dos_ = true;
                 return;
-            case dbf::DeclaredText::Other:
+            case data::DeclaredText::Other:
                 break;
         }
         throw ImportError("El fichero " + os::displayPath(file) +
@@ -129,7 +128,7 @@ void requireSound(data::JSERVER& table, std::string_view file) {
     if (!problem.empty()) {
         // The engine words what it found in English, for the developer: the error log keeps it.
         rt::ErrorInfo found;
-        found.genCode = dbf::kGenCorruption;
+        found.genCode = data::kGenDamaged;
         found.description = problem;
         found.operation = "CHECK";
         found.fileName = os::resolve(file).string();

@@ -9,15 +9,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "app/signer/answers.h"
 #include "app/signer/credentials.h"
 #include "app/signer/pdf_sign.h"
 #include "platform/gui/widgets/program_options.h"
@@ -72,32 +73,6 @@ QString fromAnsi(const std::string& text) {
     return QString::fromStdString(rt::cp::ansiToUtf8(text));
 }
 
-// Tests answer the questions through the descriptor that FIRMADIGITAL_RESPUESTAS names: one line
-// per question, put into the real window; the end of the lines cancels. Each question is also
-// written to standard error, so a test can see what was asked.
-class Script {
-  public:
-    Script() {
-        const char* fd = std::getenv("FIRMADIGITAL_RESPUESTAS");
-        if (fd && *fd) in_ = ::fdopen(std::atoi(fd), "r");
-    }
-    bool active() const { return in_ != nullptr; }
-    std::optional<std::string> answer(const QString& question) {
-        std::fprintf(stderr, "%s\n", question.toUtf8().constData());
-        char* line = nullptr;
-        size_t size = 0;
-        const ssize_t n = ::getline(&line, &size, in_);
-        std::optional<std::string> out;
-        if (n >= 0) out = std::string(line, static_cast<size_t>(n));
-        std::free(line);
-        if (out && !out->empty() && out->back() == '\n') out->pop_back();
-        return out;
-    }
-
-  private:
-    FILE* in_ = nullptr;
-};
-
 // The person in front of the utility. The window system starts only when a question must be
 // asked, and it ends when this object does, inside main: left to the exit handlers, the
 // application object would be destroyed after the Qt state it needs.
@@ -109,9 +84,9 @@ class Person {
         dialog.setWindowTitle(QStringLiteral("Firma digital"));
         dialog.setLabelText(fromAnsi(prompt));
         dialog.setTextEchoMode(QLineEdit::Password);
-        if (script_.active())
+        if (script_)
             QTimer::singleShot(0, &dialog, [&] {
-                if (const auto typed = script_.answer(dialog.labelText())) {
+                if (const auto typed = script_->answer(dialog.labelText().toStdString())) {
                     dialog.setTextValue(QString::fromStdString(*typed));
                     dialog.accept();
                 } else {
@@ -127,9 +102,9 @@ class Person {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Firma digital"), fromAnsi(question),
                         QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
-        if (script_.active())
+        if (script_)
             QTimer::singleShot(0, &box, [&] {
-                const auto typed = script_.answer(box.text());
+                const auto typed = script_->answer(box.text().toStdString());
                 box.button(typed && (*typed == "S" || *typed == "s") ? QMessageBox::Yes
                                                                      : QMessageBox::No)
                     ->click();
@@ -142,7 +117,8 @@ class Person {
         if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
     }
 
-    Script script_;
+    // Nothing in the utility a person runs; the tests' own build answers from a script.
+    std::unique_ptr<signer::Answers> script_ = signer::scriptedAnswers();
     int argc_ = 1;
     char name_[13] = "FirmaDigital";
     char* argv_[2] = {name_, nullptr};
@@ -204,6 +180,13 @@ int main(int argc, char** argv) {
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) self = fs::absolute(argv[0]);
     const fs::path folder = self.parent_path();
+    // Without the parameters the program writes before starting it, this is a person trying
+    // the utility: it says what it needs and leaves the folder as it was, since control.fd and
+    // errorFD.err are the program's signals alone.
+    if (!fs::is_regular_file(folder / "param.ini", ec))
+        return os::usageError(kProgram, "no hay param.ini en " + folder.string() +
+                                            ": el programa lo escribe antes de arrancar esta "
+                                            "utilidad para firmar un PDF.");
     std::ofstream(folder / "control.fd") << "";
     int status = 0;
     std::string failure;
@@ -220,7 +203,7 @@ int main(int argc, char** argv) {
     }
     if (!failure.empty()) {
         std::ofstream(folder / "errorFD.err", std::ios::binary) << failure;
-        status = 1;
+        status = os::ansiFailure(kProgram, failure);
     }
     fs::remove(folder / "hola.txt", ec);
     return status;

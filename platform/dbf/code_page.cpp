@@ -1,9 +1,7 @@
 #include "platform/dbf/code_page.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "platform/dbf/format.h"
 
@@ -18,14 +16,6 @@ DeclaredText declaredText(uint8_t mark) {
     return std::find(std::begin(kDos850), std::end(kDos850), mark) != std::end(kDos850)
                ? DeclaredText::Dos850
                : DeclaredText::Other;
-}
-
-DeclaredText declaredText(const std::filesystem::path& table) {
-    std::ifstream in(table, std::ios::binary);
-    char header[kHeaderSize];
-    if (!in.read(header, sizeof header))
-        throw std::runtime_error(table.filename().string() + " has no table header");
-    return declaredText(static_cast<uint8_t>(header[29]));
 }
 
 }  // namespace dbf

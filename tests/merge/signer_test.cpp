@@ -62,6 +62,8 @@ class SignerTest : public MergeTest {
         fs::create_directories(native("exten/pdf"));
         for (const char* name : {"FirmaDigital.exe", "FirmaDigital.con"})
             fs::copy_file(binaryFolder() / "exten/pdf" / name, native("exten/pdf") / name);
+        fs::copy_file(binaryFolder() / "tests/merge/FirmaDigitalScripted",
+                      native("exten/pdf/FirmaDigitalScripted"));
         scratch.write("in.pdf", minimalPdf(2));
         ASSERT_EQ(sh("openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem -out c.pem "
                      "-days 30 -subj '/CN=Ana Prueba' && "
@@ -77,10 +79,11 @@ class SignerTest : public MergeTest {
         return testsupport::commandOutput("pdfsig '" + native(file).string() + "' 2>&1");
     }
     // Runs the utility on a param.ini, as the suite does, and waits for it to end.
-    int runUtility(const std::string& ini, const std::string& env = "") {
+    int runUtility(const std::string& ini, const std::string& env = "",
+                   const std::string& program = "FirmaDigital.exe") {
         scratch.write("exten/pdf/param.ini", ini);
         scratch.write("exten/pdf/hola.txt", "");
-        return sh(env + " ./exten/pdf/FirmaDigital.exe 2>preguntas.txt");
+        return sh(env + " ./exten/pdf/" + program + " 2>preguntas.txt");
     }
     std::string ini(const std::string& tipo, const std::string& valor,
                     const std::string& target = "out.pdf") {
@@ -94,7 +97,8 @@ class SignerTest : public MergeTest {
         // A utility that cannot be answered would wait for ever: the guard ends it.
         return runUtility(ini,
                           "QT_QPA_PLATFORM=offscreen FIRMADIGITAL_RESPUESTAS=3 3<respuestas.txt "
-                          "timeout 120");
+                          "timeout 120",
+                          "FirmaDigitalScripted");
     }
     bool marker(const char* name) const { return fs::exists(native("exten/pdf") / name); }
     bool valid(const std::string& file, size_t signatures = 1) {
@@ -236,6 +240,32 @@ TEST_F(SignerTest, APasswordIsAskedUntilRightAndAWrongOneIsNamed) {
         }
         EXPECT_FALSE(marker("hola.txt"));
     }
+}
+
+// The utility a person runs asks the person alone: the descriptor that answers the tests' build
+// answers nothing there, and the prompt waits for a person until the guard ends it, nothing
+// signed. Run with no parameters to read, it says so and leaves its folder as it was.
+TEST_F(SignerTest, TheShippedUtilityTakesNoAnswersFromTheEnvironmentAndSaysWhatItNeeds) {
+    writePkcs12(native("clave.pfx"), "Secreta1", -1, 30);
+    scratch.write("respuestas.txt", "Secreta1\n");
+    EXPECT_EQ(runUtility(ini("FICHERO", windows("clave.pfx")),
+                         "QT_QPA_PLATFORM=offscreen FIRMADIGITAL_RESPUESTAS=3 3<respuestas.txt "
+                         "timeout 5"),
+              124 << 8);
+    EXPECT_FALSE(fs::exists(native("out.pdf")));
+    const std::string shipped = read(native("exten/pdf/FirmaDigital.exe"));
+    EXPECT_EQ(shipped.find("FIRMADIGITAL_RESPUESTAS"), std::string::npos);
+    EXPECT_NE(read(native("exten/pdf/FirmaDigitalScripted")).find("FIRMADIGITAL_RESPUESTAS"),
+              std::string::npos);
+
+    for (const char* name : {"param.ini", "hola.txt", "control.fd", "errorFD.err"})
+        fs::remove(native("exten/pdf") / name);
+    EXPECT_EQ(sh("./exten/pdf/FirmaDigital.exe 2>preguntas.txt"), 2 << 8);
+    const std::string said = read(native("preguntas.txt"));
+    EXPECT_EQ(said.rfind("FirmaDigital: no hay param.ini en ", 0), 0u) << said;
+    EXPECT_NE(said.find("Uso: FirmaDigital"), std::string::npos) << said;
+    EXPECT_FALSE(marker("control.fd"));
+    EXPECT_FALSE(marker("errorFD.err"));
 }
 
 TEST_F(SignerTest, ACertificateOutsideItsDatesIsSignedOnlyWhenTheUserSaysSo) {

@@ -1,0 +1,9 @@
+#include "app/signer/answers.h"
+
+namespace signer {
+
+std::unique_ptr<Answers> scriptedAnswers() {
+    return nullptr;
+}
+
+}  // namespace signer
