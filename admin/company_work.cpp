@@ -77,6 +77,19 @@ fs::path nativeFolder(const std::string& windowsFolder) {
     return os::resolve(windowsFolder.substr(0, windowsFolder.size() - 1));
 }
 
+rt::RuntimeError namingSource(const rt::RuntimeError& e, const std::string& staging,
+                              const std::string& source) {
+    rt::ErrorInfo info = e.info();
+    // Both forms: the engine names files natively, the suite's routines the Windows way.
+    const std::pair<std::string, std::string> forms[] = {
+        {nativeFolder(staging).string(), os::resolve(source.substr(0, source.size() - 1)).string()},
+        {staging.substr(0, staging.size() - 1), source.substr(0, source.size() - 1)}};
+    for (std::string* text : {&info.fileName, &info.description})
+        for (const auto& [copy, own] : forms)
+            *text = rt::strTran(*text, copy, own);
+    return rt::RuntimeError(std::move(info));
+}
+
 void writeUnfinishedMark(const fs::path& folder) {
     dbf::File mark(folder / kUnfinishedMark, dbf::File::Mode::Create, "WRITE");
     mark.sync();

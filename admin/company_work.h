@@ -13,6 +13,7 @@
 #include "admin/companies.h"
 #include "data/jtable.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/error.h"
 
 class QWidget;
 
@@ -81,6 +82,11 @@ void putBackReplaced(const std::string& target);
 // Empties a company folder (VACIAEMPRESA); a listed company's as one batch.
 void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, bool asOneBatch);
 
+// An error met in a staged copy, naming the company's own file instead: the copy is the
+// company's files byte for byte, and the person knows no hidden staging folder.
+rt::RuntimeError namingSource(const rt::RuntimeError& e, const std::string& staging,
+                              const std::string& source);
+
 // A company folder made out of sight: cSource's files copied into nNumber's staging folder,
 // marked unfinished, then work(). False, the staging folder gone, when the copy
 // failed; it goes too whatever work throws.
@@ -96,6 +102,9 @@ bool stageCompany(QWidget* oOwner, const std::string& cSource, int32_t nNumber, 
         }
         writeUnfinishedMark(nativeFolder(staging));
         work();
+    } catch (const rt::RuntimeError& e) {
+        std::filesystem::remove_all(nativeFolder(staging), ec);
+        throw namingSource(e, staging, cSource);
     } catch (...) {
         std::filesystem::remove_all(nativeFolder(staging), ec);
         throw;

@@ -50,6 +50,18 @@ int main(int argc, char** argv) {
     if (args[0] == "0") return os::kExitFailure;
     if (!common::companyNumber(args[0]))
         return os::ansiFailure(kProgram, common::companyNumberRefusal(rt::cp::utf8ToAnsi(args[0])));
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) program = std::filesystem::absolute(argv[0]);
+    // Outside an installation no company can be found; the person is told where the program
+    // has to be rather than that the company does not exist.
+    const std::filesystem::path folder = program.parent_path();
+    if (!os::sameName(folder.filename().string(), "bin") ||
+        !std::filesystem::is_directory(folder.parent_path() / "Comun", ec))
+        return os::failure(kProgram, "el programa está en " + folder.string() +
+                                         ", que no es la carpeta bin de una instalación (junto "
+                                         "a su carpeta Comun): se copia allí y se arranca desde "
+                                         "allí.");
     // Start-up reads the company as the first argument: the arguments as the reader found them,
     // without what came before them ("--").
     std::vector<const char*> words = {argv[0]};
@@ -64,14 +76,9 @@ int main(int argc, char** argv) {
     // Every request of the lower layers answered by the suite's own windows, before start-up
     // makes what uses them.
     merge::installWindows();
-    std::error_code ec;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) program = std::filesystem::absolute(argv[0]);
-    if (!themesManifest(program.parent_path()))
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (!themesManifest(folder)) QApplication::setStyle(QStyleFactory::create("Fusion"));
     // A start that failed (its box already shown) must not end as a success.
     bool started = false;
-    const bool clean =
-        gui::guard(nullptr, [&] { started = startup::START(program.parent_path()); });
+    const bool clean = gui::guard(nullptr, [&] { started = startup::START(folder); });
     return clean && started ? os::kExitOk : os::kExitFailure;
 }

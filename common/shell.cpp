@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/texts.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/headless_dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/runtime/codepage.h"
@@ -64,7 +65,7 @@ bool EJECUTA(std::string_view cFile, std::string_view cParams, std::string_view 
     if (verb != "" && verb != "open" && verb != "explore") return false;
     const std::string file = rt::allTrim(cFile);
     if (file.empty()) return false;
-    static const std::filesystem::path opener = "xdg-open";
+    const std::filesystem::path& opener = gui::kDesktopOpener;
     if (common::isAddress(file)) return common::startProgram(opener, {rt::cp::ansiToUtf8(file)});
 
     std::filesystem::path target = os::resolve(file);

@@ -339,24 +339,24 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
         std::unique_ptr<RunFolder>& run;
         ~Done() { run.reset(); }
     } done{run_};
-    auto fail = [&] {
+    auto refuse = [&](const std::string& why) {
         MUESTRAERROR(oOwner, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) +
-                                 "\r\n" + readFile(result));
+                                 "\r\n" + why);
         return false;
     };
+    auto fail = [&] { return refuse(readFile(result)); };
     // The company's own files are what the export reads: a database put in the place of one of
     // them would destroy it.
     const fs::path target = os::resolve(cMdb);
     const std::string folder = data::companyPath();
     std::error_code ec;
     if (fs::exists(target, ec) && !folder.empty() &&
-        fs::equivalent(target.parent_path(), os::resolve(folder.substr(0, folder.size() - 1)),
-                       ec)) {
-        MUESTRAERROR(oOwner, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cMdb)) +
-                                 "\r\nEse fichero es de la empresa que se exporta: no se "
-                                 "sustituye.");
-        return false;
-    }
+        fs::equivalent(target.parent_path(), os::resolve(folder.substr(0, folder.size() - 1)), ec))
+        return refuse("Ese fichero es de la empresa que se exporta: no se sustituye.");
+    // Told here in Spanish: the script would say it in Python's English.
+    if (!fs::is_directory(target.parent_path(), ec))
+        return refuse("No existe la carpeta " +
+                      os::displayPath(os::toWindows(target.parent_path())) + ".");
     if (!CONTROLFICHERO(templ)) return fail();
     const std::string values[][2] = {
         {"{NUMDBFS}", std::to_string(data::GSERVIDORES->NUMDBFS())},

@@ -19,6 +19,7 @@
 #include "common/texts.h"
 #include "data/globals.h"
 #include "data/jtable.h"
+#include "data/table_def.h"
 #include "platform/os/paths.h"
 #include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
@@ -143,7 +144,14 @@ std::optional<Command> readCommand(const os::ProgramArguments& args, int& status
         if (!n) return std::nullopt;
         c.numbers.push_back(*n);
     }
-    if (named) c.text = rt::cp::utf8ToAnsi(a.back());
+    if (named) {
+        // Refused here rather than stored as "?" or cut by the company list.
+        const data::TableDef& list = *data::findTableByClass("FEMPRESAS");
+        const auto width = static_cast<size_t>(list.field("NOMBRE")->length);
+        const auto text = os::fieldTextArgument(kProgram, "nombre de la empresa", a.back(), width);
+        if (!text) return std::nullopt;
+        c.text = *text;
+    }
     for (const char* option : {"empty-partial", "partial"}) {
         if (!args.has(option)) continue;
         c.date = rt::ctod(args.value(option));
@@ -200,10 +208,18 @@ int run(const Command& c, const os::ProgramArguments& args) {
     }
     if (c.name == "recover") {
         const std::vector<int32_t> deleted = admin::unlistedCompanyFolders(listedNumbers());
-        if (std::find(deleted.begin(), deleted.end(), n[0]) == deleted.end())
-            return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
-        if (rt::allTrim(c.text).empty()) return fail("Falta el nombre de la empresa.");
         auto list = admin::openCompanyList();
+        if (std::find(deleted.begin(), deleted.end(), n[0]) == deleted.end()) {
+            if (deleted.empty()) return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
+            std::string those;
+            for (const int32_t d : deleted)
+                those += (those.empty() ? "" : ", ") + std::to_string(d);
+            const std::string number = "La empresa " + std::to_string(n[0]);
+            return fail((findRow(*list, n[0])
+                             ? number + " est\xE1 en la lista de empresas: no est\xE1 borrada."
+                             : number + " no es una empresa borrada.") +
+                        " Se pueden recuperar: " + those + ".");
+        }
         return admin::recoverCompany(nullptr, *list, n[0], c.text) ? 0 : 1;
     }
     if (c.name == "renumber") {

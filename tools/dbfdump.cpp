@@ -1,7 +1,8 @@
 // dbfdump FILE: prints a table's structure, one line per field ("NAME TYPE LENGTH DECIMALS"),
 // then its records in file order, one line each, fields joined by "|" as stored, text in
 // UTF-8, memos inline with their line ends shown as "\n", deleted records marked "*".
-//   --tags            lists the structural index's tags instead of the records
+//   --tags            lists the structural index's tags instead of the records: name, key
+//                     type, key length, ASCENDENTE or DESCENDENTE, "N claves", key and filter
 //   --order TAG       prints the records in the order of a tag
 //   --seek TAG KEY    prints the first record whose key in TAG begins with KEY (numbers and
 //                     dates YYYYMMDD for numeric and date tags); exit 1 when there is none
@@ -21,6 +22,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "tools/engine_words.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ void printTags(const dbf::WorkArea& w, std::ostream& out) {
     for (dbf::IndexTag* tag : w.indexFile()->tags()) {
         const dbf::TagInfo& t = tag->info();
         out << t.name << ' ' << t.keyType << ' ' << t.keyLength << ' '
-            << (t.descending ? "DESCENDING" : "ASCENDING") << ' ' << tag->keyCount() << " keys|"
+            << (t.descending ? "DESCENDENTE" : "ASCENDENTE") << ' ' << tag->keyCount() << " claves|"
             << t.keyExpr << '|' << t.forExpr << '\n';
     }
 }
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
         if (order.empty()) {
             w.setOrder(0);
         } else if (!w.setOrder(std::string_view(order))) {
-            return os::usageError(kProgram, "la tabla no tiene la etiqueta " + order);
+            return os::failure(kProgram, "la tabla no tiene la etiqueta " + order + ".");
         }
         if (seek) {
             const std::optional<rt::Value> key = seekValue(w, args.positional[1]);
@@ -152,9 +154,9 @@ int main(int argc, char** argv) {
         for (w.goTop(); !w.eof(); w.skip())
             printRecord(w, std::cout);
     } catch (const rt::RuntimeError& e) {
-        return os::failure(kProgram, e.info().description);
+        return os::failure(kProgram, spanish(e.info().description));
     } catch (const std::exception& e) {
-        return os::failure(kProgram, e.what());
+        return os::failure(kProgram, spanish(e.what()));
     }
     return 0;
 }

@@ -61,6 +61,12 @@ int exportDatabase(fs::path companyDir, const fs::path& database) {
         return os::failure(kProgram, companyDir.string() +
                                          " no es la carpeta de una empresa (QUB001 a QUB999); "
                                          "no se exporta nada");
+    // Before the company is opened, which makes the tables it lacks.
+    std::error_code ec;
+    const fs::path into = fs::absolute(database).parent_path();
+    if (!fs::is_directory(into, ec))
+        return os::failure(kProgram, "no existe la carpeta " + into.string() + " de " +
+                                         database.filename().string() + "; no se exporta nada");
     // A company that is not there has been reported; nothing is written.
     if (!startup::openInstallation(os::toWindows(companyDir.parent_path()) + "\\",
                                    static_cast<uint32_t>(*company), &gui::headlessDialogs()))

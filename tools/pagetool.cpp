@@ -42,12 +42,10 @@ const os::ProgramInfo kProgram{
     "imprimirlas en PDF o en una cola de impresión, dibujarlas como la vista previa en PNG\n"
     "o en la ventana de vista previa, guardarlas en una tabla de páginas, o leerlas y\n"
     "volver a escribirlas por la salida. Estado 1 si falla.",
-    {{"adjust", "ANCHOxALTO",
-      "los ajustes de anchura y altura de la página impresa, en décimas de\n"
-      "milímetro (ninguno si no se dice)"},
+    {{"adjust", "ANCHOxALTO", tools::kAdjustHelp},
      {"size", "ANCHOxALTO",
-      "tamaño de la página en décimas de milímetro (2100x2970, A4\n"
-      "vertical, si no se dice)"},
+      "tamaño de la página en décimas de milímetro, cada lado de 1 a\n"
+      "100000 (2100x2970, A4 vertical, si no se dice)"},
      {"pdf", "SALIDA.pdf", "las páginas impresas en un PDF"},
      {"print", "COLA", "las páginas impresas en una cola de impresión"},
      {"png", "SALIDA.png",

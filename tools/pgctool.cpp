@@ -33,8 +33,8 @@ const os::ProgramInfo kProgram{
     "  list     los planes instalados y sus títulos\n"
     "  rules    la lista de conversión del plan de cuentas de la EMPRESA (1 a 999) al PLAN,\n"
     "           una línea \"antigua nueva\" por cuenta\n"
-    "  convert  cambia la EMPRESA al PLAN (su parámetro de plan pasa a ser PLAN); el informe\n"
-    "           del cambio queda en la carpeta temporal de la instalación\n"
+    "  convert  cambia la EMPRESA al PLAN (su parámetro de plan pasa a ser PLAN) y escribe\n"
+    "           dónde queda el informe del cambio, en la carpeta temporal de la instalación\n"
     "Los mensajes salen por la salida de errores; estado 0 si se hizo, 1 si falló o se\n"
     "rechazó, 2 si la orden está mal escrita.",
     {}};

@@ -42,7 +42,18 @@ list=$("$tool" "$root" list)
 rules=$("$tool" "$root" rules 1 PGC2007 2>/dev/null)
 [ "$rules" = $'4300001 5700001\n4300003 5700003' ] || fail "rules gave: $rules"
 "$tool" "$root" convert 1 PGC1850 2>/dev/null && fail "a plan not installed converted"
-"$tool" "$root" convert 1 PGC2007 2>/dev/null || fail "convert failed"
+# A tool without windows opens no browser: it says where the report of the change is, and every
+# line it writes on the standard error begins with its name.
+mkdir "$scratch/abridor"
+printf '#!/bin/sh\necho "$@" >>"%s/abierto"\n' "$scratch" >"$scratch/abridor/xdg-open"
+chmod +x "$scratch/abridor/xdg-open"
+report=$(PATH="$scratch/abridor:$PATH" "$tool" "$root" convert 1 PGC2007 2>"$scratch/err") ||
+    fail "convert failed: $(cat "$scratch/err")"
+sleep 0.2
+[ ! -e "$scratch/abierto" ] || fail "convert opened $(cat "$scratch/abierto")"
+[ "$(dirname "$report")" = "$root/tmp" ] && [ -f "$report" ] || fail "convert printed: $report"
+grep -q "Informe de cambios en cuentas" "$report" || fail "$report is not the change's report"
+if grep -v -e '^pgctool: ' -e '^  ' "$scratch/err"; then fail "convert wrote lines not its own"; fi
 
 /usr/bin/python3 - "$root/QUB001" <<'PY'
 import sys

@@ -10,6 +10,11 @@
 
 namespace tools {
 
+// The --help lines of --adjust.
+inline constexpr std::string_view kAdjustHelp =
+    "los ajustes de anchura y altura de la página impresa, en décimas de\n"
+    "milímetro, cada uno de 0 a 10000 (ninguno si no se dice)";
+
 // Sets the process-wide adjustments from the value of --adjust; false, changing nothing, after
 // its refusal when the text is not two whole numbers from 0 to 10000 joined by "x".
 inline bool setPrintAdjustments(const os::ProgramInfo& program, std::string_view text) {

@@ -71,9 +71,7 @@ const os::ProgramInfo kProgram{
      {"export-dbf", "SALIDA.dbf", "los datos del listado exportados a una tabla dBASE"},
      {"totals-dbf", "SALIDA.dbf", "los totales del listado exportados a una tabla dBASE"},
      {"title", "TEXTO", "el título del listado"},
-     {"adjust", "ANCHOxALTO",
-      "los ajustes de anchura y altura de la página impresa, en décimas de\n"
-      "milímetro (ninguno si no se dice)"}}};
+     {"adjust", "ANCHOxALTO", tools::kAdjustHelp}}};
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -174,7 +172,7 @@ int main(int argc, char** argv) {
         data::JSERVER table(os::toWindows(tablePath.stem()));
         reports::ReportEngine engine;
         engine.ACOLUMNAS = columnsOf(args.positional[1], table);
-        if (engine.ACOLUMNAS.empty()) return 2;
+        if (engine.ACOLUMNAS.empty()) return os::kExitFailure;
         for (size_t i = 1; i <= engine.ACOLUMNAS.size(); ++i)
             engine.ASELIMPRIMIR.push_back(static_cast<int32_t>(i));
         engine.OSERVER = &table;

@@ -330,6 +330,18 @@ int limpia(const std::string& file, const std::string& type) {
     return 0;
 }
 
+// A document type as the suite's programs give it: two digits or capital letters ("01" the
+// invoices, "00" the list reports' pre-formats); anything else would be stored padded or cut.
+bool documentType(const std::string& text) {
+    auto fits = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); };
+    if (text.size() == 2 && fits(text[0]) && fits(text[1])) return true;
+    os::failure(kProgram, "«" + text +
+                              "» no vale como tipo de documento: son dos caracteres, cifras o "
+                              "letras mayúsculas, como 01 (las facturas) o 00 (los preformatos "
+                              "de los listados).");
+    return false;
+}
+
 // The command's arguments checked: its form, the options it takes, the values they carry.
 int run(const os::ProgramArguments& args) {
     const std::vector<std::string>& a = args.positional;
@@ -368,24 +380,29 @@ int run(const os::ProgramArguments& args) {
         values[i] = static_cast<long>(*n);
     }
     const std::string& command = a[0];
-    if ((command == "formats" || command == "print") && a[2].size() > 2)
-        return os::usageError(kProgram, "el tipo de documento tiene uno o dos caracteres");
+    // Every command but these names a document type.
+    const bool typed = command != "roundtrip" && command != "page" && command != "testpage";
+    const std::string type = command == "limpia" ? args.value("type") : typed ? a[2] : "";
+    if (typed && !documentType(type)) return os::kExitFailure;
     if (command == "roundtrip") return roundtrip(a[1]);
-    if (command == "store")
-        return store(a[1], rt::cp::utf8ToAnsi(a[2]), rt::cp::utf8ToAnsi(a[3]), a[4]);
+    if (command == "store") {
+        const data::TableDef& sheets = *data::findTableByNumber(24);
+        const auto name = os::fieldTextArgument(kProgram, "nombre de la hoja", a[3],
+                                                static_cast<size_t>(sheets.field("TEXTO")->length));
+        if (!name) return os::kExitFailure;
+        return store(a[1], type, *name, a[4]);
+    }
     if (command == "page") return page(a[1], values[0], values[1], args.value("pdf"));
     if (command == "testpage") return testpage(a[1], rt::cp::utf8ToAnsi(args.value("fields")));
-    if (command == "formats")
-        return listFormats(a[1], rt::cp::utf8ToAnsi(a[2]), args.has("default") ? values[2] : -1);
-    if (command == "candidates")
-        return candidates(a[1], rt::cp::utf8ToAnsi(a[2]), args.has("same"));
-    if (command == "limpia") return limpia(a[1], rt::cp::utf8ToAnsi(args.value("type")));
+    if (command == "formats") return listFormats(a[1], type, args.has("default") ? values[2] : -1);
+    if (command == "candidates") return candidates(a[1], type, args.has("same"));
+    if (command == "limpia") return limpia(a[1], type);
     const auto position = os::wholeNumberArgument(kProgram, "posición", a[3], 1, 1'000'000);
     if (!position) return os::kExitFailure;
     if (args.has("pdf") == args.has("printer"))
         return os::usageError(kProgram, "print lleva --pdf o --printer");
-    return printDocument(a[1], rt::cp::utf8ToAnsi(a[2]), static_cast<long>(*position), values[0],
-                         args.value("pdf"), args.value("printer"));
+    return printDocument(a[1], type, static_cast<long>(*position), values[0], args.value("pdf"),
+                         args.value("printer"));
 }
 
 int main(int argc, char** argv) {

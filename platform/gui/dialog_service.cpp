@@ -1,6 +1,7 @@
 #include "platform/gui/dialog_service.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/gui/headless_dialogs.h"
 #include "platform/os/process.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/strings.h"
 
 namespace gui {
 
@@ -87,7 +89,12 @@ class HeadlessDialogs : public DialogService {
     using DialogService::messageBox;
     Button messageBox(QWidget*, BoxKind, std::string_view title, std::string_view text,
                       Buttons buttons) override {
-        std::cerr << rt::cp::ansiToUtf8(title) << ": " << rt::cp::ansiToUtf8(text) << '\n';
+        // A tool's messages all begin with its name, as its own refusals do; the box's title
+        // ("Error", "Aviso") would read as another program's.
+        (void)title;
+        // Its further lines indented, so that each message reads as one.
+        const std::string shown = rt::strTran(rt::cp::ansiToUtf8(text), "\r\n", "\n  ");
+        std::cerr << program_invocation_short_name << ": " << shown << '\n';
         switch (buttons) {
             case Buttons::Ok:
                 return Button::Ok;
@@ -101,6 +108,13 @@ class HeadlessDialogs : public DialogService {
     }
     std::string chooseFile(QWidget*, const FileRequest&) override { return {}; }
     std::string chooseFolder(QWidget*, std::string_view, std::string_view) override { return {}; }
+    bool startProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& args) override {
+        if (program != kDesktopOpener || args.size() != 1)
+            return DialogService::startProgram(program, args);
+        std::cout << args[0] << std::endl;
+        return true;
+    }
     std::optional<std::string> inputText(QWidget*, std::string_view, std::string_view,
                                          std::string_view) override {
         return std::nullopt;

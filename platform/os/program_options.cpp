@@ -125,6 +125,35 @@ std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& progr
     return size;
 }
 
+std::optional<std::string> fieldTextArgument(const ProgramInfo& program, std::string_view what,
+                                             std::string_view text, size_t width) {
+    const std::string refusal = "«" + std::string(text) + "» no vale como " + std::string(what);
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return failure(program, "falta el " + std::string(what) + "."), std::nullopt;
+    // Each character on its own, so that the ones refused can be named.
+    std::string foreign;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        const std::string_view one = text.substr(at, end - at);
+        if (rt::cp::ansiToUtf8(rt::cp::utf8ToAnsi(one)) != one)
+            foreign += (foreign.empty() ? "«" : ", «") + std::string(one) + "»";
+        at = end;
+    }
+    if (!foreign.empty())
+        return failure(program, refusal + ": las tablas no pueden guardar " + foreign + "."),
+               std::nullopt;
+    std::string ansi = rt::cp::utf8ToAnsi(text);
+    while (!ansi.empty() && ansi.back() == ' ')
+        ansi.pop_back();
+    if (ansi.size() > width)
+        return failure(program, refusal + ": tiene " + std::to_string(ansi.size()) +
+                                    " caracteres y caben " + std::to_string(width) + "."),
+               std::nullopt;
+    return ansi;
+}
+
 bool readableFile(const ProgramInfo& program, const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {

@@ -85,6 +85,14 @@ std::optional<std::pair<int64_t, int64_t>> sizeArgument(const ProgramInfo& progr
                                                         std::string_view text, int64_t lo,
                                                         int64_t hi);
 
+// A text the command line gives as `what` ("nombre de la empresa") for a character field of
+// `width` characters in the tables' Windows-1252: its Windows-1252 form, or nullopt after its
+// refusal on the standard error ("NAME: «TEXT» no vale como WHAT: ..."), the program then ending
+// with kExitFailure. Refused: a text of blanks alone, a character the field cannot hold (it
+// would be stored as "?") and a text longer than the field (it would be cut).
+std::optional<std::string> fieldTextArgument(const ProgramInfo& program, std::string_view what,
+                                             std::string_view text, size_t width);
+
 // True when the file the command line names is there to be read; else false after saying why
 // ("no se encuentra el fichero X", "X es una carpeta, no un fichero", "no se puede leer X"),
 // the program then ending with kExitFailure. Checked before the work starts, so a person reads

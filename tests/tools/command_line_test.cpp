@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,17 @@ bool validUtf8(const std::string& s) {
         i += n;
     }
     return true;
+}
+
+// A refusal or failure as a person reads it: its status, what it says (on either output), in
+// UTF-8, with none of the engine's, the system's or Python's English, nor a translation key.
+void expectToldInSpanish(const Outcome& o, const std::string& run, int status,
+                         const std::string& says) {
+    EXPECT_EQ(o.status, status) << run << ": " << o.err;
+    EXPECT_NE((o.out + o.err).find(says), std::string::npos) << run << ": " << o.out << o.err;
+    EXPECT_TRUE(validUtf8(o.err)) << o.err;
+    for (const char* foreign : {"cannot", "No such", "MENSAJES_", "Error:", "Errno", "keys"})
+        EXPECT_EQ(o.err.find(foreign), std::string::npos) << run << ": " << o.err;
 }
 
 class CommandLine : public ::testing::TestWithParam<Program> {
@@ -246,16 +259,151 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
         {"tools/mkpictures", "/proc", "no se puede escribir /proc/"},
     };
     for (const Case& c : cases) {
+        const std::string run = std::string(c.program) + " " + c.arguments;
         const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
-        EXPECT_EQ(o.status, c.status) << c.program << " " << c.arguments << ": " << o.err;
-        EXPECT_NE((o.out + o.err).find(c.says), std::string::npos)
-            << c.program << " " << c.arguments << ": " << o.out << o.err;
-        EXPECT_TRUE(validUtf8(o.err)) << o.err;
-        for (const char* foreign : {"cannot", "No such", "MENSAJES_"})
-            EXPECT_EQ(o.err.find(foreign), std::string::npos) << c.program << ": " << o.err;
-        EXPECT_TRUE(fs::is_empty(cwd)) << c.program << " " << c.arguments;
+        expectToldInSpanish(o, run, c.status, c.says);
+        EXPECT_TRUE(fs::is_empty(cwd)) << run;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+}
+
+// What an administrator meets on the demo, tried as a new user would: a name the tables cannot
+// hold (a character outside their code page, or longer than the field), a document type the
+// sheets table would pad or cut, a number that names no deleted company, an order or a field
+// the table lacks, a folder that is not there. Each is refused with status 1, in Spanish, on
+// lines that begin with the program's own name, and nothing of the installation changes.
+TEST(Administration, WhatTheTablesCannotHoldIsRefusedInSpanishAndNothingIsWritten) {
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
+    const fs::path root = scratch / "demo", cwd = scratch / "cwd", captures = scratch / "out";
+    ASSERT_EQ(dbf::testing::run((buildFolder() / "tests/fixtures/make_demo_installation").string() +
+                                " '" + root.string() + "' --examples 2>&1")
+                  .status,
+              0);
+    ASSERT_EQ(dbf::testing::run((buildFolder() / "tools/mkmodels").string() + " '" +
+                                (root / "Modelos").string() + "' 2>&1")
+                  .status,
+              0);
+    fs::create_directories(cwd);
+    fs::create_directories(captures);
+    const auto before = treeSnapshot(root);
+
+    const std::string r = "'" + root.string() + "'";
+    const std::string table = "'" + (root / "QUB001" / "Clientes.dbf").string() + "'";
+    const std::string sheet = "'" + (root / "ejemplos" / "hoja.txt").string() + "'";
+    const std::string company = "'" + (root / "QUB001").string() + "'";
+    const std::string longName(65, 'n'), longSheet(41, 's');
+    struct Case {
+        const char* program;
+        std::string arguments;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"tools/companyadmin", r + " create 15 '日本'",
+         "companyadmin: «日本» no vale como nombre de la empresa: las tablas no pueden guardar "
+         "«日», «本»."},
+        {"tools/companyadmin", r + " create 15 " + longName,
+         "no vale como nombre de la empresa: tiene 65 caracteres y caben 64."},
+        {"tools/companyadmin", r + " create 15 '   '", "falta el nombre de la empresa."},
+        {"tools/companyadmin", r + " copy 1 15 'Copia ☃'", "no pueden guardar «☃»."},
+        {"tools/companyadmin", r + " recover 5 'Ω'", "no pueden guardar «Ω»."},
+        {"tools/companyadmin", r + " recover 1 X",
+         "companyadmin: La empresa 1 está en la lista de empresas: no está borrada. Se pueden "
+         "recuperar: 5, 6."},
+        {"tools/companyadmin", r + " recover 7 X",
+         "La empresa 7 no es una empresa borrada. Se pueden recuperar: 5, 6."},
+        {"tools/sheettool", "store " + company + " ABC Hoja " + sheet,
+         "sheettool: «ABC» no vale como tipo de documento"},
+        {"tools/sheettool", "store " + company + " 1 Hoja " + sheet, "«1» no vale como tipo"},
+        {"tools/sheettool", "store " + company + " 0a Hoja " + sheet, "«0a» no vale como tipo"},
+        {"tools/sheettool", "store " + company + " 01 '' " + sheet, "falta el nombre de la hoja."},
+        {"tools/sheettool", "store " + company + " 01 " + longSheet + " " + sheet,
+         "tiene 41 caracteres y caben 40."},
+        {"tools/sheettool", "formats " + r + " 1", "«1» no vale como tipo"},
+        {"tools/dbfdump", table + " --order NOPE", "dbfdump: la tabla no tiene la etiqueta NOPE."},
+        {"tools/reportrun", table + " NOPE:10 --png salida", "la tabla no tiene el campo NOPE"},
+        {"tools/mergerun", "--database " + company + " /nonexistent/x.db",
+         "mergerun: no existe la carpeta /nonexistent de x.db; no se exporta nada"},
+        {"tools/pgctool", r + " rules 7 PGC2007", "pgctool: La empresa 7 no existe"},
+        {"app/clientesgoldmine", "1",
+         "clientesgoldmine: el programa está en " + (buildFolder() / "app").string() +
+             ", que no es la carpeta bin de una instalación"},
+    };
+    for (const Case& c : cases) {
+        const std::string run = std::string(c.program) + " " + c.arguments;
+        const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
+        expectToldInSpanish(o, run, 1, c.says);
+        const std::string name = fs::path(c.program).filename().string();
+        std::istringstream lines(o.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  ", 0) == 0) continue;  // a message's further lines are indented
+            // Qt's own word on a session without a runtime folder (a test runner's), not the
+            // tool's.
+            if (line.rfind("QStandardPaths: ", 0) == 0) continue;
+            EXPECT_EQ(line.rfind(name + ": ", 0), 0u) << run << ": " << line;
+        }
+        EXPECT_TRUE(fs::is_empty(cwd)) << run;
+    }
+    EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+}
+
+// A demo installation of its own, and a helper that damages an index past its header.
+class DemoTools : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(testsupport::makeDemoInstallation(root_, true), "");
+        fs::create_directories(captures_);
+    }
+    // Every byte after the index's first kilobyte overwritten.
+    static void damageIndex(const fs::path& cdx) {
+        std::string index = readBytes(cdx);
+        ASSERT_GT(index.size(), 2048u);
+        std::fill(index.begin() + 1024, index.end(), '\xFF');
+        testsupport::writeBytes(cdx, index);
+    }
+    Outcome run(const char* program, const std::string& arguments) {
+        return runIn(folder_.path(), buildFolder() / program, arguments, captures_);
+    }
+
+    const ostest::ScratchFolder folder_;
+    const fs::path root_ = folder_.path() / "demo", captures_ = folder_.path() / "out";
+};
+
+// A tool's words for a person are Spanish: the tags of a table and the damage of its index as
+// dbfdump shows them, and the windows the gallery lists.
+TEST_F(DemoTools, ListAndReportInSpanish) {
+    const std::string table = "'" + (root_ / "QUB001" / "Clientes.dbf").string() + "'";
+    const Outcome tags = run("tools/dbfdump", table + " --tags");
+    ASSERT_EQ(tags.status, 0) << tags.err;
+    EXPECT_NE(tags.out.find("NOMBRE C 64 ASCENDENTE 2 claves|NOMBRE|\n"), std::string::npos)
+        << tags.out;
+    EXPECT_EQ(tags.out.find("ASCENDING"), std::string::npos) << tags.out;
+
+    damageIndex(root_ / "QUB001" / "Clientes.cdx");
+    const Outcome damaged = run("tools/dbfdump", table + " --order NOMBRE");
+    EXPECT_EQ(damaged.status, 1) << damaged.err;
+    EXPECT_EQ(damaged.err.rfind("dbfdump: ", 0), 0u) << damaged.err;
+    EXPECT_NE(damaged.err.find("Clientes.cdx: índice dañado"), std::string::npos) << damaged.err;
+    for (const char* english : {"damaged", "index", "page", "tag ", "bad "})
+        EXPECT_EQ(damaged.err.find(english), std::string::npos) << damaged.err;
+
+    const Outcome list = run("tools/gallery/gallery", "--list");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("companies"), std::string::npos) << list.out;
+    for (const char* english : {"The ", " the ", " of ", " with ", " and "})
+        EXPECT_EQ(list.out.find(english), std::string::npos) << english << " in:\n" << list.out;
+}
+
+// The test company is made from a hidden copy of its source: a damage found there is the
+// source's own, and the person is told the company's file, not the copy's.
+TEST_F(DemoTools, TheTestCompanyBlamesTheCompanysOwnDamagedFile) {
+    const fs::path cdx = root_ / "QUB001" / "Clientes.cdx";
+    damageIndex(cdx);
+    const Outcome o = run("tools/companyadmin", "'" + root_.string() + "' test-company 1");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find(cdx.string()), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("/.QUB"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(root_ / "QUB950"));
 }
 
 // The control file's name is the file's own less its last three characters, then "con": a

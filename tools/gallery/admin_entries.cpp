@@ -25,7 +25,7 @@ data::FEMPRESAS& companyList() {
     return *list;
 }
 
-gallery::Registration pargen{{"pargen", "The general-parameter dialog with its pages",
+gallery::Registration pargen{{"pargen", "El diálogo de los parámetros generales con sus páginas",
                               [](const gallery::Context&) -> QWidget* {
                                   auto* d = new admin::VPARGEN(nullptr);
                                   d->SETUP(0, rt::Value(), rt::Value(), "");
@@ -33,7 +33,7 @@ gallery::Registration pargen{{"pargen", "The general-parameter dialog with its p
                               }}};
 
 gallery::Registration companies{
-    {"companies", "The companies window: list, copies, test company, order, recovery",
+    {"companies", "La ventana de empresas: lista, copias, empresa de pruebas, orden, recuperación",
      [](const gallery::Context&) -> QWidget* {
          // Nothing in this program holds the whole installation; without it the window
          // refuses every change.
@@ -44,7 +44,7 @@ gallery::Registration companies{
      }}};
 
 gallery::Registration companyNumber{{"company-number",
-                                     "The number and name dialog of a new company",
+                                     "El diálogo del número y el nombre de una empresa nueva",
                                      [](const gallery::Context&) -> QWidget* {
                                          auto* d = new admin::VNEMPRESAS(nullptr);
                                          d->SETUP(101, rt::Value(), rt::Value(), "");
@@ -63,7 +63,7 @@ admin::CLPGC& galleryPlans() {
 }
 
 gallery::Registration pgcAdaptation{
-    {"pgc_adaptation", "The chart adaptation dialog over the plan that converts from another",
+    {"pgc_adaptation", "El diálogo de adaptación del plan sobre el plan que convierte desde otro",
      [](const gallery::Context&) -> QWidget* {
          const std::optional<admin::PlanChoice> choice = galleryPlans().ELIGEUNOCONVERSION(nullptr);
          if (!choice) return nullptr;
@@ -78,7 +78,8 @@ gallery::Registration pgcAdaptation{
 namespace {
 
 gallery::Registration pgcLookup{
-    {"pgc_lookup", "The account lookup in the chart's explanations, a subaccount typed",
+    {"pgc_lookup",
+     "La búsqueda de cuentas en las explicaciones del plan, con una subcuenta escrita",
      [](const gallery::Context&) -> QWidget* {
          auto* d = new admin::VPGC(nullptr);
          d->SETUP("4300001");
@@ -90,7 +91,8 @@ gallery::Registration pgcLookup{
 namespace {
 
 gallery::Registration importDefinitions{
-    {"import_definitions", "The import of definitions: the plan's accounts offered, all ticked",
+    {"import_definitions",
+     "La importación de definiciones: las cuentas del plan ofrecidas, todas marcadas",
      [](const gallery::Context&) -> QWidget* {
          auto* d = new admin::VIMPORTA(nullptr);
          d->SETUP(0, rt::Value(), rt::Value(), "");

@@ -42,7 +42,7 @@ class MenuWindow : public QMainWindow {
 };
 
 gallery::Registration mainMenu{
-    {"main_menu", "A main menu bar and the toolbar it records",
+    {"main_menu", "Una barra de menú principal y la barra de herramientas que guarda",
      [](const gallery::Context&) -> QWidget* { return new MenuWindow; }}};
 
 // A short list of sheets with check boxes, as the suite's small dialogs show one.
@@ -60,7 +60,7 @@ QWidget* makeChecks(const gallery::Context&) {
     return owner;
 }
 
-gallery::Registration checks{{"listview_checks", "A list view with check boxes", makeChecks}};
+gallery::Registration checks{{"listview_checks", "Una lista con casillas", makeChecks}};
 
 // The companies in their order, ready to be moved.
 QWidget* makeReorder(const gallery::Context&) {
@@ -74,7 +74,8 @@ QWidget* makeReorder(const gallery::Context&) {
     return d;
 }
 
-gallery::Registration reorder{{"reorder", "The reorder dialog over three companies", makeReorder}};
+gallery::Registration reorder{
+    {"reorder", "El diálogo de ordenar sobre tres empresas", makeReorder}};
 
 // A main window whose menu records the eight options the demo installation's standard bands
 // are made of (options 1 to 8), showing the main band and both standard bands; the band popup's
@@ -144,7 +145,8 @@ QWidget* makeBandBar(const gallery::Context&) {
 }
 
 gallery::Registration bandBar{
-    {"band_bar", "The main band and the standard option bands of a main window", makeBandBar}};
+    {"band_bar", "La banda principal y las bandas de opciones estándar de una ventana principal",
+     makeBandBar}};
 
 // Standard band 1 in the band editor, over the main window whose menu adds options.
 QWidget* makeBandEditor(const gallery::Context&) {
@@ -162,8 +164,9 @@ QWidget* makeBandEditor(const gallery::Context&) {
     return editor;
 }
 
-gallery::Registration bandEditor{
-    {"band_editor", "The band editor over the demo's first standard band", makeBandEditor}};
+gallery::Registration bandEditor{{"band_editor",
+                                  "El editor de bandas sobre la primera banda estándar de la demo",
+                                  makeBandEditor}};
 
 QWidget* makePictureChooser(const gallery::Context&) {
     auto* chooser = new windows::VBANDASIMG(nullptr);
@@ -172,6 +175,6 @@ QWidget* makePictureChooser(const gallery::Context&) {
 }
 
 gallery::Registration pictureChooser{
-    {"picture_chooser", "The band editor's picture chooser", makePictureChooser}};
+    {"picture_chooser", "El selector de dibujos del editor de bandas", makePictureChooser}};
 
 }  // namespace

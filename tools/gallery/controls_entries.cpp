@@ -98,20 +98,21 @@ class SearchHost : public QWidget, public SearchOwner {
 };
 
 gallery::Registration edits{
-    {"edits", "Masked edits of the field field descriptions, with calendar, easy dates and menu",
+    {"edits",
+     "Campos con máscara de las descripciones de campo, con calendario, fechas fáciles y menú",
      [](const gallery::Context&) -> QWidget* { return new EditsWindow; }}};
 
-gallery::Registration calendar{
-    {"calendar", "The calendar popup beside a date edit", [](const gallery::Context&) -> QWidget* {
-         auto* popup = new DLGPECALENDAR(nullptr, nullptr);
-         auto* target = new QLineEdit(popup);
-         target->hide();
-         popup->SETUP(target, rt::Date::today());
-         return popup;
-     }}};
+gallery::Registration calendar{{"calendar", "El calendario desplegable junto a un campo de fecha",
+                                [](const gallery::Context&) -> QWidget* {
+                                    auto* popup = new DLGPECALENDAR(nullptr, nullptr);
+                                    auto* target = new QLineEdit(popup);
+                                    target->hide();
+                                    popup->SETUP(target, rt::Date::today());
+                                    return popup;
+                                }}};
 
 gallery::Registration advierte{
-    {"advierte", "The warning window", [](const gallery::Context&) -> QWidget* {
+    {"advierte", "La ventana de advertencia", [](const gallery::Context&) -> QWidget* {
          auto* w = new VADVIERTE(nullptr);
          w->ODCTEXTO->setPlainText(
              gui::toQt("Este vencimiento ya est\xE1 pagado. \xBF"
@@ -120,20 +121,21 @@ gallery::Registration advierte{
      }}};
 
 gallery::Registration vjbuscar{
-    {"vjbuscar", "The search box over its owner", [](const gallery::Context&) -> QWidget* {
+    {"vjbuscar", "El cuadro de búsqueda sobre su dueño", [](const gallery::Context&) -> QWidget* {
          auto* host = new SearchHost;
          host->show();
          return new VJBUSCAR(host);
      }}};
 
-gallery::Registration folder{{"folder", "The folder chooser with its new-folder button",
+gallery::Registration folder{{"folder", "El selector de carpetas con su botón de carpeta nueva",
                               [](const gallery::Context& c) -> QWidget* {
                                   return new FolderChooserWindow(nullptr, "Elija una carpeta",
                                                                  os::resolve(c.root).string());
                               }}};
 
 gallery::Registration file{
-    {"file", "The file chooser over company 1's tables", [](const gallery::Context& c) -> QWidget* {
+    {"file", "El selector de ficheros sobre las tablas de la empresa 1",
+     [](const gallery::Context& c) -> QWidget* {
          gui::FileRequest request;
          request.title = "Elija el fichero";
          request.filters = {{"Ficheros de datos", "*.dbf"}, {"Todos los ficheros", "*.*"}};
@@ -149,7 +151,7 @@ gallery::Registration file{
      }}};
 
 gallery::Registration newFolder{
-    {"newfolder", "The name of a new folder",
+    {"newfolder", "El nombre de una carpeta nueva",
      [](const gallery::Context&) -> QWidget* { return new DLGNEWFOLDER(nullptr); }}};
 
 }  // namespace

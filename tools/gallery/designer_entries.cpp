@@ -67,6 +67,6 @@ QWidget* makeDesigner(const gallery::Context&) {
 }
 
 gallery::Registration designerEntry{
-    {"designer", "The sheet designer over a sample invoice sheet", makeDesigner}};
+    {"designer", "El diseñador de hojas sobre una hoja de factura de ejemplo", makeDesigner}};
 
 }  // namespace

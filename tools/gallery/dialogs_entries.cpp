@@ -121,19 +121,20 @@ QWidget* makeImage(const gallery::Context&) {
 }
 
 gallery::Registration calculator{
-    {"vcalcudw", "Tape calculator over Comun\\Calcu.dat (Alt+1 in vjlee ties it to the edit)",
+    {"vcalcudw", "Calculadora de rollo sobre Comun\\Calcu.dat (Alt+1 en vjlee la une al campo)",
      makeCalculator}};
 gallery::Registration reminders{
-    {"vavisos", "Reminder viewer over Comun\\Avisos.dbf (Alt+2 in vjlee)", makeReminders}};
-gallery::Registration reminderEditor{{"veavisos", "Reminder editor", makeReminderEditor}};
-gallery::Registration image{{"vimagen", "Image viewer", makeImage}};
-gallery::Registration date{{"vleefecha", "One date", makeDate}};
-gallery::Registration period{{"vdesdehasta", "A period of two dates", makePeriod}};
-gallery::Registration single{{"altlista", "Pick list of the customers, one choice",
+    {"vavisos", "Visor de avisos sobre Comun\\Avisos.dbf (Alt+2 en vjlee)", makeReminders}};
+gallery::Registration reminderEditor{{"veavisos", "Editor de avisos", makeReminderEditor}};
+gallery::Registration image{{"vimagen", "Visor de imágenes", makeImage}};
+gallery::Registration date{{"vleefecha", "Una fecha", makeDate}};
+gallery::Registration period{{"vdesdehasta", "Un periodo de dos fechas", makePeriod}};
+gallery::Registration single{{"altlista", "Lista de elección de los clientes, una elección",
                               [](const gallery::Context&) { return makePickList(false); }}};
-gallery::Registration multiple{{"altlista_multiple", "Pick list of the customers, ticked rows",
+gallery::Registration multiple{{"altlista_multiple",
+                                "Lista de elección de los clientes, filas marcadas",
                                 [](const gallery::Context&) { return makePickList(true); }}};
-gallery::Registration value{{"vjlee", "One-value input dialog (a number)", makeValue}};
-gallery::Registration memo{{"vjmemo", "Memo input dialog", makeMemo}};
+gallery::Registration value{{"vjlee", "Diálogo de entrada de un valor (un número)", makeValue}};
+gallery::Registration memo{{"vjmemo", "Diálogo de entrada de un memo", makeMemo}};
 
 }  // namespace

@@ -39,7 +39,8 @@ QWidget* makeInfo(const gallery::Context& context) {
     return window;
 }
 
-gallery::Registration info{
-    {"infoadicional", "Additional information of a record: labels, values, references", makeInfo}};
+gallery::Registration info{{"infoadicional",
+                            "Información adicional de un registro: etiquetas, valores, referencias",
+                            makeInfo}};
 
 }  // namespace

@@ -194,23 +194,30 @@ QWidget* makeFormatList(const gallery::Context&) {
 }
 
 gallery::Registration apuntes{
-    {"editor-apuntes", "The detail-column editor over the sample sheet's concept", makeApuntes}};
+    {"editor-apuntes", "El editor de columnas de detalle sobre el concepto de la hoja de ejemplo",
+     makeApuntes}};
 gallery::Registration textos{
-    {"editor-textos", "The text editor over a text of two lines (shown summarised)", makeTextos}};
+    {"editor-textos", "El editor de textos sobre un texto de dos líneas (mostrado resumido)",
+     makeTextos}};
 gallery::Registration variables{
-    {"editor-variables", "The variable editor over the customer variable", makeVariables}};
-gallery::Registration lineas{
-    {"editor-lineas", "The line and shape editor over the sample sheet's rule", makeLineas}};
-gallery::Registration graficos{
-    {"editor-graficos", "The picture editor over the sample sheet's logo", makeGraficos}};
+    {"editor-variables", "El editor de variables sobre la variable del cliente", makeVariables}};
+gallery::Registration lineas{{"editor-lineas",
+                              "El editor de líneas y figuras sobre la raya de la hoja de ejemplo",
+                              makeLineas}};
+gallery::Registration graficos{{"editor-graficos",
+                                "El editor de dibujos sobre el logotipo de la hoja de ejemplo",
+                                makeGraficos}};
 gallery::Registration gencuadro{
-    {"vgencuadro", "The table-frame dialog over the sample sheet's three columns", makeGenCuadro}};
-gallery::Registration formatEditor{{"veformatodoc",
-                                    "The document-format editor: three sheets and a fixed printer",
-                                    makeFormatEditor}};
-gallery::Registration sheetList{
-    {"vformatoshoja", "The sheets of type 01: search, new, copies, design, delete", makeSheetList}};
+    {"vgencuadro", "El diálogo de cuadros de tabla sobre las tres columnas de la hoja de ejemplo",
+     makeGenCuadro}};
+gallery::Registration formatEditor{
+    {"veformatodoc", "El editor de formatos de documento: tres hojas y una impresora fija",
+     makeFormatEditor}};
+gallery::Registration sheetList{{"vformatoshoja",
+                                 "Las hojas del tipo 01: búsqueda, nueva, copias, diseño, borrado",
+                                 makeSheetList}};
 gallery::Registration formatList{
-    {"vform", "The document formats of type 01, new, copy, edit and delete", makeFormatList}};
+    {"vform", "Los formatos de documento del tipo 01: nuevo, copia, edición y borrado",
+     makeFormatList}};
 
 }  // namespace

@@ -82,7 +82,7 @@ class CustomersWindow : public QWidget, public windows::GridOwner {
 };
 
 gallery::Registration grid{
-    {"grid", "Company 1's customers in the editable grid",
+    {"grid", "Los clientes de la empresa 1 en la rejilla editable",
      [](const gallery::Context&) -> QWidget* { return new CustomersWindow; }}};
 
 }  // namespace

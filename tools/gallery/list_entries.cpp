@@ -136,18 +136,19 @@ class CustomerList : public windows::JDLV {
     rt::Value columns_ = customerColumns();
 };
 
-gallery::Registration list{
-    {"list", "Company 1's customers in a list window: search, new, edit, delete, configuration",
-     [](const gallery::Context&) -> QWidget* {
-         return new CustomerList(data::GSERVIDORES->N(2, 1));
-     }}};
+gallery::Registration list{{"list",
+                            "Los clientes de la empresa 1 en una ventana de lista: búsqueda, alta, "
+                            "edición, borrado, configuración",
+                            [](const gallery::Context&) -> QWidget* {
+                                return new CustomerList(data::GSERVIDORES->N(2, 1));
+                            }}};
 
-gallery::Registration dialog{{"dialog",
-                              "A customer's data dialog: Enter, Tab and the arrows chain its edits",
-                              [](const gallery::Context&) -> QWidget* {
-                                  data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
-                                  customers.GOTOP();
-                                  return new CustomerDialog(nullptr, customers, customers.RECNO());
-                              }}};
+gallery::Registration dialog{
+    {"dialog", "El diálogo de datos de un cliente: Intro, Tab y las flechas encadenan sus campos",
+     [](const gallery::Context&) -> QWidget* {
+         data::JTABLE& customers = data::GSERVIDORES->N(2, 1);
+         customers.GOTOP();
+         return new CustomerDialog(nullptr, customers, customers.RECNO());
+     }}};
 
 }  // namespace

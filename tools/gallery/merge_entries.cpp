@@ -10,7 +10,8 @@ QWidget* makeInteractiveKey(const gallery::Context&) {
     return dialog;
 }
 
-gallery::Registration interactiveKey{
-    {"vinteractiva", "Value of an interactive merge key ([?Importe|N2])", makeInteractiveKey}};
+gallery::Registration interactiveKey{{"vinteractiva",
+                                      "Valor de una clave de fusión interactiva ([?Importe|N2])",
+                                      makeInteractiveKey}};
 
 }  // namespace

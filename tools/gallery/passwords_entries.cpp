@@ -18,15 +18,17 @@ QWidget* userDialog(bool offerExclusive) {
     return d;
 }
 
-gallery::Registration user{{"password_user",
-                            "User and password, the exclusive box offered for the first user",
-                            [](const gallery::Context&) { return userDialog(true); }}};
+gallery::Registration user{
+    {"password_user",
+     "Usuario y contraseña, con la casilla de exclusiva ofrecida al primer usuario",
+     [](const gallery::Context&) { return userDialog(true); }}};
 
 gallery::Registration userPlain{{"password_user_plain",
-                                 "User and password without the exclusive box",
+                                 "Usuario y contraseña sin la casilla de exclusiva",
                                  [](const gallery::Context&) { return userDialog(false); }}};
 
-gallery::Registration change{{"password_change", "Change of password: old, new and repeated",
+gallery::Registration change{{"password_change",
+                              "Cambio de contraseña: la antigua, la nueva y repetida",
                               [](const gallery::Context&) -> QWidget* {
                                   auto* d = new windows::VCAMBIAPASSWORD(nullptr);
                                   d->SETUP1("");
@@ -34,7 +36,7 @@ gallery::Registration change{{"password_change", "Change of password: old, new a
                               }}};
 
 gallery::Registration captions{
-    {"caption_editor", "Column caption editor: the program's captions and the user's own",
+    {"caption_editor", "Editor de títulos de columna: los títulos del programa y los del usuario",
      [](const gallery::Context&) -> QWidget* {
          const char* rows[][2] = {{"N\xFAmero", ""},
                                   {"Nombre", "Raz\xF3n social"},

@@ -100,11 +100,12 @@ QWidget* makeReportPreview(const gallery::Context&) {
     return preview;
 }
 
-gallery::Registration options{{"vpdf", "The PDF options of an export, general page", makeOptions}};
+gallery::Registration options{
+    {"vpdf", "Las opciones PDF de una exportación, página general", makeOptions}};
 gallery::Registration clipboard{
-    {"vportapapeles", "The mail clipboard dialog of a message", makeClipboard}};
+    {"vportapapeles", "El diálogo del portapapeles de correo de un mensaje", makeClipboard}};
 gallery::Registration reportPreview{
-    {"vvisordlgx", "The customers' list report in the PDF preview, exported to PDFs\\",
+    {"vvisordlgx", "El listado de clientes en la vista previa PDF, exportado a PDFs\\",
      makeReportPreview}};
 
 }  // namespace

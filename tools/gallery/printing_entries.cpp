@@ -28,6 +28,7 @@ QWidget* makePreview(const gallery::Context&) {
     return dialog;
 }
 
-gallery::Registration preview{{"preview", "The print preview over the sampler pages", makePreview}};
+gallery::Registration preview{
+    {"preview", "La vista previa de impresión sobre las páginas de muestra", makePreview}};
 
 }  // namespace

@@ -68,11 +68,11 @@ QWidget* preformatEditor() {
     return dialog;
 }
 
-gallery::Registration report{{"reports", "List report of company 1's customers",
+gallery::Registration report{{"reports", "Listado de los clientes de la empresa 1",
                               [](const gallery::Context&) { return customerReport(false); }}};
-gallery::Registration levels{{"reports_levels", "List report of the customers in two levels",
+gallery::Registration levels{{"reports_levels", "Listado de los clientes en dos niveles",
                               [](const gallery::Context&) { return customerReport(true); }}};
-gallery::Registration preformat{{"preformat", "The pre-format editor over a pyjama sheet",
+gallery::Registration preformat{{"preformat", "El editor de preformatos sobre una hoja de pijama",
                                  [](const gallery::Context&) { return preformatEditor(); }}};
 
 }  // namespace

@@ -15,10 +15,11 @@
 namespace {
 
 gallery::Registration import{
-    {"import", "The GoldMine customer import dialog",
+    {"import", "El diálogo de importación de clientes de GoldMine",
      [](const gallery::Context&) -> QWidget* { return new startup::VVEVUDOREVOZEZORA(nullptr); }}};
 
-gallery::Registration wait{{"wait", "The wait window, halfway through, with its cancel button",
+gallery::Registration wait{{"wait",
+                            "La ventana de espera, a medio camino, con su botón de cancelar",
                             [](const gallery::Context&) -> QWidget* {
                                 auto* w = new startup::VMENSESPERA(nullptr);
                                 w->PRINCIPAL("Procesos iniciales");
@@ -30,13 +31,13 @@ gallery::Registration wait{{"wait", "The wait window, halfway through, with its 
                             }}};
 
 gallery::Registration cancel{
-    {"cancel", "The cancel confirmation",
+    {"cancel", "La confirmación de cancelar",
      [](const gallery::Context&) -> QWidget* { return new startup::VMENSCANCELAR(nullptr); }}};
 
 // The customer table copied to the installation's tmp folder without its structural index: the
 // engine refuses to open it, as it would if someone had deleted the index.
 gallery::Registration engineError{
-    {"engine_error", "The box of a table whose structural index is missing",
+    {"engine_error", "El aviso de una tabla a la que le falta su índice estructural",
      [](const gallery::Context& c) -> QWidget* {
          // The table and its memo file, without the index.
          const std::filesystem::path copy = os::resolve(c.root + "tmp\\Clientes.dbf");
