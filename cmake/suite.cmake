@@ -44,9 +44,14 @@ endfunction()
 # environment.
 function(suite_test target)
     cmake_parse_arguments(ARG "OUTSIDE" "LABEL" "SOURCES;DEPS" ${ARGN})
-    # A folder whose own test files are still being written has only the shared support files.
-    set(own_sources ${ARG_SOURCES})
-    list(FILTER own_sources EXCLUDE REGEX "tests/support/")
+    # A folder whose own test files are still being written has only the shared support files
+    # (the support's own tests are named like every other test file).
+    set(own_sources "")
+    foreach(src IN LISTS ARG_SOURCES)
+        if(NOT src MATCHES "tests/support/" OR src MATCHES "_test\\.cpp$")
+            list(APPEND own_sources ${src})
+        endif()
+    endforeach()
     if(NOT own_sources)
         return()
     endif()
@@ -56,7 +61,8 @@ function(suite_test target)
             message(FATAL_ERROR "${target} needs ${dep}, which is not built")
         endif()
     endforeach()
-    add_executable(${target} ${ARG_SOURCES})
+    # Where CI says nothing may skip, a skip fails the test.
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/no_skip.cpp)
     # Above the platform every test starts and ends with the program's values reset.
     if(NOT ARG_LABEL MATCHES "^platform")
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/program_globals.cpp)

@@ -1,6 +1,7 @@
 // The reminder viewer and editor as windows, the image viewer, and the translation of the
 // date dialogs.
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -47,30 +48,70 @@ class ReminderWindowsTest : public testing::FolderTest {
     }
 };
 
-// Shows the viewer over a list and keeps its picture.
-void snapshot(CLAVISOS& l, bool force, const std::string& name, QLabel** band = nullptr) {
-    whenShown([&, name](QWidget* w) {
+// What the viewer showed over a list: its texts and its picture, kept for a person to look at.
+struct ViewerShot {
+    QString message, status;
+    QImage picture;
+    QRect band;  // the message's place in the picture
+};
+
+ViewerShot snapshot(CLAVISOS& l, bool force, const std::string& name) {
+    ViewerShot shot;
+    whenShown([&shot, name](QWidget* w) {
         auto* v = dynamic_cast<VAVISOS*>(w);
         ASSERT_NE(v, nullptr);
-        keepScreenshot(v, name);
-        if (band) *band = nullptr;
+        shot.message = v->mensaje()->text();
+        shot.status = v->quedan()->text();
+        shot.picture = keepScreenshot(v, name);
+        shot.band = QRect(v->mensaje()->mapTo(v, QPoint(0, 0)), v->mensaje()->size());
         v->PULSADO("FINAL");
     });
     LANZAR(l, force);
+    return shot;
 }
 
+// The message band's own colour, left of its centred text.
+QColor bandColour(const ViewerShot& s) {
+    return s.picture.pixelColor(s.band.left() + 4, s.band.center().y());
+}
+
+// Whether some point of the message is drawn in `ink`.
+bool bandHasInk(const ViewerShot& s, const QColor& ink) {
+    for (int y = s.band.top(); y <= s.band.bottom(); ++y)
+        for (int x = s.band.left(); x <= s.band.right(); ++x)
+            if (s.picture.pixelColor(x, y) == ink) return true;
+    return false;
+}
+
+// A reminder still to come shows black on white; one past its date, or none at all, white on
+// dark red, so it is seen at a glance.
 TEST_F(ReminderWindowsTest, ViewerLooks) {
     const rt::Date today = rt::Date::today();
     const std::string folder = root_.string() + "/";
+    const QColor white(255, 255, 255), black(0, 0, 0), alarm(128, 0, 0);
     auto l = list(folder);
     l->GRABAUNO(0, rt::cp::utf8ToAnsi("Renovar el seguro del almacén"), today.addDays(2), 5);
     l->ORDENAR();
-    snapshot(*l, false, "reminders_normal.png");
+    const ViewerShot coming = snapshot(*l, false, "reminders_normal.png");
+    EXPECT_EQ(coming.message, QString::fromUtf8("Renovar el seguro del almacén"));
+    EXPECT_TRUE(coming.status.startsWith(QString::fromUtf8("Faltan 2 días, previsto para el ")))
+        << coming.status.toStdString();
+    EXPECT_EQ(bandColour(coming), white);
+    EXPECT_TRUE(bandHasInk(coming, black));
     l->GRABAUNO(0, rt::cp::utf8ToAnsi("Pagar el IVA del trimestre"), today.addDays(-3), 0);
     l->ORDENAR();
-    snapshot(*l, false, "reminders_alarm.png");
+    const ViewerShot late = snapshot(*l, false, "reminders_alarm.png");
+    EXPECT_EQ(late.message, "Pagar el IVA del trimestre");
+    EXPECT_TRUE(late.status.startsWith(QString::fromUtf8("Han pasado 3 días, previsto para el ")))
+        << late.status.toStdString();
+    EXPECT_EQ(bandColour(late), alarm);
+    EXPECT_TRUE(bandHasInk(late, white));
     auto empty = list(root_.string() + "/vacio/");
-    snapshot(*empty, true, "reminders_empty.png");
+    const ViewerShot none = snapshot(*empty, true, "reminders_empty.png");
+    EXPECT_EQ(none.message, "No hay avisos pendientes");
+    EXPECT_EQ(none.status, "");
+    EXPECT_EQ(bandColour(none), alarm);
+    EXPECT_TRUE(bandHasInk(none, white));
     // Nothing due and not forced: no window (an unscripted one would fail the test).
     LANZAR(*empty, false);
 }

@@ -469,10 +469,15 @@ TEST_F(ExportRoadTest, AKilledGeneratorLeavesTheOldPdfOrTheNewOne) {
     const std::string old = "el informe de ayer";
     scratch.write("PDFs/informe.pdf", old);
     const std::string log = native("writes.log").string();
-    if (std::system(
-            ("strace -f -qq -o '" + log + "' -e trace=write " + generator + " >/dev/null 2>&1")
-                .c_str()) != 0)
-        GTEST_SKIP() << "strace cannot follow the generator here";
+    // strace ends with the status of the program it follows, so only a trivial program tells
+    // whether this machine lets it follow one; the generator's own run must then succeed.
+    if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot follow a program here";
+    ASSERT_EQ(std::system(("strace -f -qq -o '" + log + "' -e trace=write " + generator +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0)
+        << "the generator failed";
     const std::string calls = read(log);
     const auto writes = static_cast<int>(std::count(calls.begin(), calls.end(), '\n'));
     ASSERT_GE(writes, 2);

@@ -36,9 +36,6 @@ class ReportRun : public testing::ReportsTest {
 };
 
 TEST_F(ReportRun, ExportsTheDataAndTheTotalsAndDrawsThePages) {
-#ifndef REPORTRUN_PROGRAM
-    GTEST_SKIP() << "reportrun is not built";
-#else
     const std::filesystem::path table = customers();
     const std::filesystem::path out = root_ / "out";
     const std::string command = std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
@@ -56,15 +53,11 @@ TEST_F(ReportRun, ExportsTheDataAndTheTotalsAndDrawsThePages) {
     EXPECT_EQ(read,
               "[['Ana', 12.5], ['Luis', 1000.25], ['Pe\xC3\xB1"
               "a', 3.0]]\n[['IMPORTE', 1015.75]]\n");
-#endif
 }
 
 // The table a report reads is in use while it runs: an export onto it, or onto its index, is
 // refused as in use and both stay as they were, so the table still checks clean.
 TEST_F(ReportRun, AnExportOntoTheTableItReadsIsRefusedAndTheTableStays) {
-#ifndef REPORTRUN_PROGRAM
-    GTEST_SKIP() << "reportrun is not built";
-#else
     const std::filesystem::path table = customers();
     const std::filesystem::path index = root_ / "CLIENTES.cdx";
     const std::string before = readBytes(table), indexBefore = readBytes(index);
@@ -87,7 +80,6 @@ TEST_F(ReportRun, AnExportOntoTheTableItReadsIsRefusedAndTheTableStays) {
     EXPECT_EQ(check,
               "[['Ana', 12.5], ['Luis', 1000.25], ['Pe\xC3\xB1"
               "a', 3.0]]\n");
-#endif
 }
 
 }  // namespace

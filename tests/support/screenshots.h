@@ -4,13 +4,21 @@
 // place.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/support/test_output.h"
+
+// A colour in a failure's message as a person writes it, "#fff2cc" (found by GoogleTest beside
+// QColor, in the global namespace).
+inline void PrintTo(const QColor& c, std::ostream* os) {
+    *os << c.name().toStdString();
+}
 
 namespace testsupport {
 

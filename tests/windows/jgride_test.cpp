@@ -1,9 +1,11 @@
-// The grid as a widget: its screenshots, and cell editing through real keys, editors and the
-// posted end of an edit.
+// The grid as a widget: its screenshots and the colours read from them, and cell editing through
+// real keys, editors and the posted end of an edit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -12,8 +14,10 @@
 #include <filesystem>
 
 #include "controls/field_specs.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/codepage.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_output.h"
 #include "tests/windows/grid_test_support.h"
 #include "windows/widgets/grid.h"
@@ -71,6 +75,26 @@ class JgrideTest : public GridTest {
         const fs::path file = outputDir() / name;
         ASSERT_TRUE(grid->grab().save(QString::fromStdString(file.string())));
     }
+    // What a person sees of a cell: its background left of any text, and its darkest point
+    // (the text's colour where the text is drawn).
+    struct CellLook {
+        QColor back, ink;
+    };
+    static CellLook look(JGRIDE* grid, int row, int column) {
+        QApplication::processEvents();
+        const QImage shown = grid->viewport()->grab().toImage();
+        GridRect cell;
+        grid->core().GETCELLRECT(row, column, cell);
+        CellLook l{shown.pixelColor(cell.left + 1, (cell.top + cell.bottom) / 2), QColor()};
+        int darkest = 256;
+        for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+            for (int x = cell.left + 1; x < cell.right - 1; ++x)
+                if (const QColor c = shown.pixelColor(x, y); c.lightness() < darkest) {
+                    darkest = c.lightness();
+                    l.ink = c;
+                }
+        return l;
+    }
     static rt::Value editableDefinitions() {
         return rt::Value::array({
             rt::Value::array({rt::Symbol{"NUMERO"}, 3, 7, rt::cp::utf8ToAnsi("Número"), 3}),
@@ -112,6 +136,18 @@ TEST_F(JgrideTest, Colours) {
     grid->core().page().FILAACTUAL = 2;
     grid->core().COLUMNAACTIVA = 3;
     grab(grid, "grid_colours.png");
+    const QColor paleYellow(255, 242, 204), green(220, 240, 220);
+    // The number's column in its own colours on every row, the owner's row colour elsewhere.
+    EXPECT_EQ(look(grid, 1, 1).back, paleYellow);
+    EXPECT_EQ(look(grid, 4, 1).back, paleYellow);
+    EXPECT_EQ(look(grid, 4, 2).back, green);
+    EXPECT_EQ(look(grid, 3, 2).back, gui::toQColor(grid->core().COLORFONDO()));
+    EXPECT_EQ(look(grid, 2, 3).back, gui::toQColor(grid->core().COLORFONDOCA));
+    // The number written in navy: its darkest point is mostly blue.
+    const QColor ink = look(grid, 3, 1).ink;
+    EXPECT_TRUE(ink.red() < 60 && ink.green() < 60 && ink.blue() > 100) << ink.name().toStdString();
+    // The name beside it keeps the grid's own text colour.
+    EXPECT_EQ(look(grid, 3, 2).ink, gui::toQColor(grid->core().COLORTEXTO));
 }
 
 TEST_F(JgrideTest, Markers) {

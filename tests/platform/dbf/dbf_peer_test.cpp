@@ -199,9 +199,7 @@ TEST_F(PeerTest, WeReadAndWriteDbase4TablesWithDbt) {
 }
 
 TEST_F(PeerTest, DbfdumpPrintsStructureAndRecords) {
-    const char* bin = std::getenv("SUITE_BINARY_DIR");
-    const auto tool = std::filesystem::path(bin ? bin : "") / "tools" / "dbfdump";
-    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "dbfdump is not built";
+    const std::filesystem::path tool = DBFDUMP_PROGRAM;
     auto p = ourTable();
     auto r = testing::run("'" + tool.string() + "' '" + p.string() + "'");
     EXPECT_EQ(r.output,
