@@ -72,23 +72,30 @@ TEST_F(LocksTest, ExclusiveSettingDecidesWhenNoShareModeIsGiven) {
 }
 
 TEST_F(LocksTest, AnotherProcessHoldingTheTableGivesSharingViolation) {
-    int ready[2];
+    int ready[2], hold[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
     pid_t child = fork();
     if (child == 0) {
+        // Holds the table until killed, or until the test is gone and its end of the pipe
+        // with it: however slow the machine, never for a fixed time.
+        close(hold[1]);
         WorkArea w;
         w.open(table, false);
         char c = 'x';
         (void)!write(ready[1], &c, 1);
-        sleep(5);
+        (void)!read(hold[0], &c, 1);
         _exit(0);
     }
+    close(hold[0]);
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     WorkArea w;
     EXPECT_EQ(openError(w, true, true), 32);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], hold[1]})
+        close(fd);
     EXPECT_EQ(openError(w, true, true), 0);
 }
 
