@@ -44,6 +44,13 @@ char decimalSeparator() {
 
 }  // namespace
 
+void PONSEPARADORES(const std::string& cDecimalSign) {
+    GSIGNODECIMAL = cDecimalSign;
+    GSIGNOMILES = cDecimalSign == "," ? "." : ",";
+    rt::settings().thousandSep = GSIGNOMILES[0];
+    rt::settings().decimalSep = GSIGNODECIMAL.empty() ? '.' : GSIGNODECIMAL[0];
+}
+
 bool ESCERO3(double n) {
     return std::fabs(n) < kTolerance;
 }

@@ -11,6 +11,11 @@
 extern std::string GSIGNODECIMAL;
 extern std::string GSIGNOMILES;
 
+// The decimal sign of the general parameters ("," or "."), and the thousands mark the other
+// one, for the number routines and the run time's pictures alike: every program and tool
+// writes numbers through these.
+void PONSEPARADORES(const std::string& cDecimalSign);
+
 // Name of the first currency (pesetas), of the second (euros), and units of the first per unit
 // of the second. Written only by MONEDAS.
 extern std::string GMONEDA0;

@@ -26,6 +26,24 @@ int32_t whole(double v) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
+// A figure: digits with a sign before them and decimal or thousands marks among them, blanks
+// around. Cut at a line's end it would read as another amount.
+bool isFigure(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    bool digit = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.' && c != ',' && !(i == 0 && (c == '-' || c == '+' || c == '(')) &&
+                 !(i + 1 == text.size() && c == ')'))
+            return false;
+    }
+    return digit;
+}
+
 }  // namespace
 
 FaceList& faces() {
@@ -324,6 +342,17 @@ void RenderCore::drawLineOfText(std::string_view cText, int32_t y, int32_t x, in
                                 int32_t nAlign, uint32_t nColor) {
     std::string text(cText);
     int32_t t = TAM(text);
+    // An amount too wide loses the blanks around it first; one the width still cannot hold shows
+    // the run time's overflow mark, as many asterisks as fit, never its first digits.
+    if (t > nWidth && isFigure(text)) {
+        text = text.substr(text.find_first_not_of(' '));
+        text.resize(text.find_last_not_of(' ') + 1);
+        t = TAM(text);
+        if (t > nWidth) {
+            text.assign(text.size(), '*');
+            t = TAM(text);
+        }
+    }
     while (t > nWidth && text.find_first_not_of(' ') != std::string::npos) {
         text.pop_back();
         t = TAM(text);

@@ -1,5 +1,7 @@
 #include "reports/report_column.h"
 
+#include <algorithm>
+
 #include "common/numbers.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
@@ -8,6 +10,13 @@ namespace reports {
 
 int companyDecimals() {
     return startup::GPARAMETROS ? startup::GPARAMETROS->DECIMALES : 2;
+}
+
+int amountTextWidth(int width, int decimals) {
+    const int decimalPart = decimals > 0 ? decimals + 1 : 0;
+    // The field holds this many digits before the point, or one fewer and the sign.
+    const int digits = std::max(1, width - decimalPart);
+    return digits + (digits - 1) / 3 + decimalPart;
 }
 
 void CLCOLREPORT::LEE(const std::vector<std::string>& aFields) {

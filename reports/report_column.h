@@ -14,6 +14,13 @@ namespace reports {
 // The company's number of decimals (2 before the company parameters are read).
 int companyDecimals();
 
+// The millimetres a printed character takes in a report column, on the average.
+inline constexpr double kMmPerCharacter = 1.75;
+
+// The characters the widest amount of a numeric field `width` wide with `decimals` takes
+// written with thousands marks: its sign, digits, marks and decimals.
+int amountTextWidth(int width, int decimals);
+
 // One column of a list report: where its value comes from, how it prints and if it is summed.
 class CLCOLREPORT : public formats::CLFM {
   public:

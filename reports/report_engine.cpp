@@ -39,9 +39,17 @@ std::optional<int64_t> recordCode(const rt::Value& v) {
 }
 
 // The character width of printed column k in the data table, kept within what a table holds.
+// An amount is never cut there: its exports read it back, and the page shows the overflow mark
+// where the column is too narrow for it. Its text is at most the whole picture of CPNUMERO or
+// the plain digits of any amount under a thousand billion, with their sign and decimals.
 int dataWidth(const CLCOLREPORT& c) {
-    const int fromMm = static_cast<int>(std::floor(c.DANCHO / 1.75));
-    return std::clamp(std::max(static_cast<int>(c.NANCHODBF), fromMm), 1, 254);
+    const int fromMm = static_cast<int>(std::floor(c.DANCHO / kMmPerCharacter));
+    int width = std::max(static_cast<int>(c.NANCHODBF), fromMm);
+    if (c.CTIPO == "N" || c.CTIPO == "S") {
+        const int decimals = std::max(0, c.MIRADECIMALES());
+        width = std::max(width, 17 + (decimals > 0 ? decimals + 1 : 0));
+    }
+    return std::clamp(width, 1, 254);
 }
 
 std::string fieldName(char prefix, size_t k) {

@@ -197,6 +197,9 @@ class ReportEngine : public formats::SheetOwner, public printing::PageBuilder {
     void buildSheet(const std::string& cText);
     // Frame, header styles and subtotal rows before page nPage of nPages is rendered.
     void adjustPage(int64_t nPage, int64_t nPages);
+    // The sheet's columns (1-based) whose right edge passes the page's: the page leaves them
+    // out or cuts them.
+    std::vector<size_t> columnsPastThePage() const;
     // The job title as a file name ("." -> "_"), "DATOS" when nothing is left.
     std::string CTITULOFICHERO() const;
     // The title of previews: job title, general title or the suite's name.

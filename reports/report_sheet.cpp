@@ -167,6 +167,15 @@ void ReportEngine::buildSheet(const std::string& cText) {
     linesPerPage = sheet->APNUMERO;
 }
 
+std::vector<size_t> ReportEngine::columnsPastThePage() const {
+    std::vector<size_t> past;
+    if (!sheet) return past;
+    // A hundredth of a column for the rounding of millimetres to columns.
+    for (size_t k = 0; k < positions.size() && k < widths.size(); ++k)
+        if (positions[k] + widths[k] > sheet->COLUMNAS + 0.01) past.push_back(k + 1);
+    return past;
+}
+
 void ReportEngine::adjustPage(int64_t nPage, int64_t nPages) {
     const formats::CLFMPREFORMATO& P = preformat;
     switch (P.NRECUADRO) {

@@ -67,14 +67,6 @@ std::string usersKey(size_t piece) {
     return piece == 0 ? std::string(kUsersKey) : kUsersKey + std::to_string(piece);
 }
 
-// The separators of the run time and of the number routines follow the decimal sign.
-void applySeparators(const std::string& decimalSign) {
-    GSIGNODECIMAL = decimalSign;
-    GSIGNOMILES = decimalSign == "," ? "." : ",";
-    rt::settings().thousandSep = GSIGNOMILES[0];
-    rt::settings().decimalSep = GSIGNODECIMAL.empty() ? '.' : GSIGNODECIMAL[0];
-}
-
 }  // namespace
 
 void setDefaultPargenPassword(std::string password) {
@@ -222,7 +214,7 @@ RPARGEN& RPARGEN::LEER() {
     const std::string rate = VALORCOMANDO("CAMBIO02");
     CAMBIO02 = rate.empty() ? 166.386 : rt::val(rt::strTran(rate, ",", "."));
     MONEDAS(MONEDA0, MONEDA2, CAMBIO02);
-    applySeparators(SIGNODECIMAL);
+    PONSEPARADORES(SIGNODECIMAL);
 
     DLVCONFDEFECTO& look = listLook();
     look.PORDEFECTO();
@@ -269,7 +261,7 @@ RPARGEN& RPARGEN::GRABAR() {
     ESCRIBIRCOMANDO("MONEDA2", MONEDA2);
     ESCRIBIRCOMANDO("CAMBIO02", NTRIMINTERNO(CAMBIO02));
     MONEDAS(MONEDA0, MONEDA2, CAMBIO02);
-    applySeparators(SIGNODECIMAL);
+    PONSEPARADORES(SIGNODECIMAL);
     const DLVCONFDEFECTO& look = listLook();
     for (const LookKey& k : kLookKeys) {
         std::visit(

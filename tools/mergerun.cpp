@@ -13,6 +13,7 @@
 #include "common/company_number.h"
 #include "common/engine_failure.h"
 #include "common/files.h"
+#include "common/numbers.h"
 #include "merge/access_export.h"
 #include "merge/merger.h"
 #include "platform/gui/dialog_service.h"
@@ -41,6 +42,8 @@ const os::ProgramInfo kProgram{
 
 int mergeKeyFile(const fs::path& keyFile) {
     GTMP = os::toWindows(keyFile.parent_path()) + "\\";
+    // Numbers are merged with the separators the suite starts with, as the reports write them.
+    PONSEPARADORES(GSIGNODECIMAL);
     BORRAFICHERO(merge::mergeErrorFile());
     merge::CLFUSIONFICHERO file(os::toWindows(keyFile));
     merge::FUSIONARTXTRTFHTM(nullptr, file);

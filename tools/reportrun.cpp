@@ -20,7 +20,6 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
-#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "printing/preview_launcher.h"
 #include "printing/widgets/qt_printing.h"
@@ -111,14 +110,19 @@ std::vector<reports::CLCOLREPORT> columnsOf(const std::string& fieldSpec, data::
         const rt::Value& f = structure[static_cast<size_t>(pos)];
         const char type = f[2].asString().front();
         const std::string name = rt::upper(parts[0]);
-        reports::CLCOLREPORT c =
-            reports::CLCOLREPORT::of(true, name,
-                                     type == 'N' || type == 'F' ? "N"
-                                     : type == 'D'              ? "F"
-                                     : type == 'L'              ? "L"
-                                                                : "C",
-                                     name, std::max(15.0, static_cast<double>(f[3].asInt()) * 2.0));
-        c.NDECIMALES = static_cast<int32_t>(f[4].asInt());
+        const bool number = type == 'N' || type == 'F';
+        const int width = static_cast<int>(f[3].asInt()), decimals = static_cast<int>(f[4].asInt());
+        // By default a column holds the field's widest value, an amount with its thousands marks.
+        const double mm = number
+                              ? reports::amountTextWidth(width, decimals) * reports::kMmPerCharacter
+                              : width * 2.0;
+        reports::CLCOLREPORT c = reports::CLCOLREPORT::of(true, name,
+                                                          number        ? "N"
+                                                          : type == 'D' ? "F"
+                                                          : type == 'L' ? "L"
+                                                                        : "C",
+                                                          name, std::max(15.0, mm));
+        c.NDECIMALES = decimals;
         c.SIPUNTOS = c.CTIPO == "N";
         c.NANCHODBF = static_cast<uint32_t>(f[3].asInt());
         for (size_t i = 1; i < parts.size(); ++i) {
@@ -165,11 +169,11 @@ int main(int argc, char** argv) {
     ReportTexts texts;
     common::installTranslator(&texts);
     // The separators the suite starts with, for texts and number pictures alike.
-    rt::settings().decimalSep = GSIGNODECIMAL.front();
-    rt::settings().thousandSep = GSIGNOMILES.front();
+    PONSEPARADORES(GSIGNODECIMAL);
     int rc = 0;
     try {
-        data::JSERVER table(os::toWindows(tablePath.stem()));
+        // The report only reads the table: a person who may not write it reports it all the same.
+        data::JSERVER table(os::toWindows(tablePath.stem()), std::nullopt, true);
         reports::ReportEngine engine;
         engine.ACOLUMNAS = columnsOf(args.positional[1], table);
         if (engine.ACOLUMNAS.empty()) return os::kExitFailure;
@@ -213,6 +217,21 @@ int main(int argc, char** argv) {
                 images[i].save(QString::fromStdString(file.string()), "PNG");
                 std::cout << file.string() << "\n";
             }
+        }
+        // The dialog shows such widths in red; here the person reads it, and the work was not
+        // done as asked.
+        if (const std::vector<size_t> past = engine.columnsPastThePage(); !past.empty()) {
+            std::string names;
+            for (size_t k : past)
+                names += (names.empty() ? "" : ", ") + engine.printed(k).SCLAVE.name;
+            os::ansiFailure(kProgram, past.size() == 1
+                                          ? "la columna " + names +
+                                                " no cabe en el ancho de la p\xE1gina: el "
+                                                "listado la deja fuera o cortada"
+                                          : "las columnas " + names +
+                                                " no caben en el ancho de la p\xE1gina: el "
+                                                "listado las deja fuera o cortadas");
+            rc = 1;
         }
         for (const auto& call : answers.calls("box")) {
             if (call.box == gui::BoxKind::Error) {

@@ -7,6 +7,8 @@
 #include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/support/pdf_words.h"
+#include "tests/support/test_output.h"
 
 namespace formats {
 namespace {
@@ -171,6 +173,34 @@ TEST_F(SheettoolFormatsTest, PrintWritesTheDocumentThroughItsFormatWithoutDialog
     EXPECT_NE(missing.output.find("NoSuchQueue"), std::string::npos) << missing.output;
     EXPECT_NE(tool("print 01 9 --records 3 --pdf " + pdf).status, 0);
     EXPECT_NE(tool("print 01 1 --records 3").status, 0);
+}
+
+// The README's example prints the demo's own sheet: every record's reference and amount whole
+// and inside the page.
+TEST_F(SheettoolTest, TheDemosSheetPrintsEveryAmountWholeInsideThePage) {
+    const std::filesystem::path demo = root_ / "demo";
+    const auto made = dbf::testing::run(
+        (testsupport::buildFolder() / "tests/fixtures/make_demo_installation").string() + " '" +
+        demo.string() + "' --examples 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string pdf = (root_ / "hoja.pdf").string();
+    const auto printed = tool("page '" + (demo / "ejemplos" / "hoja.txt").string() +
+                              "' --records 30 --pdf '" + pdf + "'");
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
+    std::vector<std::string> amounts, references;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].text == "IMPORTE") amounts.push_back(words[i + 1].text);
+        if (words[i].text == "REF") references.push_back(words[i + 1].text);
+    }
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 30; ++n)
+        expected.push_back(std::to_string(n));
+    EXPECT_EQ(amounts, expected) << testsupport::pdfText(words);
+    EXPECT_EQ(references, expected);
+    // A4 is 595 points wide.
+    for (const testsupport::PdfWord& w : words)
+        EXPECT_LE(w.xMax, 595.0) << w.text;
 }
 
 }  // namespace

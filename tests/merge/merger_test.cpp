@@ -355,6 +355,46 @@ TEST_F(MergerTest, MergerunSaysWhyTheKeyIndexCannotBeMadeAndARerunCompletes) {
     EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
 }
 
+// mergerun writes amounts as the reports do: "." between thousands, "," before the decimals,
+// the sign against the first digit, at every thousands position and at the largest an N(12,2)
+// field holds.
+TEST_F(MergerTest, MergerunWritesAmountsWithTheInstallationsSeparators) {
+    const std::pair<double, const char*> amounts[] = {{-1.5, "-1,50"},
+                                                      {-999.5, "-999,50"},
+                                                      {-1234.5, "-1.234,50"},
+                                                      {-123456.78, "-123.456,78"},
+                                                      {-1234567.89, "-1.234.567,89"},
+                                                      {-99999999.99, "-99.999.999,99"},
+                                                      {0, "0,00"},
+                                                      {999999999.99, "999.999.999,99"}};
+    std::string model, expected;
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo.txt")));
+    job.GRABA("C", "DESTINO", "C", rt::Value(windows("carta.txt")));
+    for (size_t i = 0; i < std::size(amounts); ++i) {
+        const std::string key = "IMP" + std::to_string(i + 1);
+        job.GRABA("D", key, "N", rt::Value(amounts[i].first), 2);
+        model += key + "=[" + key + "]\r\n";
+        expected += key + "=" + amounts[i].second + "\r\n";
+    }
+    job.GRABA("D", "UNIDADES", "N", rt::Value(int64_t{1000000}), 0);
+    model += "UNIDADES=[UNIDADES]";
+    expected += "UNIDADES=1.000.000";
+    job.CIERRA();
+    scratch.write("modelo.txt", model);
+    const fs::path folder = native("claves"), keyFile = folder / "trabajo.dbf";
+    fs::create_directories(folder);
+    fs::copy_file(os::resolve(job.fichero()->CNOMBRE), keyFile);
+    const std::string err = native("err.txt").string();
+    EXPECT_EQ(std::system(("'" + (binaryFolder() / "tools/mergerun").string() + "' '" +
+                           keyFile.string() + "' 2>'" + err + "' >/dev/null")
+                              .c_str()),
+              0)
+        << read(fs::path(err));
+    EXPECT_EQ(read(native("carta.txt")), expected);
+}
+
 TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
     std::mt19937 random(7);
     const std::string alphabet = "ab[]] \r\n\\{";

@@ -71,7 +71,7 @@ TEST_F(ReportExports, DataExportIsOemWithPrintedTextsAndNumbersAndNoControlRows)
         "[print(list(r.values())) for r in t]\" " +
         file.string());
     EXPECT_EQ(out,
-              "[('NOMBRE_DEL', 'C', 23, 0), ('IMPORTE', 'N', 17, 2), ('FECHA', 'C', 12, 0), "
+              "[('NOMBRE_DEL', 'C', 23, 0), ('IMPORTE', 'N', 20, 2), ('FECHA', 'C', 12, 0), "
               "('NOMBRE_DE1', 'C', 6, 0)]\n"
               // The euro sign has no place in code page 850.
               "['Pe\xC3\xB1"

@@ -6,6 +6,7 @@
 #include "platform/dbf/work_area.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/reports/reports_test_support.h"
+#include "tests/support/another_user.h"
 #include "tests/support/command_output.h"
 
 namespace reports {
@@ -53,6 +54,112 @@ TEST_F(ReportRun, ExportsTheDataAndTheTotalsAndDrawsThePages) {
     EXPECT_EQ(read,
               "[['Ana', 12.5], ['Luis', 1000.25], ['Pe\xC3\xB1"
               "a', 3.0]]\n[['IMPORTE', 1015.75]]\n");
+}
+
+// Amounts at every thousands position, negative, zero, the largest an N(12,2) field holds: the
+// exports hold each record's amount and their sum, with the default width and with a column too
+// narrow to print some of them.
+TEST_F(ReportRun, ExportsHoldTheRecordsAmountsWhateverTheColumnsWidth) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    const std::filesystem::path table = root_ / "IMPORTES.DBF";
+    dbf::WorkArea::create(table, {{"NUMERO", 'N', 3, 0}, {"IMPORTE", 'N', 12, 2}});
+    const std::vector<double> amounts = {-1.5,         -12.5,      -123.45,     -1234.5,
+                                         -12345.67,    -123456.78, -1234567.89, -12345678.9,
+                                         -99999999.99, 0,          999999999.99};
+    {
+        dbf::WorkArea w;
+        w.open(table, false);
+        for (size_t i = 0; i < amounts.size(); ++i) {
+            w.append();
+            w.fieldPut(1, rt::Value(static_cast<int64_t>(i + 1)));
+            w.fieldPut(2, rt::Value(amounts[i]));
+        }
+        w.close();
+    }
+    const std::string records =
+        "[-1.5, -12.5, -123.45, -1234.5, -12345.67, -123456.78, -1234567.89, -12345678.9, "
+        "-99999999.99, 0.0, 999999999.99]\n[886282578.81]\n";
+    for (const std::string spec : {"NUMERO,IMPORTE:S", "NUMERO,IMPORTE:15:S"}) {
+        SCOPED_TRACE(spec);
+        const std::filesystem::path data = root_ / "datos.dbf", totals = root_ / "totales.dbf";
+        const dbf::testing::CommandResult r = dbf::testing::run(
+            std::string(REPORTRUN_PROGRAM) + " '" + table.string() + "' " + spec +
+            " --export-dbf '" + data.string() + "' --totals-dbf '" + totals.string() + "' 2>&1");
+        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+        EXPECT_EQ(
+            testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                       "print([r['IMPORTE'] for r in dbfread.DBF(sys.argv[1])])\n"
+                                       "print([r['TOTAL'] for r in dbfread.DBF(sys.argv[2])])\" '" +
+                                       data.string() + "' '" + totals.string() + "'"),
+            records);
+    }
+#endif
+}
+
+// Columns wider than the page are left out of it: the person reads which, and the status says
+// the work was not done as asked.
+TEST_F(ReportRun, ColumnsPastThePageAreToldAndTheStatusIsOne) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    const std::filesystem::path table = customers();
+    const std::filesystem::path out = root_ / "out";
+    const dbf::testing::CommandResult past =
+        dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                          "' NOMBRE:190,IMPORTE:30:S --png '" + out.string() + "' 2>&1 >/dev/null");
+    EXPECT_EQ(WEXITSTATUS(past.status), 1) << past.output;
+    EXPECT_NE(past.output.find("reportrun: la columna IMPORTE no cabe en el ancho de la "
+                               "p\xC3\xA1gina: el listado la deja fuera o cortada\n"),
+              std::string::npos)
+        << past.output;
+    const dbf::testing::CommandResult fits =
+        dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                          "' NOMBRE:90,IMPORTE:60:S --png '" + out.string() + "' 2>&1 >/dev/null");
+    EXPECT_EQ(WEXITSTATUS(fits.status), 0) << fits.output;
+    EXPECT_EQ(fits.output.find("reportrun:"), std::string::npos) << fits.output;
+#endif
+}
+
+// A person who may read the table but not write it, nor its folder: the report and its export
+// are made all the same, and the table's own check runs too, the table byte for byte as it was.
+TEST_F(ReportRun, ATableThePersonMayOnlyReadIsReportedAndChecked) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    namespace fs = std::filesystem;
+    const fs::path table = customers();
+    const fs::path index = root_ / "CLIENTES.CDX";
+    const fs::path out = root_ / "salida";
+    fs::create_directories(out);
+    for (fs::path p = root_; p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(out, fs::perms::all, fs::perm_options::add);
+    for (const fs::path& f : {table, index})
+        fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+    const std::string before = readBytes(table), indexBefore = readBytes(index);
+    const fs::path err = out / "err.txt";
+    EXPECT_EQ(testsupport::runAsAnotherUser(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                                            "' NOMBRE,IMPORTE:30:S --export-dbf '" +
+                                            (out / "datos.dbf").string() + "' 2>'" + err.string() +
+                                            "' >/dev/null"),
+              0)
+        << readBytes(err);
+    EXPECT_EQ(
+        testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                   "print([r['IMPORTE'] for r in dbfread.DBF(sys.argv[1])])\" '" +
+                                   (out / "datos.dbf").string() + "'"),
+        "[12.5, 1000.25, 3.0]\n");
+    EXPECT_EQ(testsupport::runAsAnotherUser(std::string(DBFCHECK_PROGRAM) + " '" + table.string() +
+                                            "' >'" + err.string() + "' 2>&1"),
+              0)
+        << readBytes(err);
+    EXPECT_EQ(readBytes(err), "NOMBRE: 3 claves, como al reconstruirla\n");
+    EXPECT_TRUE(readBytes(table) == before);
+    EXPECT_TRUE(readBytes(index) == indexBefore);
+#endif
 }
 
 // The table a report reads is in use while it runs: an export onto it, or onto its index, is

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cctype>
+#include <cmath>
+#include <map>
 
 #include "platform/dbf/work_area.h"
 #include "printing/widgets/qt_printing.h"
 #include "reports/text_line_report.h"
 #include "tests/reports/reports_test_support.h"
 #include "tests/support/command_output.h"
+#include "tests/support/pdf_words.h"
 
 namespace reports {
 namespace {
@@ -127,6 +131,73 @@ TEST_F(ReportRender, MultiLevelTextLineReportWithRules) {
     setReportDialogOpener({});
     ASSERT_EQ(preview_.pages, 1);
     save(preview_.texts.front(), "reports-text-lines.png");
+}
+
+// Amounts printed read back from the PDF: with the width a column of an N(12,2) field gets by
+// default every amount is whole, its sign against its first digit; in a column too narrow for
+// some, those show asterisks and the others are whole, never an amount cut to its first digits.
+TEST_F(ReportRender, EveryAmountPrintsWholeOrAsTheOverflowMark) {
+    struct Amount {
+        double value;
+        const char* text;  // as the xBase run time's picture "@E 999,999,999.99" shows it
+    };
+    const std::vector<Amount> amounts = {{-1.5, "-1,50"},
+                                         {-12.5, "-12,50"},
+                                         {-123.45, "-123,45"},
+                                         {-1234.5, "-1.234,50"},
+                                         {-12345.67, "-12.345,67"},
+                                         {-123456.78, "-123.456,78"},
+                                         {-1234567.89, "-1.234.567,89"},
+                                         {-12345678.9, "-12.345.678,90"},
+                                         {-99999999.99, "-99.999.999,99"},
+                                         {0, ""},
+                                         {999999999.99, "999.999.999,99"}};
+    std::vector<Row> rows;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        rows.push_back(Row(1, {"R" + std::to_string(i + 1), amounts[i].value, amounts[i].value}));
+    CLCOLREPORT wide =
+        column("IMPORTE", "N", "Importe", amountTextWidth(12, 2) * kMmPerCharacter, 2, true);
+    CLCOLREPORT narrow = column("ESTRECHO", "N", "Estrecho", 15, 2);
+    wide.SIPUNTOS = narrow.SIPUNTOS = true;
+    ReportEngine& e = engine({column("REF", "C", "Ref", 15), wide, narrow}, rows);
+    e.OJPRINT = printer_.get();
+    e.IMPRIMIRDIFERIDO(100);
+
+    // The words of each row by the reference that starts it.
+    std::map<std::string, std::vector<std::string>> printed;
+    const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(pdf_);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].text.size() < 2 || words[i].text[0] != 'R' || !std::isdigit(words[i].text[1]))
+            continue;
+        std::vector<std::string>& row = printed[words[i].text];
+        for (size_t j = i + 1;
+             j < words.size() && std::lround(words[j].yMin) == std::lround(words[i].yMin); ++j)
+            row.push_back(words[j].text);
+    }
+    const auto overflow = [](const std::string& w) {
+        return !w.empty() && w.find_first_not_of('*') == std::string::npos;
+    };
+    size_t marked = 0;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        const std::string ref = "R" + std::to_string(i + 1);
+        const std::string whole = amounts[i].text;
+        SCOPED_TRACE(ref + " " + whole);
+        const std::vector<std::string>& row = printed[ref];
+        if (whole.empty()) {
+            EXPECT_TRUE(row.empty()) << row.front();
+            continue;
+        }
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[0], whole);
+        EXPECT_TRUE(row[1] == whole || overflow(row[1])) << row[1];
+        marked += overflow(row[1]);
+    }
+    // 15 mm hold the small amounts, not the largest.
+    EXPECT_EQ(printed["R1"].at(1), "-1,50");
+    EXPECT_TRUE(overflow(printed["R11"].at(1)));
+    EXPECT_GT(marked, 0u);
+    // The rows add up to the total printed under them.
+    EXPECT_NE(testsupport::pdfText(words).find("886.282.578,81"), std::string::npos);
 }
 
 }  // namespace
