@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/arrays.h"
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/messages.h"
 #include "common/texts.h"
@@ -188,12 +189,15 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
     const bool made = !fs::exists(target, ec);
     const std::vector<os::DirEntry> files = os::listDirectory(cSource + "*.*", {.hidden = true});
     bool whole = !files.empty() && (!made || HAZDIRECTORIO(cTarget));
+    // Why a copy failed (a full disk, a file it may not read), for the person to put right.
+    std::string why;
     for (const os::DirEntry& f : files) {
         if (!whole) break;
         const fs::path copied = target / f.path.filename();
         try {
             dbf::copyFile(f.path, copied);
-        } catch (const rt::RuntimeError&) {
+        } catch (const rt::RuntimeError& e) {
+            why = common::loggedEngineFailure(e);
             whole = false;
             break;
         }
@@ -201,8 +205,9 @@ bool copyCompanyFiles(QWidget* oOwner, const std::string& cSource, const std::st
     }
     if (whole) return true;
     FINMENSESPERA();
-    MUESTRAERROR(oOwner,
-                 texts::EMPRESAS("NO_SE_HA_PODIDO_COPIAR_EMPRESA", os::displayPath(cSource)));
+    const std::string failed =
+        texts::EMPRESAS("NO_SE_HA_PODIDO_COPIAR_EMPRESA", os::displayPath(cSource));
+    MUESTRAERROR(oOwner, why.empty() ? failed : failed + "\r\n" + why);
     if (made) BORRADIRECTORIO(cTarget.substr(0, cTarget.size() - 1));
     return false;
 }

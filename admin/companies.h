@@ -170,12 +170,16 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
 // in it is held by another open (an exclusive open of it fails).
 bool companyInUse(int32_t nNumber);
 
+// How a renumbering ended. Refused: nothing changed, the company being in use (companyInUse),
+// its folder foreign (foreignFolderText, shown by the caller) or a folder of the new name there
+// (try later). CopyFailed: nothing changed, the copy having failed and said why (a full disk,
+// a file it may not read).
+enum class Renumbered { Done, Refused, CopyFailed };
+
 // Gives company nOld (oList's current row) the number nNew: its files copied into nNew's
-// folder, its row changed, its old folder removed. Refused (false, nothing changed) while the
-// company is in use (companyInUse), its folder is foreign (foreignFolderText, shown by the
-// caller), a folder of the new name exists or the copy fails. A
-// kill leaves the company whole under one number and a leftover clearInterruptedWork removes.
-bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew);
+// folder, its row changed, its old folder removed. A kill leaves the company whole under one
+// number and a leftover clearInterruptedWork removes.
+Renumbered renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew);
 
 // The company list rewritten in the order of aRows ({NUMERO, NOMBRE, MONEDA, HISTORICO}): the
 // new table is written beside the old one and replaces it whole. oList is closed for the

@@ -482,10 +482,11 @@ void CompaniesCore::CAMBIONUMERO() {
         FINMENSESPERA();
     }
     list_.GOTO(selected);
-    if (renumberCompany(list_, old, number)) {
+    const Renumbered renumbered = renumberCompany(list_, old, number);
+    if (renumbered == Renumbered::Done) {
         clearCache();
         view_.refresh();
-    } else {
+    } else if (renumbered == Renumbered::Refused) {
         MUESTRAERROR(owner, texts::EMPRESAS("PRUEBE_MAS_TARDE"));
     }
     unlock();

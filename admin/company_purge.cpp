@@ -1,10 +1,13 @@
 #include "admin/companies.h"
 #include "admin/company_work.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "common/engine_failure.h"
 #include "common/texts.h"
 #include "data/globals.h"
 #include "platform/os/paths.h"
@@ -33,6 +36,25 @@ fs::path hiddenSubfolder(const fs::path& folder) {
     return {};
 }
 
+// The first folder of the tree, the folder itself first, out of which this user may not remove
+// entries; empty when everything can go. Links are not followed. A company it would leave half
+// removed stays whole and recoverable instead.
+fs::path lockedFolder(const fs::path& folder) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        if (!fs::is_directory(e.symlink_status(ec))) continue;
+        if (fs::path found = lockedFolder(e.path()); !found.empty()) return found;
+    }
+    return {};
+}
+
+// Why a folder was kept, in the person's words: what could not be deleted and the cause.
+std::string keptBecause(const std::string& companyFolder, const std::string& cause) {
+    return texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA") + " (" +
+           os::displayPath(companyFolder) + ") " + cause;
+}
+
 }  // namespace
 
 PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
@@ -50,10 +72,17 @@ PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
                                 rt::cp::utf8ToAnsi(fs::relative(hidden, root / name).string())));
             continue;
         }
+        if (const fs::path locked = lockedFolder(root / name); !locked.empty()) {
+            result.kept.push_back(
+                keptBecause(GRAIZ + name, common::namingFile(texts::FICHEROS("MOTOR_SIN_PERMISO"),
+                                                             rt::cp::utf8ToAnsi(locked.string()))));
+            continue;
+        }
         try {
             removeOutOfSight(root / name);
         } catch (const rt::RuntimeError& e) {
-            result.kept.push_back(e.info().description);
+            // What is left out of sight is removed by the next run (clearInterruptedWork).
+            result.kept.push_back(keptBecause(GRAIZ + name, common::loggedEngineFailure(e)));
             continue;
         }
         result.removed.push_back(GRAIZ + name + "\\");

@@ -13,21 +13,21 @@ namespace fs = std::filesystem;
 
 using namespace detail;
 
-bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
+Renumbered renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     // Linux renames a folder whose files are open; the suite's programs must not find their
     // company moved under them.
-    if (companyInUse(nOld)) return false;
+    if (companyInUse(nOld)) return Renumbered::Refused;
     const fs::path from = nativeFolder(companyFolder(nOld));
     const std::string target = companyFolder(nNew);
     std::error_code ec;
     if (!foreignFolderText(companyFolder(nOld)).empty() ||
         !fs::is_directory(fs::symlink_status(from, ec)) ||
         fs::exists(fs::symlink_status(nativeFolder(target), ec)))
-        return false;
+        return Renumbered::Refused;
     // Copied rather than renamed, so that whatever moment a kill comes, the number the list
     // gives the company names a whole folder.
     const std::string staging = stagingFolder(nNew);
-    if (!stageCompany(nullptr, companyFolder(nOld), nNew, [] {})) return false;
+    if (!stageCompany(nullptr, companyFolder(nOld), nNew, [] {})) return Renumbered::CopyFailed;
     moveIntoPlace(staging, target);
     try {
         // The old folder goes once the list no longer names it.
@@ -43,7 +43,7 @@ bool renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     }
     removeUnfinishedMark(nativeFolder(target));
     removeOutOfSight(from);
-    return true;
+    return Renumbered::Done;
 }
 
 }  // namespace admin

@@ -240,9 +240,15 @@ int run(const Command& c, const os::ProgramArguments& args) {
                 !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
                 return fail(texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
         }
-        if (!admin::renumberCompany(*list, from, to))
-            return fail(texts::EMPRESAS("PRUEBE_MAS_TARDE"));
-        return 0;
+        switch (admin::renumberCompany(*list, from, to)) {
+            case admin::Renumbered::Done:
+                return 0;
+            case admin::Renumbered::Refused:
+                return fail(texts::EMPRESAS("PRUEBE_MAS_TARDE"));
+            case admin::Renumbered::CopyFailed:
+                return 1;  // the copy has said why
+        }
+        return 1;
     }
     const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers());
     for (const std::string& removed : purged.removed)

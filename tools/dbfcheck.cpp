@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dbf/file_io.h"
@@ -43,9 +44,20 @@ class Copy {
             throw std::runtime_error("no se puede crear una carpeta temporal para la copia");
         const std::string stem = lower(table.stem().string());
         const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.is_regular_file() && lower(e.path().stem().string()) == stem)
-                fs::copy_file(e.path(), folder_.path() / e.path().filename());
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (!e.is_regular_file() || lower(e.path().stem().string()) != stem) continue;
+            const fs::path copy = folder_.path() / e.path().filename();
+            std::error_code ec;
+            fs::copy_file(e.path(), copy, ec);
+            // The copy is this program's own to rebuild, whatever mode the table has: a table
+            // its user may only read is checked all the same.
+            if (!ec)
+                fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::replace, ec);
+            if (ec)
+                throw std::runtime_error("no se puede copiar " + e.path().string() +
+                                         " para comprobarlo: " + os::systemCause(ec.value()));
+        }
         table_ = folder_.path() / table.filename();
     }
     const fs::path& table() const { return table_; }

@@ -3,6 +3,7 @@
 // and --preview as the preview.
 #include <QApplication>
 #include <QImage>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -167,8 +168,12 @@ int main(int argc, char** argv) {
             return !console.failed;
         };
         if (mode == "--print") return printTo(rt::cp::utf8ToAnsi(target)) ? 0 : 1;
+        errno = 0;
         if (!tools::printPdf(fs::absolute(target), width, height, [&] { return printTo("PDF"); }))
-            return console.failed ? 1 : os::failure(kProgram, "no se puede escribir " + target);
+            return console.failed ? 1
+                                  : os::failure(kProgram, "no se puede escribir " + target +
+                                                              (errno ? ": " + os::systemCause(errno)
+                                                                     : std::string()));
         return 0;
     }
     if (mode == "--png") {

@@ -304,7 +304,11 @@ std::unique_ptr<Tag> File::readTag(uint32_t header, const std::string& name,
 std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnly,
                                  const KeyTypeOf& keyTypeOf) {
     int fd = ::open(path.c_str(), readOnly ? O_RDONLY : O_RDWR);
-    if (fd < 0) throw IndexError(path.string() + ": cannot open index: " + std::strerror(errno));
+    // A file the system will not open (no permission, none left) is not a damaged one: the
+    // person must not rebuild a good index for it.
+    if (fd < 0)
+        raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
+              path, osCodeOf(errno));
     std::unique_ptr<File> f(new File(path, fd, readOnly));
     struct stat st {};
     if (::fstat(fd, &st) != 0) f->damaged("cannot read its size");

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dbf/cdx_format.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/tag_label.h"
 
 namespace dbf::mdx {
@@ -392,7 +393,11 @@ void File::removeTag(std::string_view) {
 
 std::unique_ptr<File> File::open(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw IndexError(path.string() + ": cannot open index: " + std::strerror(errno));
+    // A file the system will not open (no permission, none left) is not a damaged one: the
+    // person must not rebuild a good index for it.
+    if (fd < 0)
+        raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
+              path, osCodeOf(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);

@@ -308,6 +308,9 @@ bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode)) return false;
+    // A file its user may not write keeps its content, as a write into it would: someone made
+    // it read-only (errno tells).
+    if (existed && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return false;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     removeAbandonedTemporaries(folder);
     std::string name;

@@ -71,8 +71,8 @@ int openToWrite(const std::filesystem::path& file, int flags);
 // `build` returns false or throws, or the data cannot be flushed, nothing is renamed: the old
 // file stays byte for byte
 // and the temporary is removed (an exception goes on to the caller). False on failure, and
-// at once when `file` names something other than a file (a device, a pipe, a folder) or a
-// place mayWriteAt refuses.
+// at once when `file` names something other than a file (a device, a pipe, a folder), a file
+// its user may not write (errno EACCES) or a place mayWriteAt refuses.
 bool replaceFile(const std::filesystem::path& file,
                  const std::function<bool(const std::filesystem::path& temporary)>& build);
 

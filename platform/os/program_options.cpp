@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +166,22 @@ bool readableFile(const ProgramInfo& program, const std::string& path) {
                              : "no se encuentra el fichero " + path);
     }
     return false;
+}
+
+std::string systemCause(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "no tiene permiso";
+        case ENOSPC:
+        case EDQUOT:
+            return "el disco está lleno";
+        case ENOENT:
+            return "no existe";
+        default:
+            return "error " + std::to_string(err) + " del sistema";
+    }
 }
 
 int answerHelpOrVersion(const ProgramInfo& program, bool help) {

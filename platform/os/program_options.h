@@ -99,6 +99,11 @@ std::optional<std::string> fieldTextArgument(const ProgramInfo& program, std::st
 // the reason in Spanish rather than the engine's words for the developer's log.
 bool readableFile(const ProgramInfo& program, const std::string& path);
 
+// The cause of a failed system call (an errno) in the person's words, for a message that
+// ends "...: CAUSE": "no tiene permiso", "el disco está lleno", "no existe", else the system's
+// number.
+std::string systemCause(int err);
+
 // Prints --help or --version as asked. Both readers end here.
 int answerHelpOrVersion(const ProgramInfo& program, bool help);
 

@@ -238,7 +238,7 @@ const std::vector<Operation>& operations() {
              data::FEMPRESAS list;
              for (list.GOTOP(); list.get("NUMERO").asInt() != 2; list.SKIP()) {
              }
-             return renumberCompany(list, 2, 7);
+             return renumberCompany(list, 2, 7) == Renumbered::Done;
          }},
         {"test company", 950,
          [] {
@@ -367,6 +367,30 @@ TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {
             if (HasFailure()) return;
         }
     }
+}
+
+// A renumbering the disk has no room for says why: the copy names the full disk, and nothing
+// sends the person away to try later as if the company were in use.
+TEST_F(CompanyAdminFaults, ARenumberingWithoutRoomSaysTheDiskIsFull) {
+    const auto renumber = std::find_if(operations().begin(), operations().end(),
+                                       [](const Operation& op) { return op.target == 7; });
+    ASSERT_NE(renumber, operations().end());
+    reset(*renumber);
+    before_ = installation(false);
+    const size_t boxes = dialogs_.calls("box").size();
+    {
+        dbf::testing::FaultyDisk full(0, 4096);
+        data::FEMPRESAS list;
+        for (list.GOTOP(); list.get("NUMERO").asInt() != 2; list.SKIP()) {
+        }
+        EXPECT_EQ(renumberCompany(list, 2, 7), Renumbered::CopyFailed);
+    }
+    const std::vector<gui::ScriptedDialogs::Call> shown = dialogs_.calls("box");
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_NE(shown.back().text.find("NO_SE_HA_PODIDO_COPIAR_EMPRESA"), std::string::npos)
+        << shown.back().text;
+    EXPECT_NE(shown.back().text.find("MOTOR_DISCO_LLENO"), std::string::npos) << shown.back().text;
+    EXPECT_TRUE(installation(false) == before_);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST_F(Operations, ForeignFoldersAreRefusedAndWhatTheyPointAtStaysByteForByte) {
              data::FEMPRESAS list;
              for (list.GOTOP(); list.get("NUMERO").asInt() != 6; list.SKIP()) {
              }
-             return renumberCompany(list, 6, 30);
+             return renumberCompany(list, 6, 30) == Renumbered::Done;
          },
          false},
     };

@@ -89,3 +89,29 @@ mkdir -p "$root/QUB014/.oculta"
 printf 'datos' >"$root/QUB014/Param.dbf"
 refused "guarda la carpeta oculta .oculta" purge
 test "$(cat "$root/QUB014/Param.dbf")" = datos && test -d "$root/QUB014/.oculta"
+
+# A deleted company holding a folder its user may not empty is kept whole where it was, to be
+# recovered, and the purge says why in Spanish; once the folder may be emptied, the next purge
+# removes the company. Run as another user, whom the permission bits bind.
+chmod 755 "$scratch"
+chown -R nobody "$root"
+rm -rf "$root/QUB014"
+mkdir -p "$root/QUB015/cerrada"
+printf 'datos' >"$root/QUB015/Param.dbf"
+printf 'nota' >"$root/QUB015/cerrada/nota.txt"
+chown nobody "$root/QUB015" "$root/QUB015/Param.dbf"
+asAnother() { XDG_CONFIG_HOME="$root/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+status=0
+refusal=$(asAnother "$tool" "$root" purge 2>&1 >/dev/null) || status=$?
+if [ "$status" -ne 1 ] || ! printf '%s' "$refusal" | grep -q "No se han podido eliminar" ||
+    ! printf '%s' "$refusal" | grep -q "No tiene permiso" ||
+    printf '%s' "$refusal" | grep -qi "cannot\|denied"; then
+    echo "purge of a folder it may not empty gave status $status and: $refusal" >&2
+    exit 1
+fi
+test "$(cat "$root/QUB015/Param.dbf")" = datos && test "$(cat "$root/QUB015/cerrada/nota.txt")" = nota
+test ! -e "$root/.QUB015.borrar"
+chown nobody "$root/QUB015/cerrada"
+purged=$(asAnother "$tool" "$root" purge | sed 's|[\\/]$||; s|.*[\\/]||')
+test "$purged" = "QUB015" || { echo "purge reported: $purged" >&2; exit 1; }
+test ! -e "$root/QUB015" && test ! -e "$root/.QUB015.borrar"

@@ -19,6 +19,7 @@
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/startup/company_fixture.h"
+#include "tests/support/file_permissions.h"
 
 namespace startup {
 namespace {
@@ -113,6 +114,21 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
              "que dej\xF3 a medias la pr\xF3xima vez que se abra para modificarlo sin que otro "
              "programa lo tenga abierto.",
          "write cut short"},
+        // The system refuses to open a good index for writing: it is not damaged, and a person
+        // who rebuilt it would lose nothing but would not be told the cause.
+        {"an index the person may only read",
+         [&] {
+             fs::copy_file(table, root_ / "Cuentas.dbf", fs::copy_options::overwrite_existing);
+             fs::copy_file(root_ / "Param.cdx", root_ / "Cuentas.cdx",
+                           fs::copy_options::overwrite_existing);
+             fs::permissions(root_ / "Cuentas.cdx", fs::perms::owner_read | fs::perms::group_read |
+                                                        fs::perms::others_read);
+             testsupport::PermissionsBindEveryone asAnyUser;
+             dbf::WorkArea().open(root_ / "Cuentas.dbf", false);
+         },
+         "No se ha podido abrir el fichero " + shown(root_ / "Cuentas.cdx") +
+             ". No tiene permiso para usar el fichero.",
+         "Permission denied"},
         {"a file that is not there", [&] { dbf::WorkArea().open(root_ / "Nada.dbf", false); },
          "No se ha podido abrir el fichero " + shown(root_ / "Nada.dbf") +
              ". El fichero no existe.",

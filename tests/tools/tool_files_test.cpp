@@ -1,6 +1,7 @@
 // Where the tools put the files they make for themselves: dbfcheck's copy of a company's table
 // lies in a folder only its owner may enter, whatever the umask, and nothing planted in the
-// temporary folder beforehand is used or touched.
+// temporary folder beforehand is used or touched. A PDF written over a file its user may only
+// read leaves that file as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "platform/dbf/work_area.h"
 #include "tests/platform/os/os_test_support.h"
+#include "tests/support/another_user.h"
 #include "tests/support/file_permissions.h"
 #include "tests/support/test_output.h"
 #include "tests/support/tree_snapshot.h"
@@ -107,6 +109,41 @@ TEST_F(DbfcheckCopy, NeverUsesNorTouchesANamePlantedBeforehand) {
         EXPECT_EQ(treeSnapshot(victim),
                   (std::map<std::string, std::string>{{"nominas.txt", "datos de otro"}}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A PDF its user may only read, asked for again by that user: it stays byte for byte, and the
+// refusal says why in Spanish; a file the user may write is replaced.
+TEST(PagetoolPdf, AFileItsUserMayOnlyReadStaysAndTheRefusalSaysWhy) {
+    ostest::ScratchFolder scratch;
+    for (fs::path p = scratch.path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(scratch.path(), fs::perms::all, fs::perm_options::add);
+    const fs::path pages =
+        fs::path(std::getenv("SUITE_SOURCE_DIR")) / "tests/fixtures/pages/four_orders.txt";
+    const fs::path pdf = scratch.path() / "salida.pdf";
+    const fs::path err = scratch.path() / "err.txt";
+    scratch.write("salida.pdf", "el PDF de ayer");
+    ::chown(pdf.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser);
+    fs::permissions(pdf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen '" + (testsupport::buildFolder() / "tools/pagetool").string() +
+        "' '" + pages.string() + "' --pdf '" + pdf.string() + "' 2>'" + err.string() + "'";
+    EXPECT_EQ(testsupport::runAsAnotherUser(command), 1);
+    EXPECT_NE(ostest::ScratchFolder::readFrom(err).find("no se puede escribir " + pdf.string() +
+                                                        ": no tiene permiso"),
+              std::string::npos)
+        << ostest::ScratchFolder::readFrom(err);
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(pdf), "el PDF de ayer");
+    EXPECT_EQ(ostest::namesIn(scratch.path()), (std::vector<std::string>{"err.txt", "salida.pdf"}));
+
+    fs::permissions(pdf, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(testsupport::runAsAnotherUser(command), 0) << ostest::ScratchFolder::readFrom(err);
+    EXPECT_EQ(ostest::ScratchFolder::readFrom(pdf).substr(0, 5), "%PDF-");
 }
 
 }  // namespace
