@@ -159,21 +159,8 @@ void CompanyContextGuard::enter(const std::string& folder) {
     PONGSITUACION("");
 }
 
-std::string foreignFolderText(const std::string& cFolder) {
-    const fs::path folder = nativeFolder(cFolder);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(folder, ec);
-    bool own = !fs::exists(status) || fs::is_directory(status);
-    for (fs::directory_iterator it(folder, ec); own && !ec && it != fs::directory_iterator();
-         it.increment(ec))
-        own = !fs::is_symlink(it->symlink_status(ec));
-    return own ? std::string()
-               : texts::EMPRESAS("CARPETA_AJENA",
-                                 os::displayPath(cFolder.substr(0, cFolder.size() - 1)));
-}
-
 bool isOwnFolder(QWidget* oOwner, const std::string& cFolder) {
-    const std::string refusal = foreignFolderText(cFolder);
+    const std::string refusal = common::foreignFolderText(cFolder);
     if (refusal.empty()) return true;
     MUESTRAERROR(oOwner, refusal);
     return false;

@@ -101,11 +101,8 @@ class CompanyContextGuard {
 };
 
 // An operation that deletes, empties, replaces or moves what a company folder holds works only
-// on a real folder of the installation: a folder (Windows form ending in "\") that is a
-// symbolic link or another kind of file, or that holds a link, lies elsewhere. The refusal
-// "CARPETA_AJENA" naming it, or "" when the folder is a real one or is not there.
-std::string foreignFolderText(const std::string& cFolder);
-// foreignFolderText, its refusal shown in the error box: false when refused.
+// on a real folder of the installation: common::foreignFolderText's refusal shown in the error
+// box, false, when it is not one.
 bool isOwnFolder(QWidget* oOwner, const std::string& cFolder);
 
 // The source folder of a new company: the base company's for 0, else the company's.
@@ -171,9 +168,9 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
 bool companyInUse(int32_t nNumber);
 
 // How a renumbering ended. Refused: nothing changed, the company being in use (companyInUse),
-// its folder foreign (foreignFolderText, shown by the caller) or a folder of the new name there
-// (try later). CopyFailed: nothing changed, the copy having failed and said why (a full disk,
-// a file it may not read).
+// its folder foreign (common::foreignFolderText, shown by the caller) or a folder of the new
+// name there (try later). CopyFailed: nothing changed, the copy having failed and said why (a
+// full disk, a file it may not read).
 enum class Renumbered { Done, Refused, CopyFailed };
 
 // Gives company nOld (oList's current row) the number nNew: its files copied into nNew's

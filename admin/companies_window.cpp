@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 #include "admin/companies.h"
 #include "common/company_number.h"
@@ -14,6 +13,7 @@
 #include "data/record_arrays.h"
 #include "data/servidores.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -113,7 +113,7 @@ bool CompaniesCore::BORRA() {
     list_.COMMIT();
     clearCache();
     unlock();
-    std::ofstream(os::resolve(GCOMUN + "pack.dat"), std::ios::binary | std::ios::trunc) << "?";
+    os::writeInPlace(os::resolve(GCOMUN + "pack.dat"), "?");
     return true;
 }
 

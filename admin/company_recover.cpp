@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/files.h"
 #include "common/messages.h"
 #include "common/texts.h"
 #include "data/globals.h"
@@ -71,7 +72,8 @@ bool recoverCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nNumber,
         // The test company's number comes back only as the test company.
         if (nNumber == kTestCompany && rt::allTrim(cName) != texts::EMPRESAS("EMPRESA_PRUEBAS"))
             return texts::EMPRESAS("NUMERO_RESERVADO_EMPRESA_PRUEBAS");
-        if (std::string foreign = foreignFolderText(folder); !foreign.empty()) return foreign;
+        if (std::string foreign = common::foreignFolderText(folder); !foreign.empty())
+            return foreign;
         if (!hasCompanyData(folder)) return texts::EMPRESAS("NO_RECUPERABLE_FALTAN_PARAMETROS");
         if (!isWholeCompany(folder)) return texts::EMPRESAS("NO_RECUPERABLE_INCOMPLETA");
         return std::string();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/files.h"
 #include "data/jtable.h"
 #include "platform/dbf/write_batch.h"
 
@@ -20,7 +21,7 @@ Renumbered renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     const fs::path from = nativeFolder(companyFolder(nOld));
     const std::string target = companyFolder(nNew);
     std::error_code ec;
-    if (!foreignFolderText(companyFolder(nOld)).empty() ||
+    if (!common::foreignFolderText(companyFolder(nOld)).empty() ||
         !fs::is_directory(fs::symlink_status(from, ec)) ||
         fs::exists(fs::symlink_status(nativeFolder(target), ec)))
         return Renumbered::Refused;

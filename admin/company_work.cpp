@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/texts.h"
@@ -15,6 +14,7 @@
 #include "data/jtable.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/write_batch.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -62,7 +62,7 @@ std::vector<std::pair<std::string, int32_t>> companyFolderEntries() {
 }
 
 void writeFlag(const std::string& windowsPath, std::string_view bytes) {
-    std::ofstream(os::resolve(windowsPath), std::ios::binary | std::ios::trunc) << bytes;
+    os::writeInPlace(os::resolve(windowsPath), bytes);
 }
 
 fs::path hiddenBeside(const fs::path& folder, const char* suffix) {

@@ -15,6 +15,7 @@
 
 #include "common/file_names.h"
 #include "common/services.h"
+#include "common/texts.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -130,6 +131,15 @@ std::string FICHTEMPORAL(std::string_view cExt) {
 
 std::string DBFTEMPORAL() {
     return FICHTEMPORAL("dbf");
+}
+
+std::string common::foreignFolderText(const std::string& cFolder) {
+    const std::string named = withoutTrailingBackslash(cFolder);
+    const fs::path folder = os::resolve(named);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    const bool own = !fs::exists(status) || (fs::is_directory(status) && !os::holdsLink(folder));
+    return own ? std::string() : texts::EMPRESAS("CARPETA_AJENA", os::displayPath(named));
 }
 
 bool BORRAFICHERO(std::string_view cFile) {

@@ -96,6 +96,14 @@ class DATOSFICHERO {
     std::string DIRECTORIO;  // the folder part of the path given
 };
 
+namespace common {
+// What the installation's writers refuse to work in: a folder (Windows form ending in "\") that
+// is a symbolic link or another kind of file, or that holds a link, lies elsewhere, and what
+// they wrote there would land there. The refusal "CARPETA_AJENA" naming it, or "" when the
+// folder is a real one or is not there.
+std::string foreignFolderText(const std::string& cFolder);
+}  // namespace common
+
 // Width divided by height of a BMP picture; 0 when it cannot be read or is stored top-down.
 double PROPORCIONBMP(std::string_view cFile);
 

@@ -16,6 +16,7 @@
 #include "data/table_info.h"
 #include "platform/dbf/table_builder.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
@@ -386,7 +387,7 @@ uint64_t JSERVER::APPENDDB(std::string_view file) {
 
 void JSERVER::FICHCONTROL(std::string_view path) {
     controlFile_ = std::string(path);
-    std::ofstream(os::resolve(controlFile_), std::ios::binary | std::ios::trunc) << "XXX";
+    os::writeInPlace(os::resolve(controlFile_), "XXX");
 }
 
 JSERVER& JSERVER::REGISTROACERO(int nFrom) {

@@ -1,13 +1,12 @@
 #include "data/servidores.h"
 
-#include <fstream>
-
 #include "common/files.h"
 #include "common/lists.h"
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/texts.h"
 #include "data/globals.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
@@ -117,7 +116,7 @@ BASESERVIDORES& BASESERVIDORES::ABRIR(int n) {
     t->CONCURRENCYCONTROL(locked_ ? 2 : 1);
     const std::string control = p + std::to_string(n) + ".g";
     t->FICHCONTROL(control);
-    std::ofstream(os::resolve(control), std::ios::binary | std::ios::trunc) << reg.title;
+    os::writeInPlace(os::resolve(control), reg.title);
     servers_[n - 1] = std::move(t);
     return *this;
 }

@@ -1,7 +1,6 @@
 #include "merge/merger.h"
 
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "common/files.h"
@@ -193,7 +192,7 @@ void BASEFUSION::FINAL() {
 }
 
 void BASEFUSION::ERROR(std::string_view cTexto) {
-    std::ofstream(os::resolve(mergeErrorFile()), std::ios::binary | std::ios::trunc) << cTexto;
+    os::writeInPlace(os::resolve(mergeErrorFile()), cTexto);
 }
 
 void BASEFUSION::BUSCARCLAVE(std::string_view cClave) {

@@ -9,6 +9,7 @@
 
 #include "common/arrays.h"
 #include "common/engine_failure.h"
+#include "common/files.h"
 #include "common/messages.h"
 #include "data/globals.h"
 #include "data/jserver.h"
@@ -206,6 +207,11 @@ void closeTables(data::BASESERVIDORES& servers) {
 
 ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
                       uint16_t accountDigits) {
+    // The company's tables are written in place: a folder holding links would have the import
+    // write wherever they lead.
+    if (const std::string foreign = common::foreignFolderText(data::companyPath());
+        !foreign.empty())
+        throw ImportError(foreign);
     ImportPlan plan;
     MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
     MENSESPERAPRINCIPAL("Procesos iniciales");

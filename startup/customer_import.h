@@ -90,9 +90,10 @@ struct ImportResult {
 };
 
 // Reads and checks everything; nothing is written. `servers` is the open company's registry,
-// `accountDigits` its subaccount length. Throws ImportError when the import is refused: a file
-// that cannot be opened or read, one that is not a contact file, a companion code longer than
-// the account field, no free account code or customer number.
+// `accountDigits` its subaccount length. Throws ImportError when the import is refused: a company
+// folder that is a link or holds one (common::foreignFolderText), a file that cannot be opened
+// or read, one that is not a contact file, a companion code longer than the account field, no
+// free account code or customer number.
 ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& servers,
                       uint16_t accountDigits);
 

@@ -1,13 +1,13 @@
 #include "startup/parameter_tables.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "data/servidores.h"
 #include "data/tables/table_groups.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -94,8 +94,7 @@ bool PargenTable::layoutReadable(const data::JSERVER& table) {
 }
 
 void PargenTable::onUnreadableLayout() {
-    std::ofstream marker(os::resolve(GCOMUN + "actualiza.dat"), std::ios::binary | std::ios::trunc);
-    marker << "XX";
+    os::writeInPlace(os::resolve(GCOMUN + "actualiza.dat"), "XX");
 }
 
 ParamTable::ParamTable(std::function<std::string()> companyFolder)

@@ -1,12 +1,14 @@
 // mkcontrol FILE...: writes beside each file its control file, which holds the file's size and
 // checksum enciphered, so the suite runs the file (bin\mdb.pyt and other shipped scripts) only
 // while it is unchanged.
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
 #include "common/integrity.h"
+#include "platform/os/files.h"
 #include "platform/os/program_options.h"
 
 namespace {
@@ -38,10 +40,10 @@ bool writeControl(const std::string& file) {
         os::failure(kProgram, file + " no puede tener fichero de control: se llamaría como él");
         return false;
     }
-    std::ofstream out(control, std::ios::binary | std::ios::trunc);
-    out << controlText(content);
-    if (!out.flush()) {
-        os::failure(kProgram, "no se puede escribir " + control);
+    // The control file's name is the tool's own, beside a shipped file: a link put in its place
+    // is not followed, and the old control file stays whole until the new one is.
+    if (!os::replaceFileContents(control, controlText(content), os::AtLink::Refuse)) {
+        os::writeFailure(kProgram, control, errno);
         return false;
     }
     std::cout << control << "\n";

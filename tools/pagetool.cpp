@@ -25,6 +25,7 @@
 #include "printing/widgets/qt_printing.h"
 #include "printing/widgets/vvisordlg.h"
 #include "tools/pdf_output.h"
+#include "tools/png_output.h"
 #include "tools/print_adjustments.h"
 #include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
@@ -77,18 +78,21 @@ std::unique_ptr<data::JSERVER> tableOf(const std::vector<std::string>& pages) {
     return table;
 }
 
-// Each page as the preview draws it at the zoom; pages after the first as OUT_2.png ...
-bool writePng(const std::vector<std::string>& pages, const fs::path& out, int zoom, int width,
-              int height) {
+// Each page as the preview draws it at the zoom; pages after the first as OUT_2.png ... The
+// person named OUT, which may be a link of theirs; the names made beside it are the tool's own.
+// kExitOk, or the failure told.
+int writePng(const std::vector<std::string>& pages, const fs::path& out, int zoom, int width,
+             int height) {
     const std::vector<QImage> images = printing::previewImages(pages, zoom, width, height);
     for (size_t i = 0; i < images.size(); ++i) {
         fs::path file = out;
         if (i > 0)
             file.replace_filename(out.stem().string() + "_" + std::to_string(i + 1) +
                                   out.extension().string());
-        if (!images[i].save(QString::fromStdString(file.string()), "PNG")) return false;
+        if (!tools::savePng(images[i], file, i == 0 ? os::AtLink::Follow : os::AtLink::Refuse))
+            return os::writeFailure(kProgram, file.string(), errno);
     }
-    return true;
+    return os::kExitOk;
 }
 
 }  // namespace
@@ -177,9 +181,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "--png") {
-        if (!writePng(pages, fs::absolute(target), static_cast<int>(*zoom), width, height))
-            return os::failure(kProgram, "no se puede escribir " + target);
-        return 0;
+        return writePng(pages, fs::absolute(target), static_cast<int>(*zoom), width, height);
     }
     if (mode == "--table") {
         auto table = creaTablaHojas(os::toWindows(fs::absolute(target)));

@@ -1,6 +1,7 @@
 // Runs a list report over a table without the report dialog. Column types follow the fields (N
 // numbers, D dates, L logicals, the rest texts).
 #include <QApplication>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "printing/widgets/qt_printing.h"
 #include "reports/report_engine.h"
 #include "startup/clll.h"
+#include "tools/png_output.h"
 #include "tools/print_adjustments.h"
 #include "tools/scratch_root.h"
 
@@ -210,12 +212,16 @@ int main(int argc, char** argv) {
             const printing::PageSize size = tamanoPagina(nullptr);
             const std::vector<QImage> images =
                 printing::previewImages(pages, 100, size[0], size[1]);
-            std::filesystem::create_directories(pngDir);
-            for (size_t i = 0; i < images.size(); ++i) {
+            // A folder that cannot be made shows in the first page's failure, with its cause.
+            std::filesystem::create_directories(pngDir, ec);
+            // The pages' names are the tool's own: a link in the place of one is not followed.
+            for (size_t i = 0; i < images.size() && rc == 0; ++i) {
                 const std::filesystem::path file =
                     std::filesystem::path(pngDir) / ("page-" + std::to_string(i + 1) + ".png");
-                images[i].save(QString::fromStdString(file.string()), "PNG");
-                std::cout << file.string() << "\n";
+                if (tools::savePng(images[i], file, os::AtLink::Refuse))
+                    std::cout << file.string() << "\n";
+                else
+                    rc = os::writeFailure(kProgram, file.string(), errno);
             }
         }
         // The dialog shows such widths in red; here the person reads it, and the work was not

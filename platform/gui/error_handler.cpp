@@ -1,10 +1,13 @@
 #include "platform/gui/error_handler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/runtime/settings.h"
 
 namespace gui {
@@ -85,8 +88,12 @@ std::string errorReport(const rt::ErrorInfo& info) {
 
 void logError(const rt::ErrorInfo& info) {
     if (!rt::settings().errorLog) return;
-    std::ofstream log(logPath(), std::ios::binary | std::ios::app);
-    log << errorReport(info);
+    // The log sits in the installation, often on a share: a link put in its place leads
+    // nowhere, and a log that cannot be written costs the report, never the program.
+    const int fd = os::openToWrite(logPath(), O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return;
+    os::writeAll(fd, errorReport(info));
+    ::close(fd);
 }
 
 void setErrorWording(ErrorWording wording) {

@@ -80,9 +80,15 @@ void setInstallationRoot(std::string (*source)()) {
     installationRoot = source;
 }
 
-bool mayWriteAt(const fs::path& file) {
+namespace {
+
+enum class Place { Outside, Inside, Refused };
+
+// Where `file` lies for the installation's writers: outside it, inside it along real folders,
+// or inside it through a link.
+Place placeOf(const fs::path& file) {
     const std::string root = installationRoot ? installationRoot() : std::string();
-    if (root.empty() || file.empty()) return true;
+    if (root.empty() || file.empty()) return Place::Outside;
     std::error_code ec;
     const fs::path place = fs::absolute(file, ec).lexically_normal();
     fs::path given = fs::absolute(resolve(root), ec).lexically_normal();
@@ -94,11 +100,17 @@ bool mayWriteAt(const fs::path& file) {
         fs::path walked = top;
         for (const fs::path& part : *rest) {
             walked /= part;
-            if (isLink(walked)) return false;
+            if (isLink(walked)) return Place::Refused;
         }
-        return true;
+        return Place::Inside;
     }
-    return true;
+    return Place::Outside;
+}
+
+}  // namespace
+
+bool mayWriteAt(const fs::path& file) {
+    return placeOf(file) != Place::Refused;
 }
 
 bool holdsLink(const fs::path& folder) {
@@ -111,11 +123,20 @@ bool holdsLink(const fs::path& folder) {
 }
 
 int openToWrite(const fs::path& file, int flags) {
-    if (!mayWriteAt(file)) {
+    const Place place = placeOf(file);
+    if (place == Place::Refused) {
         errno = ELOOP;
         return -1;
     }
+    if (place == Place::Inside) flags |= O_NOFOLLOW;
     return ::open(file.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+bool writeInPlace(const fs::path& file, std::string_view bytes) {
+    const int fd = openToWrite(file, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, bytes);
+    return ::close(fd) == 0 && written;
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
@@ -295,11 +316,15 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
 
 }  // namespace
 
-bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::path&)>& build) {
+bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::path&)>& build,
+                 AtLink atLink) {
     // A link is kept: the file it leads to is replaced, when every step is a place to write.
+    // Where links are refused, one put at the name after this check is replaced by the rename,
+    // never followed.
     fs::path file = linkOrFile;
     for (int hops = 0; isLink(file); ++hops) {
-        if (hops == 40 || !mayWriteAt(file)) return errno = ELOOP, false;
+        if (hops == 40 || atLink == AtLink::Refuse || !mayWriteAt(file))
+            return errno = ELOOP, false;
         file = linkTarget(file);
     }
     if (file.empty() || !mayWriteAt(file)) return errno = ELOOP, false;
@@ -366,13 +391,16 @@ ScratchFile::~ScratchFile() {
     ::close(fd_);
 }
 
-bool replaceFileContents(const fs::path& file, std::string_view bytes) {
-    return replaceFile(file, [&](const fs::path& temporary) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool written = writeAll(fd, bytes);
-        return ::close(fd) == 0 && written;
-    });
+bool replaceFileContents(const fs::path& file, std::string_view bytes, AtLink atLink) {
+    return replaceFile(
+        file,
+        [&](const fs::path& temporary) {
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) return false;
+            const bool written = writeAll(fd, bytes);
+            return ::close(fd) == 0 && written;
+        },
+        atLink);
 }
 
 }  // namespace os

@@ -57,8 +57,24 @@ bool holdsLink(const std::filesystem::path& folder);
 
 // open(2) for a writer of the installation: `flags` (O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC,
 // O_APPEND... as needed; O_CLOEXEC is added) on `file`, new files getting the umask's
-// permissions. -1 with errno set, ELOOP when mayWriteAt refuses the place.
+// permissions. -1 with errno set, ELOOP when mayWriteAt refuses the place; inside the
+// installation a link put in the file's place meanwhile is not followed either.
 int openToWrite(const std::filesystem::path& file, int flags);
+
+// A mark or a flag written in place with `bytes` as its whole content, as openToWrite allows
+// (no link followed out of the installation): for small files whose loss costs nothing, where
+// replaceFile's flushes would slow every use. False when it could not be written whole.
+bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
+
+// What replaceFile does with a link at the name it is handed.
+enum class AtLink {
+    // A name the person gave (outside the installation it may be a link of theirs): the file
+    // the link leads to is replaced and the link kept.
+    Follow,
+    // A name the program made itself beside what the person named (a page's picture, a control
+    // file): a link there was put by someone else, and is refused (ELOOP), never followed.
+    Refuse,
+};
 
 // Replaces `file` whole with what `build` writes at the path it is handed: a short name of its
 // own beside the file (two processes replacing one file never share it), which `build` writes
@@ -72,9 +88,10 @@ int openToWrite(const std::filesystem::path& file, int flags);
 // file stays byte for byte
 // and the temporary is removed (an exception goes on to the caller). False on failure, and
 // at once when `file` names something other than a file (a device, a pipe, a folder), a file
-// its user may not write (errno EACCES) or a place mayWriteAt refuses.
+// its user may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFile(const std::filesystem::path& file,
-                 const std::function<bool(const std::filesystem::path& temporary)>& build);
+                 const std::function<bool(const std::filesystem::path& temporary)>& build,
+                 AtLink atLink = AtLink::Follow);
 
 // A scratch file of the same short form beside `file`, for work that goes with it: removed
 // when the object ends, and if the process dies first, by the next replacement in that folder.
@@ -93,7 +110,8 @@ class ScratchFile {
 };
 
 // replaceFile with `bytes` as the new content.
-bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                         AtLink atLink = AtLink::Follow);
 
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);

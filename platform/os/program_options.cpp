@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -178,10 +179,22 @@ std::string systemCause(int err) {
         case EDQUOT:
             return "el disco está lleno";
         case ENOENT:
+        case ENOTDIR:
             return "no existe";
+        case ENAMETOOLONG:
+            return "el nombre es demasiado largo";
         default:
             return "error " + std::to_string(err) + " del sistema";
     }
+}
+
+int writeFailure(const ProgramInfo& program, const std::string& file, int error) {
+    std::string why;
+    if (error == ELOOP)
+        why = ": en su lugar o en su camino hay un enlace a otro sitio, que no se sigue";
+    else if (error != 0)
+        why = ": " + systemCause(error);
+    return failure(program, "no se puede escribir " + file + why);
 }
 
 int answerHelpOrVersion(const ProgramInfo& program, bool help) {

@@ -100,9 +100,13 @@ std::optional<std::string> fieldTextArgument(const ProgramInfo& program, std::st
 bool readableFile(const ProgramInfo& program, const std::string& path);
 
 // The cause of a failed system call (an errno) in the person's words, for a message that
-// ends "...: CAUSE": "no tiene permiso", "el disco está lleno", "no existe", else the system's
-// number.
+// ends "...: CAUSE": "no tiene permiso", "el disco está lleno", "no existe", "el nombre es
+// demasiado largo", else the system's number.
 std::string systemCause(int err);
+// A file the program could not write: "NAME: no se puede escribir FILE", with why when `error`
+// (an errno value) tells it: systemCause's words, or a link refused in its place (ELOOP). Returns
+// kExitFailure.
+int writeFailure(const ProgramInfo& program, const std::string& file, int error);
 
 // Prints --help or --version as asked. Both readers end here.
 int answerHelpOrVersion(const ProgramInfo& program, bool help);

@@ -34,6 +34,20 @@ TEST_F(ServidoresTest, RegistersTheFortySevenTablesWithoutOpeningAny) {
     EXPECT_TRUE(os::listDirectory(companyPath() + "*.*").empty());
 }
 
+// The mark of an open table sits in the company folder, often on a share: a link planted in its
+// place leads the mark nowhere, and what the link leads to stays byte for byte.
+TEST_F(ServidoresTest, AMarkPlantedAsALinkLeadsNothingOutOfTheInstallation) {
+    const std::filesystem::path outside = root_.string() + "-fuera";
+    std::filesystem::create_directories(outside);
+    testsupport::writeBytes(outside / "nominas.txt", "del vecino");
+    std::filesystem::create_symlink(outside / "nominas.txt", companyFile("2.g"));
+    EXPECT_TRUE(reg().N(2, 1).USED());
+    EXPECT_EQ(readFile(outside / "nominas.txt"), "del vecino");
+    reg().CERRAR();
+    EXPECT_EQ(readFile(outside / "nominas.txt"), "del vecino");
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(ServidoresTest, MissingTableComesFromItsModelAndIsMarkedWhileOpen) {
     JTABLE& t = reg().N(2, 1);
     ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), 1u);

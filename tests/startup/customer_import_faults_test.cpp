@@ -10,6 +10,7 @@
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/startup/company_fixture.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -168,6 +169,37 @@ TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
         startup::importCustomers(os::toWindows(contact1_), *data::GSERVIDORES, GDIGITOSCUENTA)
             .done);
     EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+}
+
+// Company tables moved to another folder and linked back, as a neighbour on the share could:
+// the import refuses the folder as the company administration does, and the tables where the
+// links lead stay byte for byte; with the tables back in place it imports as ever.
+TEST_F(CustomerImportFaults, TablesLinkedFromAnotherFolderAreRefusedAndStayAsTheyWere) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::vector<fs::path> moved;
+    for (const auto& e : fs::directory_iterator(companyDir())) {
+        const std::string stem = e.path().stem().string();
+        if (stem == "Clientes" || stem == "Cuentas") moved.push_back(e.path().filename());
+    }
+    ASSERT_GE(moved.size(), 4u);
+    for (const fs::path& name : moved) {
+        fs::rename(companyDir() / name, elsewhere / name);
+        fs::create_symlink(elsewhere / name, companyDir() / name);
+    }
+    const auto outside = testsupport::treeSnapshot(elsewhere);
+    const startup::ImportResult refused = CompanyTest::runImport(contact1_);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.imported, 0);
+    EXPECT_EQ(refused.error, "CARPETA_AJENA");
+    EXPECT_EQ(testsupport::treeSnapshot(elsewhere), outside);
+    for (const fs::path& name : moved) {
+        EXPECT_TRUE(fs::is_symlink(companyDir() / name)) << name;
+        fs::remove(companyDir() / name);
+        fs::rename(elsewhere / name, companyDir() / name);
+    }
+    EXPECT_TRUE(runImport());
+    EXPECT_EQ(state(), reference_);
 }
 
 TEST_F(CustomerImportFaults, ARealFileSystemRunningOutOfSpace) {

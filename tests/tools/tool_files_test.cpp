@@ -1,8 +1,14 @@
 // Where the tools put the files they make for themselves: dbfcheck's copy of a company's table
 // lies in a folder only its owner may enter, whatever the umask, and nothing planted in the
 // temporary folder beforehand is used or touched. A PDF written over a file its user may only
-// read leaves that file as it was.
+// read leaves that file as it was. The pictures and control files they write beside what a
+// person named: a link planted in their place leads nothing out of the installation, a full
+// disk, a closed folder or a kill leaves the old picture whole, and no run leaves its
+// temporaries behind.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +20,12 @@
 #include <vector>
 
 #include "platform/dbf/work_area.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/support/another_user.h"
 #include "tests/support/file_permissions.h"
+#include "tests/support/installation_test.h"
 #include "tests/support/test_output.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -109,6 +118,218 @@ TEST_F(DbfcheckCopy, NeverUsesNorTouchesANamePlantedBeforehand) {
         EXPECT_EQ(treeSnapshot(victim),
                   (std::map<std::string, std::string>{{"nominas.txt", "datos de otro"}}));
     }
+}
+
+// A demo installation with the page examples, and the tools that write pictures and control
+// files into it, run as a person runs them.
+class ToolWriters : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(testsupport::makeDemoInstallation(root_, false), "");
+        const char* source = std::getenv("SUITE_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        source_ = source;
+        fs::create_directories(root_ / "ejemplos");
+        for (const char* name : {"sampler.txt", "logo.bmp", "foto.png"})
+            fs::copy_file(source_ / "tests/fixtures/pages" / name, root_ / "ejemplos" / name);
+        fs::create_directories(out_);
+        fs::create_directories(elsewhere_);
+        scratch_.write("elsewhere/victim.png", "del vecino");
+        // Readable by the other user some cases run as, who writes what the tools say too.
+        fs::create_directories(captures_);
+        fs::permissions(scratch_.path(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+        fs::permissions(captures_, fs::perms::all, fs::perm_options::add);
+    }
+
+    // The command line of a tool of the build folder, its outputs into the captures.
+    std::string command(const std::string& program, const std::string& arguments) const {
+        return "'" + (testsupport::buildFolder() / "tools" / program).string() + "' " + arguments +
+               " >'" + (captures_ / "said.txt").string() + "' 2>&1";
+    }
+    int run(const std::string& program, const std::string& arguments) const {
+        const int raw = std::system(command(program, arguments).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string said() const { return ostest::ScratchFolder::readFrom(captures_ / "said.txt"); }
+    // The picture's size as an outside reader decodes it whole, or what is wrong with it.
+    std::string pngSize(const fs::path& png) const {
+        return dbf::testing::run("python3 '" + (source_ / "tests/support/png_size.py").string() +
+                                 "' '" + png.string() + "' 2>&1")
+            .output;
+    }
+    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    std::string reportrunTo(const fs::path& folder) const {
+        return quoted(root_ / "QUB001/Clientes.dbf") + " NUMERO,NOMBRE --png " + quoted(folder);
+    }
+    std::string pagetoolTo(const fs::path& png, int zoom = 20) const {
+        return quoted(root_ / "ejemplos/sampler.txt") + " --zoom " + std::to_string(zoom) +
+               " --png " + quoted(png);
+    }
+
+    ostest::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.path() / "demo";
+    const fs::path out_ = root_ / "salida";
+    const fs::path elsewhere_ = scratch_.path() / "elsewhere";
+    const fs::path captures_ = scratch_.path() / "captures";
+    fs::path source_;
+};
+
+// Names the tools make beside what the person named (a report's page-N.png, the second page of
+// pagetool's pictures, mkcontrol's control file): a link planted there by a neighbour on the
+// share is refused, what it leads to stays byte for byte, and once the link is gone the tool
+// writes its file whole.
+TEST_F(ToolWriters, ALinkInTheInstallationWhereAToolWritesLeadsNothingOutOfIt) {
+    scratch_.write("demo/bin/guion.pyt", "print('hola')\n");
+    struct Case {
+        const char* program;
+        std::string arguments;
+        fs::path link;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"reportrun", reportrunTo(out_), out_ / "page-1.png", true},
+        {"pagetool", pagetoolTo(out_ / "hoja.png"), out_ / "hoja_2.png", true},
+        {"mkcontrol", quoted(root_ / "bin/guion.pyt"), root_ / "bin/guion.con", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::create_symlink(elsewhere_ / "victim.png", c.link);
+        const auto before = testsupport::treeSnapshot(elsewhere_);
+        EXPECT_EQ(run(c.program, c.arguments), 1) << said();
+        EXPECT_NE(said().find("no se puede escribir " + c.link.string() + ": en su lugar"),
+                  std::string::npos)
+            << said();
+        EXPECT_EQ(testsupport::treeSnapshot(elsewhere_), before);
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        fs::remove(c.link);
+        EXPECT_EQ(run(c.program, c.arguments), 0) << said();
+        EXPECT_FALSE(fs::is_symlink(c.link));
+        if (c.picture) {
+            EXPECT_NE(pngSize(c.link).find('x'), std::string::npos) << c.link;
+        }
+        EXPECT_EQ(testsupport::treeSnapshot(elsewhere_), before);
+    }
+}
+
+// A picture that cannot be saved is a failure told in Spanish, and the picture that was there
+// stays byte for byte with nothing beside it: on a real disk that fills up, and in a folder
+// the person may not write.
+TEST_F(ToolWriters, AFullDiskOrAClosedFolderLeavesTheOldPictureAndEndsAsAFailure) {
+    const std::string old = scratch_.read("demo/ejemplos/foto.png");
+    const fs::path disk = scratch_.path() / "disco", after = scratch_.path() / "despues";
+    const struct {
+        const char* program;
+        std::string arguments;
+    } cases[] = {
+        {"reportrun", reportrunTo(disk)},
+        {"pagetool", pagetoolTo(disk / "page-1.png", 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove_all(disk);
+        fs::remove_all(after);
+        scratch_.write("disco/page-1.png", old);
+        if (!dbf::testing::runOnSmallDisk(disk, 8 * 1024, after, [&] {
+                ostest::ScratchFolder::writeTo(scratch_.path() / "estado",
+                                               std::to_string(run(c.program, c.arguments)));
+            }))
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        EXPECT_EQ(scratch_.read("estado"), "1") << said();
+        EXPECT_NE(said().find("el disco está lleno"), std::string::npos) << said();
+        EXPECT_EQ(ostest::ScratchFolder::readFrom(after / "page-1.png"), old);
+        EXPECT_EQ(ostest::namesIn(after), std::vector<std::string>{"page-1.png"});
+
+        // The same folder closed to the person who runs the tool, who makes what it says anew.
+        ASSERT_EQ(::chmod(disk.c_str(), 0555), 0);
+        fs::remove(captures_ / "said.txt");
+        EXPECT_EQ(testsupport::runAsAnotherUser(command(c.program, c.arguments)), 1) << said();
+        EXPECT_NE(said().find("no tiene permiso"), std::string::npos) << said();
+        ::chmod(disk.c_str(), 0755);
+        EXPECT_EQ(scratch_.read("disco/page-1.png"), old);
+        EXPECT_EQ(ostest::namesIn(disk), std::vector<std::string>{"page-1.png"});
+    }
+}
+
+// The tool killed at spread moments of its writing: when the first file appears in the output
+// folder (right after it opens what it writes) and after a number of changes there. No empty or
+// cut picture or PDF takes the old one's place, and the next run removes what the killed one
+// left beside it and writes every file whole.
+TEST_F(ToolWriters, AKillWhileWritingLeavesTheOldFileOrTheNewAndTheNextRunCleansUp) {
+    const std::string oldPng = scratch_.read("demo/ejemplos/foto.png");
+    const std::string oldPdf = "%PDF-1.4 el de ayer";
+    auto whole = [&](const std::string& name) {
+        return name.ends_with(".png")
+                   ? pngSize(out_ / name).find('x') != std::string::npos
+                   : dbf::testing::run("qpdf --check " + quoted(out_ / name) + " >/dev/null 2>&1")
+                             .status == 0;
+    };
+    const struct {
+        const char* program;
+        std::string arguments;
+        const char* target;
+    } cases[] = {
+        {"reportrun", reportrunTo(out_), "page-1.png"},
+        {"pagetool", pagetoolTo(out_ / "page-1.png"), "page-1.png"},
+        {"pagetool", quoted(root_ / "ejemplos/sampler.txt") + " --pdf " + quoted(out_ / "page.pdf"),
+         "page.pdf"},
+    };
+    for (const auto& c : cases) {
+        for (const int changes : {1, 3, 10}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.program << " " << c.target << " killed at change " << changes);
+            fs::remove_all(out_);
+            const std::string old = std::string(c.target).ends_with(".png") ? oldPng : oldPdf;
+            scratch_.write(fs::path("demo/salida") / c.target, old);
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, out_.c_str(), IN_CREATE | IN_MODIFY), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::setpgid(0, 0);
+                ::execl("/bin/sh", "sh", "-c", command(c.program, c.arguments).c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::setpgid(child, child);
+            int seen = 0, status = 0;
+            while (::waitpid(child, &status, WNOHANG) == 0) {
+                pollfd ready{watch, POLLIN, 0};
+                if (::poll(&ready, 1, 50) <= 0) continue;
+                alignas(inotify_event) char events[4096];
+                const ssize_t n = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    ++seen;
+                }
+                if (seen >= changes) {
+                    ::kill(-child, SIGKILL);
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    break;
+                }
+            }
+            ::close(watch);
+            const std::string now = scratch_.read(fs::path("demo/salida") / c.target);
+            EXPECT_TRUE(now == old || whole(c.target)) << "cut: " << now.size() << " bytes";
+            EXPECT_EQ(run(c.program, c.arguments), 0) << said();
+            for (const std::string& name : ostest::namesIn(out_)) {
+                EXPECT_TRUE(name.starts_with("page")) << name << " was left behind";
+                EXPECT_TRUE(whole(name)) << name;
+            }
+        }
+    }
+}
+
+// A PDF named at the length limit of a name: its temporary beside it has a short name of its
+// own, so the PDF is written, and an outside reader finds it whole.
+TEST_F(ToolWriters, APdfNamedAtTheLengthLimitIsWritten) {
+    const fs::path pdf = out_ / (std::string(250, 'p') + ".pdf");
+    ASSERT_EQ(pdf.filename().string().size(), 254u);
+    EXPECT_EQ(run("pagetool", quoted(root_ / "ejemplos/sampler.txt") + " --pdf " + quoted(pdf)), 0)
+        << said();
+    EXPECT_EQ(dbf::testing::run("qpdf --check " + quoted(pdf) + " >/dev/null 2>&1").status, 0);
+    EXPECT_EQ(ostest::namesIn(out_), std::vector<std::string>{pdf.filename().string()});
 }
 
 }  // namespace

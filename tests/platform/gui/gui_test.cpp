@@ -24,7 +24,10 @@
 #include "platform/gui/widgets/qt_dialogs.h"
 #include "platform/gui/widgets/resource.h"
 #include "platform/gui/widgets/text.h"
+#include "platform/os/files.h"
 #include "platform/runtime/settings.h"
+#include "tests/platform/os/os_test_support.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -231,6 +234,45 @@ TEST(GuiErrorHandler, UnhandledErrorIsShownAndAppendedToTheLog) {
     EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
     rt::resetSettings();
     std::filesystem::remove(log);
+}
+
+// The log lies in the installation's bin folder, often on a share: a link planted in its place
+// leads the report nowhere, whether to a file outside or to no file yet, and what lies outside
+// stays byte for byte; the log of its own keeps growing.
+TEST(GuiErrorHandler, ALogThatIsALinkOutOfTheInstallationGetsNothing) {
+    const ostest::ScratchFolder scratch;
+    static std::filesystem::path root;
+    root = scratch.path() / "suite";
+    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
+    struct Reset {
+        ~Reset() {
+            os::setInstallationRoot(nullptr);
+            gui::resetErrorLogPath();
+            rt::resetSettings();
+        }
+    } reset;
+    rt::settings().errorLog = true;
+    gui::ScriptedDialogs script;
+    scratch.write("elsewhere/diario.txt", "del vecino\r\n");
+    std::filesystem::create_directories(root / "bin");
+    const auto before = testsupport::treeSnapshot(scratch.path() / "elsewhere");
+    for (const char* target : {"diario.txt", "nuevo.txt"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(root / "bin/error.log");
+        std::filesystem::create_symlink(scratch.path() / "elsewhere" / target,
+                                        root / "bin/error.log");
+        gui::setErrorLogPath(root / "bin/error.log");
+        EXPECT_FALSE(gui::guard(nullptr, [] { throw std::runtime_error("fallo"); }));
+        EXPECT_EQ(testsupport::treeSnapshot(scratch.path() / "elsewhere"), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "bin/error.log"));
+    }
+    std::filesystem::remove(root / "bin/error.log");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(gui::guard(nullptr, [] { throw std::runtime_error("fallo"); }));
+    const std::string log = scratch.read("suite/bin/error.log");
+    const size_t first = log.find("Description: fallo\r\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("Description: fallo\r\n", first + 1), std::string::npos) << log;
 }
 
 }  // namespace

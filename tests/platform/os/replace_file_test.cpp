@@ -220,6 +220,38 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsModeAndANewOneGetsTheUmasks) {
     }
 }
 
+// A name the program made itself beside what the person named (a page's picture, a control
+// file) is written only as a file of its own: a link planted there is refused wherever it
+// leads, and the file it leads to stays byte for byte; a plain file of that name is replaced.
+TEST(ReplaceFile, ALinkAtANameTheProgramMadeIsRefusedWhereverItLeads) {
+    ostest::ScratchFolder scratch;
+    scratch.write("elsewhere/victim.png", kOld);
+    scratch.write("out/page-2.png", "old page");
+    fs::create_directories(scratch.path() / "out/sub");
+    const fs::path victim = scratch.path() / "elsewhere/victim.png";
+    fs::create_symlink(victim, scratch.path() / "out/page-1.png");
+    fs::create_symlink("../elsewhere/victim.png", scratch.path() / "out/relative.png");
+    fs::create_symlink(scratch.path() / "out/page-2.png", scratch.path() / "out/beside.png");
+    fs::create_symlink(scratch.path() / "nowhere.png", scratch.path() / "out/dangling.png");
+    for (const char* name : {"page-1.png", "relative.png", "beside.png", "dangling.png"}) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(
+            os::replaceFileContents(scratch.path() / "out" / name, "hostile", os::AtLink::Refuse));
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_TRUE(fs::is_symlink(scratch.path() / "out" / name));
+    }
+    EXPECT_EQ(scratch.read("elsewhere/victim.png"), kOld);
+    EXPECT_EQ(scratch.read("out/page-2.png"), "old page");
+    EXPECT_FALSE(fs::exists(scratch.path() / "nowhere.png"));
+    ASSERT_TRUE(
+        os::replaceFileContents(scratch.path() / "out/page-2.png", "new page", os::AtLink::Refuse));
+    EXPECT_EQ(scratch.read("out/page-2.png"), "new page");
+    EXPECT_EQ(namesIn(scratch.path() / "out"),
+              (std::vector<std::string>{"beside.png", "dangling.png", "page-1.png", "page-2.png",
+                                        "relative.png", "sub"}));
+}
+
 // A link the person made outside the installation stays a link and its file gets the new text;
 // inside the installation no link leads a write out of it, and what lies outside stays as it was.
 TEST(ReplaceFile, ALinkIsKeptOutsideTheInstallationAndNeverFollowedOutOfIt) {
