@@ -2,18 +2,47 @@
 
 #include "common/messages.h"
 #include "data/jserver.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "printing/jprint.h"
 #include "printing/jprinter.h"
 
-std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile) {
+namespace {
+
+void createPageFiles(std::string_view cFile) {
     dbf::WorkArea::create(data::tablePath(cFile), {{"PENDIENTE", 'L', 1, 0}, {"HOJA", 'M', 10, 0}});
+}
+
+// A job's page table, whose files go with it: the job that made it is over.
+class TemporaryPageTable : public data::JSERVER {
+  public:
+    explicit TemporaryPageTable(const std::string& file)
+        : data::JSERVER(file), path_(data::tablePath(file)) {}
+    ~TemporaryPageTable() override {
+        try {
+            CLOSE();
+            dbf::removeTableFiles(path_);
+        } catch (const std::exception&) {
+            // A file that cannot be removed stays in the temporary folder.
+        }
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile) {
+    createPageFiles(cFile);
     return std::make_unique<data::JSERVER>(cFile);
 }
 
 std::unique_ptr<data::JSERVER> CREADBHOJA() {
-    return creaTablaHojas(data::DBFTEMPORALBASE());
+    const std::string file = data::DBFTEMPORALBASE();
+    createPageFiles(file);
+    return std::make_unique<TemporaryPageTable>(file);
 }
 
 void MASHOJA(data::JSERVER& oHojas, const std::optional<std::string>& cHoja) {

@@ -1,7 +1,7 @@
 #pragma once
 // The page table of a print job: one record per page, PENDIENTE (L 1) true while the page is
 // only counted, HOJA (M 10) its page text. Producers append; the preview, batch printing and
-// the PDF export read it. The file stays in the temporary folder.
+// the PDF export read it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,7 +40,8 @@ bool imprimeHojaActual(JPRINTER& oPrinter, data::JSERVER& oHojas);
 
 }  // namespace printing
 
-// A new empty page table "T_n.DBF" in the temporary folder, opened.
+// A new empty page table "T_n.DBF" in the temporary folder, opened; its files are removed with
+// it.
 std::unique_ptr<data::JSERVER> CREADBHOJA();
 // A new empty page table under that name (Windows form), replacing one there, opened.
 std::unique_ptr<data::JSERVER> creaTablaHojas(std::string_view cFile);

@@ -343,4 +343,11 @@ fs::path siblingPath(const fs::path& table, std::string_view ext) {
     return preferred;
 }
 
+void removeTableFiles(const fs::path& table) {
+    std::error_code ec;
+    for (const char* ext : {"fpt", "dbt", "cdx"})
+        if (const fs::path p = siblingPath(table, ext); fs::exists(p, ec)) removeFile(p);
+    removeFile(table);
+}
+
 }  // namespace dbf

@@ -142,4 +142,8 @@ void copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 // its extension, else the name with the extension in the case of the table's own.
 std::filesystem::path siblingPath(const std::filesystem::path& table, std::string_view ext);
 
+// Removes a table and its memo and index files, whatever the case of their extensions, through
+// removeFile.
+void removeTableFiles(const std::filesystem::path& table);
+
 }  // namespace dbf

@@ -158,9 +158,7 @@ TableBuilder::~TableBuilder() {
 }
 
 void TableBuilder::removeNewFiles() {
-    for (const char* ext : {"fpt", "dbt", "cdx"})
-        if (auto p = existing(siblingPath(newTable_, ext))) removeFile(*p);
-    removeFile(newTable_);
+    removeTableFiles(newTable_);
 }
 
 TableFile& TableBuilder::records() {

@@ -7,6 +7,7 @@
 #include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/os/os_test_support.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/test_output.h"
 
@@ -201,6 +202,20 @@ TEST_F(SheettoolTest, TheDemosSheetPrintsEveryAmountWholeInsideThePage) {
     // A4 is 595 points wide.
     for (const testsupport::PdfWord& w : words)
         EXPECT_LE(w.xMax, 595.0) << w.text;
+}
+
+// Each print builds its pages in a table of the installation's tmp folder: the table and its
+// memo go when the print is over, however many prints there were.
+TEST_F(SheettoolFormatsTest, PrintsLeaveNoPageTableBehind) {
+    const std::filesystem::path tmp = install_ / "tmp";
+    std::filesystem::create_directories(tmp);
+    const auto before = ostest::namesIn(tmp);
+    for (int run = 1; run <= 3; ++run) {
+        const auto printed =
+            tool("print 01 2 --records 25 --pdf '" + (root_ / "factura.pdf").string() + "'");
+        ASSERT_EQ(printed.status, 0) << printed.output;
+        EXPECT_EQ(ostest::namesIn(tmp), before) << "after print " << run;
+    }
 }
 
 }  // namespace

@@ -52,6 +52,25 @@ TEST_F(PageTable, TwoTablesGetIncreasingNamesSkippingTakenOnes) {
     EXPECT_EQ(first->LASTREC(), 0);
 }
 
+// A job's page table lives as long as the job: its table and memo go with it, whatever the
+// letter case they were made in, while a page table stored under a name the person gave stays.
+TEST_F(PageTable, AJobsTableGoesWithItAndAStoredOneStays) {
+    {
+        auto table = CREADBHOJA();
+        MASHOJA(*table, page("uno"));
+        table->COMMIT();
+        EXPECT_EQ(ostest::namesIn(scratch.path()),
+                  (std::vector<std::string>{"T_1.DBF", "T_1.FPT"}));
+    }
+    EXPECT_EQ(ostest::namesIn(scratch.path()), std::vector<std::string>{});
+    {
+        auto stored = creaTablaHojas(scratch.windows() + "Paginas.dbf");
+        MASHOJA(*stored, page("dos"));
+    }
+    EXPECT_EQ(ostest::namesIn(scratch.path()),
+              (std::vector<std::string>{"Paginas.dbf", "Paginas.fpt"}));
+}
+
 TEST_F(PageTable, PrintsEveryPageInRecordOrderAndKeepsTheCurrentRecord) {
     office();
     auto table = CREADBHOJA();
