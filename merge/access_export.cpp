@@ -44,6 +44,28 @@ std::string scriptPath(std::string_view windowsPath) {
     return rt::strTran(os::resolve(windowsPath).string(), "\\", "/");
 }
 
+// A value as it stands between the double quotes of the script's string literals, and in its
+// opening comment: a quote, a backslash or a line end in a folder's name would otherwise end
+// the literal and turn the rest of the path into code.
+std::string scriptLiteral(std::string_view value) {
+    std::string literal;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            literal += '\\';
+            literal += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char kDigits[] = "0123456789abcdef";
+            literal += "\\x";
+            literal += kDigits[byte >> 4];
+            literal += kDigits[byte & 0xF];
+        } else {
+            literal += c;
+        }
+    }
+    return literal;
+}
+
 std::string readFile(std::string_view windowsPath) {
     std::ifstream in(os::resolve(windowsPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -369,12 +391,8 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
         {"{ERROR}", scriptPath(result)},
     };
     std::string script = readFile(templ);
-    for (const auto& [placeholder, value] : values) {
-        // The values stand inside the script's string literals: a quote or a line end would
-        // end them and turn the rest of a path into code.
-        if (value.find_first_of("\"\r\n") != std::string::npos) return fail();
-        script = rt::strTran(script, placeholder, value);
-    }
+    for (const auto& [placeholder, value] : values)
+        script = rt::strTran(script, placeholder, scriptLiteral(value));
     std::ofstream(os::resolve(scriptFile), std::ios::binary | std::ios::trunc) << script;
 
     XFUSION job(oOwner, waiting_);
@@ -387,7 +405,9 @@ bool CLACCESS::CREAMDB(QWidget* oOwner, std::string_view cMdb, std::string_view 
         job.CREAFICHERO();
     }
     temporaries.add(job.fichero()->CNOMBRE);
-    job.GRABA("C", "ORIGEN", "C", rt::Value(scriptFile));
+    // The script lies beside the key file, named without its folder: the key file's field
+    // would cut the path of an installation whose folders have long names.
+    job.GRABA("C", "ORIGEN", "C", rt::Value(CNOMFICHERO(scriptFile)));
     job.CIERRA();
     if (job.LANZAW(texts::COMUN("ACCESS_GENERANDO", os::displayPath(cMdb))) &&
         readFile(result).starts_with('N'))

@@ -1,5 +1,6 @@
 // The generator: run by the suite with the path of a job key file, it reads the job parameter
-// ORIGEN and runs that script on the key file. A Python script (".py") runs under
+// ORIGEN and runs that script on the key file (a script named without a folder lies beside the
+// key file). A Python script (".py") runs under
 // /usr/bin/python3 as "SCRIPT KEYFILE"; its exit code is this program's, folded into 0..100
 // because the suite takes a code above 100 for a program still running. The PDF export's
 // script, exten\pdf\ExportPDF.py, is this program's own PDF mode.
@@ -23,7 +24,8 @@ const os::ProgramInfo kProgram{
     "ZadadiRudivu",
     "ZadadiRudivu FICHERO_CLAVES",
     "El generador de los trabajos de fusión, PDF y exportación: lee el parámetro ORIGEN del\n"
-    "fichero de claves del trabajo y ejecuta ese guion sobre él. Un guion Python (.py) se\n"
+    "fichero de claves del trabajo y ejecuta ese guion sobre él (un guion sin carpeta está\n"
+    "junto al fichero de claves). Un guion Python (.py) se\n"
     "ejecuta con /usr/bin/python3 y su estado de salida, de 0 a 100, es el de este programa;\n"
     "exten\\pdf\\ExportPDF.py es el modo PDF del propio programa. Estado 1 si el trabajo\n"
     "está mal, 2 si no hay manera de ejecutar el guion, 3 si no se pudo arrancar.",
@@ -96,7 +98,12 @@ int main(int argc, char** argv) {
         os::failure(kProgram, "el trabajo no dice su ORIGEN");
         return kBadJob;
     }
-    const std::filesystem::path path = os::resolve(script);
+    // A script named without a folder lies beside the key file.
+    const std::filesystem::path path =
+        script.find_first_of("\\/:") == std::string::npos
+            ? os::resolve(os::toWindows(std::filesystem::absolute(keyFile).parent_path()) + "\\" +
+                          script)
+            : os::resolve(script);
     if (rt::lower(path.filename().string()) == "exportpdf.py") return runPdf(keys);
     if (rt::lower(path.extension().string()) == ".py") return runPython(path, keyFile);
     os::failure(kProgram, "no hay manera de ejecutar " + path.string());

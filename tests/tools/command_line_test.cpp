@@ -515,6 +515,41 @@ TEST(Paths, NamesWithBlanksAndAccentsAreFoundAndWrittenAsGiven) {
               "2\n");
 }
 
+// The database export under installation folders named as a hostile or careless world names
+// them: a double quote, a line end, a name of 250 characters. The export's script takes the
+// paths as they are and the database holds the company, as an outside reader finds it.
+TEST(Paths, TheDatabaseExportTakesAnyFolderNameTheSystemAllows) {
+    const ostest::ScratchFolder folder;
+    const fs::path& scratch = folder.path();
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto quoted = [](const fs::path& p) {
+        std::string q = "'";
+        for (const char c : p.string())
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    for (const std::string& name : {std::string("demo \"entre comillas\""),
+                                    std::string("demo\ncon salto"), std::string(250, 'd')}) {
+        SCOPED_TRACE(name);
+        const fs::path root = scratch / name / "suite", out = scratch / "salida";
+        fs::create_directories(out);
+        ASSERT_EQ(std::system(("bash " + quoted(fs::path(source) / "scripts/lay-out-demo") + " " +
+                               quoted(buildFolder()) + " " + quoted(root) + " >/dev/null")
+                                  .c_str()),
+                  0);
+        const Outcome o = runIn(
+            out, buildFolder() / "tools/mergerun",
+            "--database " + quoted(root / "QUB001") + " " + quoted(out / "empresa.db"), scratch);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(testsupport::commandOutput("sqlite3 -batch " + quoted(out / "empresa.db") +
+                                             " 'SELECT COUNT(*) FROM Clientes'"),
+                  "2\n");
+        fs::remove_all(out);
+        fs::remove_all(scratch / name);
+    }
+}
+
 // The programs that open windows, started where there is no display (as over ssh without X):
 // they say so in Spanish and end as a failed run, not with Qt's English lines and an abort.
 TEST(Display, WithoutOneTheWindowProgramsSayItInSpanishAndEndAsAFailedRun) {
