@@ -81,11 +81,11 @@ TEST_F(ReportRun, ExportsHoldTheRecordsAmountsWhateverTheColumnsWidth) {
     const std::string records =
         "[-1.5, -12.5, -123.45, -1234.5, -12345.67, -123456.78, -1234567.89, -12345678.9, "
         "-99999999.99, 0.0, 999999999.99]\n[886282578.81]\n";
-    for (const std::string spec : {"NUMERO,IMPORTE:S", "NUMERO,IMPORTE:15:S"}) {
-        SCOPED_TRACE(spec);
+    for (const std::string columns : {"NUMERO,IMPORTE:S", "NUMERO,IMPORTE:15:S"}) {
+        SCOPED_TRACE(columns);
         const std::filesystem::path data = root_ / "datos.dbf", totals = root_ / "totales.dbf";
         const dbf::testing::CommandResult r = dbf::testing::run(
-            std::string(REPORTRUN_PROGRAM) + " '" + table.string() + "' " + spec +
+            std::string(REPORTRUN_PROGRAM) + " '" + table.string() + "' " + columns +
             " --export-dbf '" + data.string() + "' --totals-dbf '" + totals.string() + "' 2>&1");
         EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
         EXPECT_EQ(
