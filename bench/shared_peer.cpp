@@ -1,19 +1,27 @@
 // One side of bench/shared_peers.sh: this engine's processes on a table that Harbour's DBFCDX
 // processes (bench/peers/shared.prg) share at the same moment, and the check of what they left.
-//   shared_peer create TABLE RECORDS         the table, its counters and RECORDS filler rows
-//   shared_peer work TABLE WRITER OPS MIX [exclusive]
-//   shared_peer read TABLE STOPFILE          seeks the counters until STOPFILE exists
-//   shared_peer check TABLE APPENDS INCREMENTS
+//   shared_peer create TABLE RECORDS [plain]  the table, its counters and RECORDS filler rows;
+//                                              "plain": no index at all
+//   shared_peer work TABLE WRITER OPS MIX [exclusive|steps]
+//   shared_peer read TABLE STOPFILE           seeks the counters until STOPFILE exists
+//   shared_peer check TABLE APPENDS INCREMENTS [ENGINE:WRITER:STEPS ...]
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
-// A worker's last line: "appends increments renames seeks missed milliseconds"; the check's
-// lines name each fault and end with "check ok" or "check FAILED".
+// Without an index a seek is a read of the record by number. "steps": a line "step N" once
+// each step is written, so a writer killed halfway tells how far it came. A worker's last
+// line: "appends increments renames seeks missed milliseconds"; a reader's miss of a record
+// another appended names its ID ("missed ID"). The check takes the survivors' appends and
+// increments and each writer killed with the steps it reported; its lines name each fault and
+// end with "check ok" or "check FAILED".
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -58,7 +66,7 @@ void put(dbf::WorkArea& w, uint32_t id, const std::string& name) {
     w.fieldPut("NOTES", rt::Value(memoOf(id, name)));
 }
 
-int create(const std::filesystem::path& table, int filler) {
+int create(const std::filesystem::path& table, int filler, bool indexed) {
     std::filesystem::path cdx = table;
     std::filesystem::remove(cdx.replace_extension(".CDX"));
     dbf::WorkArea::create(
@@ -71,9 +79,11 @@ int create(const std::filesystem::path& table, int filler) {
         put(w, i, i <= kCounters ? "COUNTER " + std::to_string(i) : nameOf(i, 0));
         w.fieldPut("CNT", rt::Value(0.0));
     }
-    w.createOrder("ID", "ID");
-    w.createOrder("NAME", "NAME");
-    w.createOrder("CNT", "CNT");
+    if (indexed) {
+        w.createOrder("ID", "ID");
+        w.createOrder("NAME", "NAME");
+        w.createOrder("CNT", "CNT");
+    }
     w.close();
     return 0;
 }
@@ -86,10 +96,12 @@ bool tryLock(dbf::WorkArea& w) {
     return false;
 }
 
-int work(const std::filesystem::path& table, int writer, int ops, bool office, bool exclusive) {
+int work(const std::filesystem::path& table, int writer, int ops, bool office, bool exclusive,
+         bool steps) {
     const auto start = std::chrono::steady_clock::now();
     dbf::WorkArea w;
     w.open(table, !exclusive);
+    const bool indexed = w.orderCount() > 0;
     Lcg rng{uint64_t(writer) * 7919 + 1};
     std::vector<std::pair<uint32_t, std::string>> own;  // record number, current name
     int appends = 0, increments = 0, renames = 0, seeks = 0, missed = 0;
@@ -97,6 +109,14 @@ int work(const std::filesystem::path& table, int writer, int ops, bool office, b
         if (own.empty()) return;
         const uint32_t i = rng.next(uint32_t(own.size()));
         const uint32_t id = uint32_t(writer) * kWriterBase + i + 1;
+        if (!indexed) {
+            w.goTo(own[i].first);
+            missed += !(uint32_t(w.fieldGet("ID").asNumber()) == id &&
+                        trimmed(w.fieldGet("NAME").asString()) == own[i].second &&
+                        w.fieldGet("NOTES").asString() == memoOf(id, own[i].second));
+            ++seeks;
+            return;
+        }
         w.setOrder("ID");
         const bool byId = w.seek(rt::Value(double(id))) && uint32_t(w.recNo()) == own[i].first;
         w.setOrder("NAME");
@@ -153,6 +173,10 @@ int work(const std::filesystem::path& table, int writer, int ops, bool office, b
             default:
                 seekOwn();
         }
+        if (steps) {
+            std::printf("step %d\n", op + 1);
+            std::fflush(stdout);
+        }
     }
     w.close();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -164,38 +188,100 @@ int work(const std::filesystem::path& table, int writer, int ops, bool office, b
 }
 
 // A reader opened shared and read-only while the others write: the counters stay in reach, and
-// so does each record another appended since (its ID, once written, never changes).
+// so does each record another appended since (its ID, once written, never changes). Without an
+// index the records are read by number, and a record's memo must be its own.
 int read(const std::filesystem::path& table, const std::filesystem::path& stop) {
     dbf::WorkArea w;
     w.open(table, true, true);
+    const bool indexed = w.orderCount() > 0;
     Lcg rng{12345};
     int seeks = 0, missed = 0;
     while (!std::filesystem::exists(stop)) {
         for (uint32_t id = 1; id <= kCounters; ++id) {
+            const std::string name = "COUNTER " + std::to_string(id);
+            if (!indexed) {
+                w.goTo(id);
+                missed += !(uint32_t(w.fieldGet("ID").asNumber()) == id &&
+                            trimmed(w.fieldGet("NAME").asString()) == name);
+                ++seeks;
+                continue;
+            }
             w.setOrder("ID");
             missed += !w.seek(rt::Value(double(id)));
             w.setOrder("NAME");
-            missed += !w.seek(rt::Value("COUNTER " + std::to_string(id)));
+            missed += !w.seek(rt::Value(name));
             seeks += 2;
         }
         const uint32_t count = w.lastRec();
-        w.goTo(count - rng.next(std::min<uint32_t>(count, 200)));
-        // Harbour writes a record before its keys: its keys may come a moment later.
-        if (const double id = w.fieldGet("ID").asNumber(); id > 0) {
-            const auto rec = w.recNo();
-            w.setOrder("ID");
-            int tries = 0;
-            while (!(w.seek(rt::Value(id)) && w.recNo() == rec) && ++tries < 200)
-                usleep(1000);
-            missed += tries == 200;
-            ++seeks;
+        const uint32_t rec = count - rng.next(std::min<uint32_t>(count, 200));
+        w.goTo(rec);
+        const double id = w.fieldGet("ID").asNumber();
+        if (id <= 0) continue;
+        // Harbour writes a record before its keys: its keys may come a moment later. A reader
+        // that takes no lock may read a record between its memo's write and its own.
+        const auto found = [&] {
+            if (indexed) {
+                w.setOrder("ID");
+                return w.seek(rt::Value(id)) && uint32_t(w.recNo()) == rec;
+            }
+            w.goTo(rec);
+            return w.fieldGet("NOTES").asString() ==
+                   memoOf(uint32_t(id), trimmed(w.fieldGet("NAME").asString()));
+        };
+        int tries = 0;
+        while (!found() && ++tries < 200)
+            usleep(1000);
+        if (tries == 200) {
+            ++missed;
+            std::printf("missed %.0f\n", id);
         }
+        ++seeks;
     }
     std::printf("%d %d %d %d %d 0\n", 0, 0, 0, seeks, missed);
     return missed == 0 ? 0 : 4;
 }
 
-int check(const std::filesystem::path& table, uint32_t appends, long long increments) {
+// The steps of a writer's work before step `steps`, and the record its step `steps` changes.
+struct Progress {
+    uint32_t appends = 0, increments = 0;
+    uint32_t target = 0;  // the ID of the record step `steps` changes (a counter's, an own's)
+};
+
+Progress progressOf(int writer, int steps) {
+    Progress p;
+    Lcg rng{uint64_t(writer) * 7919 + 1};
+    const auto own = [&](uint32_t n) { return uint32_t(writer) * kWriterBase + n; };
+    for (int op = 0; op <= steps; ++op) {
+        p.target = 0;
+        switch (op % 4) {
+            case 0:
+                p.target = own(p.appends + 1);
+                if (op < steps) ++p.appends;
+                break;
+            case 1:
+                p.target = 1 + rng.next(kCounters);
+                if (op < steps) ++p.increments;
+                break;
+            default:
+                // A rename (office mix, step 2) or a seek draws one of the writer's own.
+                if (p.appends > 0) {
+                    const uint32_t i = rng.next(p.appends);
+                    if (op % 4 == 2) p.target = own(i + 1);
+                }
+        }
+    }
+    return p;
+}
+
+// A writer killed after reporting `steps` steps: it wrote those, and perhaps (in part) the next.
+struct Killed {
+    bool harbour;
+    int writer;
+    int steps;
+};
+
+int check(const std::filesystem::path& table, uint32_t appends, long long increments,
+          const std::vector<Killed>& killed) {
     rt::settings().deleted = false;
     dbf::WorkArea w;
     w.open(table, false, true);
@@ -203,8 +289,6 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
     const auto fault = [&](const std::string& what) {
         if (++faults <= 20) std::printf("%s\n", what.c_str());
     };
-    const uint32_t filler = w.lastRec() - kCounters - appends;
-    std::printf("records %u (appended %u)\n", w.lastRec(), appends);
     struct Row {
         double id;
         std::string name;
@@ -212,43 +296,119 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
         uint32_t rec;
     };
     std::vector<Row> rows;
+    std::map<uint32_t, std::vector<uint32_t>> byWriter;  // a writer's own numbers, as found
+    std::map<uint32_t, uint32_t> recOfId;
+    uint32_t blanks = 0, filler = 0;
     long long sum = 0;
     w.setOrder(0);
     for (w.goTop(); !w.eof(); w.skip()) {
-        const Row r{w.fieldGet("ID").asNumber(), w.fieldGet("NAME").asString(),
+        const Row r{w.fieldGet("ID").asNumber(), trimmed(w.fieldGet("NAME").asString()),
                     w.fieldGet("CNT").asNumber(), uint32_t(w.recNo())};
         const std::string notes = w.fieldGet("NOTES").asString();
-        const std::string want = memoOf(uint32_t(r.id), trimmed(r.name));
+        const auto id = uint32_t(r.id);
+        // An append cut short by a kill stands blank, with a blank memo.
+        const bool blank = id == 0 && r.name.empty();
+        const std::string want = blank ? "" : memoOf(id, r.name);
         if (notes != want)
             fault("record " + std::to_string(r.rec) + ": memo \"" + notes.substr(0, 40) +
-                  "\" for " + trimmed(r.name));
+                  "\" for " + r.name);
         if (r.rec > kCounters && r.cnt != 0) fault("record " + std::to_string(r.rec) + " counted");
+        if (blank) {
+            ++blanks;
+        } else if (id < kWriterBase) {
+            // The counters and the filler come first, each at its own number.
+            if (id != r.rec || r.rec != filler + 1)
+                fault("record " + std::to_string(r.rec) + " has ID " + std::to_string(id));
+            ++filler;
+        } else {
+            byWriter[id / kWriterBase].push_back(id % kWriterBase);
+        }
+        if (!recOfId.emplace(id, r.rec).second && !blank)
+            fault("ID " + std::to_string(id) + " twice");
         sum += (long long)r.cnt;
         rows.push_back(r);
     }
-    if (int64_t(rows.size()) != int64_t(kCounters) + filler + appends || filler > 1000000)
-        fault("records: " + std::to_string(rows.size()));
-    if (sum != increments)
-        fault("counters " + std::to_string(sum) + ", increments " + std::to_string(increments));
+    filler -= std::min<uint32_t>(filler, kCounters);
+    // Each writer appended its own numbers 1, 2, 3... in turn.
+    uint32_t survivors = 0;
+    for (auto& [writer, numbers] : byWriter) {
+        std::sort(numbers.begin(), numbers.end());
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i] != i + 1) {
+                fault("writer " + std::to_string(writer) + ": record number " +
+                      std::to_string(numbers[i]) + " in place " + std::to_string(i + 1));
+                break;
+            }
+        if (std::none_of(killed.begin(), killed.end(),
+                         [&](const Killed& k) { return uint32_t(k.writer) == writer; }))
+            survivors += uint32_t(numbers.size());
+    }
+    std::printf("records %zu (filler %u, appended by survivors %u, blank %u)\n", rows.size(),
+                filler, survivors, blanks);
+    if (survivors != appends)
+        fault("survivors' records " + std::to_string(survivors) + ", appends " +
+              std::to_string(appends));
+    // A killed writer's step in flight may or may not have landed; the records it changes are
+    // named, and those of Harbour's are left out of the tags' comparison: Harbour writes a
+    // record before its keys (and a new one blank, keys to come at its commit), so a kill
+    // between the two leaves them behind. Ours gets no such leave, but a record of its left
+    // blank cannot be told from Harbour's when both were appending.
+    long long least = increments, most = increments;
+    uint32_t mayBeBlank = 0;
+    std::vector<uint32_t> unfinished;  // record numbers
+    for (const Killed& k : killed) {
+        const Progress p = progressOf(k.writer, k.steps);
+        const size_t found = byWriter[uint32_t(k.writer)].size();
+        const bool appending = k.steps % 4 == 0;
+        if (found != p.appends && !(appending && found == p.appends + 1))
+            fault("killed writer " + std::to_string(k.writer) + " after " +
+                  std::to_string(k.steps) + " steps: " + std::to_string(found) +
+                  " records, reported " + std::to_string(p.appends));
+        least += p.increments;
+        most += p.increments + (k.steps % 4 == 1);
+        mayBeBlank += appending;
+        std::printf("killed %s writer %d after step %d: %zu records; in flight: %s of ID %u\n",
+                    k.harbour ? "Harbour's" : "our", k.writer, k.steps, found,
+                    std::array{"append", "increment", "change", "seek"}[k.steps % 4], p.target);
+        if (!k.harbour || !p.target) continue;
+        if (const auto at = recOfId.find(p.target); at != recOfId.end())
+            unfinished.push_back(at->second);
+        if (appending)
+            for (const Row& r : rows)
+                if (r.id == 0 && r.name.empty()) unfinished.push_back(r.rec);
+    }
+    if (blanks > mayBeBlank)
+        fault(std::to_string(blanks) + " blank records, " + std::to_string(mayBeBlank) +
+              " appends cut short");
+    if (sum < least || sum > most)
+        fault("counters " + std::to_string(sum) + ", increments " + std::to_string(least) +
+              (most > least ? " to " + std::to_string(most) : ""));
+    const auto left = [&](uint32_t rec) {
+        return std::find(unfinished.begin(), unfinished.end(), rec) != unfinished.end();
+    };
     using Key = std::tuple<std::string, double, uint32_t>;
     const auto tagCheck = [&](const char* tag, auto keyOf) {
         std::vector<Key> keys;
         for (const Row& r : rows)
-            keys.push_back(keyOf(r));
+            if (!left(r.rec)) keys.push_back(keyOf(r));
         std::sort(keys.begin(), keys.end());
         std::vector<uint32_t> want, got;
         for (const Key& k : keys)
             want.push_back(std::get<2>(k));
         w.setOrder(std::string_view(tag));
         for (w.goTop(); !w.eof(); w.skip())
-            got.push_back(uint32_t(w.recNo()));
+            if (!left(uint32_t(w.recNo()))) got.push_back(uint32_t(w.recNo()));
         if (got != want)
             fault(std::string("tag ") + tag + ": " + std::to_string(got.size()) + " keys of " +
                   std::to_string(want.size()) + ", not in the records' order");
     };
-    tagCheck("ID", [](const Row& r) { return Key{"", r.id, r.rec}; });
-    tagCheck("NAME", [](const Row& r) { return Key{r.name, 0, r.rec}; });
-    tagCheck("CNT", [](const Row& r) { return Key{"", r.cnt, r.rec}; });
+    if (w.orderCount() > 0) {
+        tagCheck("ID", [](const Row& r) { return Key{"", r.id, r.rec}; });
+        tagCheck("NAME", [](const Row& r) { return Key{r.name, 0, r.rec}; });
+        tagCheck("CNT", [](const Row& r) { return Key{"", r.cnt, r.rec}; });
+    }
+    for (const uint32_t rec : unfinished)
+        std::printf("unfinished %u %.0f\n", rec, rows[rec - 1].id);
     std::printf("check %s\n", faults == 0 ? "ok" : "FAILED");
     return faults == 0 ? 0 : 1;
 }
@@ -258,13 +418,24 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
-        if (a.size() == 3 && a[0] == "create") return create(a[1], std::atoi(a[2].c_str()));
+        const std::string option = a.size() > 5 ? a[5] : "";
+        if (a.size() >= 3 && a[0] == "create")
+            return create(a[1], std::atoi(a[2].c_str()), !(a.size() > 3 && a[3] == "plain"));
         if (a.size() >= 5 && a[0] == "work")
             return work(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), a[4] == "office",
-                        a.size() > 5 && a[5] == "exclusive");
+                        option == "exclusive", option == "steps");
         if (a.size() == 3 && a[0] == "read") return read(a[1], a[2]);
-        if (a.size() == 4 && a[0] == "check")
-            return check(a[1], uint32_t(std::atol(a[2].c_str())), std::atoll(a[3].c_str()));
+        if (a.size() >= 4 && a[0] == "check") {
+            std::vector<Killed> killed;
+            for (size_t i = 4; i < a.size(); ++i) {
+                char engine[16] = {};
+                int writer = 0, steps = 0;
+                if (std::sscanf(a[i].c_str(), "%15[a-z]:%d:%d", engine, &writer, &steps) != 3)
+                    throw std::runtime_error("not ENGINE:WRITER:STEPS: " + a[i]);
+                killed.push_back({std::string(engine) == "harbour", writer, steps});
+            }
+            return check(a[1], uint32_t(std::atol(a[2].c_str())), std::atoll(a[3].c_str()), killed);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "shared_peer: %s\n", e.what());
         return 2;

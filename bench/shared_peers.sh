@@ -2,7 +2,8 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [ops per process, default 4000] [speed ops, default 20000] [rounds, default 3]
+#   bench/shared_peers.sh [--kill|--plain] [ops per process, default 4000] [speed ops, default 20000]
+#       [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
 # cores every process is pinned to (default 2-7), WORK the folder the tables go in (default a new
 # one under /tmp; one under /dev/shm leaves out the disk's syncs). Without Harbour ours runs
@@ -15,12 +16,30 @@
 # record once in the order of a sort of the data (as each engine walks it), every memo is its
 # record's; dbfcheck and Python's dbfread read the files; no process failed or missed a seek.
 #
+# --kill: the shared run alone, with one writer of each engine killed (SIGKILL) once it has
+# written a random number of its steps (SEED seeds the choice). Each writer reports every step
+# written, so a killed one's appends and increments are known but for its step in flight, which
+# may or may not have landed; the survivors' must match exactly. A record left blank by an
+# append cut short stands, its blank keys in the tags, as our own fork test expects. Harbour
+# writes a record before its keys, and a new one blank with its keys to come at its commit: its
+# step in flight may leave that record's keys behind, so that record alone is left out of the
+# tags' comparison, for the checks of both engines, dbfcheck and the readers' seeks. Ours is
+# given no such leave.
+# --plain: the shared run alone, on a table without an index (the DBF and its memo): FoxPro's
+# lock scheme puts the locks elsewhere then, and both engines must agree on where. The seeks
+# become reads by record number, each record's memo checked against it.
+#
 # The speed runs: four processes of one engine on one table (appends, locked increments,
 # seeks), then the other's on a table of its own; and one process of ours on the same work
 # alone, shared and exclusive. Wall milliseconds from the start of the first to the end of the
 # last, the mean over the rounds.
 set -euo pipefail
 
+variant=office
+case ${1:-} in
+--kill) variant=kill && shift ;;
+--plain) variant=plain && shift ;;
+esac
 ops=${1:-4000}
 speedOps=${2:-20000}
 rounds=${3:-3}
@@ -30,8 +49,11 @@ ours=$root/build/bench/shared_peer
 dbfcheck=$root/build/tools/dbfcheck
 harbourHome=${HARBOUR:-/work/harbour}
 pin=(taskset -c "${CORES:-2-7}")
+RANDOM=${SEED:-$$}
 work=$(mktemp -d -p "${WORK:-/tmp}")
-trap 'rm -rf "$work"' EXIT
+status=0
+# The tables of a run that found a fault stay for a look.
+trap '((status == 0)) && rm -rf "$work" || echo "files kept in $work"' EXIT
 
 [[ -x $ours && -x $dbfcheck ]] || { echo "build $ours and $dbfcheck first" >&2; exit 1; }
 harbour=
@@ -43,7 +65,6 @@ else
     echo "Harbour absent ($harbourHome/bin/hbmk2): our engine alone"
 fi
 
-status=0
 fail() { echo "FAULT: $*"; status=1; }
 
 # Runs one process of an engine in the background, its output in $work/out.N.
@@ -57,12 +78,15 @@ launch() {
     pids[$launched]=$!
     names[$launched]="$engine $*"
 }
-# Waits for processes by number; a status other than 0 or a stderr line is a fault.
+# Waits for processes by number; a status other than 0 or a stderr line is a fault. Not so an
+# end by SIGKILL of a process in $killed, nor, with judgeMisses set, status 4 (misses).
 reap() {
     local n
     for n in "$@"; do
         local code=0
         wait "${pids[$n]}" || code=$?
+        [[ " ${killed[*]:-} " == *" $n "* ]] && ((code == 128 + 9)) && code=0
+        [[ -n ${judgeMisses:-} ]] && ((code == 4)) && code=0
         if ((code != 0)) || [[ -s $work/err.$n ]]; then
             fail "${names[$n]}: status $code $(head -c 300 "$work/err.$n")"
         fi
@@ -79,9 +103,26 @@ total() {
 now() { date +%s%N; }
 
 # ---- The shared run ----------------------------------------------------------------------
+# Kills writer process $1 once it has reported step $2 written, a few milliseconds on, so that
+# the kill falls anywhere in a step.
+killAt() {
+    local n=$1 at=$2 step
+    while kill -0 "${pids[$n]}" 2>/dev/null; do
+        step=$(tail -n 1 "$work/out.$n" | awk '$1 == "step" { print $2 }')
+        if ((${step:-0} >= at)); then
+            sleep 0.00$((RANDOM % 10))
+            kill -KILL "${pids[$n]}" 2>/dev/null || true # unless it is over
+            return
+        fi
+        sleep 0.00$((RANDOM % 10))
+    done
+}
+# The steps process $1 reported written.
+stepsOf() { grep '^step' "$work/out.$1" | tail -n 1 | awk '{ print $2 }' | grep . || echo 0; }
+
 table=$work/mixed/CLIENTES.DBF
 mkdir "$work/mixed"
-"$ours" create "$table" "$filler" >/dev/null
+"$ours" create "$table" "$filler" "$([[ $variant == plain ]] && echo plain)" >/dev/null
 launch ours read "$table" "$work/stop"
 readers=($launched)
 if [[ -n $harbour ]]; then
@@ -92,37 +133,91 @@ writers=()
 for w in 1 2 3 4; do
     engine=ours
     [[ -n $harbour && $w -gt 2 ]] && engine=harbour
-    launch $engine work "$table" "$w" "$ops" office
+    launch $engine work "$table" "$w" "$ops" office "$([[ $variant == kill ]] && echo steps)"
     writers+=($launched)
 done
+killed=() killers=() survivors=("${writers[@]}") killedSpec=()
+if [[ $variant == kill ]]; then
+    # Our first writer and Harbour's first (our second without Harbour), each once it has
+    # written between a tenth and nine tenths of its steps.
+    killed=("${writers[0]}" "${writers[2]}")
+    survivors=("${writers[1]}" "${writers[3]}")
+    for n in "${killed[@]}"; do
+        killAt "$n" $((ops / 10 + (RANDOM * 32768 + RANDOM) % (ops * 8 / 10 + 1))) &
+        killers+=($!)
+    done
+fi
 reap "${writers[@]}"
+for k in "${killers[@]}"; do wait "$k"; done
 touch "$work/stop"
-reap "${readers[@]}"
-appends=$(total 1 "${writers[@]}")
-increments=$(total 2 "${writers[@]}")
-missed=$(total 5 "${writers[@]}" "${readers[@]}")
-echo "shared run: ${names[${writers[0]}]%% *} x2, ${names[${writers[3]}]%% *} x2 writers of $ops steps;" \
-    "$appends appends, $increments increments, $(total 4 "${writers[@]}" "${readers[@]}") seeks ($missed missed)"
-((missed == 0)) || fail "$missed seeks missed"
-"$ours" check "$table" "$appends" "$increments" >"$work/check.ours" || true
+judgeMisses=$([[ $variant == kill ]] && echo 1) reap "${readers[@]}"
+for n in "${killed[@]}"; do
+    if [[ $(tail -n 1 "$work/out.$n") != step* ]]; then
+        survivors+=("$n") # it ended before its kill
+        continue
+    fi
+    set -- ${names[$n]} # engine work TABLE WRITER ...
+    killedSpec+=("$1:$4:$(stepsOf "$n")")
+done
+appends=$(total 1 "${survivors[@]}")
+increments=$(total 2 "${survivors[@]}")
+missed=$(total 5 "${survivors[@]}")
+whose=
+[[ $variant == kill ]] && whose="survivors' "
+echo "shared run ($variant): ${names[${writers[0]}]%% *} x2, ${names[${writers[3]}]%% *} x2 writers of $ops steps;" \
+    "$whose$appends appends, $increments increments, $(total 4 "${writers[@]}" "${readers[@]}") seeks" \
+    "${killedSpec[*]:+; killed (engine:writer:steps written) ${killedSpec[*]}}"
+"$ours" check "$table" "$appends" "$increments" "${killedSpec[@]}" >"$work/check.ours" || true
 grep -q '^check ok' "$work/check.ours" || fail "our check: $(cat "$work/check.ours")"
+grep -q "(filler $filler," "$work/check.ours" || fail "our check: not $filler filler records"
+grep '^killed' "$work/check.ours" || true
+# The records Harbour's kill left unfinished: their numbers and IDs.
+unfinished=$(awk '$1 == "unfinished" { print $2 }' "$work/check.ours" | paste -sd,)
+unfinishedIds=$(awk '$1 == "unfinished" { print $3 }' "$work/check.ours")
+[[ -z $unfinished ]] || echo "left out of the tags' comparison: records $unfinished"
+# A reader's miss is a fault, but for a record Harbour's kill left unfinished.
+for n in "${readers[@]}"; do
+    reported=$(tail -n 1 "$work/out.$n" | awk '{ print $5 + 0 }')
+    ids=$(awk '$1 == "missed" { print $2 }' "$work/out.$n")
+    ((reported == $(grep -c . <<<"$ids"))) || fail "${names[$n]}: $reported seeks missed"
+    for id in $ids; do
+        [[ $variant == kill ]] && grep -qx "$id" <<<"$unfinishedIds" && continue
+        fail "${names[$n]}: missed ID $id"
+    done
+done
+((missed == 0)) || fail "$missed seeks missed by writers"
 if [[ -n $harbour ]]; then
-    (cd "$work/mixed" && "$harbour" check "$table" >"$work/check.harbour" 2>&1) || true
+    (cd "$work/mixed" && "$harbour" check "$table" "$unfinished" >"$work/check.harbour" 2>&1) || true
     grep -q '^check ok' "$work/check.harbour" || fail "Harbour's check: $(cat "$work/check.harbour")"
 fi
-"$dbfcheck" "$table" >"$work/dbfcheck" 2>&1 || fail "dbfcheck: $(cat "$work/dbfcheck")"
-/usr/bin/python3 - "$table" "$((filler + 8 + appends))" >"$work/dbfread" 2>&1 <<'EOF' || fail "dbfread: $(cat "$work/dbfread")"
+# dbfcheck names each tag's first difference from its rebuild: one may only be at a record
+# left unfinished.
+if ! "$dbfcheck" "$table" >"$work/dbfcheck" 2>&1; then
+    awk -v left=",$unfinished," '
+        / DIFIERE: la clave / {
+            x = $9; y = $13; sub(/,$/, "", x); sub(/;$/, "", y)
+            if (index(left, "," x ",") || index(left, "," y ",")) next
+        }
+        / DIFIERE: [0-9]+ claves, reconstruida [0-9]+$/ && left != ",," { next }
+        { bad = bad || / DIFIERE|dbfcheck/ }
+        END { exit bad }' "$work/dbfcheck" || fail "dbfcheck: $(cat "$work/dbfcheck")"
+fi
+records=$(awk '$1 == "records" { print $2 }' "$work/check.ours")
+/usr/bin/python3 - "$table" "${records:-0}" >"$work/dbfread" 2>&1 <<'EOF' || fail "dbfread: $(cat "$work/dbfread")"
 import sys, dbfread
 table, count = sys.argv[1], int(sys.argv[2])
 rows = list(dbfread.DBF(table, encoding='cp1252'))
 assert len(rows) == count, f'{len(rows)} records, {count} expected'
 for r in rows:
     name = r['NAME'].rstrip()
-    memo = f"ID {int(r['ID'])} NAME {name} "
-    assert (r['NOTES'] or '').startswith(memo), f"record {int(r['ID'])}: {r['NOTES'][:40]!r}"
+    notes = r['NOTES'] or ''
+    # An append a kill cut short stands blank, memo and all.
+    memo = f"ID {int(r['ID'])} NAME {name} " if r['ID'] or name else ''
+    assert notes.startswith(memo) and (memo or not notes), f"record {r['ID']}: {notes[:40]!r}"
 EOF
 echo "checks: ours $(tail -1 "$work/check.ours"), Harbour $(tail -1 "$work/check.harbour" 2>/dev/null || echo -)," \
-    "dbfcheck $(wc -l <"$work/dbfcheck") tags, dbfread $((filler + 8 + appends)) records"
+    "dbfcheck $(wc -l <"$work/dbfcheck") lines, dbfread ${records:-?} records"
+[[ $variant == office ]] || exit $status
 
 # ---- Speed ---------------------------------------------------------------------------------
 # One engine's processes at once on a fresh table; the wall milliseconds in $elapsed.

@@ -2,13 +2,15 @@
  * Harbour's side of bench/shared_peers.sh: DBFCDX processes in the FoxPro lock scheme on the
  * table that build/bench/shared_peer makes and shares at the same moment. The same modes and
  * the same work as that program, in the same order with the same random numbers:
- *    shared work TABLE WRITER OPS MIX [exclusive]
+ *    shared work TABLE WRITER OPS MIX [exclusive|steps]
  *    shared read TABLE STOPFILE
- *    shared check TABLE
- * A worker's last line: "appends increments renames seeks missed milliseconds". The check
- * walks every tag as this engine reads it and every memo, and ends with "check ok" or
- * "check FAILED". An internal error of this engine (as "wrong parent key") ends the process
- * with a status other than 0.
+ *    shared check TABLE [RECORDS LEFT OUT, as 12,345]
+ * "steps": a line "step N" once each step is written. A worker's last line: "appends
+ * increments renames seeks missed milliseconds"; a reader's miss of a record another appended
+ * names its ID ("missed ID"). Without an index a seek is a read of the record by number. The
+ * check walks every tag as this engine reads it (but for the records left out: those a kill
+ * left unfinished) and every memo, and ends with "check ok" or "check FAILED". An internal
+ * error of this engine (as "wrong parent key") ends the process with a status other than 0.
  */
 
 #include "dbinfo.ch"
@@ -35,11 +37,11 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
    DO CASE
    CASE cMode == "work"
       nStatus := Work( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), cArg3 == "office", ;
-                       ! Empty( cArg4 ) .AND. cArg4 == "exclusive" )
+                       hb_defaultValue( cArg4, "" ) == "exclusive", hb_defaultValue( cArg4, "" ) == "steps" )
    CASE cMode == "read"
       nStatus := Reader( cTable, cArg1 )
    CASE cMode == "check"
-      nStatus := Check( cTable )
+      nStatus := Check( cTable, hb_defaultValue( cArg1, "" ) )
    OTHERWISE
       OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
    ENDCASE
@@ -47,8 +49,9 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
 
    RETURN
 
+/* The modulus by a mask: 2147483648 is a float here, and would make the next product one. */
 STATIC FUNCTION Rand( n )
-   s_nSeed := ( s_nSeed * 1103515245 + 12345 ) % 2147483648
+   s_nSeed := hb_bitAnd( s_nSeed * 1103515245 + 12345, 0x7FFFFFFF )
    RETURN s_nSeed % n
 
 /* Whole numbers as digits alone, whatever their type here. */
@@ -82,7 +85,7 @@ STATIC FUNCTION LockHere()
    NEXT
    RETURN .F.
 
-STATIC FUNCTION Work( cTable, nWriter, nOps, lOffice, lExclusive )
+STATIC FUNCTION Work( cTable, nWriter, nOps, lOffice, lExclusive, lSteps )
 
    LOCAL nStart := hb_MilliSeconds()
    LOCAL aOwn := {}, nOp, nId, cName, i
@@ -139,6 +142,9 @@ STATIC FUNCTION Work( cTable, nWriter, nOps, lOffice, lExclusive )
       OTHERWISE
          Eval( bSeekOwn )
       ENDCASE
+      IF lSteps
+         OutStd( "step " + hb_ntos( nOp + 1 ) + hb_eol() )
+      ENDIF
    NEXT
    dbCloseArea()
 
@@ -157,6 +163,15 @@ STATIC PROCEDURE SeekOwn( aOwn, nWriter, nSeeks, nMissed )
    ENDIF
    i := Rand( Len( aOwn ) ) + 1
    nId := nWriter * WRITER_BASE + i
+   IF Empty( ordName( 1 ) )
+      dbGoto( aOwn[ i ][ 1 ] )
+      IF ! ( FIELD->ID == nId .AND. RTrim( FIELD->NAME ) == aOwn[ i ][ 2 ] .AND. ;
+             FIELD->NOTES == MemoOf( nId, aOwn[ i ][ 2 ] ) )
+         ++nMissed
+      ENDIF
+      ++nSeeks
+      RETURN
+   ENDIF
    ordSetFocus( "ID" )
    IF ! ( dbSeek( nId ) .AND. RecNo() == aOwn[ i ][ 1 ] )
       ++nMissed
@@ -171,18 +186,27 @@ STATIC PROCEDURE SeekOwn( aOwn, nWriter, nSeeks, nMissed )
 
 /* A reader opened shared and read-only while the others write: the counters stay in reach, so
    does each record another appended since (its ID, once written, never changes), and the tags
-   can be walked. */
+   can be walked. Without an index the records are read by number, each memo its record's. */
 STATIC FUNCTION Reader( cTable, cStop )
 
-   LOCAL nSeeks := 0, nMissed := 0, nId, nWalks := 0, nRec, nTries
+   LOCAL nSeeks := 0, nMissed := 0, nId, nWalks := 0, nRec, nTries, lIndexed
 
    s_nSeed := 12345
    dbUseArea( .T., "DBFCDX", cTable, "T", .T., .T. )
    IF NetErr()
       RETURN 2
    ENDIF
+   lIndexed := ! Empty( ordName( 1 ) )
    DO WHILE ! hb_FileExists( cStop )
       FOR nId := 1 TO COUNTERS
+         IF ! lIndexed
+            dbGoto( nId )
+            IF ! ( FIELD->ID == nId .AND. RTrim( FIELD->NAME ) == "COUNTER " + hb_ntos( nId ) )
+               ++nMissed
+            ENDIF
+            ++nSeeks
+            LOOP
+         ENDIF
          ordSetFocus( "ID" )
          IF ! dbSeek( nId )
             ++nMissed
@@ -196,20 +220,21 @@ STATIC FUNCTION Reader( cTable, cStop )
       nRec := LastRec() - Rand( Min( LastRec(), 200 ) )
       dbGoto( nRec )
       nId := FIELD->ID
-      /* This engine writes a record before its keys: they may come a moment later. */
+      /* This engine writes a record before its keys: they may come a moment later. A reader
+         that takes no lock may read a record between its memo's write and its own. */
       IF nId > 0
-         ordSetFocus( "ID" )
          nTries := 0
-         DO WHILE ! ( dbSeek( nId ) .AND. RecNo() == nRec ) .AND. ++nTries < 200
+         DO WHILE ! InReach( nId, nRec, lIndexed ) .AND. ++nTries < 200
             hb_idleSleep( 0.001 )
          ENDDO
          IF nTries == 200
             ++nMissed
+            OutStd( "missed " + Digits( nId ) + hb_eol() )
          ENDIF
          ++nSeeks
       ENDIF
       /* Now and then a stretch of the name tag from a random point. */
-      IF ++nWalks % 10 == 0
+      IF lIndexed .AND. ++nWalks % 10 == 0
          ordSetFocus( "NAME" )
          dbSeek( Chr( 65 + nWalks % 26 ), .T. )
          dbSkip( 50 )
@@ -220,30 +245,51 @@ STATIC FUNCTION Reader( cTable, cStop )
 
    RETURN iif( nMissed == 0, 0, 4 )
 
-STATIC FUNCTION Check( cTable )
+STATIC FUNCTION InReach( nId, nRec, lIndexed )
+   IF lIndexed
+      ordSetFocus( "ID" )
+      RETURN dbSeek( nId ) .AND. RecNo() == nRec
+   ENDIF
+   dbGoto( nRec )
+   RETURN FIELD->NOTES == MemoOf( nId, RTrim( FIELD->NAME ) )
 
-   LOCAL nFaults := 0, aTag, nCount, xKey, xPrev, nPrevRec, cKey, cNotes
+STATIC FUNCTION Check( cTable, cLeftOut )
+
+   LOCAL nFaults := 0, aTag, nCount, xKey, xPrev, nPrevRec, cKey, cNotes, cWant
+   LOCAL aLeft := {}, cRec, nLeft
 
    dbUseArea( .T., "DBFCDX", cTable, "T", .F., .T. )
    IF NetErr()
       RETURN 2
    ENDIF
+   FOR EACH cRec IN hb_ATokens( cLeftOut, "," )
+      IF ! Empty( cRec )
+         AAdd( aLeft, Val( cRec ) )
+      ENDIF
+   NEXT
+   nLeft := Len( aLeft )
    ordSetFocus( 0 )
    dbGoTop()
    DO WHILE ! Eof()
       cNotes := FIELD->NOTES
-      IF ! cNotes == MemoOf( FIELD->ID, RTrim( FIELD->NAME ) )
+      /* An append a kill cut short stands blank, memo and all. */
+      cWant := iif( FIELD->ID == 0 .AND. Empty( FIELD->NAME ), "", MemoOf( FIELD->ID, RTrim( FIELD->NAME ) ) )
+      IF ! cNotes == cWant
          nFaults := Fault( nFaults, "record " + hb_ntos( RecNo() ) + ": memo " + Left( cNotes, 40 ) )
       ENDIF
       dbSkip()
    ENDDO
-   FOR EACH aTag IN { "ID", "NAME", "CNT" }
+   FOR EACH aTag IN iif( Empty( ordName( 1 ) ), {}, { "ID", "NAME", "CNT" } )
       ordSetFocus( aTag )
       cKey := ordKey()
       nCount := 0
       xPrev := NIL
       dbGoTop()
       DO WHILE ! Eof()
+         IF AScan( aLeft, RecNo() ) > 0
+            dbSkip()
+            LOOP
+         ENDIF
          xKey := &cKey
          IF xPrev != NIL .AND. ( xKey < xPrev .OR. ( xKey == xPrev .AND. RecNo() < nPrevRec ) )
             nFaults := Fault( nFaults, "tag " + aTag + ": record " + hb_ntos( RecNo() ) + " out of order" )
@@ -253,7 +299,7 @@ STATIC FUNCTION Check( cTable )
          ++nCount
          dbSkip()
       ENDDO
-      IF nCount != LastRec() .OR. ordKeyCount() != LastRec()
+      IF nCount != LastRec() - nLeft .OR. Abs( ordKeyCount() - LastRec() ) > nLeft
          nFaults := Fault( nFaults, "tag " + aTag + ": " + hb_ntos( nCount ) + " keys walked, " + ;
             hb_ntos( ordKeyCount() ) + " counted, " + hb_ntos( LastRec() ) + " records" )
       ENDIF
