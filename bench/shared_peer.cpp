@@ -398,9 +398,15 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
         w.setOrder(std::string_view(tag));
         for (w.goTop(); !w.eof(); w.skip())
             if (!left(uint32_t(w.recNo()))) got.push_back(uint32_t(w.recNo()));
-        if (got != want)
-            fault(std::string("tag ") + tag + ": " + std::to_string(got.size()) + " keys of " +
-                  std::to_string(want.size()) + ", not in the records' order");
+        if (got == want) return;
+        const auto at = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+        const auto rec = [&](auto i, auto end) {
+            return i == end ? std::string("none") : "record " + std::to_string(*i);
+        };
+        fault(std::string("tag ") + tag + ": " + std::to_string(got.size()) + " keys of " +
+              std::to_string(want.size()) + "; key " + std::to_string(at.first - got.begin() + 1) +
+              " holds " + rec(at.first, got.end()) + ", the records' order " +
+              rec(at.second, want.end()));
     };
     if (w.orderCount() > 0) {
         tagCheck("ID", [](const Row& r) { return Key{"", r.id, r.rec}; });
