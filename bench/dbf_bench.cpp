@@ -122,6 +122,7 @@ void BM_OfficeWork(benchmark::State& state) {
         }
         dbf::WorkArea w;
         w.open(p, state.range(0) == 1);
+        w.setOrder("CODIGO");  // the seeks are by code; the open stands on the name tag
         std::mt19937 rng(7);
         state.ResumeTiming();
         double sum = 0;

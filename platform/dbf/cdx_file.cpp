@@ -150,6 +150,7 @@ void File::decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node
 }
 
 const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
+    if (keptOnly_) throw NotKept{};
     auto inAhead = [&] {
         return aheadWrites_ == writes_ && offset >= aheadAt_ && offset - aheadAt_ < aheadBytes_;
     };
@@ -578,6 +579,14 @@ void File::abandon() {
 uint64_t File::stampOf(const uint8_t* freeListAndVersion) {
     static_assert(kHdrVersion == kHdrFreeList + 4);
     return uint64_t(be32(freeListAndVersion + 4)) << 32 | le32(freeListAndVersion);
+}
+
+bool File::beginKeptRead() {
+    if (!shared_ || lockDepth_ > 0 || keptOnly_) return false;
+    uint8_t h[8];
+    readAt(kHdrFreeList, h, sizeof h);
+    keptOnly_ = cache_.trusts(stampOf(h));
+    return keptOnly_;
 }
 
 bool File::refresh() {

@@ -247,6 +247,9 @@ class File final : public IndexFile, private PageCache::Backing {
     void applyPending() override;
     void unlock() override;
     void abandon() override;
+    bool beginKeptRead() override;
+    void endKeptRead() override { keptOnly_ = false; }
+    bool keptOnly() const { return keptOnly_; }
     size_t lend(size_t bytes) override { return cache_.lend(bytes); }
 
     // For the tags. A walk says which way it is heading, so that leaves lying one after
@@ -329,6 +332,7 @@ class File final : public IndexFile, private PageCache::Backing {
     bool shared_ = false;
     int lockDepth_ = 0;
     bool lockWrite_ = false;
+    bool keptOnly_ = false;  // within a read without the lock: pages come from the cache alone
 };
 
 }  // namespace dbf::cdx

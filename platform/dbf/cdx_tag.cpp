@@ -620,7 +620,7 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
             next = c->right;
             continue;
         }
-        if (!file_.holdsPage(next)) break;
+        if (!file_.holdsPage(next) || file_.keptOnly()) break;
         if (!run || next < runAt || next - runAt >= runBytes) {
             if (!run) run = std::make_unique<uint8_t[]>(kRun);
             const bool near = next > last && next - last <= kNear;

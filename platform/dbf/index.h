@@ -152,6 +152,15 @@ class IndexFile {
     // Lets the lock go after a failure, dropping what is kept: changes not yet written are
     // lost, and the next lock reads the file again.
     virtual void abandon() {}
+
+    // A read of a shared file without its lock, from what is kept alone: begun only while the
+    // change counter is the one the kept pages were read under, so they are the file as it
+    // stood after some writer's last change, whole. A writer at work then has written nothing
+    // its lock lets others see; what needs a page not kept throws NotKept, and the read is
+    // made again under the lock. False when the read is to take the lock.
+    struct NotKept {};
+    virtual bool beginKeptRead() { return false; }
+    virtual void endKeptRead() {}
 };
 
 // Memory an index file's page cache may take (default 30 MB, which holds the three tags of a

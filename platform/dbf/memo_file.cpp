@@ -70,7 +70,8 @@ MemoFile MemoFile::fromFile(File file, MemoKind kind) {
     MemoFile m;
     m.file_ = std::move(file);
     m.kind_ = kind;
-    m.readHeader();
+    char header[kHeaderBytes];
+    m.readHeader(header);
     return m;
 }
 
@@ -79,9 +80,9 @@ void MemoFile::close() {
     file_.close();
 }
 
-void MemoFile::readHeader() {
-    char h[24] = {};
-    size_t got = file_.readAt(0, h, sizeof h);
+void MemoFile::readHeader(char (&h)[kHeaderBytes]) {
+    std::fill(h, h + kHeaderBytes, '\0');
+    size_t got = file_.readAt(0, h, kHeaderBytes);
     uint32_t size = 0;
     uint32_t next = 0;
     if (kind_ == MemoKind::Fpt) {
@@ -101,12 +102,13 @@ void MemoFile::readHeader() {
     blockSize_ = size;
     // A file cut short (a copy that stopped, a full disk elsewhere) has lost memos its records
     // point to; writing into it would hand out their blocks again.
-    uint64_t used = (fileSize() + blockSize_ - 1) / blockSize_;
+    const uint64_t fileBytes = fileSize();
+    uint64_t used = (fileBytes + blockSize_ - 1) / blockSize_;
     uint64_t first = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
-    if (fileSize() < kMemoHeaderSize || next > used) {
+    if (fileBytes < kMemoHeaderSize || next > used) {
         raise(kGenCorruption,
               std::string("El fichero de memos es m\xE1s corto de lo que indica su cabecera (") +
-                  std::to_string(fileSize()) +
+                  std::to_string(fileBytes) +
                   " bytes; deber\xED"
                   "a tener al menos " +
                   std::to_string(
@@ -119,9 +121,12 @@ void MemoFile::readHeader() {
     nextFree_ = static_cast<uint32_t>(std::max<uint64_t>({next, used, first}));
 }
 
-void MemoFile::writeHeader() {
-    char h[24] = {};
-    file_.readAt(0, h, sizeof h);
+void MemoFile::writeHeader(const char* current) {
+    char h[kHeaderBytes] = {};
+    if (current)
+        std::copy(current, current + kHeaderBytes, h);
+    else
+        file_.readAt(0, h, sizeof h);
     if (kind_ == MemoKind::Fpt) {
         putBe32(h, nextFree_);
         h[6] = static_cast<char>(blockSize_ >> 8);
@@ -269,7 +274,8 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
         raise(kGenDataWidth, "memo text too long", "FIELDPUT", file_.path());
     }
     const Lock lock(*this, true);
-    if (shared_) readHeader();
+    char header[kHeaderBytes];
+    if (shared_) readHeader(header);
     std::string bytes = encode(text);
     const auto blocks = static_cast<uint32_t>(bytes.size() / blockSize_);
     // Others may read the old text while the record that points to it is being changed: a
@@ -286,7 +292,7 @@ uint32_t MemoFile::write(uint32_t oldBlock, std::string_view text) {
     headerDirty_ = true;
     if (shared_) {
         file_.writeAt(uint64_t{block} * blockSize_, bytes.data(), bytes.size());
-        writeHeader();
+        writeHeader(header);  // read under this lock: the bytes past the count stay others'
         return block;
     }
     if (!tail_.empty() && tailBlock_ + tail_.size() / blockSize_ != block) flush();

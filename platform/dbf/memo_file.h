@@ -63,8 +63,12 @@ class MemoFile {
     uint64_t fileSize() const;
     size_t readBytes(uint64_t offset, char* out, size_t n) const;
     void writeBytes(uint64_t offset, const std::string& bytes);
-    void readHeader();
-    void writeHeader();
+    static constexpr size_t kHeaderBytes = 24;  // the next free block, the block size, the kind
+    // Reads the header into `h` and takes the next free block and block size from it.
+    void readHeader(char (&h)[kHeaderBytes]);
+    // Writes the next free block and block size over `current` (the header as last read), or
+    // over the header read now.
+    void writeHeader(const char* current = nullptr);
     // Blocks a stored memo occupies; 0 when the block holds no readable memo.
     uint32_t blocksUsed(uint32_t block) const;
     std::string encode(std::string_view text) const;

@@ -251,6 +251,8 @@ class WorkArea : public rt::expr::Scope {
     Position savePosition() const;
     void restorePosition(const Position& p);
     Order* activeOrder() const;
+    void seekIn(Order& o, const std::string& k, bool softSeek);
+    bool seekKept(Order& o, const std::string& k, bool softSeek);
 
     // Orders and their keys.
     void loadOrders();
@@ -272,7 +274,10 @@ class WorkArea : public rt::expr::Scope {
     // Changes of the current record.
     void beginChange();
     void flushRecord();
-    void updateIndexes();
+    // The current record's key for each order (nullopt: the order's FOR leaves it out).
+    std::vector<std::optional<std::string>> recordKeys();
+    // Puts the record's keys (one per order, nullopt: none) in place of those it had.
+    void updateIndexes(const std::vector<std::optional<std::string>>& keys);
     void releaseWriteLock();
     // Releases the record locks but `keep`'s.
     void releaseRecordLocks(uint32_t keep = 0);

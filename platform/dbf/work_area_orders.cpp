@@ -268,10 +268,18 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     flushRecord();
     Order* o = activeOrder();
     if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
-    // Records others appended are counted when the tag comes to them (requireInTable()).
-    const IndexLock lock(*this, false);
     const std::string k = encodeKey(*o, key, true);
-    IndexTag* tag = o->tag;
+    if (!seekKept(*o, k, softSeek)) {
+        const IndexLock lock(*this, false);
+        seekIn(*o, k, softSeek);
+    }
+    afterMove();
+    return found_;
+}
+
+// Records others appended are counted when the tag comes to them (requireInTable()).
+void WorkArea::seekIn(Order& o, const std::string& k, bool softSeek) {
+    IndexTag* tag = o.tag;
     uint32_t r = tag->seek(k);
     if (r == 0) r = tag->current().recNo;
     r = walkOrdered(tag, r, true);
@@ -281,8 +289,31 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
         loadPhantom();
         tagSynced_ = false;
     }
-    afterMove();
-    return found_;
+}
+
+// A shared table's seek goes without the index lock while the index is as it was when last
+// read. A writer at work may then have written the record it is changing (it writes it before
+// the keys that go with it), so the record found must still carry the key the tag gives it;
+// when it does not, the seek is made again under the lock, after that writer.
+bool WorkArea::seekKept(Order& o, const std::string& k, bool softSeek) {
+    if (!shared_ || !index_ || !index_->beginKeptRead()) return false;
+    try {
+        seekIn(o, k, softSeek);
+    } catch (const IndexFile::NotKept&) {
+        index_->endKeptRead();
+        return false;
+    } catch (...) {
+        index_->endKeptRead();
+        throw;
+    }
+    index_->endKeptRead();
+    if (eof_) return true;
+    try {
+        const std::optional<std::string> now = keyOf(o, false);
+        return now && o.tag->compareKey(o.tag->current().key, *now) == 0;
+    } catch (const rt::RuntimeError&) {
+        return false;  // the locked seek meets it too, or finds another record
+    }
 }
 
 void WorkArea::setScopeTop(const rt::Value& key) {

@@ -74,19 +74,37 @@ void WorkArea::flushRecord() {
         WorkArea* w;
         ~Release() { w->releaseWriteLock(); }
     } release{this};
+    const std::vector<std::optional<std::string>> keys = recordKeys();
+    // A change that moves no key leaves the index, and its lock, alone.
+    bool moves = false;
+    for (size_t i = 0; i < keys.size() && i < oldKeys_.size(); ++i)
+        moves = moves || oldKeys_[i] != keys[i];
+    if (!moves) {
+        oldKeys_.clear();
+        table_->writeRecord(recNo_, record_.data());
+        return;
+    }
     // The keys change first, in memory: an index that refuses them (damaged, or locked by
     // another open) leaves the record as it was on the disk, so the change can be made again.
     IndexLock lock(*this, true);
-    updateIndexes();
+    updateIndexes(keys);
     if (shared_ && index_) index_->applyPending();
     table_->writeRecord(recNo_, record_.data());
     lock.done();
 }
 
-void WorkArea::updateIndexes() {
+std::vector<std::optional<std::string>> WorkArea::recordKeys() {
+    std::vector<std::optional<std::string>> keys;
+    keys.reserve(orders_.size());
+    for (auto& o : orders_)
+        keys.push_back(keyOf(*o, false));
+    return keys;
+}
+
+void WorkArea::updateIndexes(const std::vector<std::optional<std::string>>& keys) {
     for (size_t i = 0; i < orders_.size(); ++i) {
         Order& o = *orders_[i];
-        std::optional<std::string> now = keyOf(o, false);
+        const std::optional<std::string>& now = keys[i];
         const std::optional<std::string>& before = i < oldKeys_.size() ? oldKeys_[i] : now;
         if (before == now) continue;
         // Remove the entry the record really has, whoever computed its key.
@@ -133,10 +151,18 @@ void WorkArea::append() {
     eof_ = bof_ = found_ = false;
     tagSynced_ = false;
     oldKeys_.assign(orders_.size(), std::nullopt);
-    dirty_ = true;
+    if (!shared_) {
+        dirty_ = true;
+        return;
+    }
     // Others see the new record at once: its blank keys go into the tags with it, so no
-    // reader (nor a check) ever finds a record the tags do not hold.
-    if (shared_) flushRecord();
+    // reader (nor a check) ever finds a record the tags do not hold. The record itself is
+    // written already.
+    const std::vector<std::optional<std::string>> keys = recordKeys();
+    IndexLock lock(*this, true);
+    updateIndexes(keys);
+    if (index_) index_->applyPending();
+    lock.done();
 }
 
 void WorkArea::refuseAppend() const {

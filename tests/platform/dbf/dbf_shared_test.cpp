@@ -3,11 +3,14 @@
 // halfway; the table, its memos and its three tags read back by readers nobody here wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -446,8 +449,13 @@ TEST_F(SharedTableTest, LocksSitWhereFoxProsSchemePutsThem) {
     const Refused rlock3 = [](WorkArea& w) { return !w.rlock(3); };
     const Refused flock = [](WorkArea& w) { return !w.flock(); };
     const Refused append = [&](WorkArea& w) { return refusedWith([&] { w.append(); }); };
-    const Refused seek = [&](WorkArea& w) {
-        return refusedWith([&] { w.seek(rt::Value("COUNTER")); });
+    // A seek may go by the index pages it keeps, without the lock: a key that moves takes it.
+    const Refused rename = [&](WorkArea& w) {
+        return refusedWith([&] {
+            w.goTo(1);
+            w.fieldPut("NAME", "OTRO");
+            w.commit();
+        });
     };
     const Refused memo = [&](WorkArea& w) {
         return refusedWith([&] {
@@ -472,7 +480,7 @@ TEST_F(SharedTableTest, LocksSitWhereFoxProsSchemePutsThem) {
         {"the file lock's lowest byte", true, "DBF", 0x7FFFFFFE - 0x07FFFFFF, flock, false},
         {"the append lock", true, "DBF", 0x7FFFFFFE, append, true},
         {"the new record", true, "DBF", 0x7FFFFFFE - 6, append, false},
-        {"the index", true, "CDX", 0x7FFFFFFE, seek, true},
+        {"the index", true, "CDX", 0x7FFFFFFE, rename, true},
         {"the memo file", true, "FPT", 0, memo, true},
         {"record 3 without an index", false, "DBF", plainRecord(3), rlock3, false},
         {"record 5 without an index, against the file lock", false, "DBF", plainRecord(5), flock,
@@ -553,6 +561,85 @@ TEST_F(SharedTableTest, ALockReadsTheRecordAgain) {
     a.commit();
     b.skip(0);
     EXPECT_EQ(b.fieldGet("CNT").asNumber(), 2);
+}
+
+// A reader whose index pages are those of the file as it stands seeks without the index lock.
+// Another process changing a key has then written its record and not yet the index: the reader
+// must not stand on that record under the key it no longer has, but wait for the change.
+TEST_F(SharedTableTest, AReaderNeverTakesARecordUnderTheKeyAWriterIsTakingFromIt) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        w.append();
+        w.fieldPut("NAME", "ANTES");
+    }
+    int ready[2], go[2], answer[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t reader = spawn([&] {
+        WorkArea r;
+        r.open(table, true, true);
+        r.setOrder("NAME");
+        // Twice: the second seek already goes by the pages the first read.
+        if (!r.seek(rt::Value("ANTES")) || !r.seek(rt::Value("ANTES"))) _exit(2);
+        char c = 'r';
+        if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+        const bool found = r.seek(rt::Value("ANTES"));
+        const std::string said = (found ? "1|" : "0|") + rt::rTrim(r.fieldGet("NAME").asString());
+        if (write(answer[1], said.data(), said.size()) != ssize_t(said.size())) _exit(4);
+    });
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    // The reader waits on the index lock: /proc/locks lists it under the index's inode.
+    struct stat st {};
+    ASSERT_EQ(::stat(file("SHARED.CDX").c_str(), &st), 0);
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    auto readerWaits = [&] {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+                return true;
+        return false;
+    };
+    auto answered = [&] {
+        pollfd p{answer[0], POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    // Between the record and the index: the record says DESPUES, the index still ANTES.
+    struct Between : FaultLayer {
+        std::function<void()> atIndex;
+        std::filesystem::path index;
+        size_t before(FileChange, const std::filesystem::path& f, uint64_t, size_t n,
+                      uint64_t) override {
+            if (f == index && atIndex) std::exchange(atIndex, nullptr)();
+            return n;
+        }
+    } between;
+    between.index = file("SHARED.CDX");
+    between.atIndex = [&] {
+        ASSERT_EQ(write(go[1], "g", 1), 1);
+        for (int i = 0; i < 30000 && !answered() && !readerWaits(); ++i)
+            usleep(1000);
+    };
+    WorkArea w;
+    w.open(table, true);
+    w.setOrder("NAME");
+    ASSERT_TRUE(w.seek(rt::Value("ANTES")));
+    ASSERT_TRUE(w.rlock());
+    w.fieldPut("NAME", "DESPUES");
+    FaultLayer* was = setFaultLayer(&between);
+    w.unlock();
+    setFaultLayer(was);
+    EXPECT_EQ(between.atIndex, nullptr) << "the change wrote nothing to the index";
+
+    char said[64] = {};
+    ASSERT_GT(read(answer[0], said, sizeof said - 1), 0);
+    EXPECT_EQ(exitStatus(reader), 0);
+    EXPECT_STREQ(said, "0|") << "the reader stood on the record the writer was renaming";
+    for (int fd : {ready[0], ready[1], go[0], go[1], answer[0], answer[1]})
+        close(fd);
 }
 
 }  // namespace
