@@ -581,12 +581,26 @@ uint64_t File::stampOf(const uint8_t* freeListAndVersion) {
     return uint64_t(be32(freeListAndVersion + 4)) << 32 | le32(freeListAndVersion);
 }
 
+// While others keep changing the file, the counter read here is mostly read again under the
+// lock, and what is kept seldom holds what a read needs: after each time a read could not go
+// by what is kept, twice as many reads as the time before (up to 64) go straight to the lock.
 bool File::beginKeptRead() {
     if (!shared_ || lockDepth_ > 0 || keptOnly_) return false;
+    if (keptSkips_ > 0) {
+        --keptSkips_;
+        return false;
+    }
     uint8_t h[8];
     readAt(kHdrFreeList, h, sizeof h);
     keptOnly_ = cache_.trusts(stampOf(h));
+    if (!keptOnly_) endKeptRead(false);
     return keptOnly_;
+}
+
+void File::endKeptRead(bool served) {
+    keptOnly_ = false;
+    keptBackoff_ = served ? 0 : std::min<uint32_t>(64, std::max<uint32_t>(1, keptBackoff_ * 2));
+    keptSkips_ = keptBackoff_;
 }
 
 bool File::refresh() {

@@ -248,7 +248,7 @@ class File final : public IndexFile, private PageCache::Backing {
     void unlock() override;
     void abandon() override;
     bool beginKeptRead() override;
-    void endKeptRead() override { keptOnly_ = false; }
+    void endKeptRead(bool served) override;
     bool keptOnly() const { return keptOnly_; }
     size_t lend(size_t bytes) override { return cache_.lend(bytes); }
 
@@ -333,6 +333,7 @@ class File final : public IndexFile, private PageCache::Backing {
     int lockDepth_ = 0;
     bool lockWrite_ = false;
     bool keptOnly_ = false;  // within a read without the lock: pages come from the cache alone
+    uint32_t keptSkips_ = 0, keptBackoff_ = 0;  // see beginKeptRead()
 };
 
 }  // namespace dbf::cdx

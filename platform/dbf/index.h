@@ -157,10 +157,11 @@ class IndexFile {
     // change counter is the one the kept pages were read under, so they are the file as it
     // stood after some writer's last change, whole. A writer at work then has written nothing
     // its lock lets others see; what needs a page not kept throws NotKept, and the read is
-    // made again under the lock. False when the read is to take the lock.
+    // made again under the lock. False when the read is to take the lock. `served`: the read
+    // had all it needed.
     struct NotKept {};
     virtual bool beginKeptRead() { return false; }
-    virtual void endKeptRead() {}
+    virtual void endKeptRead(bool served) { (void)served; }
 };
 
 // Memory an index file's page cache may take (default 30 MB, which holds the three tags of a

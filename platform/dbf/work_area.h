@@ -274,10 +274,9 @@ class WorkArea : public rt::expr::Scope {
     // Changes of the current record.
     void beginChange();
     void flushRecord();
-    // The current record's key for each order (nullopt: the order's FOR leaves it out).
-    std::vector<std::optional<std::string>> recordKeys();
-    // Puts the record's keys (one per order, nullopt: none) in place of those it had.
-    void updateIndexes(const std::vector<std::optional<std::string>>& keys);
+    // Whether the change of the current record moves a key of some order.
+    bool keysMove();
+    void updateIndexes();
     void releaseWriteLock();
     // Releases the record locks but `keep`'s.
     void releaseRecordLocks(uint32_t keep = 0);

@@ -300,13 +300,13 @@ bool WorkArea::seekKept(Order& o, const std::string& k, bool softSeek) {
     try {
         seekIn(o, k, softSeek);
     } catch (const IndexFile::NotKept&) {
-        index_->endKeptRead();
+        index_->endKeptRead(false);
         return false;
     } catch (...) {
-        index_->endKeptRead();
+        index_->endKeptRead(true);
         throw;
     }
-    index_->endKeptRead();
+    index_->endKeptRead(true);
     if (eof_) return true;
     try {
         const std::optional<std::string> now = keyOf(o, false);

@@ -74,12 +74,8 @@ void WorkArea::flushRecord() {
         WorkArea* w;
         ~Release() { w->releaseWriteLock(); }
     } release{this};
-    const std::vector<std::optional<std::string>> keys = recordKeys();
-    // A change that moves no key leaves the index, and its lock, alone.
-    bool moves = false;
-    for (size_t i = 0; i < keys.size() && i < oldKeys_.size(); ++i)
-        moves = moves || oldKeys_[i] != keys[i];
-    if (!moves) {
+    // A shared change that moves no key leaves the index, and its lock, alone.
+    if (shared_ && !keysMove()) {
         oldKeys_.clear();
         table_->writeRecord(recNo_, record_.data());
         return;
@@ -87,24 +83,22 @@ void WorkArea::flushRecord() {
     // The keys change first, in memory: an index that refuses them (damaged, or locked by
     // another open) leaves the record as it was on the disk, so the change can be made again.
     IndexLock lock(*this, true);
-    updateIndexes(keys);
+    updateIndexes();
     if (shared_ && index_) index_->applyPending();
     table_->writeRecord(recNo_, record_.data());
     lock.done();
 }
 
-std::vector<std::optional<std::string>> WorkArea::recordKeys() {
-    std::vector<std::optional<std::string>> keys;
-    keys.reserve(orders_.size());
-    for (auto& o : orders_)
-        keys.push_back(keyOf(*o, false));
-    return keys;
+bool WorkArea::keysMove() {
+    for (size_t i = 0; i < orders_.size() && i < oldKeys_.size(); ++i)
+        if (keyOf(*orders_[i], false) != oldKeys_[i]) return true;
+    return false;
 }
 
-void WorkArea::updateIndexes(const std::vector<std::optional<std::string>>& keys) {
+void WorkArea::updateIndexes() {
     for (size_t i = 0; i < orders_.size(); ++i) {
         Order& o = *orders_[i];
-        const std::optional<std::string>& now = keys[i];
+        std::optional<std::string> now = keyOf(o, false);
         const std::optional<std::string>& before = i < oldKeys_.size() ? oldKeys_[i] : now;
         if (before == now) continue;
         // Remove the entry the record really has, whoever computed its key.
@@ -158,9 +152,8 @@ void WorkArea::append() {
     // Others see the new record at once: its blank keys go into the tags with it, so no
     // reader (nor a check) ever finds a record the tags do not hold. The record itself is
     // written already.
-    const std::vector<std::optional<std::string>> keys = recordKeys();
     IndexLock lock(*this, true);
-    updateIndexes(keys);
+    updateIndexes();
     if (index_) index_->applyPending();
     lock.done();
 }
