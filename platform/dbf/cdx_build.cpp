@@ -230,6 +230,7 @@ void File::buildTree(Tag& tag, KeySorter& entries) {
     while (entries.next(k, rec)) {
         if (!writer.repeats(k, rec)) writer.addLeafEntry(k, rec);
     }
+    tag.root();  // the header as the file has it, before its root changes
     tag.root_ = writer.finish();
     putLe32(tag.rawHeader_.data() + kHdrRoot, tag.root_);
 }

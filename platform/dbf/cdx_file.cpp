@@ -640,13 +640,17 @@ void File::reload() {
                    t->info().name == listedName(listed[i].key);
         });
     if (!same) damaged("another program changed its tags: the table must be opened again");
-    for (auto& t : tags_) {
-        std::vector<uint8_t> header(kHeaderPages * kPageSize);
-        readAt(t->headerOffset(), header.data(), header.size());
-        const uint32_t tagRoot = le32(header.data() + kHdrRoot);
-        t->reset(tagRoot, std::move(header));
-    }
+    for (auto& t : tags_)
+        t->forget();
     cache_.stamp(stamp);
+}
+
+void File::readTagHeader(Tag& tag) {
+    if (keptOnly_) throw NotKept{};
+    std::vector<uint8_t> header(kHeaderPages * kPageSize);
+    readAt(tag.headerOffset(), header.data(), header.size());
+    const uint32_t root = le32(header.data() + kHdrRoot);
+    tag.reset(root, std::move(header));
 }
 
 }  // namespace dbf::cdx

@@ -50,6 +50,9 @@ class Tag final : public IndexTag {
     // Another program changed the file: the tag takes its header as read again, and its
     // position is found again by its key.
     void reset(uint32_t root, std::vector<uint8_t> rawHeader);
+    // The same, with the header read again only when the tag is next used: a change by
+    // another program reads the headers of the tags it then uses, not of every tag.
+    void forget();
     // Tells the file's tags apart in four bits (1 to 15, from the page of the tag's header),
     // so that a node in the cache says which it belongs to. Two tags may share one: the cache's
     // turns then treat their nodes alike.
@@ -145,6 +148,8 @@ class Tag final : public IndexTag {
     uint32_t root_;
     std::vector<uint8_t> rawHeader_;
     bool headerDirty_ = false;
+    bool stale_ = false;  // forgotten: the header is to be read again before the root is used
+    uint32_t root();
 
     At at_ = At::BeforeFirst;
     uint32_t leaf_ = kNoPage;
@@ -252,8 +257,10 @@ class File final : public IndexFile, private PageCache::Backing {
     bool keptOnly() const { return keptOnly_; }
     size_t lend(size_t bytes) override { return cache_.lend(bytes); }
 
-    // For the tags. A walk says which way it is heading, so that leaves lying one after
-    // another in the file are read together.
+    // For the tags. A forgotten tag's header, read again (under the lock).
+    void readTagHeader(Tag& tag);
+    // A walk says which way it is heading, so that leaves lying one after another in the file
+    // are read together.
     Node& node(uint32_t offset, const Tag& tag, Heading heading = Heading::None);
     Node& newNode(bool leaf, const Tag& tag);
     void markDirty(Node& n) {

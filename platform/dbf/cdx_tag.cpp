@@ -123,12 +123,23 @@ Tag::Tag(File& file, uint32_t header, TagInfo info, uint32_t root, std::vector<u
       root_(root),
       rawHeader_(std::move(rawHeader)) {}
 
+void Tag::forget() {
+    reset(root_, std::move(rawHeader_));
+    stale_ = true;
+}
+
+uint32_t Tag::root() {
+    if (stale_) file_.readTagHeader(*this);
+    return root_;
+}
+
 void Tag::reset(uint32_t root, std::vector<uint8_t> rawHeader) {
     file_.cache().chargePending(-ptrdiff_t(pendingCharge()));
     waiting_.reset();
     root_ = root;
     rawHeader_ = std::move(rawHeader);
     headerDirty_ = false;
+    stale_ = false;
     ++changes_;
     count_ = -1;
     path_.clear();
@@ -161,7 +172,7 @@ bool Tag::walkTakes(uint32_t offset) {
 }
 
 Node& Tag::leftmostLeaf() {
-    uint32_t off = root_;
+    uint32_t off = root();
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
         Node& n = node(off);
         if (n.leaf) return n;
@@ -171,7 +182,7 @@ Node& Tag::leftmostLeaf() {
 }
 
 std::pair<uint32_t, size_t> Tag::descend(const Target& t, std::vector<Step>* path, bool clampLast) {
-    uint32_t off = root_;
+    uint32_t off = root();
     Node* n = &node(off);
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
         size_t i = t.firstNotBelow(*n);
@@ -411,7 +422,7 @@ void Tag::stepBackward() {
         case At::BeforeFirst:
             return;
         case At::AfterLast: {
-            uint32_t off = root_;
+            uint32_t off = root();
             for (int depth = 0;; ++depth) {
                 if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
                 Node& n = node(off);
@@ -916,6 +927,7 @@ bool Tag::shiftToSibling(Node& n, const Step& parent, bool all) {
 }
 
 void Tag::setRoot(uint32_t offset) {
+    root();  // the header as the file has it, before its root changes
     root_ = offset;
     putLe32(rawHeader_.data() + kHdrRoot, offset);
     headerDirty_ = true;
@@ -1117,7 +1129,7 @@ void Tag::unlink(Node& n) {
 
 void Tag::collapseRoot() {
     for (;;) {
-        Node& r = node(root_);
+        Node& r = node(root());
         if (r.leaf) return;
         if (r.count() == 0) {  // every key gone: the root becomes an empty leaf
             r.leaf = true;
@@ -1128,7 +1140,7 @@ void Tag::collapseRoot() {
         }
         if (r.count() > 1) return;
         const uint32_t child = r.child(0);
-        const uint32_t old = root_;
+        const uint32_t old = root();
         node(child).root = true;
         setRoot(child);
         file_.freePage(old);
@@ -1195,7 +1207,7 @@ std::vector<IndexEntry> Tag::entries() {
 void Tag::freeTree() {
     file_.cache().chargePending(-ptrdiff_t(pendingCharge()));
     waiting_.reset();
-    std::vector<uint32_t> level{root_};
+    std::vector<uint32_t> level{root()};
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
         // The nodes of a level are all leaves or all interior: leaves need not be read, and

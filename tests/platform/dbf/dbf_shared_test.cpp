@@ -370,6 +370,34 @@ TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
     EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
 }
 
+// Another process's appends grow the tag past its root: the reader, which read the tag's header
+// before, takes the new root from the file.
+TEST_F(SharedTableTest, AReaderFindsKeysPastARootAnotherProcessSplit) {
+    WorkArea reader;
+    reader.open(table, true, true);
+    ASSERT_TRUE(reader.setOrder("NAME"));
+    EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
+    constexpr int kAppends = 600;  // leaves of 20-character names hold some 30 to 60 keys
+    const pid_t writer = spawn([&] {
+        WorkArea w;
+        w.open(table, true);
+        for (int i = 0; i < kAppends; ++i) {
+            w.append();
+            w.fieldPut("NAME", "NUEVO " + std::to_string(100000 + i));
+            w.commit();
+        }
+        w.unlock();
+    });
+    ASSERT_EQ(exitStatus(writer), 0);
+    for (int i : {0, kAppends / 2, kAppends - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(reader.seek(rt::Value("NUEVO " + std::to_string(100000 + i))));
+        EXPECT_EQ(reader.recNo(), 2 + i);
+    }
+    EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
+    EXPECT_EQ(reader.damage(1), "");
+}
+
 // While another holds the file lock an append is refused, and the table, its memos and its
 // tags stay byte for byte as they were; once it lets go, the append goes in.
 TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {
