@@ -269,7 +269,7 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     Order* o = activeOrder();
     if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
     const std::string k = encodeKey(*o, key, true);
-    if (!seekKept(*o, k, softSeek)) {
+    if (!shared_ || !seekKept(*o, k, softSeek)) {
         const IndexLock lock(*this, false);
         seekIn(*o, k, softSeek);
     }
