@@ -370,6 +370,83 @@ TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
     EXPECT_TRUE(reader.seek(rt::Value("COUNTER")));
 }
 
+// A change of a field no tag holds (REC) goes in while another program holds the index's lock
+// for as long as it likes; one that moves a key (CNT) waits for it.
+TEST_F(SharedTableTest, AChangeThatMovesNoKeyDoesNotWaitForTheIndex) {
+    // A changer opens the table first (opening reads the tags), then changes on the word.
+    struct Changer {
+        pid_t pid;
+        int go;
+    };
+    const auto changer = [&](const char* field) {
+        int opened[2], go[2];
+        if (pipe(opened) != 0 || pipe(go) != 0) throw std::runtime_error("no pipe");
+        const pid_t pid = spawn([&] {
+            WorkArea w;
+            w.open(table, true);
+            w.goTo(1);
+            char c = 'o';
+            if (write(opened[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+            if (!w.rlock()) throw std::runtime_error("record 1 locked");
+            w.fieldPut(field, rt::Value(7.0));
+            w.unlock();
+        });
+        char c;
+        if (read(opened[0], &c, 1) != 1) throw std::runtime_error("the changer did not open");
+        for (int fd : {opened[0], opened[1], go[0]})
+            close(fd);
+        return Changer{pid, go[1]};
+    };
+    const auto start = [](const Changer& c) {
+        (void)!write(c.go, "g", 1);
+        close(c.go);
+    };
+    // Ended by itself (its status), or still running after `ms` (-2).
+    const auto endsWithin = [](pid_t child, int ms) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            usleep(10000);
+        }
+        return -2;
+    };
+    const Changer plain = changer("REC"), moving = changer("CNT");
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = spawn([&] {
+        const int fd = ::open(file("SHARED.CDX").c_str(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x7FFFFFFE;
+        fl.l_len = 1;
+        if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) throw std::runtime_error("no lock");
+        (void)!write(ready[1], "r", 1);
+        char x;
+        (void)!read(done[0], &x, 1);
+    });
+    char x;
+    ASSERT_EQ(read(ready[0], &x, 1), 1);
+    start(plain);
+    EXPECT_EQ(endsWithin(plain.pid, 60000), 0) << "waited for the index's lock";
+    start(moving);
+    EXPECT_EQ(endsWithin(moving.pid, 200), -2) << "moved a key without the index's lock";
+    (void)!write(done[1], "d", 1);
+    EXPECT_EQ(exitStatus(holder), 0);
+    EXPECT_EQ(exitStatus(moving.pid), 0);
+    WorkArea w;
+    w.open(table, true);
+    w.goTo(1);
+    EXPECT_EQ(w.fieldGet("REC").asNumber(), 7);
+    EXPECT_EQ(w.fieldGet("CNT").asNumber(), 7);
+    EXPECT_EQ(w.damage(2), "");
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
+
 // Another process's appends grow the tag past its root: the reader, which read the tag's header
 // before, takes the new root from the file.
 TEST_F(SharedTableTest, AReaderFindsKeysPastARootAnotherProcessSplit) {
