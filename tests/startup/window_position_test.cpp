@@ -20,7 +20,7 @@ class PositionTest : public ::testing::Test {
                 std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        video_ = std::make_unique<DATOSVIDEO>((dir_ / "Video").string());
+        video_ = std::make_unique<DATOSVIDEO>(dir_.string() + "\\Video");
         video_->MAXCLX = 1024;
         video_->MAXCLY = 738;
     }

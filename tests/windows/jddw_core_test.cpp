@@ -251,7 +251,7 @@ TEST(DialogLayout, SetupPushesAndCloseStoresAndPops) {
         std::filesystem::temp_directory_path() / ("jddw_layout_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((dir / "Video").string());
+    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>(dir.string() + "\\Video");
     startup::GVIDEO->PUSHSECUENCIA("100");
     {
         RecordingDialog d;

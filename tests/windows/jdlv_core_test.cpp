@@ -124,7 +124,7 @@ class ListTest : public ::testing::Test {
                      std::to_string(getpid()));
         std::filesystem::remove_all(videoDir_);
         std::filesystem::create_directories(videoDir_);
-        startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((videoDir_ / "Video").string());
+        startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>(videoDir_.string() + "\\Video");
     }
 
     FakeView view_;

@@ -401,7 +401,7 @@ TEST_F(ListWindowTest, ClosingStoresTheLayoutAndPopsTheCodeOnce) {
         std::filesystem::temp_directory_path() / ("jdlv_close_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>((dir / "Video").string());
+    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>(dir.string() + "\\Video");
     startup::GVIDEO->PUSHSECUENCIA("100");
     startup::listLook().SIGRABARAUTOMATICO = true;
     {
