@@ -160,7 +160,9 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
     const bool after = walked_ != kNoPage && offset > walked_ && offset - walked_ <= kAheadGap;
     const bool before = walked_ != kNoPage && offset < walked_ && walked_ - offset <= kAheadGap;
     if (heading == Heading::None && after) heading = Heading::Right;
-    const bool along = heading == Heading::Right ? after : heading == Heading::Left && before;
+    // A shared file's change reads the few pages its keys lie on, however near they are.
+    const bool along =
+        !lockWrite_ && (heading == Heading::Right ? after : heading == Heading::Left && before);
     if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     if (along) {
         // The pages the walk comes to next, up to the logical end; a page allocated and not
@@ -169,7 +171,7 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
         const uint32_t from = heading == Heading::Right           ? offset
                               : offset + kPageSize < first + span ? first
                                                                   : offset + kPageSize - span;
-        const uint32_t size = std::min(span, end_ - from);
+        const uint32_t size = std::min(span, knownEnd() - from);
         if (!ahead_) ahead_ = std::make_unique<uint8_t[]>(span);
         ssize_t got;
         do {
@@ -222,14 +224,15 @@ uint32_t File::allocPage() {
         freeDirty_ = true;
         return off;
     }
-    if (uint64_t(end_) + kPageSize > 0xFFFFFE00u) throw IndexError(path_.string() + ": index full");
+    if (uint64_t(knownEnd()) + kPageSize > 0xFFFFFE00u)
+        throw IndexError(path_.string() + ": index full");
     uint32_t off = end_;
     end_ += kPageSize;
     return off;
 }
 
 uint32_t File::allocHeader() {
-    if (uint64_t(end_) + 2 * kPageSize > 0xFFFFFE00u)
+    if (uint64_t(knownEnd()) + 2 * kPageSize > 0xFFFFFE00u)
         throw IndexError(path_.string() + ": index full");
     uint32_t off = end_;
     end_ += kHeaderPages * kPageSize;
@@ -261,7 +264,7 @@ void File::loadFreeList(uint32_t head) {
     std::vector<uint32_t> chain;
     while (head != kNoPage && head != 0) {
         if (head % kPageSize != 0 || head < kHeaderPages * kPageSize ||
-            uint64_t(head) + kPageSize > end_)
+            !within(uint64_t(head) + kPageSize))
             damaged("bad free page pointer " + std::to_string(head));
         if (!seen.insert(head).second) damaged("free page list loops");
         chain.push_back(head);
@@ -275,7 +278,7 @@ void File::loadFreeList(uint32_t head) {
 std::unique_ptr<Tag> File::readTag(uint32_t header, const std::string& name,
                                    const KeyTypeOf& keyTypeOf) {
     if (header % kPageSize != 0 || header < kHeaderPages * kPageSize ||
-        uint64_t(header) + kHeaderPages * kPageSize > end_)
+        !within(uint64_t(header) + kHeaderPages * kPageSize))
         damaged("tag " + name + ": bad header pointer " + std::to_string(header));
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     readAt(header, raw.data(), raw.size());
@@ -311,11 +314,8 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
         raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
               path, osCodeOf(errno));
     std::unique_ptr<File> f(new File(path, fd, readOnly));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) f->damaged("cannot read its size");
-    if (st.st_size < off_t(kHeaderPages * kPageSize)) f->damaged("shorter than its header");
-    f->end_ =
-        uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFE00u) / kPageSize * kPageSize);
+    f->endStale_ = true;
+    f->knownEnd();
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     f->readAt(0, raw.data(), raw.size());
     if (!(raw[kHdrOptions] & kOptCompound) || !(raw[kHdrOptions] & kOptCompact))
@@ -603,33 +603,46 @@ void File::endKeptRead(bool served) {
     keptSkips_ = keptBackoff_;
 }
 
+// The header and the page after it, where the tag list's root lies in the files seen, come in
+// one read: while others keep changing the file, nearly every lock finds the counter moved.
 bool File::refresh() {
-    uint8_t h[8];
-    readAt(kHdrFreeList, h, sizeof h);
-    if (cache_.trusts(stampOf(h))) return false;
-    reload();
+    uint8_t head[kHeaderPages * kPageSize + kPageSize];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::pread(io_.fd(), head + got, sizeof head - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
+    if (cache_.trusts(stampOf(head + kHdrFreeList))) return false;
+    reload(head, got);
     return true;
 }
 
 // Every node goes unwritten: a shared file writes what changed before its lock goes, and what
 // a failure left unwritten is not to be written over what others wrote since.
-void File::reload() {
+void File::reload(const uint8_t* head, size_t size) {
     cache_.clear();
     freed_.clear();
     freeDirty_ = false;
     changed_ = false;
     ++writes_;  // what was read ahead, and the pages searches read outside the cache, go too
     walked_ = kNoPage;
-    struct stat st {};
-    if (::fstat(io_.fd(), &st) != 0) damaged("cannot read its size");
-    if (st.st_size < off_t(kHeaderPages * kPageSize)) damaged("shorter than its header");
-    end_ = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFE00u) / kPageSize * kPageSize);
-    std::vector<uint8_t> raw(kHeaderPages * kPageSize);
-    readAt(0, raw.data(), raw.size());
+    endStale_ = true;
+    std::vector<uint8_t> raw(head, head + kHeaderPages * kPageSize);
     version_ = be32(raw.data() + kHdrVersion);
     const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
     const uint64_t stamp = stampOf(raw.data() + kHdrFreeList);
     const uint32_t root = le32(raw.data() + kHdrRoot);
+    if (root == raw.size() && size >= raw.size() + kPageSize) {
+        // The tag list's root came with the header: it serves as a page read ahead.
+        if (!ahead_) ahead_ = std::make_unique<uint8_t[]>(kAheadPages * kPageSize);
+        std::memcpy(ahead_.get(), head + root, kPageSize);
+        aheadAt_ = root;
+        aheadBytes_ = kPageSize;
+        aheadWrites_ = writes_;
+    }
     directory_->reset(root, std::move(raw));
     loadFreeList(freeHead);
     const std::vector<IndexEntry> listed = directory_->entries();
@@ -643,6 +656,18 @@ void File::reload() {
     for (auto& t : tags_)
         t->forget();
     cache_.stamp(stamp);
+}
+
+uint32_t File::knownEnd() const {
+    if (endStale_) {
+        struct stat st {};
+        if (::fstat(io_.fd(), &st) != 0) damaged("cannot read its size");
+        if (st.st_size < off_t(kHeaderPages * kPageSize)) damaged("shorter than its header");
+        end_ =
+            uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFE00u) / kPageSize * kPageSize);
+        endStale_ = false;
+    }
+    return end_;
 }
 
 void File::readTagHeader(Tag& tag) {

@@ -279,11 +279,13 @@ class File final : public IndexFile, private PageCache::Backing {
     void readNode(uint32_t offset, const Tag& tag, Node& n, Heading heading = Heading::None);
     // The same for a page already read.
     void decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node& n);
-    uint32_t pageCount() const override { return end_ / kPageSize; }
+    uint32_t pageCount() const override { return knownEnd() / kPageSize; }
+    // Whether a chain of `steps` pages fits in the file: what tells a loop in a damaged one.
+    bool spans(uint64_t steps) const { return steps <= end_ / kPageSize || steps <= pageCount(); }
     // Whether `offset` is that of a page past the headers.
     bool holdsPage(uint32_t offset) const {
         return offset % kPageSize == 0 && offset >= kHeaderPages * kPageSize &&
-               uint64_t(offset) + kPageSize <= end_;
+               within(uint64_t(offset) + kPageSize);
     }
     void requireWritable() const;
     [[noreturn]] void damaged(const std::string& what) const;
@@ -294,10 +296,15 @@ class File final : public IndexFile, private PageCache::Backing {
     // Reads the change counter and the free list's head: true, with everything kept from the
     // file read again, when the cache's stamp is not theirs.
     bool refresh();
-    void reload();
+    // `head`: the file's first `size` bytes, its header and, mostly, the tag list's root.
+    void reload(const uint8_t* head, size_t size);
     // What the cache is stamped with while it holds the file's pages: the change counter and
     // the free list's head of the directory's header (kHdrFreeList and the 4 bytes after).
     static uint64_t stampOf(const uint8_t* freeListAndVersion);
+    // The logical end, measured again when another process may have grown the file since.
+    uint32_t knownEnd() const;
+    // Whether everything up to `endOffset` lies within the file, measuring it only if needed.
+    bool within(uint64_t endOffset) const { return endOffset <= end_ || endOffset <= knownEnd(); }
     uint32_t allocHeader();
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
@@ -314,7 +321,10 @@ class File final : public IndexFile, private PageCache::Backing {
     std::filesystem::path path_;
     dbf::File io_;
     bool readOnly_;
-    uint32_t end_ = 0;             // logical end: every page below it is in use, free or pending
+    // Logical end: every page below it is in use, free or pending. After another process
+    // changed the file it is only a floor (an index never shrinks) until measured again.
+    mutable uint32_t end_ = 0;
+    mutable bool endStale_ = false;
     std::vector<uint32_t> free_;   // free pages, head last
     std::vector<uint32_t> freed_;  // freed since the last flush
     bool freeDirty_ = false;

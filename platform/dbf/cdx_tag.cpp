@@ -306,7 +306,7 @@ bool Tag::skipEmptyForward() {
     auto belowLast = [&](const uint8_t* key, uint32_t rec) {
         return compareEntry(key, rec, lastKey, lastRec, info_.keyLength) <= 0;
     };
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         uint32_t right;
         if (onPage()) {
             // At the page's first entry (the walk has just come to it), or past its last, whose
@@ -361,7 +361,7 @@ bool Tag::skipEmptyBackward() {
     KeyBuffer firstKey, k;
     uint32_t firstRec = 0;
     bool haveFirst = false;
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         Node& n = node(leaf_);
         if (index_ > 0 && index_ <= n.count()) {
             --index_;
@@ -622,7 +622,7 @@ size_t Tag::upcoming(bool forward, uint32_t* out, size_t max) const {
     uint32_t runAt = 0, runBytes = 0, last = leaf_;
     std::unique_ptr<LeafSteps> steps;
     uint32_t next = page ? page->right() : n->right;
-    for (uint32_t hops = 0; k < max && next != kNoPage && hops < file_.pageCount(); ++hops) {
+    for (uint32_t hops = 0; k < max && next != kNoPage && file_.spans(uint64_t(hops) + 1); ++hops) {
         if (const Node* c = file_.cache().find(next)) {
             if (!c->leaf) break;
             for (size_t i = 0; i < c->count() && k < max; ++i)
@@ -670,7 +670,7 @@ uint64_t Tag::storageRank() {
     uint64_t rank = 0;
     Node scratch;
     const Node* n = &leftmostLeaf();
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         if (n->offset == leaf_) return rank + index_ + 1;
         rank += n->count();
         if (n->right == kNoPage) break;
@@ -694,7 +694,7 @@ uint64_t Tag::keyCount() {
     Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
-        if (steps > file_.pageCount()) file_.damaged(tagLabel(info_) + ": leaf chain loops");
+        if (!file_.spans(steps)) file_.damaged(tagLabel(info_) + ": leaf chain loops");
         total += n->count();
         if (n->right == kNoPage) break;
         n = &rightForCount(*n, scratch);
@@ -707,7 +707,7 @@ uint64_t Tag::keyCount() {
 bool Tag::storageGoto(uint64_t rank) {
     Node scratch;
     const Node* n = &leftmostLeaf();
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         if (rank <= n->count()) {
             leaf_ = n->offset;
             index_ = size_t(rank - 1);
@@ -738,7 +738,7 @@ uint64_t Tag::keptCount(const KeepRecord& keep) {
     Node scratch;
     const Node* n = &leftmostLeaf();
     for (uint32_t steps = 0;; ++steps) {
-        if (steps > file_.pageCount()) file_.damaged(tagLabel(info_) + ": leaf chain loops");
+        if (!file_.spans(steps)) file_.damaged(tagLabel(info_) + ": leaf chain loops");
         for (size_t i = 0; i < n->count(); ++i)
             total += keep(n->rec(i));
         if (n->right == kNoPage) return total;
@@ -750,7 +750,7 @@ uint64_t Tag::keptStorageRank(const KeepRecord& keep) {
     uint64_t rank = 0;
     Node scratch;
     const Node* n = &leftmostLeaf();
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         const bool here = n->offset == leaf_;
         const size_t end = here ? index_ + 1 : n->count();
         for (size_t i = 0; i < end; ++i)
@@ -784,7 +784,7 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
     }
     Node scratch;
     const Node* nd = &leftmostLeaf();
-    for (uint32_t steps = 0; steps <= file_.pageCount(); ++steps) {
+    for (uint32_t steps = 0; file_.spans(steps); ++steps) {
         for (size_t i = 0; i < nd->count(); ++i) {
             if (keep(nd->rec(i)) && --rank == 0) {
                 leaf_ = nd->offset;

@@ -118,7 +118,8 @@ File::File(File&& o) noexcept
       ino_(o.ino_),
       path_(std::move(o.path_)),
       journal_(o.journal_),
-      journalSlot_(o.journalSlot_) {
+      journalSlot_(o.journalSlot_),
+      unsynced_(o.unsynced_) {
     o.fd_ = -1;
     o.journal_ = nullptr;
 }
@@ -133,6 +134,7 @@ File& File::operator=(File&& o) noexcept {
         path_ = std::move(o.path_);
         journal_ = o.journal_;
         journalSlot_ = o.journalSlot_;
+        unsynced_ = o.unsynced_;
         o.fd_ = -1;
         o.journal_ = nullptr;
     }
@@ -183,6 +185,7 @@ size_t File::readAt(uint64_t offset, char* out, size_t n) const {
 }
 
 void File::writeAt(uint64_t offset, const char* data, size_t n) {
+    unsynced_ = true;
     if (journal_ && !journal_->beforeChange(journalSlot_, offset, n)) return;
     size_t allowed = n;
     if (gFaults)
@@ -206,6 +209,7 @@ void File::willWrite(const std::vector<std::pair<uint64_t, size_t>>& ranges) {
 }
 
 void File::truncate(uint64_t newSize) {
+    unsynced_ = true;
     const uint64_t oldSize = size();
     if (journal_ && newSize < oldSize &&
         !journal_->beforeChange(journalSlot_, newSize, static_cast<size_t>(oldSize - newSize)))
@@ -220,9 +224,13 @@ void File::renameTo(const fs::path& to) {
     path_ = to;
 }
 
+// A commit syncs every file of its table; those it wrote nothing to since cost a disk flush each.
 void File::sync() {
-    if (gFaults && gFaults->before(FileChange::Sync, path_, 0, 0, size()) == 0) return;
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno("cannot sync", "WRITE", path_, errno);
+    if (!unsynced_) return;
+    const bool reached = !gFaults || gFaults->before(FileChange::Sync, path_, 0, 0, size()) != 0;
+    if (reached && ::fdatasync(fd_) != 0 && errno != EINVAL)
+        raiseErrno("cannot sync", "WRITE", path_, errno);
+    unsynced_ = false;
 }
 
 File openIfThere(const fs::path& path, File::Mode mode, const std::string& operation) {

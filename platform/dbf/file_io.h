@@ -123,6 +123,7 @@ class File {
     std::filesystem::path path_;
     Journal* journal_ = nullptr;
     size_t journalSlot_ = 0;
+    bool unsynced_ = true;  // written since the last sync (or not known to be)
 };
 
 // Opens a file when it is there: an empty File when it is not (another process may have just

@@ -475,6 +475,46 @@ TEST_F(SharedTableTest, AReaderFindsKeysPastARootAnotherProcessSplit) {
     EXPECT_EQ(reader.damage(1), "");
 }
 
+// Another process grows the index at one end while this one changes keys at the other,
+// through pages that were there before: a split of its own takes pages past the other's, not
+// the ones the other already uses.
+TEST_F(SharedTableTest, ASplitTakesPagesPastThoseAnotherAddedToTheIndex) {
+    constexpr int kRecords = 150;  // leaves of 20-character names hold some 30 to 60 keys
+    const auto appendNamed = [](WorkArea& to, const std::string& prefix) {
+        for (int i = 0; i < kRecords; ++i) {
+            to.append();
+            to.fieldPut("NAME", prefix + std::to_string(100000 + i));
+            to.commit();
+        }
+        to.unlock();
+    };
+    {
+        WorkArea w;
+        w.open(table, false);
+        appendNamed(w, "R ");
+    }
+    WorkArea w;
+    w.open(table, true);
+    ASSERT_TRUE(w.setOrder("NAME"));
+    ASSERT_TRUE(w.seek(rt::Value("COUNTER")));
+    const pid_t writer = spawn([&] {
+        WorkArea other;
+        other.open(table, true);
+        appendNamed(other, "Z ");
+    });
+    ASSERT_EQ(exitStatus(writer), 0);
+    for (int i = 0; i < kRecords; ++i) {
+        w.goTo(2 + i);
+        ASSERT_TRUE(w.rlock());
+        w.fieldPut("NAME", "A " + std::to_string(100000 + i));
+        w.commit();
+        w.unlock();
+    }
+    EXPECT_EQ(w.keyCount(), 1u + 2 * kRecords);
+    w.close();
+    EXPECT_EQ(testing::dbfcheckProblems(table), "");
+}
+
 // While another holds the file lock an append is refused, and the table, its memos and its
 // tags stay byte for byte as they were; once it lets go, the append goes in.
 TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/dbf/work_area.h"
@@ -385,8 +386,9 @@ TEST_F(WorkAreaTest, PackAndZapNeedExclusiveUse) {
 }
 
 // A commit puts the memo and the index on the disk with the table: a table synced alone could
-// come back after a power cut pointing at memo blocks or keys that never got there.
-TEST_F(WorkAreaTest, CommitSyncsTableMemoAndIndex) {
+// come back after a power cut pointing at memo blocks or keys that never got there. A file the
+// commit wrote nothing to since it was last synced is left alone: each sync is a disk flush.
+TEST_F(WorkAreaTest, CommitSyncsEveryFileItWroteTo) {
     struct SyncLog : FaultLayer {
         std::set<std::string> synced;
         size_t before(FileChange change, const std::filesystem::path& f, uint64_t, size_t n,
@@ -397,17 +399,45 @@ TEST_F(WorkAreaTest, CommitSyncsTableMemoAndIndex) {
             if (change == FileChange::Sync) synced.insert(ext);
             return n;
         }
-    } log;
+    };
+    const auto p = makeTable();
+    {
+        WorkArea w;
+        w.open(p, false);
+        w.createOrder("NOMBRE", "NOMBRE");
+    }
     WorkArea w;
-    w.open(makeTable(), false);
-    w.createOrder("NOMBRE", "NOMBRE");
-    w.append();
-    w.fieldPut("NOMBRE", "Ana");
-    w.fieldPut("NOTAS", "una nota");
-    FaultLayer* previous = setFaultLayer(&log);
-    w.commit();
-    setFaultLayer(previous);
-    EXPECT_EQ(log.synced, (std::set<std::string>{".cdx", ".dbf", ".fpt"}));
+    w.open(p, true);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::set<std::string> synced;
+    } cases[] = {
+        {"an append with a memo",
+         [&] {
+             w.append();
+             w.fieldPut("NOMBRE", "Ana");
+             w.fieldPut("NOTAS", "una nota");
+         },
+         {".cdx", ".dbf", ".fpt"}},
+        {"a key moved", [&] { w.fieldPut("NOMBRE", "Berta"); }, {".cdx", ".dbf"}},
+        {"a field no tag holds", [&] { w.fieldPut("NUMERO", 7); }, {".dbf"}},
+        {"a memo", [&] { w.fieldPut("NOTAS", "otra nota"); }, {".dbf", ".fpt"}},
+        {"nothing", [] {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        if (!w.eof()) {
+            ASSERT_TRUE(w.rlock());  // the append locks its own record
+        }
+        c.make();
+        SyncLog log;
+        FaultLayer* previous = setFaultLayer(&log);
+        w.commit();
+        setFaultLayer(previous);
+        w.unlock();
+        EXPECT_EQ(log.synced, c.synced);
+    }
 }
 
 TEST_F(WorkAreaTest, MemoRewriteReusesBlocksWhenItFits) {
