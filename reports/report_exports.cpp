@@ -64,9 +64,12 @@ std::string scriptFolder(std::string_view cName) {
 
 // The numeric value of a printed number text: thousands separators out, "." as decimal point.
 // The separator grouping the digits is the one the number texts were written with; when it is
-// the decimal character too, only the last one is the decimal point.
+// the decimal character too, only the last one is the decimal point. A text that is the
+// overflow mark stands for no amount it could hold: infinite, which a numeric field writes as
+// its own overflow mark, where reading the asterisks as a number would give 0.
 double printedNumber(const std::string& text) {
     const std::string t = rt::allTrim(text);
+    if (t.find('*') != std::string::npos) return HUGE_VAL;
     const char decimal = GSIGNODECIMAL.empty() ? '.' : GSIGNODECIMAL.front();
     const char thousands = rt::settings().thousandSep;
     const size_t lastDecimal = t.rfind(decimal);

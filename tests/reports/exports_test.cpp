@@ -94,6 +94,34 @@ TEST_F(ReportExports, TotalsExportAndTheDefaultNames) {
     EXPECT_EQ(out, "['Importe', 1244.5]\n");
 }
 
+// The totals file's TOTAL is numeric 14 with 2 decimals: a sum it cannot hold is written as
+// the overflow mark, as the page prints a sum its text cannot hold, never as another amount.
+TEST_F(ReportExports, ATotalTooLargeForItsFieldIsExportedAsTheOverflowMark) {
+    const struct {
+        double sum;
+        const char* read;  // as dbfread gives it
+    } cases[] = {
+        {99999999999.99, "99999999999.99"},
+        {-1234.5, "-1234.5"},
+        {5e11, "None"},  // its text fits, the field does not
+        {5e13, "None"},  // neither does its text: the page shows asterisks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sum);
+        CLCOLREPORT amount = column("IMPORTE", "N", "Importe", 30, 2, true);
+        amount.SIPUNTOS = true;
+        ReportEngine& e = engine({amount}, {Row(1, {c.sum})});
+        dialogs_.answerFile(windowsPath("totales.dbf"));
+        dialogs_.answerBox(gui::Button::Yes);  // the file of the case before is replaced
+        e.EXPORTAREXEC(2);
+        const std::string out = testsupport::commandOutput(
+            "/usr/bin/python3 -c \"import dbfread,sys\n"
+            "[print(repr(r['TOTAL'])) for r in dbfread.DBF(sys.argv[1])]\" " +
+            (root_ / "totales.dbf").string());
+        EXPECT_EQ(out, std::string(c.read) + "\n");
+    }
+}
+
 TEST_F(ReportExports, CancelledOrRefusedFileLeavesTheUsersFile) {
     ReportEngine& e = sales();
     writeBytes(root_ / "ventas.dbf", "mine");
