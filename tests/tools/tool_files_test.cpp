@@ -7,6 +7,7 @@
 // temporaries behind.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -323,6 +325,47 @@ TEST_F(ToolWriters, AKillWhileWritingLeavesTheOldFileOrTheNewAndTheNextRunCleans
 
 // A PDF named at the length limit of a name: its temporary beside it has a short name of its
 // own, so the PDF is written, and an outside reader finds it whole.
+// Run without a login session, a tool that starts Qt says nothing of the runtime folder Qt takes
+// for itself under the temporary folder, unless that folder is wrong: one planted there by
+// another, or open to everyone, is still told.
+TEST_F(ToolWriters, WithoutALoginSessionQtSpeaksOfItsRuntimeFolderOnlyWhenItIsWrong) {
+    const struct passwd* me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    const fs::path tmp = scratch_.path() / "tmp";
+    const fs::path runtime = tmp / (std::string("runtime-") + me->pw_name);
+    const struct {
+        const char* folder;
+        std::function<void()> plant;
+        bool told;
+    } cases[] = {
+        {"not there yet", [] {}, false},
+        {"the tool's own", [] {}, false},  // made by the case before
+        {"planted by another",
+         [&] {
+             fs::remove_all(runtime);
+             fs::create_directories(runtime);
+             // Run as root, the folder goes to another user; run by anyone else, its rights
+             // are opened to everyone, which Qt tells too.
+             if (::getuid() == 0)
+                 ASSERT_EQ(::chown(runtime.c_str(), testsupport::kAnotherUser, 0), 0);
+             else
+                 fs::permissions(runtime, fs::perms::all);
+         },
+         true},
+    };
+    fs::create_directories(tmp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        c.plant();
+        const std::string env =
+            "env -u XDG_RUNTIME_DIR TMPDIR=" + quoted(tmp) + " QT_QPA_PLATFORM=offscreen ";
+        const int raw = std::system((env + command("reportrun", reportrunTo(out_))).c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << said();
+        EXPECT_EQ(said().find("XDG_RUNTIME_DIR"), std::string::npos) << said();
+        EXPECT_EQ(said().find("runtime directory") != std::string::npos, c.told) << said();
+    }
+}
+
 TEST_F(ToolWriters, APdfNamedAtTheLengthLimitIsWritten) {
     const fs::path pdf = out_ / (std::string(250, 'p') + ".pdf");
     ASSERT_EQ(pdf.filename().string().size(), 254u);

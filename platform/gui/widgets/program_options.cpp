@@ -4,7 +4,9 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,27 @@ std::string bytes(const QString& s) {
     return s.toLocal8Bit().toStdString();
 }
 
+QtMessageHandler beforeQuiet = nullptr;
+
+// Run without a login session (cron, ssh, a container), Qt tells in English that it takes a
+// runtime folder of its own under the temporary folder: nothing a person can act on. What it
+// finds wrong with that folder (another owner, rights open to others) still goes out.
+void withoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (beforeQuiet)
+        beforeQuiet(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
 
 os::CommandLine readCommandLine(const os::ProgramInfo& program, int argc, char** argv) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { beforeQuiet = qInstallMessageHandler(withoutRuntimeFolderNotice); });
     QStringList words;
     for (int i = 0; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);

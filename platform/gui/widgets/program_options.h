@@ -2,7 +2,8 @@
 // The command line of a program that starts Qt, read with QCommandLineParser from the same
 // description the Qt-free tools read with getopt_long (platform/os/program_options.h): the same
 // help, version and refusals. It is read before any QApplication is made, so --help and a
-// refused option need no display.
+// refused option need no display. It also keeps Qt's notice that no login session names a
+// runtime folder off the standard error of the program that starts Qt.
 #include "platform/os/program_options.h"
 
 namespace gui {
