@@ -96,15 +96,20 @@ void File::requireWritable() const {
     if (readOnly_) throw IndexError(path_.string() + ": index opened read-only");
 }
 
-void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
+size_t File::readUpTo(uint64_t offset, uint8_t* buf, size_t size) const {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(io_.fd(), buf + done, size - done, off_t(offset + done));
+        const ssize_t n = ::pread(io_.fd(), buf + done, size - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            damaged("cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset));
+        if (n <= 0) break;
         done += size_t(n);
     }
+    return done;
+}
+
+void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
+    if (readUpTo(offset, buf, size) < size)
+        damaged("cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset));
 }
 
 // Through the engine's file layer, so a batch's journal sees every page before it changes.
@@ -607,13 +612,7 @@ void File::endKeptRead(bool served) {
 // one read: while others keep changing the file, nearly every lock finds the counter moved.
 bool File::refresh() {
     uint8_t head[kHeaderPages * kPageSize + kPageSize];
-    size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = ::pread(io_.fd(), head + got, sizeof head - got, off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
+    const size_t got = readUpTo(0, head, sizeof head);
     if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
     if (cache_.trusts(stampOf(head + kHdrFreeList))) return false;
     reload(head, got);

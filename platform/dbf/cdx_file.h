@@ -306,6 +306,8 @@ class File final : public IndexFile, private PageCache::Backing {
     // Whether everything up to `endOffset` lies within the file, measuring it only if needed.
     bool within(uint64_t endOffset) const { return endOffset <= end_ || endOffset <= knownEnd(); }
     uint32_t allocHeader();
+    // Reads what the file holds of the `size` bytes at `offset`: fewer at its end.
+    size_t readUpTo(uint64_t offset, uint8_t* buf, size_t size) const;
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
     const uint8_t* page(uint32_t offset, Heading heading, uint8_t* buf);
