@@ -178,12 +178,9 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
                                                                   : offset + kPageSize - span;
         const uint32_t size = std::min(span, knownEnd() - from);
         if (!ahead_) ahead_ = std::make_unique<uint8_t[]>(span);
-        ssize_t got;
-        do {
-            got = ::pread(io_.fd(), ahead_.get(), size, off_t(from));
-        } while (got < 0 && errno == EINTR);
+        const size_t got = readUpTo(from, ahead_.get(), size);
         aheadAt_ = from;
-        aheadBytes_ = got > 0 ? uint32_t(got) / kPageSize * kPageSize : 0;
+        aheadBytes_ = uint32_t(got) / kPageSize * kPageSize;
         aheadWrites_ = writes_;
         if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     }

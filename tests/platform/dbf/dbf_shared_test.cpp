@@ -169,6 +169,44 @@ class SharedTableTest : public TableTest {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Another program holding one byte of a file with a plain fcntl() lock, as the other
+    // engines lock, from its making until release().
+    class ForeignLock {
+      public:
+        ForeignLock(const std::filesystem::path& f, uint64_t at) {
+            if (pipe(ready_) != 0 || pipe(done_) != 0) throw std::runtime_error("no pipe");
+            holder_ = spawn([&] {
+                const int fd = ::open(f.c_str(), O_RDWR);
+                struct flock fl {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = off_t(at);
+                fl.l_len = 1;
+                if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) throw std::runtime_error("no lock");
+                (void)!write(ready_[1], "r", 1);
+                char x;
+                (void)!read(done_[0], &x, 1);
+            });
+            char x;
+            if (read(ready_[0], &x, 1) != 1) throw std::runtime_error("the lock was not taken");
+        }
+        ~ForeignLock() { release(); }
+        ForeignLock(const ForeignLock&) = delete;
+        ForeignLock& operator=(const ForeignLock&) = delete;
+        void release() {
+            if (holder_ == 0) return;
+            (void)!write(done_[1], "d", 1);
+            EXPECT_EQ(exitStatus(holder_), 0);
+            holder_ = 0;
+            for (int fd : {ready_[0], ready_[1], done_[0], done_[1]})
+                close(fd);
+        }
+
+      private:
+        int ready_[2], done_[2];
+        pid_t holder_ = 0;
+    };
+
     // Every record as Python's dbfread reads it, by record number (its REC field; the one
     // record a stopped append left blank has none and takes the number left over).
     std::map<uint32_t, Row> rows() {
@@ -413,29 +451,12 @@ TEST_F(SharedTableTest, AChangeThatMovesNoKeyDoesNotWaitForTheIndex) {
     };
     const Changer plain = changer("REC"), moving = changer("CNT");
 
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t holder = spawn([&] {
-        const int fd = ::open(file("SHARED.CDX").c_str(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 0x7FFFFFFE;
-        fl.l_len = 1;
-        if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) throw std::runtime_error("no lock");
-        (void)!write(ready[1], "r", 1);
-        char x;
-        (void)!read(done[0], &x, 1);
-    });
-    char x;
-    ASSERT_EQ(read(ready[0], &x, 1), 1);
+    ForeignLock index(file("SHARED.CDX"), 0x7FFFFFFE);
     start(plain);
     EXPECT_EQ(endsWithin(plain.pid, 60000), 0) << "waited for the index's lock";
     start(moving);
     EXPECT_EQ(endsWithin(moving.pid, 200), -2) << "moved a key without the index's lock";
-    (void)!write(done[1], "d", 1);
-    EXPECT_EQ(exitStatus(holder), 0);
+    index.release();
     EXPECT_EQ(exitStatus(moving.pid), 0);
     WorkArea w;
     w.open(table, true);
@@ -443,8 +464,6 @@ TEST_F(SharedTableTest, AChangeThatMovesNoKeyDoesNotWaitForTheIndex) {
     EXPECT_EQ(w.fieldGet("REC").asNumber(), 7);
     EXPECT_EQ(w.fieldGet("CNT").asNumber(), 7);
     EXPECT_EQ(w.damage(2), "");
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
 }
 
 // Another process's appends grow the tag past its root: the reader, which read the tag's header
@@ -662,28 +681,8 @@ TEST_F(SharedTableTest, LocksSitWhereFoxProsSchemePutsThem) {
         }
         if (!c.waits) {
             // Another program holding it with a plain fcntl() lock, as the other engines do.
-            int ready[2], done[2];
-            ASSERT_EQ(pipe(ready), 0);
-            ASSERT_EQ(pipe(done), 0);
-            const pid_t child = spawn([&] {
-                const int fd = ::open(held.c_str(), O_RDWR);
-                struct flock fl {};
-                fl.l_type = F_WRLCK;
-                fl.l_whence = SEEK_SET;
-                fl.l_start = off_t(c.at);
-                fl.l_len = 1;
-                if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) throw std::runtime_error("no lock");
-                (void)!write(ready[1], "r", 1);
-                char x;
-                (void)!read(done[0], &x, 1);
-            });
-            char x;
-            ASSERT_EQ(read(ready[0], &x, 1), 1);
+            ForeignLock other(held, c.at);
             EXPECT_TRUE(c.refused(w)) << "another program's lock";
-            (void)!write(done[1], "d", 1);
-            EXPECT_EQ(exitStatus(child), 0);
-            for (int fd : {ready[0], ready[1], done[0], done[1]})
-                close(fd);
         }
         EXPECT_FALSE(c.refused(w)) << "once nobody holds it";
     }
