@@ -1,5 +1,6 @@
 #include "platform/dbf/cdx_file.h"
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/key_sorter.h"
 #include "platform/dbf/tag_label.h"
 
@@ -345,7 +346,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
 }
 
 std::unique_ptr<File> File::create(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    const int fd = dbf::createFresh(path);
     if (fd < 0) throw IndexError(path.string() + ": cannot create index: " + std::strerror(errno));
     std::unique_ptr<File> f(new File(path, fd, false));
     f->end_ = kHeaderPages * kPageSize;

@@ -77,6 +77,45 @@ int osCodeOf(int err) {
     }
 }
 
+int createFresh(const fs::path& path) {
+    for (int tries = 0; tries < 8; ++tries) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return -1;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+        if (S_ISREG(st.st_mode)) {
+            // What stands there may change between the look and the open: the open follows no
+            // link and waits on no pipe, and what it opened must still be a file.
+            fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                if (::ftruncate(fd, 0) != 0) {
+                    const int err = errno;
+                    ::close(fd);
+                    errno = err;
+                    return -1;
+                }
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                return fd;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            else if (errno != ELOOP && errno != ENOENT && errno != ENXIO)
+                return -1;
+            continue;
+        }
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 File::File(const fs::path& path, Mode mode, const std::string& operation) : path_(path) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -88,11 +127,10 @@ File::File(const fs::path& path, Mode mode, const std::string& operation) : path
             writable_ = true;
             break;
         case Mode::Create:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
             writable_ = true;
             break;
     }
-    fd_ = ::open(path.c_str(), flags, 0666);
+    fd_ = mode == Mode::Create ? createFresh(path) : ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) {
         int err = errno;
         raise(mode == Mode::Create ? kGenCreate : kGenOpen,

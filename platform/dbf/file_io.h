@@ -65,11 +65,18 @@ inline constexpr int kOsLockViolation = 33;
 // Operating-system code of an errno value as callers test for it (2 not found, 5 denied, 32).
 int osCodeOf(int err);
 
+// open(2) of `path` to be written from nothing, read-write: a new file, or a file already of
+// that name cut to nothing. Whoever can write the folder may have put a link or a pipe under a
+// name the engine makes; that entry is removed and a file made in its place, so nothing beyond
+// the folder is written and no open hangs. A descriptor, or -1 with errno set.
+int createFresh(const std::filesystem::path& path);
+
 class File {
   public:
     enum class Mode { ReadOnly, ReadWrite, Create };
     File() = default;
-    // Throws rt::RuntimeError (genCode kGenOpen or kGenCreate, osCode from errno).
+    // Throws rt::RuntimeError (genCode kGenOpen or kGenCreate, osCode from errno). Create opens
+    // through createFresh.
     File(const std::filesystem::path& path, Mode mode, const std::string& operation);
     // Wraps a descriptor this object then owns.
     static File adopt(int fd, std::filesystem::path path);
