@@ -15,6 +15,7 @@
 #include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/runtime/strings.h"
@@ -40,11 +41,9 @@ std::string readAll(std::string_view cFile) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The utility's folder may be open to every user: nothing planted there is written through.
 bool writeAll(std::string_view cFile, std::string_view cText) {
-    std::ofstream out(os::resolve(cFile), std::ios::binary | std::ios::trunc);
-    out << cText;
-    out.close();
-    return static_cast<bool>(out);
+    return os::writeAnew(os::resolve(cFile), cText);
 }
 
 std::string pdfFolder() {
@@ -323,14 +322,21 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
             return false;
         BORRAFICHERO(cDestino);
     }
-    writeAll(folder + "param.ini", ini);
+    if (!writeAll(folder + "param.ini", ini)) {
+        MUESTRAERROR(window_, texts::COMUN("ERROR_GENERANDO_EL_FICHERO",
+                                           os::displayPath(folder + "param.ini")));
+        return false;
+    }
     const std::string utility = signingUtilityPath();
     if (!CONTROLFICHERO(utility)) {
         MUESTRAERROR(window_, texts::COMUN("ERROR_FICHERO_GESTION_FIRMA", ""));
         return false;
     }
     const std::string hola = folder + "hola.txt";
-    writeAll(hola, "");
+    if (!writeAll(hola, "")) {
+        MUESTRAERROR(window_, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(hola)));
+        return false;
+    }
     // A utility that cannot start at all is told at once, not after the ten seconds it would
     // have had to begin.
     if (!signingWaiting.start(os::resolve(utility), {})) {

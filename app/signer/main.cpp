@@ -22,6 +22,7 @@
 #include "app/signer/credentials.h"
 #include "app/signer/pdf_sign.h"
 #include "platform/gui/widgets/program_options.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 
@@ -187,7 +188,9 @@ int main(int argc, char** argv) {
         return os::usageError(kProgram, "no hay param.ini en " + folder.string() +
                                             ": el programa lo escribe antes de arrancar esta "
                                             "utilidad para firmar un PDF.");
-    std::ofstream(folder / "control.fd") << "";
+    // The folder may be open to every user: the signals are made anew, never written through
+    // something planted under their names.
+    os::writeAnew(folder / "control.fd", "");
     int status = 0;
     std::string failure;
     {
@@ -202,7 +205,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!failure.empty()) {
-        std::ofstream(folder / "errorFD.err", std::ios::binary) << failure;
+        os::writeAnew(folder / "errorFD.err", failure);
         status = os::ansiFailure(kProgram, failure);
     }
     fs::remove(folder / "hola.txt", ec);

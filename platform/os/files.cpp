@@ -139,6 +139,15 @@ bool writeInPlace(const fs::path& file, std::string_view bytes) {
     return ::close(fd) == 0 && written;
 }
 
+bool writeAnew(const fs::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(file, ec))) fs::remove(file, ec);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
     if (pattern == "*" || pattern == "*.*") return true;
     if (matchFrom(pattern, name)) return true;

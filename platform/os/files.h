@@ -66,6 +66,12 @@ int openToWrite(const std::filesystem::path& file, int flags);
 // replaceFile's flushes would slow every use. False when it could not be written whole.
 bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 
+// A signal or a file for another program, under a name the program makes itself in a folder
+// others may write: what stands at the name (unless a folder) goes first, and the file is made
+// by this call alone (O_EXCL, no link followed), so nothing planted there leads the write
+// elsewhere. False when it could not be written whole.
+bool writeAnew(const std::filesystem::path& file, std::string_view bytes);
+
 // What replaceFile does with a link at the name it is handed.
 enum class AtLink {
     // A name the person gave (outside the installation it may be a link of theirs): the file

@@ -18,6 +18,7 @@
 #include "tests/merge/merge_test_support.h"
 #include "tests/printing/page_text.h"
 #include "tests/support/command_output.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace merge::testing {
 namespace {
@@ -345,6 +346,37 @@ TEST_F(SigningTest, TheMarkerProtocolsFailures) {
         for (const auto& call : dialogs->calls("box"))
             boxes.push_back(call.text);
         EXPECT_EQ(boxes, c.boxes) << c.name;
+    }
+}
+
+// The folder of the signing utility may be open to every user: param.ini and the start marker
+// planted there as links to another user's files, or to names not there yet, are never written
+// through. The links go, the files are written in their place, and nothing outside changes.
+TEST_F(SigningTest, ParametersAndMarkerPlantedAsLinksLeadNothingOut) {
+    installUtility();
+    const ostest::ScratchFolder outside;
+    scratch.write("destino.pdf", "viejo");
+    for (const char* planted : {"param.ini", "hola.txt"}) {
+        SCOPED_TRACE(planted);
+        dialogs.reset();
+        dialogs = std::make_unique<gui::ScriptedDialogs>();
+        startedUtility.clear();
+        polls = 0;
+        outside.write("victim.txt", "lo que otro usuario guarda");
+        std::error_code ec;
+        fs::remove(outside.path() / "nuevo", ec);
+        fs::remove(pdfFile("param.ini"), ec);
+        fs::remove(pdfFile("hola.txt"), ec);
+        fs::create_symlink(outside.path() / "victim.txt", pdfFile(planted));
+        fs::create_symlink(outside.path() / "nuevo",
+                           pdfFile(std::string(planted) == "param.ini" ? "hola.txt" : "param.ini"));
+        const auto before = testsupport::treeSnapshot(outside.path());
+        auto e = signer({.controlAt = 1, .endAt = 2});
+        EXPECT_TRUE(e->PDFFIRMADIGITAL(windows("origen.pdf"), windows("destino.pdf")));
+        EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+        EXPECT_FALSE(fs::is_symlink(pdfFile("param.ini")));
+        EXPECT_EQ(read(pdfFile("param.ini")).rfind("ORIGENPDF=" + windows("origen.pdf"), 0), 0u);
+        EXPECT_TRUE(dialogs->calls("box").empty());
     }
 }
 

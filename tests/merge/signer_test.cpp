@@ -26,6 +26,7 @@
 #include "tests/merge/minimal_pdf.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/command_output.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace merge::testing {
 namespace {
@@ -199,6 +200,22 @@ TEST_F(SignerTest, FailuresAreWrittenToTheErrorFile) {
         EXPECT_FALSE(fs::exists(native("out.pdf"))) << c.kind;
         fs::remove(native("exten/pdf/errorFD.err"));
     }
+}
+
+// The utility's folder may be open to every user, and its signals can be planted there as links
+// to another user's files once the program has cleared them: the utility makes its signals
+// anew, writes nothing through the links, and still says why it failed.
+TEST_F(SignerTest, SignalsPlantedAsLinksLeadNothingOut) {
+    const ostest::ScratchFolder outside;
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    fs::create_symlink(outside.path() / "victim.txt", native("exten/pdf/control.fd"));
+    fs::create_symlink(outside.path() / "nuevo", native("exten/pdf/errorFD.err"));
+    const auto before = testsupport::treeSnapshot(outside.path());
+    EXPECT_EQ(runUtility(ini("FICHERO", windows("no.pfx"))), 1 << 8);
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    for (const char* signal : {"control.fd", "errorFD.err"})
+        EXPECT_FALSE(fs::is_symlink(native("exten/pdf") / signal)) << signal;
+    EXPECT_NE(read(native("exten/pdf/errorFD.err")).find("no se puede leer"), std::string::npos);
 }
 
 TEST_F(SignerTest, APasswordIsAskedUntilRightAndAWrongOneIsNamed) {
