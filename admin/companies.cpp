@@ -228,6 +228,23 @@ bool companyInUse(int32_t nNumber) {
     return false;
 }
 
+CompanyHold::CompanyHold(const std::string& cFolder) {
+    for (const os::DirEntry& e : os::listDirectory(cFolder + "*.dbf", {.hidden = true})) {
+        dbf::File table;
+        try {
+            table = dbf::File(e.path, dbf::File::Mode::ReadOnly, "OPEN");
+        } catch (const std::exception&) {
+            continue;  // one this user may not read, it cannot hold: the removal decides
+        }
+        if (!table.lockShare(true)) {
+            inUse_ = e.path;
+            tables_.clear();
+            return;
+        }
+        tables_.push_back(std::move(table));
+    }
+}
+
 void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows) {
     const fs::path file = oList.area().fileSpec();
     oList.CLOSE();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/file_io.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/value.h"
 #include "startup/parametros.h"
@@ -166,6 +167,21 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
 // True when the company's folder cannot be renamed now: it is the open company's, or a table
 // in it is held by another open (an exclusive open of it fails).
 bool companyInUse(int32_t nNumber);
+// Every table of a company folder kept from other opens for as long as the hold lives: Linux
+// moves and removes a folder whose tables another program has open, which then writes into
+// files no company holds any more. So a folder is moved or removed only under a hold: one
+// checked and let go proves nothing a moment later. held() is false, and nothing is kept, when
+// a table is open elsewhere; inUse() names the first.
+class CompanyHold {
+  public:
+    explicit CompanyHold(const std::string& cFolder);
+    bool held() const { return inUse_.empty(); }
+    const std::filesystem::path& inUse() const { return inUse_; }
+
+  private:
+    std::vector<dbf::File> tables_;
+    std::filesystem::path inUse_;
+};
 
 // How a renumbering ended. Refused: nothing changed, the company being in use (companyInUse),
 // its folder foreign (common::foreignFolderText, shown by the caller) or a folder of the new

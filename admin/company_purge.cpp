@@ -78,6 +78,15 @@ PurgeResult purgeUnlistedCompanies(const std::vector<int32_t>& listed) {
                                                              rt::cp::utf8ToAnsi(locked.string()))));
             continue;
         }
+        // A program working on the company (it may be opened unlisted) would go on writing
+        // into files removed under it.
+        const CompanyHold hold(GRAIZ + name + "\\");
+        if (!hold.held()) {
+            result.kept.push_back(keptBecause(
+                GRAIZ + name, common::namingFile(texts::FICHEROS("MOTOR_EN_USO"),
+                                                 rt::cp::utf8ToAnsi(hold.inUse().string()))));
+            continue;
+        }
         try {
             removeOutOfSight(root / name);
         } catch (const rt::RuntimeError& e) {

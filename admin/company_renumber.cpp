@@ -16,8 +16,10 @@ using namespace detail;
 
 Renumbered renumberCompany(data::FEMPRESAS& oList, int32_t nOld, int32_t nNew) {
     // Linux renames a folder whose files are open; the suite's programs must not find their
-    // company moved under them.
+    // company moved under them, nor open it while it is copied and removed.
     if (companyInUse(nOld)) return Renumbered::Refused;
+    const CompanyHold hold(companyFolder(nOld));
+    if (!hold.held()) return Renumbered::Refused;
     const fs::path from = nativeFolder(companyFolder(nOld));
     const std::string target = companyFolder(nNew);
     std::error_code ec;

@@ -1,0 +1,238 @@
+// The administration and a program working on the same company, each a process of its own: a
+// company a program has open is neither removed for good nor renumbered under it, a program
+// finds a company being renumbered in use, and what a program wrote is in the company the list
+// names afterwards; a program that ended, or was killed, keeps nothing from the administration.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "admin/companies.h"
+#include "data/jtable.h"
+#include "platform/dbf/file_io.h"
+#include "platform/runtime/settings.h"
+#include "tests/admin/companies_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/test_output.h"
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A child process that stops at the points its work chooses until the test lets it on.
+class Child {
+  public:
+    using Step = std::function<void()>;
+    explicit Child(const std::function<int(const Step&)>& work) {
+        if (::pipe(reached_) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const Step step = [this] {
+                char c = 1;
+                if (::write(reached_[1], &c, 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(9);
+            };
+            int status = 1;
+            try {
+                status = work(step);
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        ::close(reached_[1]);
+        ::close(go_[0]);
+    }
+    ~Child() {
+        if (pid_ > 0 && !ended_) kill();
+        ::close(reached_[0]);
+        ::close(go_[1]);
+    }
+    // True once the child stands at its next point; false when it ended first.
+    bool reached() {
+        char c = 0;
+        return ::read(reached_[0], &c, 1) == 1;
+    }
+    void letOn() {
+        char c = 1;
+        ASSERT_EQ(::write(go_[1], &c, 1), 1);
+    }
+    // The child's exit status; -1 when it did not end by itself.
+    int end() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        end();
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int reached_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    bool ended_ = false;
+};
+
+// The statuses of a program's child: it wrote, or it was told the company's table is in use.
+constexpr int kWrote = 0;
+constexpr int kToldInUse = 2;
+
+// A program on company `number` as the suite's programs work: its tables open for it alone
+// through the registry, a customer appended, then (after the test's step) another one.
+int workOnCompany(int number, const Child::Step& step) {
+    gui::ScriptedDialogs dialogs;
+    dialogs.answerBox(gui::Button::No);  // asked to try the table again: no
+    rt::settings().exclusive = true;
+    data::setCompanyPath(fixtures::companyPath(number));
+    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    auto append = [](const char* name) {
+        data::JTABLE& t = data::GSERVIDORES->N(2);
+        t.APPEND();
+        t.FIELDPUT("NOMBRE", rt::Value(name));
+        t.COMMIT();
+    };
+    try {
+        append("Antes");
+    } catch (...) {
+        // Asked whether to try the table again, as the suite's programs ask.
+        const bool asked =
+            !dialogs.calls().empty() && dialogs.calls()[0].box == gui::BoxKind::Question;
+        return asked ? kToldInUse : 1;
+    }
+    step();
+    append("Despues");
+    data::GSERVIDORES->CERRAR();
+    return kWrote;
+}
+
+// Stops the process before its first change to a file of the given name until the test lets
+// it on.
+class StopBeforeChangeTo : public dbf::FaultLayer {
+  public:
+    StopBeforeChangeTo(std::string name, const Child::Step& step)
+        : name_(rt::lower(name)), step_(step), previous_(dbf::setFaultLayer(this)) {}
+    ~StopBeforeChangeTo() override { dbf::setFaultLayer(previous_); }
+    size_t before(dbf::FileChange change, const fs::path& file, uint64_t, size_t n,
+                  uint64_t) override {
+        if (!stopped_ && rt::lower(file.filename().string()) == name_) {
+            stopped_ = true;
+            step_();
+        }
+        return change == dbf::FileChange::Sync ? 1 : n;
+    }
+
+  private:
+    std::string name_;
+    Child::Step step_;
+    dbf::FaultLayer* previous_;
+    bool stopped_ = false;
+};
+
+class CompanyInUse : public testing::CompaniesTest {
+  protected:
+    void SetUp() override {
+        CompaniesTest::SetUp();
+        fixtures::Company(1).everyTable().make();
+        addCompany(1, "Uno");
+        // The tool speaks through the installation's translations.
+        if (const char* source = std::getenv("SUITE_SOURCE_DIR"))
+            fs::copy_file(fs::path(source) / "resources/trad.trd", root_ / "bin/trad.trd");
+    }
+
+    // The customers' names of a company as an outside reader finds them.
+    std::string customers(int number) {
+        const auto out = dbf::testing::run(
+            "/usr/bin/python3 -c \"import dbfread; print(' '.join("
+            "r['NOMBRE'].rstrip() for r in dbfread.DBF('" +
+            companyFile("Clientes.dbf", number).string() + "')))\" 2>&1");
+        EXPECT_EQ(out.status, 0) << out.output;
+        return out.output;
+    }
+    void expectTablesClean(int number) {
+        for (const fs::directory_entry& f : fs::directory_iterator(companyDir(number)))
+            if (rt::lower(f.path().extension().string()) == ".dbf") {
+                EXPECT_EQ(dbf::testing::dbfcheckProblems(f.path()), "") << f.path();
+            }
+    }
+    dbf::testing::CommandResult companyadmin(const std::string& command) {
+        return dbf::testing::run((testsupport::buildFolder() / "tools/companyadmin").string() +
+                                 " '" + root_.string() + "' " + command + " 2>&1");
+    }
+};
+
+// A deleted company a program still has open (the program opens a company by its folder,
+// listed or not) is kept by the deletion for good, which names the table in use, and the
+// program's work goes on into it; once the program has ended, or was killed, the next
+// deletion removes the folder: nothing it left refuses it.
+TEST_F(CompanyInUse, ADeletedCompanyAProgramHasOpenIsKeptUntilTheProgramEnds) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        fs::copy(companyDir(1), companyDir(4));
+        Child program([](const Child::Step& step) { return workOnCompany(4, step); });
+        ASSERT_TRUE(program.reached());
+        const auto kept = companyadmin("purge");
+        EXPECT_EQ(WEXITSTATUS(kept.status), 1) << kept.output;
+        EXPECT_NE(kept.output.find("Clientes.dbf"), std::string::npos) << kept.output;
+        EXPECT_NE(kept.output.find("en uso"), std::string::npos) << kept.output;
+        ASSERT_TRUE(fs::exists(companyFile("Clientes.dbf", 4)));
+        if (killed) {
+            program.kill();
+            EXPECT_TRUE(fs::exists(companyFile("2.g", 4))) << "the kill leaves the table's mark";
+        } else {
+            program.letOn();
+            EXPECT_EQ(program.end(), kWrote);
+            EXPECT_EQ(customers(4), "Antes Despues\n");
+        }
+        expectTablesClean(4);
+        const auto removed = companyadmin("purge");
+        EXPECT_EQ(WEXITSTATUS(removed.status), 0) << removed.output;
+        EXPECT_FALSE(fs::exists(companyDir(4)));
+    }
+}
+
+// A renumbering holds the company from before its copy until the old folder has gone: a
+// program opening the company once it is copied is told its table is in use and writes
+// nothing, where it would have written into the folder about to be removed. A program that has the
+// company open refuses the renumbering, and once it has ended its customers are in the company
+// under its new number.
+TEST_F(CompanyInUse, ARenumberingAndAProgramOnTheCompanyNeverLoseTheProgramsWork) {
+    {
+        Child renumbering([](const Child::Step& step) {
+            // The company copied under its new number, the list not yet changed.
+            StopBeforeChangeTo stop("Empresas.dbf", step);
+            auto list = openCompanyList();
+            list->GOTOP();
+            return renumberCompany(*list, 1, 5) == Renumbered::Done ? 0 : 3;
+        });
+        ASSERT_TRUE(renumbering.reached());
+        Child program([](const Child::Step& step) { return workOnCompany(1, step); });
+        if (program.reached()) program.letOn();
+        EXPECT_EQ(program.end(), kToldInUse);
+        renumbering.letOn();
+        EXPECT_EQ(renumbering.end(), 0);
+    }
+    EXPECT_FALSE(fs::exists(companyDir(1)));
+    EXPECT_EQ(rows(), (std::vector<Row>{{5, "Uno", "E", false}}));
+    EXPECT_EQ(customers(5), "\n");
+
+    Child program([](const Child::Step& step) { return workOnCompany(5, step); });
+    ASSERT_TRUE(program.reached());
+    const auto refused = companyadmin("renumber 5 6");
+    EXPECT_EQ(WEXITSTATUS(refused.status), 1) << refused.output;
+    EXPECT_NE(refused.output.find("en uso"), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(companyDir(6)));
+    program.letOn();
+    EXPECT_EQ(program.end(), kWrote);
+    const auto renumbered = companyadmin("renumber 5 6");
+    EXPECT_EQ(WEXITSTATUS(renumbered.status), 0) << renumbered.output;
+    EXPECT_EQ(customers(6), "Antes Despues\n");
+    expectTablesClean(6);
+}
+
+}  // namespace
+}  // namespace admin
