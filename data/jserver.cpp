@@ -177,6 +177,11 @@ int JSERVER::FCOUNT() const {
 int JSERVER::FIELDPOS(std::string_view name) const {
     return db_.fieldPos(name);
 }
+int JSERVER::fieldDecimals(int pos) const {
+    if (!db_.used()) return 0;
+    const rt::expr::TypeInfo t = db_.fieldType(pos - 1);
+    return t.type == 'N' ? t.decimals : 0;
+}
 std::string JSERVER::FIELDNAME(int pos) const {
     return db_.fieldName(pos);
 }

@@ -86,6 +86,7 @@ class JSERVER : public TableProtocol {
     bool ISANSI() const;
 
     rt::Value FIELDGET(int pos) const override;
+    int fieldDecimals(int pos) const override;
     rt::Value FIELDGET(std::string_view name) const;
     // Read-only mode: writes nothing and answers nil; otherwise answers the value. A value the
     // table class refuses (see checkFieldWrite) is not stored and throws rt::RuntimeError, as

@@ -229,6 +229,11 @@ int JTABLA::FIELDLEN(const rt::Value& column) const {
     return n == 0 ? 0 : static_cast<int>(struct_[n][3].asInt());
 }
 
+int JTABLA::fieldDecimals(int pos) const {
+    if (pos < 1 || pos > columns_ || typeOf(pos) != 'N') return 0;
+    return static_cast<int>(struct_[static_cast<size_t>(pos)][4].asInt());
+}
+
 char JTABLA::typeOf(int n) const {
     const std::string& t = struct_[static_cast<size_t>(n)][2].asString();
     return t.empty() ? '\0' : t[0];

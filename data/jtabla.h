@@ -77,6 +77,7 @@ class JTABLA : public TableProtocol {
     const rt::Value& DATA() const { return rows_; }
 
     rt::Value FIELDGET(int pos) const override { return FIELDGET(rt::Value(pos)); }
+    int fieldDecimals(int pos) const override;
     rt::Value FIELDGET(const rt::Value& column) const;
     rt::Value SYMFIELDGET(const rt::Symbol& column) const;
     rt::Value FIELDPUT(int pos, const rt::Value& v) override { return FIELDPUT(rt::Value(pos), v); }

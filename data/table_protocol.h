@@ -77,6 +77,9 @@ class TableProtocol {
     // field's blank value. A number out of range throws rt::RuntimeError on disk and answers
     // nil in memory. A damaged table throws rt::RuntimeError.
     virtual rt::Value FIELDGET(int pos) const = 0;
+    // The decimals of numeric field pos (1..FCOUNT()), as many as its numbers' texts in the
+    // record carry; 0 for any other field and for a number out of range. Never throws.
+    virtual int fieldDecimals(int pos) const = 0;
     // Stores v into field pos (1..FCOUNT()) of the current record and returns it. Stores nothing
     // on the phantom record; a table on disk in SOLOLECTURA mode stores nothing and answers nil.
     // On disk a value of the wrong type or a field number out of range throws rt::RuntimeError

@@ -18,8 +18,8 @@ constexpr const char* kSample = "pWHX123IiL";
 
 }  // namespace
 
-std::string textOf(const rt::Value& v) {
-    if (v.isNumeric()) return rt::lTrim(rt::str(v));
+std::string textOf(const rt::Value& v, int decimals) {
+    if (v.isNumeric()) return rt::lTrim(rt::str(v, -1, decimals));
     if (v.isNil()) return std::string();
     return rt::asText(v);
 }

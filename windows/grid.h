@@ -204,7 +204,10 @@ class GridCore {
 };
 
 // A number, date or logical as the grid shows it as text; texts as they are; nil as "".
-std::string textOf(const rt::Value& v);
+// A number has `decimals` decimals when given (a field's value those of its field, as many as
+// the record holds, so a text the grid shows or edits reads back as the stored amount), else
+// the run time's setting.
+std::string textOf(const rt::Value& v, int decimals = -1);
 
 // RGB bytes each darkened by nPercent (0 to 100), with MulDiv's rounding.
 Colour VTDARKCOLOR(Colour nColor, int nPercent);

@@ -126,7 +126,7 @@ void GridEdit::STARTEDIT() {
             if (asked) {
                 text = textOf(*asked);
             } else if (!stored.isNil()) {
-                text = textOf(stored);
+                text = textOf(stored, server()->fieldDecimals(fieldPos));
             } else if (owner) {
                 text = textOf(owner->COLUMNA(field));
             }

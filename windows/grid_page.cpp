@@ -118,11 +118,14 @@ rt::Value GridPage::displayValue(int col) {
     if (kind == kNothing) return rt::Value("");
     const int pos = fieldPos_[col];
     const rt::Value v = pos > 0 ? server()->FIELDGET(pos) : rt::Value();
+    const auto fieldText = [&] {
+        return rt::lTrim(textOf(v, pos > 0 ? server()->fieldDecimals(pos) : -1));
+    };
     switch (kind) {
         case kTrimRight:
             return v.isString() ? rt::Value(rt::rTrim(v.asString())) : v;
         case kNumberText:
-            return rt::lTrim(textOf(v));
+            return fieldText();
         case kAmountBlankZero:
             if (ESCERO3(v.asNumber())) return rt::Value("");
             return rt::lTrim(rt::transform(v, grid_.PICNUMERO));
@@ -135,7 +138,7 @@ rt::Value GridPage::displayValue(int col) {
             return textOf(v);
         case kNumberBlankZero:
             if (v.isNumeric() && v.asNumber() == 0) return rt::Value("");
-            return rt::lTrim(textOf(v));
+            return fieldText();
         case kDateBlankEmpty:
             if (v.isDate() && v.asDate().isEmpty()) return rt::Value("");
             return textOf(v);

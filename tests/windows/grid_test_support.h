@@ -170,6 +170,18 @@ class RecordingOwner : public GridOwner {
     }
 };
 
+// Stores committed values in the table, as a list window does.
+class StoringOwner : public RecordingOwner {
+  public:
+    data::TableProtocol* table = nullptr;
+    void GRIDPONVALOR(const rt::Symbol& g, int64_t nRecno, const rt::Value& f,
+                      const rt::Value& v) override {
+        RecordingOwner::GRIDPONVALOR(g, nRecno, f, v);
+        table->GOTO(nRecno);
+        table->FIELDPUT(table->FIELDPOS(f.asString()), v);
+    }
+};
+
 // Passes every call to a table and counts the ones that can be slow on a large table.
 class CountingTable : public data::TableProtocol {
   public:
@@ -196,6 +208,7 @@ class CountingTable : public data::TableProtocol {
     bool ORDERKEYGOTO(int64_t n) override { return t_.ORDERKEYGOTO(n); }
     int FIELDPOS(std::string_view name) const override { return t_.FIELDPOS(name); }
     int FCOUNT() const override { return t_.FCOUNT(); }
+    int fieldDecimals(int pos) const override { return t_.fieldDecimals(pos); }
     rt::Value FIELDGET(int pos) const override {
         ++fieldGets;
         if (damaged) {

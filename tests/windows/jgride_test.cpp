@@ -32,18 +32,6 @@ fs::path outputDir() {
     return testsupport::testOutputFolder();
 }
 
-// Stores committed values in the table, as a list window does.
-class StoringOwner : public RecordingOwner {
-  public:
-    data::JTABLA* table = nullptr;
-    void GRIDPONVALOR(const rt::Symbol& g, int64_t nRecno, const rt::Value& f,
-                      const rt::Value& v) override {
-        RecordingOwner::GRIDPONVALOR(g, nRecno, f, v);
-        table->GOTO(nRecno);
-        table->FIELDPUT(rt::Value(f.asString()), v);
-    }
-};
-
 class JgrideTest : public GridTest {
   public:
     void SetUp() override {
