@@ -4,6 +4,7 @@
 #include "data_test_support.h"
 #include "platform/os/files.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace data::testing {
 namespace {
@@ -45,6 +46,29 @@ TEST_F(ServidoresTest, AMarkPlantedAsALinkLeadsNothingOutOfTheInstallation) {
     EXPECT_EQ(readFile(outside / "nominas.txt"), "del vecino");
     reg().CERRAR();
     EXPECT_EQ(readFile(outside / "nominas.txt"), "del vecino");
+    std::filesystem::remove_all(outside);
+}
+
+// A table missing from the company folder is brought back from its model: links planted at its
+// names, whether they lead to another user's file or to a name not there yet, lead the model's
+// copy nowhere. They go, the model's files take their places, and what was outside stays.
+TEST_F(ServidoresTest, AMissingTablesNamesPlantedAsLinksLeadTheModelNowhere) {
+    const std::filesystem::path outside = root_.string() + "-fuera";
+    std::filesystem::create_directories(outside);
+    testsupport::writeBytes(outside / "nominas.txt", "del vecino");
+    std::filesystem::create_symlink(outside / "nuevo.dbf", companyFile("Clientes.dbf"));
+    std::filesystem::create_symlink(outside / "nominas.txt", companyFile("Clientes.fpt"));
+    std::filesystem::create_symlink(outside / "nuevo.cdx", companyFile("Clientes.cdx"));
+    const auto before = testsupport::treeSnapshot(outside);
+    JTABLE& t = reg().N(2, 1);
+    EXPECT_TRUE(t.USED());
+    EXPECT_EQ(t.AINDICES()[0].tag, "NUMERO");
+    reg().CERRAR();
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+    for (const char* name : {"Clientes.dbf", "Clientes.fpt", "Clientes.cdx"})
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(companyFile(name))))
+            << name;
     std::filesystem::remove_all(outside);
 }
 
