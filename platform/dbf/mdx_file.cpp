@@ -1,12 +1,7 @@
 #include "platform/dbf/mdx_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -213,15 +208,38 @@ bool Tag::advance(bool forward, bool stepFirst) {
     file_.damaged(tagLabel(info_) + ": walk does not end");
 }
 
+void Tag::forget() {
+    cache_.clear();
+    counts_.clear();
+    path_.clear();
+    atEnd_ = false;
+    visits_ = 0;
+    headerStale_ = true;
+}
+
+uint32_t Tag::root() {
+    if (headerStale_) {
+        auto [info, layout] = file_.readTagHeader(layout_.headerPage, info_.name);
+        if (info.keyType != info_.keyType || layout.keyLength != layout_.keyLength ||
+            layout.itemLength != layout_.itemLength || info.descending != info_.descending ||
+            info.keyExpr != info_.keyExpr || info.forExpr != info_.forExpr)
+            file_.damaged(tagLabel(info_) + ": its key changed while the index was open");
+        layout_ = layout;
+        headerStale_ = false;
+    }
+    return layout_.root;
+}
+
 uint32_t Tag::first() {
-    path_.assign(1, {layout_.root, 0});
+    path_.assign(1, {root(), 0});
     advance(true, false);
     return here();
 }
 
 uint32_t Tag::last() {
-    const Node& root = node(layout_.root);
-    path_.assign(1, {layout_.root, root.leaf ? (root.count ? root.count - 1 : 0) : root.count});
+    const uint32_t top = root();
+    const Node& r = node(top);
+    path_.assign(1, {top, r.leaf ? (r.count ? r.count - 1 : 0) : r.count});
     advance(false, false);
     return here();
 }
@@ -240,7 +258,7 @@ uint32_t Tag::prev() {
 
 void Tag::lowerBound(const uint8_t* key, size_t n, bool after) {
     path_.clear();
-    uint32_t page = layout_.root;
+    uint32_t page = root();
     const int len = layout_.keyLength;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxTreeDepth) file_.damaged(tagLabel(info_) + ": tree too deep");
@@ -306,7 +324,7 @@ uint64_t Tag::subtreeCount(uint32_t page, int depth) {
 }
 
 uint64_t Tag::keyCount() {
-    return subtreeCount(layout_.root, 0);
+    return subtreeCount(root(), 0);
 }
 
 uint64_t Tag::keyNo() {
@@ -324,7 +342,7 @@ uint32_t Tag::gotoKeyNo(uint64_t n) {
     path_.clear();
     atEnd_ = true;
     if (n < 1 || n > keyCount()) return 0;
-    uint32_t page = layout_.root;
+    uint32_t page = root();
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
         const Node& nd = node(page);
         if (nd.leaf) {
@@ -348,12 +366,17 @@ uint32_t Tag::gotoKeyNo(uint64_t n) {
 // ---------------------------------------------------------------------------------------------
 // File
 
-File::File(std::filesystem::path path, int fd, uint64_t size)
-    : path_(std::move(path)), fd_(fd), size_(size) {}
+namespace {
 
-File::~File() {
-    if (fd_ >= 0) ::close(fd_);
-}
+// dBASE's index lock: a writer holds this byte while it changes the file's keys.
+constexpr uint64_t kIndexLockAt = 0xEFFFFFFE;
+
+}  // namespace
+
+File::File(std::filesystem::path path, dbf::File file)
+    : path_(std::move(path)), file_(std::move(file)), size_(file_.size()) {}
+
+File::~File() = default;
 
 void File::damaged(const std::string& what) const {
     throw IndexError(path_.string() + ": damaged MDX index: " + what);
@@ -361,13 +384,8 @@ void File::damaged(const std::string& what) const {
 
 void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
     if (offset + size > size_) damaged("reference past the end of the file");
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd_, buf + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) damaged("cannot read at " + std::to_string(offset));
-        done += size_t(n);
-    }
+    if (file_.readAt(offset, reinterpret_cast<char*>(buf), size) != size)
+        damaged("cannot read at " + std::to_string(offset));
 }
 
 void File::readBlock(uint32_t page, std::vector<uint8_t>& out) const {
@@ -391,19 +409,85 @@ void File::removeTag(std::string_view) {
     throw IndexError(path_.string() + ": an MDX index is read only here");
 }
 
+bool File::lock(bool) {
+    if (!shared_) return false;
+    if (lockDepth_++ > 0) return false;
+    if (!file_.lockRange(kIndexLockAt, 1, true, false)) {
+        lockDepth_ = 0;
+        raise(kGenLock, path_.filename().string() + ": cannot take the index lock", "INDEX", path_,
+              kOsLockViolation);
+    }
+    try {
+        size_ = file_.size();
+        std::vector<uint8_t> h(kHeaderBytes);
+        readAt(0, h.data(), h.size());
+        // The tags the work area holds are these; a file that now lists others (rebuilt,
+        // replaced) cannot be followed.
+        if (tagTable(h) != tagTable_)
+            throw IndexError(path_.string() + ": its tags changed while it was open");
+        for (auto& t : tags_)
+            t->forget();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    return true;
+}
+
+void File::unlock() {
+    if (lockDepth_ == 0 || --lockDepth_ > 0) return;
+    file_.unlockRange(kIndexLockAt, 1);
+}
+
+void File::abandon() {
+    if (lockDepth_ == 0) return;
+    lockDepth_ = 0;
+    file_.unlockRange(kIndexLockAt, 1);
+}
+
+std::vector<uint8_t> File::tagTable(const std::vector<uint8_t>& h) {
+    const size_t used = std::min<size_t>(le16(h.data() + 28), kMaxTags);
+    std::vector<uint8_t> out(2 + used * kTagEntrySize);
+    std::memcpy(out.data(), h.data() + 28, 2);
+    std::memcpy(out.data() + 2, h.data() + kTagTable, used * kTagEntrySize);
+    return out;
+}
+
+std::pair<TagInfo, Tag::Layout> File::readTagHeader(uint32_t headerPage, std::string name) {
+    auto variant = [&](const std::string& what) {
+        throw IndexError(path_.string() + ": unknown MDX variant: " + what);
+    };
+    TagInfo info;
+    info.name = std::move(name);
+    if (headerPage < kHeaderBytes / kPageSize) damaged("tag " + info.name + ": bad header page");
+    uint8_t th[1024];
+    readAt(uint64_t(headerPage) * kPageSize, th, sizeof th);
+    Tag::Layout layout;
+    layout.root = le32(th);
+    layout.headerPage = headerPage;
+    info.keyType = char(th[9]);
+    info.descending = (th[8] & 0x08) != 0;
+    layout.keyLength = le16(th + 12);
+    layout.itemLength = le16(th + 18);
+    info.keyLength = layout.keyLength;
+    info.keyExpr = cString(th + 24, 221);
+    if (th[245]) info.forExpr = cString(th + 762, sizeof th - 762);
+    const bool typeOk = (info.keyType == 'C' && layout.keyLength >= 1 && layout.keyLength <= 240) ||
+                        (info.keyType == 'N' && layout.keyLength == 12) ||
+                        (info.keyType == 'D' && layout.keyLength == 8);
+    if (!typeOk)
+        variant("tag " + info.name + ": key type '" + std::string(1, info.keyType) + "' of " +
+                std::to_string(layout.keyLength) + " bytes");
+    if (layout.itemLength < layout.keyLength + 4 || uint32_t(layout.itemLength) + 12 > blockBytes_)
+        damaged("tag " + info.name + ": key items of " + std::to_string(layout.itemLength) +
+                " bytes");
+    return {std::move(info), layout};
+}
+
 std::unique_ptr<File> File::open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
     // A file the system will not open (no permission, none left) is not a damaged one: the
     // person must not rebuild a good index for it.
-    if (fd < 0)
-        raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
-              path, osCodeOf(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        throw IndexError(path.string() + ": cannot read its size");
-    }
-    std::unique_ptr<File> f(new File(path, fd, uint64_t(st.st_size)));
+    std::unique_ptr<File> f(new File(path, dbf::File(path, dbf::File::Mode::ReadOnly, "OPEN")));
     if (f->size_ < uint64_t(kHeaderBytes)) f->damaged("shorter than its header");
     std::vector<uint8_t> h(kHeaderBytes);
     f->readAt(0, h.data(), h.size());
@@ -419,35 +503,10 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path) {
     if (h[26] != kTagEntrySize) variant("tag entries of " + std::to_string(h[26]) + " bytes");
     const int used = le16(h.data() + 28);
     if (used > kMaxTags) f->damaged(std::to_string(used) + " tags");
+    f->tagTable_ = tagTable(h);
     for (int i = 0; i < used; ++i) {
         const uint8_t* e = h.data() + kTagTable + i * kTagEntrySize;
-        const uint32_t headerPage = le32(e);
-        TagInfo info;
-        info.name = cString(e + 4, 11);
-        if (headerPage < kHeaderBytes / kPageSize)
-            f->damaged("tag " + info.name + ": bad header page");
-        uint8_t th[1024];
-        f->readAt(uint64_t(headerPage) * kPageSize, th, sizeof th);
-        Tag::Layout layout;
-        layout.root = le32(th);
-        info.keyType = char(th[9]);
-        info.descending = (th[8] & 0x08) != 0;
-        layout.keyLength = le16(th + 12);
-        layout.itemLength = le16(th + 18);
-        info.keyLength = layout.keyLength;
-        info.keyExpr = cString(th + 24, 221);
-        if (th[245]) info.forExpr = cString(th + 762, sizeof th - 762);
-        const bool typeOk =
-            (info.keyType == 'C' && layout.keyLength >= 1 && layout.keyLength <= 240) ||
-            (info.keyType == 'N' && layout.keyLength == 12) ||
-            (info.keyType == 'D' && layout.keyLength == 8);
-        if (!typeOk)
-            variant("tag " + info.name + ": key type '" + std::string(1, info.keyType) + "' of " +
-                    std::to_string(layout.keyLength) + " bytes");
-        if (layout.itemLength < layout.keyLength + 4 ||
-            uint32_t(layout.itemLength) + 12 > blockBytes)
-            f->damaged("tag " + info.name + ": key items of " + std::to_string(layout.itemLength) +
-                       " bytes");
+        auto [info, layout] = f->readTagHeader(le32(e), cString(e + 4, 11));
         f->tags_.push_back(std::make_unique<Tag>(*f, std::move(info), layout));
     }
     return f;

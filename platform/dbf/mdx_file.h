@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 
 namespace dbf::mdx {
@@ -33,6 +35,7 @@ class Tag final : public IndexTag {
   public:
     struct Layout {
         uint32_t root = 0;
+        uint32_t headerPage = 0;
         int keyLength = 0;
         int itemLength = 0;
     };
@@ -52,6 +55,10 @@ class Tag final : public IndexTag {
     uint32_t gotoKeyNo(uint64_t n) override;
     void insert(std::string_view key, uint32_t recNo) override;
     void remove(std::string_view key, uint32_t recNo) override;
+
+    // Lets go of every page kept and of the position; the tag's header is read again before
+    // the next walk or search.
+    void forget();
 
   private:
     struct Node {
@@ -73,6 +80,8 @@ class Tag final : public IndexTag {
     uint64_t subtreeCount(uint32_t page, int depth);
     void lowerBound(const uint8_t* key, size_t n, bool after);
     [[noreturn]] void readOnlyError() const;
+    // The root page, from the tag's header read again when forget() dropped it.
+    uint32_t root();
 
     File& file_;
     TagInfo info_;
@@ -82,6 +91,7 @@ class Tag final : public IndexTag {
     std::vector<Step> path_;  // empty: off either end (atEnd_ tells which)
     bool atEnd_ = false;
     uint64_t visits_ = 0;
+    bool headerStale_ = false;
 };
 
 class File final : public IndexFile {
@@ -96,21 +106,35 @@ class File final : public IndexFile {
     IndexTag* buildTag(const TagInfo& info, KeySorter& entries) override;
     void removeTag(std::string_view name) override;
     void flush() override {}
+    void setShared(bool shared) override { shared_ = shared; }
+    // Shared: takes dBASE's index lock for reading and forgets what earlier uses read (so it
+    // is always true: every position is to be found again). Throws IndexError when the file's
+    // tags are no longer the ones it opened with.
+    bool lock(bool write) override;
+    void unlock() override;
+    void abandon() override;
 
     uint32_t blockBytes() const { return blockBytes_; }
     uint32_t pageCount() const { return uint32_t(size_ / kPageSize); }
     void readBlock(uint32_t page, std::vector<uint8_t>& out) const;
     [[noreturn]] void damaged(const std::string& what) const;
+    // The tag whose header page is at `headerPage`, as that page describes it now.
+    std::pair<TagInfo, Tag::Layout> readTagHeader(uint32_t headerPage, std::string name);
 
   private:
-    File(std::filesystem::path path, int fd, uint64_t size);
+    File(std::filesystem::path path, dbf::File file);
     void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
+    // The used entries of the tag table in the header `h`.
+    static std::vector<uint8_t> tagTable(const std::vector<uint8_t>& h);
 
     std::filesystem::path path_;
-    int fd_;
-    uint64_t size_;
+    dbf::File file_;
+    uint64_t size_ = 0;
     uint32_t blockBytes_ = 1024;
     std::vector<std::unique_ptr<Tag>> tags_;
+    std::vector<uint8_t> tagTable_;  // as read at open
+    bool shared_ = false;
+    int lockDepth_ = 0;
 };
 
 }  // namespace dbf::mdx

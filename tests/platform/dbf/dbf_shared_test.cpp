@@ -27,7 +27,9 @@
 namespace dbf {
 namespace {
 
+using testing::exitStatus;
 using testing::readBytes;
+using testing::spawn;
 using testing::TableTest;
 
 constexpr int kProcesses = 3;
@@ -144,29 +146,6 @@ class SharedTableTest : public TableTest {
         w.createOrder("CNT", "CNT");
         w.createOrder("PN", "STR(PROC,3)+NAME");
         w.close();
-    }
-
-    // Runs `body` in a child process; its exit status (0 when it returned).
-    static pid_t spawn(const std::function<void()>& body) {
-        const pid_t child = fork();
-        if (child == 0) {
-            int status = 0;
-            try {
-                body();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                status = 1;
-            } catch (...) {
-                status = 1;
-            }
-            _exit(status);
-        }
-        return child;
-    }
-    static int exitStatus(pid_t child) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Another program holding one byte of a file with a plain fcntl() lock, as the other

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -37,6 +38,30 @@ class TableTest : public ::testing::Test {
 
 using testsupport::readBytes;
 using testsupport::writeBytes;
+
+// Runs `body` in a child process (another program on the same files); exitStatus() waits for
+// it and gives its exit status, 0 when `body` returned.
+inline pid_t spawn(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        int status = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            status = 1;
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    return child;
+}
+inline int exitStatus(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 struct CommandResult {
     int status = -1;
