@@ -20,6 +20,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 
@@ -211,12 +212,21 @@ bool hasCompanyData(const std::string& cFolder) {
     return fs::is_regular_file(os::resolve(cFolder + "param.dbf"), ec);
 }
 
+namespace {
+
+// The process's own open company, by its search path or its parameters.
+bool isOpenCompany(int32_t nNumber) {
+    if (os::sameName(data::companyPath(), companyFolder(nNumber))) return true;
+    return startup::GPARAMETROS &&
+           startup::GPARAMETROS->NUMEMPRESA == static_cast<uint32_t>(nNumber);
+}
+
+}  // namespace
+
 bool companyInUse(int32_t nNumber) {
-    const std::string folder = companyFolder(nNumber);
-    if (os::sameName(data::companyPath(), folder)) return true;
-    if (startup::GPARAMETROS && startup::GPARAMETROS->NUMEMPRESA == static_cast<uint32_t>(nNumber))
-        return true;
-    for (const os::DirEntry& e : os::listDirectory(folder + "*.dbf", {.hidden = true})) {
+    if (isOpenCompany(nNumber)) return true;
+    for (const os::DirEntry& e :
+         os::listDirectory(companyFolder(nNumber) + "*.dbf", {.hidden = true})) {
         dbf::WorkArea probe;
         try {
             probe.open(e.path, false, true);
@@ -228,7 +238,7 @@ bool companyInUse(int32_t nNumber) {
     return false;
 }
 
-CompanyHold::CompanyHold(const std::string& cFolder) {
+CompanyHold::CompanyHold(const std::string& cFolder, bool lExclusive) {
     for (const os::DirEntry& e : os::listDirectory(cFolder + "*.dbf", {.hidden = true})) {
         dbf::File table;
         try {
@@ -236,13 +246,27 @@ CompanyHold::CompanyHold(const std::string& cFolder) {
         } catch (const std::exception&) {
             continue;  // one this user may not read, it cannot hold: the removal decides
         }
-        if (!table.lockShare(true)) {
+        if (!table.lockShare(lExclusive)) {
             inUse_ = e.path;
             tables_.clear();
             return;
         }
         tables_.push_back(std::move(table));
     }
+}
+
+bool holdCopySource(QWidget* oOwner, int32_t nSource, std::optional<CompanyHold>& hold) {
+    hold.reset();
+    if (nSource == 0 || isOpenCompany(nSource)) return true;
+    hold.emplace(companyFolder(nSource), false);
+    if (hold->held()) return true;
+    MUESTRAERROR(oOwner, texts::EMPRESAS("NO_SE_HA_PODIDO_COPIAR_EMPRESA",
+                                         os::displayPath(companyFolder(nSource))) +
+                             "\r\n" +
+                             common::namingFile(texts::FICHEROS("MOTOR_EN_USO"),
+                                                rt::cp::utf8ToAnsi(hold->inUse().string())));
+    hold.reset();
+    return false;
 }
 
 void rewriteCompanyList(data::FEMPRESAS& oList, const std::vector<rt::Value>& aRows) {

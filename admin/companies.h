@@ -170,11 +170,13 @@ bool companyInUse(int32_t nNumber);
 // Every table of a company folder kept from other opens for as long as the hold lives: Linux
 // moves and removes a folder whose tables another program has open, which then writes into
 // files no company holds any more. So a folder is moved or removed only under a hold: one
-// checked and let go proves nothing a moment later. held() is false, and nothing is kept, when
-// a table is open elsewhere; inUse() names the first.
+// checked and let go proves nothing a moment later. A shared hold keeps out only the opens
+// of the programs that write a company (they open its tables for themselves alone), so that
+// the folder can be copied whole. held() is false, and nothing is kept, when a table is open
+// elsewhere in a way the hold excludes; inUse() names the first.
 class CompanyHold {
   public:
-    explicit CompanyHold(const std::string& cFolder);
+    explicit CompanyHold(const std::string& cFolder, bool lExclusive = true);
     bool held() const { return inUse_.empty(); }
     const std::filesystem::path& inUse() const { return inUse_; }
 
@@ -182,6 +184,12 @@ class CompanyHold {
     std::vector<dbf::File> tables_;
     std::filesystem::path inUse_;
 };
+// The company nSource held shared while it is copied into a new company (nothing to hold for
+// the base company, nor for this process's own open company, whose tables it may have open
+// itself and writes in no other thread). When another program has one of its tables open for
+// itself alone, the error box "NO_SE_HA_PODIDO_COPIAR_EMPRESA" names that table in use and
+// nothing is held: false.
+bool holdCopySource(QWidget* oOwner, int32_t nSource, std::optional<CompanyHold>& hold);
 
 // How a renumbering ended. Refused: nothing changed, the company being in use (companyInUse),
 // its folder foreign (common::foreignFolderText, shown by the caller) or a folder of the new

@@ -23,6 +23,9 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
                       int32_t nNumber, rt::Date dDate) {
     const std::string target = companyFolder(nNumber);
     if (!isOwnFolder(oOwner, target)) return false;
+    // Another program writing the source while it is copied would leave the copy torn.
+    std::optional<CompanyHold> hold;
+    if (!holdCopySource(oOwner, nSource, hold)) return false;
     MENSESPERA(oOwner, texts::EMPRESAS("CREANDO", rt::rTrim(cName)), false, 0);
     // Copied, emptied and reindexed out of sight: the company is listed only when whole.
     const std::string staging = stagingFolder(nNumber);

@@ -2,6 +2,7 @@
 #include "admin/company_work.h"
 
 #include <map>
+#include <optional>
 
 #include "common/files.h"
 #include "common/messages.h"
@@ -179,6 +180,8 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
     if (!filter.empty()) oList.SETFILTER(filter);
     const std::string target = companyFolder(kTestCompany);
     if (!isOwnFolder(oOwner, target)) return false;
+    std::optional<CompanyHold> hold;
+    if (!holdCopySource(oOwner, nSource, hold)) return false;
     MENSESPERA(oOwner, texts::EMPRESAS("CREANDO_EMPRESA_PRUEBAS_COPIA_ACTUAL"), false, 0);
 
     // Copied and anonymised out of sight, so no one ever finds a listed 950 holding real

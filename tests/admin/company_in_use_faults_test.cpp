@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -110,8 +111,8 @@ int workOnCompany(int number, const Child::Step& step) {
     return kWrote;
 }
 
-// Stops the process before its first change to a file of the given name until the test lets
-// it on.
+// Stops the process before its first change to a file of the given name (to any file when
+// the name is empty) until the test lets it on.
 class StopBeforeChangeTo : public dbf::FaultLayer {
   public:
     StopBeforeChangeTo(std::string name, const Child::Step& step)
@@ -119,7 +120,7 @@ class StopBeforeChangeTo : public dbf::FaultLayer {
     ~StopBeforeChangeTo() override { dbf::setFaultLayer(previous_); }
     size_t before(dbf::FileChange change, const fs::path& file, uint64_t, size_t n,
                   uint64_t) override {
-        if (!stopped_ && rt::lower(file.filename().string()) == name_) {
+        if (!stopped_ && (name_.empty() || rt::lower(file.filename().string()) == name_)) {
             stopped_ = true;
             step_();
         }
@@ -152,6 +153,32 @@ class CompanyInUse : public testing::CompaniesTest {
             companyFile("Clientes.dbf", number).string() + "')))\" 2>&1");
         EXPECT_EQ(out.status, 0) << out.output;
         return out.output;
+    }
+    // The administration's work on the company list's first row, in a child stopped before
+    // its first change to a file named stopAt (to any file when empty), while a program opens
+    // company 1, which must find it in use; then the work goes on. Whether the work was done.
+    static bool workWhileAProgramOpensCompanyOne(
+        const std::string& stopAt, const std::function<bool(data::FEMPRESAS&)>& work) {
+        Child administration([&](const Child::Step& step) {
+            StopBeforeChangeTo stop(stopAt, step);
+            auto list = openCompanyList();
+            list->GOTOP();
+            return work(*list) ? 0 : 3;
+        });
+        EXPECT_TRUE(administration.reached());
+        Child program([](const Child::Step& step) { return workOnCompany(1, step); });
+        if (program.reached()) program.letOn();
+        EXPECT_EQ(program.end(), kToldInUse);
+        administration.letOn();
+        return administration.end() == 0;
+    }
+    // The names in the installation's root, in order.
+    std::vector<std::string> rootEntries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(root_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     void expectTablesClean(int number) {
         for (const fs::directory_entry& f : fs::directory_iterator(companyDir(number)))
@@ -201,21 +228,10 @@ TEST_F(CompanyInUse, ADeletedCompanyAProgramHasOpenIsKeptUntilTheProgramEnds) {
 // company open refuses the renumbering, and once it has ended its customers are in the company
 // under its new number.
 TEST_F(CompanyInUse, ARenumberingAndAProgramOnTheCompanyNeverLoseTheProgramsWork) {
-    {
-        Child renumbering([](const Child::Step& step) {
-            // The company copied under its new number, the list not yet changed.
-            StopBeforeChangeTo stop("Empresas.dbf", step);
-            auto list = openCompanyList();
-            list->GOTOP();
-            return renumberCompany(*list, 1, 5) == Renumbered::Done ? 0 : 3;
-        });
-        ASSERT_TRUE(renumbering.reached());
-        Child program([](const Child::Step& step) { return workOnCompany(1, step); });
-        if (program.reached()) program.letOn();
-        EXPECT_EQ(program.end(), kToldInUse);
-        renumbering.letOn();
-        EXPECT_EQ(renumbering.end(), 0);
-    }
+    // The company copied under its new number, the list not yet changed.
+    EXPECT_TRUE(workWhileAProgramOpensCompanyOne("Empresas.dbf", [](data::FEMPRESAS& list) {
+        return renumberCompany(list, 1, 5) == Renumbered::Done;
+    }));
     EXPECT_FALSE(fs::exists(companyDir(1)));
     EXPECT_EQ(rows(), (std::vector<Row>{{5, "Uno", "E", false}}));
     EXPECT_EQ(customers(5), "\n");
@@ -232,6 +248,62 @@ TEST_F(CompanyInUse, ARenumberingAndAProgramOnTheCompanyNeverLoseTheProgramsWork
     EXPECT_EQ(WEXITSTATUS(renumbered.status), 0) << renumbered.output;
     EXPECT_EQ(customers(6), "Antes Despues\n");
     expectTablesClean(6);
+}
+
+// A new company copied from one a program has open for itself is refused, naming the table in
+// use, and nothing is made; a program opening the company while it is copied is told it is in
+// use, and the copy holds what the company held. Copied meanwhile, the copy took tables
+// halfway through the program's writing.
+TEST_F(CompanyInUse, ACompanyIsCopiedOnlyWhileNoProgramWritesIt) {
+    openCompany(1);
+    append(2, {{"NOMBRE", rt::Value("Cliente")}});
+    data::GSERVIDORES.reset();
+    data::setCompanyPath("");
+    struct Case {
+        const char* command;
+        int32_t made;
+        std::function<bool(data::FEMPRESAS&)> copy;
+    };
+    const std::vector<Case> cases = {
+        {"copy 1 6 Copia", 6,
+         [](data::FEMPRESAS& list) {
+             return CREANUEVAEMPRESA(nullptr, 1, "Copia", false, false, list, std::nullopt, 6,
+                                     rt::Date());
+         }},
+        {"test-company 1", kTestCompany,
+         [](data::FEMPRESAS& list) { return makeTestCompany(nullptr, list, 1, "E"); }},
+    };
+    const std::vector<Row> listed = rows();
+    const std::vector<std::string> entries = rootEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        {
+            Child program([](const Child::Step& step) { return workOnCompany(1, step); });
+            ASSERT_TRUE(program.reached());
+            const auto refused = companyadmin(c.command);
+            EXPECT_EQ(WEXITSTATUS(refused.status), 1) << refused.output;
+            EXPECT_NE(refused.output.find("Clientes.dbf est"), std::string::npos) << refused.output;
+            EXPECT_EQ(rows(), listed);
+            EXPECT_EQ(rootEntries(), entries);
+            program.letOn();
+            EXPECT_EQ(program.end(), kWrote);
+        }
+        const std::string before = customers(1);
+        EXPECT_TRUE(workWhileAProgramOpensCompanyOne("", c.copy));
+        EXPECT_EQ(customers(1), before);
+        // The test company's names are numbered placeholders: as many as the company's.
+        const std::string copied = customers(c.made);
+        EXPECT_EQ(std::count(copied.begin(), copied.end(), ' '),
+                  std::count(before.begin(), before.end(), ' '));
+        if (c.made != kTestCompany) {
+            EXPECT_EQ(copied, before);
+        }
+        expectTablesClean(c.made);
+        fs::remove_all(companyDir(c.made));
+        for (const char* list : {"Comun/Empresas.dbf", "Comun/Empresas.cdx"})
+            fs::remove(root_ / list);
+        addRow(1, "Uno", "E");
+    }
 }
 
 }  // namespace
