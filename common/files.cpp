@@ -158,6 +158,9 @@ int64_t TAMFICHERO(std::string_view cFile) {
 }
 
 bool COPIAFICHERO(std::string_view cFrom, std::string_view cTo) {
+    // Inside the installation no link planted at the copy's name leads it, or the permissions
+    // given back to a protected copy, to a file elsewhere.
+    if (!os::mayWriteAt(os::resolve(cTo))) return false;
     return ERRORHANDLER(
         [&] {
             int64_t size = TAMFICHERO(cFrom);

@@ -3,6 +3,8 @@
 
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/tree_snapshot.h"
 #include "tests/windows/band_test_support.h"
 #include "windows/band_bar.h"
 #include "windows/band_editor.h"
@@ -82,6 +84,32 @@ TEST_F(BandTables, MissingUserTableIsMadeEmptyFromTheStandardOne) {
     EXPECT_TRUE(std::filesystem::exists(data::tablePath(CLBANDAS::userTable())));
     EXPECT_TRUE(CLBANDAS::LEEBANDASTIPO(CLBANDAS::userTable()).empty());
     EXPECT_EQ(b.ROTULOBANDASUSADAS(), "Ventas");
+}
+
+// The common folder is shared: links planted at the user table's names, to a name outside not
+// there yet and to another user's read-only file, lead neither the copy of the standard table
+// nor a change of permissions out of the folder, and the user table is still made.
+TEST_F(BandTables, LinksPlantedAtTheUserTablesNamesLeadNothingOut) {
+    standard();
+    const std::filesystem::path outside = root_.string() + "-fuera";
+    std::filesystem::create_directories(outside);
+    testsupport::writeBytes(outside / "nominas.txt", "del vecino");
+    std::filesystem::permissions(outside / "nominas.txt", std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    const std::filesystem::path table = data::tablePath(CLBANDAS::userTable());
+    std::filesystem::create_symlink(outside / "bandas.dbf", table);
+    std::filesystem::create_symlink(outside / "nominas.txt",
+                                    std::filesystem::path(table).replace_extension(".fpt"));
+    const auto before = testsupport::treeSnapshot(outside);
+    CLBANDAS b;
+    b.LEEBANDAS("B001");
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+    EXPECT_EQ(std::filesystem::status(outside / "nominas.txt").permissions(),
+              std::filesystem::perms::owner_read);
+    EXPECT_TRUE(CLBANDAS::LEEBANDASTIPO(CLBANDAS::userTable()).empty());
+    EXPECT_FALSE(std::filesystem::is_symlink(table));
+    std::filesystem::permissions(outside / "nominas.txt", std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(BandTables, WithoutAnyTableTheUserTableTakesTheBandLayout) {
