@@ -18,6 +18,7 @@
 #include "platform/gui/colors.h"
 #include "platform/gui/widgets/take_place.h"
 #include "platform/gui/widgets/text.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/window_translation.h"
@@ -379,7 +380,11 @@ void VPDF::CONFTARJETA() {
     const rt::Value answer =
         dialogs::LEEMEMO(this, texts::COMUN("CONFIGURACION_TARJETA_DIGITAL", ""), text);
     if (!answer.isString() || answer.asString().empty()) return;
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << answer.asString();
+    // The utility's folder may be open to every user: a link planted in the file's place is
+    // refused, never written through.
+    if (!os::replaceFileContents(file, answer.asString()))
+        MUESTRAERROR(
+            this, texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(pkcs11ConfigPath())));
 }
 
 void VPDF::GUARDAR(void (PdfOptionsCore::*save)()) {

@@ -17,6 +17,7 @@
 #include "common/registry.h"
 #include "controls/widgets/edit/masked_text.h"
 #include "data/jserver.h"
+#include "dialogs/widgets/input_dialogs.h"
 #include "merge/widgets/mail_clipboard.h"
 #include "merge/widgets/pdf_export.h"
 #include "merge/widgets/pdf_options.h"
@@ -27,6 +28,7 @@
 #include "startup/clll.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/printing/page_text.h"
+#include "tests/support/tree_snapshot.h"
 #include "windows/commands.h"
 
 namespace merge::testing {
@@ -97,6 +99,29 @@ TEST_F(PdfWidgetsTest, OptionsDialogShowsEachCertificateKind) {
         EXPECT_EQ(shown(dialog.firma, "ETIALIAS"), c.alias) << c.name;
         save(dialog, std::string("vpdf-firma-") + c.name + ".png");
     }
+}
+
+// The card's configuration sits in the signing utility's folder, which may be open to every
+// user: a link planted in its place is refused with the file named, and what it leads to stays.
+TEST_F(PdfWidgetsTest, ACardConfigurationPlantedAsALinkIsNotWrittenThrough) {
+    const ostest::ScratchFolder outside;
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    fs::create_directories(native("exten/pdf"));
+    fs::create_symlink(outside.path() / "victim.txt", native("exten/pdf/pkcs11.cfg"));
+    const auto before = testsupport::treeSnapshot(outside.path());
+    VPDF dialog(nullptr);
+    QTimer::singleShot(0, [] {
+        auto* memo = dynamic_cast<dialogs::VJMEMO*>(QApplication::activeModalWidget());
+        ASSERT_NE(memo, nullptr);
+        memo->ODCNOTAS()->setPlainText("name = PKCS11\nlibrary = otra.so");
+        memo->MENUCOMMAND(1);
+    });
+    dialog.CONFTARJETA();
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_TRUE(fs::is_symlink(native("exten/pdf/pkcs11.cfg")));
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"No se ha podido generar el fichero " +
+                                       os::displayPath(pkcs11ConfigPath()) + "."});
 }
 
 TEST_F(PdfWidgetsTest, OptionsDialogRefusesAndThenAnswers) {
