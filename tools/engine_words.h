@@ -4,11 +4,12 @@
 #include <string_view>
 #include <utility>
 
-// The engine words the damage of an index in English, for the developer's log; a person running
-// a tool reads it in Spanish. Longer phrases first, so that a phrase inside one is not
-// translated alone.
+// The engine words the damage of an index, and a table another program holds, in English, for
+// the developer's log; a person running a tool reads it in Spanish. Longer phrases first, so
+// that a phrase inside one is not translated alone.
 inline std::string spanish(std::string text) {
     static const std::pair<const char*, const char*> kPhrases[] = {
+        {"is in use by another", "está en uso por otro usuario o programa"},
         {"damaged index", "índice dañado"},
         {"tag directory key length", "longitud de clave del directorio de etiquetas"},
         {"tag directory", "directorio de etiquetas"},

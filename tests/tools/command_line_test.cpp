@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/work_area.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/os/os_test_support.h"
@@ -170,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kProgram
                              return std::string(info.param.name);
                          });
 
+// A scratch folder holding the demo installation with its models ("demo"), the folder the
+// programs run in ("cwd") and the one their outputs are captured in ("out"); `made` is what
+// laying out the installation said when it failed.
+struct DemoScratch {
+    DemoScratch()
+        : root(folder.path() / "demo"),
+          cwd(folder.path() / "cwd"),
+          captures(folder.path() / "out"),
+          made(testsupport::makeDemoInstallation(root, true)) {
+        fs::create_directories(cwd);
+        fs::create_directories(captures);
+    }
+    const ostest::ScratchFolder folder;
+    const fs::path root, cwd, captures;
+    const std::string made;
+};
+
 // Numbers from a command line are read whole and must lie in their range, companies from 1 to
 // 999: a number that would wrap onto a company or a record in 32 or 64 bits, one followed by
 // letters, a sign or a blank, is refused in Spanish with status 1, and neither the installation
@@ -178,12 +196,9 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, CommandLine, ::testing::ValuesIn(kProgram
 // order a table lacks, is told in Spanish too, never in the engine's English or as a
 // translation key.
 TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
-    const ostest::ScratchFolder folder;
-    const fs::path& scratch = folder.path();
-    const fs::path root = scratch / "demo", cwd = scratch / "cwd", captures = scratch / "out";
-    ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
-    fs::create_directories(cwd);
-    fs::create_directories(captures);
+    const DemoScratch demo;
+    ASSERT_EQ(demo.made, "");
+    const fs::path &root = demo.root, &cwd = demo.cwd, &captures = demo.captures;
     fs::copy_file(buildFolder() / "app/clientesgoldmine", root / "bin/clientesgoldmine");
     const std::string r = "'" + root.string() + "'";
     // Company 2, made anew, follows no chart of accounts: none was ever chosen for it.
@@ -265,6 +280,64 @@ TEST(Refusals, AValueOrFileThatDoesNotFitIsToldInSpanishAndNothingIsWritten) {
         EXPECT_TRUE(fs::is_empty(cwd)) << run;
     }
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+}
+
+// A table another program has open for itself, as the suite's programs open a company's
+// tables: each tool that reads it says in Spanish that the table is in use, never in the
+// engine's English, ends as a failure, and the installation stays as it was. Once the other
+// program has ended, the tool reads it.
+TEST(Refusals, ATableAnotherProgramHasOpenIsToldInUseInSpanish) {
+    const DemoScratch demo;
+    ASSERT_EQ(demo.made, "");
+    const fs::path &scratch = demo.folder.path(), &root = demo.root, &cwd = demo.cwd,
+                   &captures = demo.captures;
+    const fs::path customers = root / "QUB001" / "Clientes.dbf";
+    const auto before = treeSnapshot(root);
+
+    int held[2], done[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::close(done[1]);
+        dbf::WorkArea table;
+        table.open(customers, false, false);
+        char c = 1;
+        if (::write(held[1], &c, 1) != 1) ::_exit(1);
+        while (::read(done[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(held[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(held[0], &c, 1), 1) << "the other program did not open the table";
+
+    const std::string table = "'" + customers.string() + "'";
+    struct Case {
+        const char* program;
+        std::string arguments;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"tools/dbfcheck", table, 2},
+        {"tools/dbfdump", table, 1},
+        {"tools/dbfdump", table + " --tags", 1},
+        {"tools/gridpage", table + " --rows 2", 1},
+        {"tools/reportrun", table + " NOMBRE --png '" + (scratch / "png").string() + "'", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string run = std::string(c.program) + " " + c.arguments;
+        const Outcome o = runIn(cwd, buildFolder() / c.program, c.arguments, captures);
+        expectToldInSpanish(o, run, c.status, "en uso por otro usuario");
+        EXPECT_EQ(o.err.find("in use"), std::string::npos) << run << ": " << o.err;
+    }
+    EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
+
+    ::close(done[1]);
+    ::waitpid(program, nullptr, 0);
+    const Outcome checked = runIn(cwd, buildFolder() / "tools/dbfcheck", table, captures);
+    EXPECT_EQ(checked.status, 0) << checked.err;
 }
 
 // What an administrator meets on the demo, tried as a new user would: a name the tables cannot
