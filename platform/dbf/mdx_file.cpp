@@ -296,7 +296,11 @@ bool Tag::locate(std::string_view key, uint32_t recNo) {
     if (key.size() != size_t(layout_.keyLength)) return false;
     if (seek(key) == 0) return false;
     const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-    for (uint64_t guard = 0; !path_.empty() && guard <= keyCount(); ++guard) {
+    // As many entries as the file's blocks could hold: counting the tag's keys would read every
+    // page of it, and a shared file reads its pages again for each use.
+    const uint64_t most =
+        uint64_t(file_.pageCount()) * file_.blockBytes() / size_t(layout_.itemLength);
+    for (uint64_t guard = 0; !path_.empty() && guard <= most; ++guard) {
         const Node& leaf = node(path_.back().page);
         if (compare(leaf.key(path_.back().index, layout_.keyLength), k, key.size()) != 0)
             return false;
