@@ -25,6 +25,8 @@ constexpr size_t kFirstAhead = 64;
 constexpr size_t kMostAhead = 65536;
 constexpr size_t kAheadBytes = size_t(5) << 19;
 constexpr size_t kAheadEach = 4 + 1 + 2 * 8 + 4;
+// Reads of a shared record that another program keeps rewriting, before it is refused.
+constexpr int kSettleTries = 1000;
 
 // Sorts entries (a number below 2^32 in the high half, anything in the low) by their high half,
 // numbers up to `top`: a few passes of a radix sort, which for the tens of thousands a walk
@@ -117,8 +119,7 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
         return;
     }
     if (shared_) {
-        size_t got = file_.readAt(recordOffset(recNo), out, len);
-        std::memset(out + got, ' ', len - got);
+        readSettled(recNo, out);
         return;
     }
     // One the walk meant to read ahead and the system could not is read alone, and the walk
@@ -140,6 +141,29 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
     }
     fillWindow(recNo);
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+}
+
+// Another program rewriting the record while it is read here may leave half its old bytes and
+// half its new ones in what is read: the system does not keep a read from meeting a write of
+// the same bytes. The record is read again until two reads agree; a record that never settles
+// is refused rather than taken half changed.
+void TableFile::readSettled(uint32_t recNo, char* out) {
+    const size_t len = recordLength();
+    auto readInto = [&](char* to) {
+        const size_t got = file_.readAt(recordOffset(recNo), to, len);
+        std::memset(to + got, ' ', len - got);
+    };
+    readInto(out);
+    settle_.resize(len);
+    for (int tries = 0; tries < kSettleTries; ++tries) {
+        readInto(settle_.data());
+        if (std::memcmp(out, settle_.data(), len) == 0) return;
+        std::memcpy(out, settle_.data(), len);
+    }
+    raise(kGenRead,
+          file_.path().filename().string() + ": record " + std::to_string(recNo) +
+              " keeps changing while it is read",
+          "READ", file_.path());
 }
 
 size_t TableFile::mostAhead(size_t bytes) const {

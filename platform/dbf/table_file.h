@@ -98,6 +98,8 @@ class TableFile {
         return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
     }
     uint32_t countFromFile(uint32_t headerCount);
+    // Shared tables: the record as it stands between other programs' writes.
+    void readSettled(uint32_t recNo, char* out);
     uint64_t appendLockAt() const;
     uint64_t recordLockAt(uint32_t recNo) const;
     // Offset and length of the file lock.
@@ -125,6 +127,7 @@ class TableFile {
     uint32_t diskCount_ = 0;  // records that are in the file
     std::string pending_;     // records diskCount_+1 .. count_
     std::string window_;      // records windowFirst_ .. windowFirst_ + windowCount_ - 1
+    std::string settle_;      // a shared record read again
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
     // Records read ahead for a walk, in the walk's order: their numbers and whether each was

@@ -1,7 +1,8 @@
 // A dBASE IV table with its production index, read shared and read-only while another process
 // changes both, as a contact manager does while its contacts are imported: the reader goes by
-// the index as the other process left it, never by pages it read before, and never reads the
-// index while the other holds dBASE's index lock to change it.
+// the index as the other process left it, never by pages it read before, never reads the index
+// while the other holds dBASE's index lock to change it, and takes a record the other rewrites
+// as it stood before the write or after it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@ namespace dbf {
 namespace {
 
 using testing::exitStatus;
+using testing::readBytes;
 using testing::spawn;
 
 constexpr uint32_t kRecords = 600;  // a tree of two levels
@@ -168,6 +170,43 @@ TEST_F(MdxSharedTest, AReaderNeverReadsTheIndexWhileAWriterHoldsItsLock) {
     close(started[1]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(wrong, 0) << "of " << seeks << " seeks; the first: " << firstWrong;
+}
+
+// The other process rewrites one record whole, again and again, each time in one write; each
+// read of it here gives one version or the other, never the start of one and the end of the
+// other (the system lets a read meet a write of the same bytes halfway).
+TEST_F(MdxSharedTest, ARecordRewrittenWhileReadIsReadWholeOneVersionOrTheOther) {
+    WorkArea reader;
+    reader.open(table, true, true);
+    const size_t length = 1 + 20 + 20;
+    const off_t at = off_t(readBytes(table).find(rt::padR(account(7), 20))) - 1;
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t writer = spawn([&] {
+        const int fd = ::open(table.c_str(), O_RDWR);
+        const std::string versions[2] = {" " + std::string(length - 1, 'X'),
+                                         " " + std::string(length - 1, 'Y')};
+        (void)!write(started[1], "s", 1);
+        for (int i = 0; i < 300000; ++i)
+            if (pwrite(fd, versions[i % 2].data(), length, at) != off_t(length))
+                throw std::runtime_error("cannot write");
+    });
+    char x;
+    ASSERT_EQ(read(started[0], &x, 1), 1);
+    int reads = 0, mixed = 0, status = 0;
+    std::string firstMixed;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        ++reads;
+        reader.goTo(7);
+        const std::string seen = reader.fieldText(1) + reader.fieldText(2);
+        const bool whole = seen == std::string(40, 'X') || seen == std::string(40, 'Y') ||
+                           seen == rt::padR(account(7), 20) + rt::padR(taxNumber(7), 20);
+        if (!whole && mixed++ == 0) firstMixed = seen;
+    }
+    close(started[0]);
+    close(started[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads; the first: " << firstMixed;
 }
 
 }  // namespace
