@@ -1,5 +1,6 @@
 #include "startup/customer_import.h"
 
+#include <chrono>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "data/servidores.h"
 #include "data/table_batch.h"
 #include "data/table_info.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -157,6 +159,31 @@ std::string text(const data::JSERVER& table, std::string_view field) {
     return table.FIELDGET(field).asString();
 }
 
+// Searches of a companion whose record holds another account than its key, and the pause
+// between two of them: long enough for the contact manager to finish writing a change.
+constexpr int kCompanionSearches = 20;
+constexpr std::chrono::milliseconds kCompanionPause{50};
+
+// The companion of an account: false when contact2 has none. The contact manager writes a
+// changed record before its keys, so for a moment a key may lead to a record that now holds
+// another account: that record is not this contact's companion, and taking it would give the
+// contact another's tax number and code. The search is made again while the other program
+// finishes; an index that keeps leading elsewhere is refused.
+bool findCompanion(data::JSERVER& companion, const rt::Value& accountNo, std::string_view file) {
+    const std::string wanted = rt::rTrim(accountNo.asString());
+    for (int search = 1;; ++search) {
+        if (!onFile(kCannotRead, file, [&] { return companion.SEEK(accountNo); })) return false;
+        if (rt::rTrim(text(companion, "ACCOUNTNO")) == wanted) return true;
+        if (search == kCompanionSearches) break;
+        gui::dialogs().pause(kCompanionPause);
+    }
+    throw ImportError("El \xEDndice del fichero " + os::displayPath(file) +
+                      " no lleva al contacto " + wanted +
+                      " sino a otro: el fichero est\xE1 da\xF1"
+                      "ado o lo est\xE1 cambiando otro programa; no se ha importado "
+                      "ning\xFAn cliente.");
+}
+
 bool blank(std::string_view s) {
     return s.find_first_not_of(' ') == std::string_view::npos;
 }
@@ -296,7 +323,7 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
         c.accountText = accountsText.stored(company);
         std::optional<std::string> account;
         const rt::Value accountNo = contacts->FIELDGET("ACCOUNTNO");
-        if (onFile(kCannotRead, companionFile, [&] { return companion->SEEK(accountNo); })) {
+        if (findCompanion(*companion, accountNo, companionFile)) {
             c.nif = text(*companion, "UCIF");
             account = text(*companion, "UCODIGOCLI");
             if (blank(*account)) {

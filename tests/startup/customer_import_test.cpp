@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QPushButton>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "common/arrays.h"
 #include "common/services.h"
@@ -155,6 +158,46 @@ TEST_F(CustomerImport, ImportsTheMarkedContactsWithNewAccounts) {
     ASSERT_TRUE(again.done);
     EXPECT_EQ(again.imported, 0);
     EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 17u);
+}
+
+// The contact manager, in another process, has written two of contact2's records in each
+// other's place and not yet their keys when the import searches them: each contact's key leads
+// to the other's record. The import waits for the writer to finish and, as the index never
+// comes to agree, refuses with nothing written rather than give either contact the other's tax
+// number and code.
+TEST_F(CustomerImport, AKeyLeadingToAnotherContactsRecordIsNotTakenForItsCompanion) {
+    class WriterMeanwhile : public gui::ScriptedDialogs {
+      public:
+        explicit WriterMeanwhile(std::function<void()> write) : write_(std::move(write)) {}
+        void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override {
+            if (text == "Importando clientes ..." && write_) std::exchange(write_, nullptr)();
+            gui::ScriptedDialogs::waitOpen(owner, text, cancel, total);
+        }
+
+      private:
+        std::function<void()> write_;
+    };
+    const std::string before = fileBytes("Clientes.dbf");
+    WriterMeanwhile dialogs([&] {
+        ASSERT_EQ(dbf::testing::exitStatus(dbf::testing::spawn([&] {
+                      const std::string table = dbf::testing::readBytes(files_.contact2);
+                      const size_t header = uint8_t(table[8]) | uint8_t(table[9]) << 8;
+                      const size_t length = uint8_t(table[10]) | uint8_t(table[11]) << 8;
+                      const int fd = ::open(files_.contact2.c_str(), O_WRONLY);
+                      const std::string swapped =
+                          table.substr(header + length, length) + table.substr(header, length);
+                      if (pwrite(fd, swapped.data(), swapped.size(), off_t(header)) !=
+                          off_t(swapped.size()))
+                          throw std::runtime_error("cannot write");
+                  })),
+                  0);
+    });
+    auto result = runImport(files_.contact1);
+    EXPECT_FALSE(result.done);
+    EXPECT_NE(result.error.find("no lleva al contacto"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("contact2.dbf"), std::string::npos) << result.error;
+    EXPECT_EQ(dialogs.numbers("pause").size(), 19u);
+    EXPECT_EQ(fileBytes("Clientes.dbf"), before);
 }
 
 TEST_F(CustomerImport, CompanionFoundWhateverItsLetterCase) {
