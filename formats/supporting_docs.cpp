@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "common/arrays.h"
@@ -165,9 +164,9 @@ void CLJUSTIFICANTES::NUEVO() {
     const std::string prefix0 = company3() + "_" + tipo_ + "_";
     const std::string counterFile = folder() + company3() + "_" + tipo_ + "_Control.num";
     int64_t start_u = 1;
-    if (std::ifstream in(native(counterFile), std::ios::binary); in) {
-        const std::string text(std::istreambuf_iterator<char>(in), {});
-        start_u = static_cast<int64_t>(rt::val(text));
+    // A pipe planted in the shared folder under the counter's name is not waited on.
+    if (const std::optional<std::string> text = os::readRegularFile(native(counterFile))) {
+        start_u = static_cast<int64_t>(rt::val(*text));
         if (start_u > kCounterRestart) start_u = 1;
     }
     const std::filesystem::path dir = native(folder());

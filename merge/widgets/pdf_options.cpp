@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <fstream>
 
 #include "common/messages.h"
 #include "common/texts.h"
@@ -371,11 +370,8 @@ void VPDF::BUSCARPFX() {
 
 void VPDF::CONFTARJETA() {
     const std::filesystem::path file = os::resolve(pkcs11ConfigPath());
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    // A pipe planted in the file's place is not waited on: the configuration reads as empty.
+    std::string text = os::readRegularFile(file).value_or(std::string());
     if (rt::allTrim(text).empty()) text = defaultPkcs11Config();
     const rt::Value answer =
         dialogs::LEEMEMO(this, texts::COMUN("CONFIGURACION_TARJETA_DIGITAL", ""), text);

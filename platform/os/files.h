@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 // by this call alone (O_EXCL, no link followed), so nothing planted there leads the write
 // elsewhere. False when it could not be written whole.
 bool writeAnew(const std::filesystem::path& file, std::string_view bytes);
+
+// The bytes of `file` when it is a regular file, else nothing: a pipe planted under a file's
+// name is never opened to wait for a writer.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 
 // What replaceFile does with a link at the name it is handed.
 enum class AtLink {

@@ -3,6 +3,7 @@
 #include "formats/supporting_docs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "platform/os/paths.h"
@@ -58,6 +59,19 @@ TEST_F(SupportingDocsTest, AddingTakesTheNextFreeRunningNumberCopiesAndOpens) {
     ASSERT_EQ(dialogs_.calls("start").size(), 1u);
     EXPECT_EQ(startup::GPARGEN->VALORCOMANDO("DIRJUSTIFICANTES").back(), '\\');
     EXPECT_EQ(pargen_->saves, 1);
+}
+
+// The documents' folder is shared: a pipe planted in the running number's place does not hang
+// the program. The number is looked for from 1, the document copied, and the pipe left alone.
+TEST_F(SupportingDocsTest, ARunningNumberPlantedAsAPipeIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo((docs() / "007_F_Control.num").c_str(), 0666), 0);
+    CLJUSTIFICANTES j(nullptr, "F", 4);
+    dialogs_.answerFile(mine("report.pdf").string());
+    j.NUEVO();
+    EXPECT_EQ(j.files(), (std::vector<std::string>{"007_F_00001_report.pdf"}));
+    EXPECT_EQ(readBytes(docs() / "007_F_00001_report.pdf"), "contenido report.pdf");
+    EXPECT_EQ(std::filesystem::status(docs() / "007_F_Control.num").type(),
+              std::filesystem::file_type::fifo);
 }
 
 // The chooser answers a native path in the suite's code page, as the file dialog does: a

@@ -1,5 +1,7 @@
 // The PDF options dialog, the mail clipboard dialog and the PDF-capable preview as a person
 // meets them, with the suite's Spanish texts; screenshots go to test-output/pdf.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include "platform/gui/widgets/text.h"
 #include "platform/os/paths.h"
 #include "platform/os/settings_store.h"
+#include "platform/runtime/strings.h"
 #include "printing/page_table.h"
 #include "startup/clll.h"
 #include "tests/merge/merge_test_support.h"
@@ -122,6 +125,25 @@ TEST_F(PdfWidgetsTest, ACardConfigurationPlantedAsALinkIsNotWrittenThrough) {
     EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
               std::vector<std::string>{"No se ha podido generar el fichero " +
                                        os::displayPath(pkcs11ConfigPath()) + "."});
+}
+
+// A pipe planted in the card configuration's place does not hang the program: the editor opens
+// on the default configuration and the save is refused with the file named.
+TEST_F(PdfWidgetsTest, ACardConfigurationPlantedAsAPipeIsNotWaitedOn) {
+    fs::create_directories(native("exten/pdf"));
+    ASSERT_EQ(::mkfifo(native("exten/pdf/pkcs11.cfg").c_str(), 0666), 0);
+    std::string offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* memo = dynamic_cast<dialogs::VJMEMO*>(QApplication::activeModalWidget());
+        ASSERT_NE(memo, nullptr);
+        offered = gui::fromQt(memo->ODCNOTAS()->toPlainText());
+        memo->MENUCOMMAND(1);
+    });
+    VPDF dialog(nullptr);
+    dialog.CONFTARJETA();
+    EXPECT_EQ(offered, rt::strTran(defaultPkcs11Config(), "\r\n", "\n"));
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(fs::status(native("exten/pdf/pkcs11.cfg")).type(), fs::file_type::fifo);
 }
 
 TEST_F(PdfWidgetsTest, OptionsDialogRefusesAndThenAnswers) {
