@@ -110,7 +110,8 @@ std::string CPNUMERO(const rt::Value& x, int nLen, int nDec) {
         text = rt::lTrim(rt::transform(x, picture));
     }
     // A text wider than nLen is kept whole: cutting it would show a different amount.
-    return nLen > 0 ? rt::padL(text, nLen) : text;
+    return text.size() < static_cast<size_t>(nLen) ? rt::padL(text, static_cast<size_t>(nLen))
+                                                   : text;
 }
 
 std::string CPNUMERO0(const rt::Value& x, int nLen, int nDec) {

@@ -1,5 +1,6 @@
 #include "platform/runtime/strings.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -21,8 +22,11 @@ double round(double n, int decimals) {
     const double pow = std::pow(10.0, decimals < 0 ? -decimals : decimals);
     double x = decimals < 0 ? n / pow : n * pow;
     if (std::fabs(x) >= 4503599627370496.0) return n;  // 2^52: no fraction left to round
-    // Half away from zero, tolerant of the binary representation (1.005 -> 1.01, 2.675 -> 2.68).
-    const double eps = std::fabs(x) * 64.0 * DBL_EPSILON;
+    // Half away from zero, tolerant of the binary representation (1.005 -> 1.01, 2.675 -> 2.68):
+    // a few dozen units of the last place, but never more than a hair of the last digit kept.
+    // Past some 3.5e13 units those units reach half a digit, and every whole amount gained one
+    // in its last decimal (5000000000 at four decimals read 5000000000.0001).
+    const double eps = std::min(std::fabs(x) * 64.0 * DBL_EPSILON, 1.0 / 2048);
     x = std::trunc(x + std::copysign(0.5 + eps, x));
     double r = decimals < 0 ? x * pow : x / pow;
     if (r == 0.0) r = 0.0;  // no negative zero

@@ -88,6 +88,8 @@ TEST_F(NumbersTest, CpnumeroGroupsThousandsWithTheUsersSeparators) {
     EXPECT_EQ(CPNUMERO(1234567.5, 15, 2), "   1.234.567,50");
     EXPECT_EQ(CPNUMERO(1234567.5, 0, 2), "1.234.567,50");
     EXPECT_EQ(CPNUMERO(-1234, 0, 0), "-1.234");
+    // Wider than asked for, it stays whole: its last digit is part of the amount.
+    EXPECT_EQ(CPNUMERO(-9999999999.9999, 18, 4), "-9.999.999.999,9999");
     EXPECT_EQ(CPNUMERO(0.0001, 15, 2), std::string(15, ' '));
     EXPECT_EQ(CPNUMERO("12", 6, 2), std::string(6, ' '));
     EXPECT_EQ(CPNUMERO0(0, 15, 2), "0,00");

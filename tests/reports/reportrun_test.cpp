@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "platform/dbf/work_area.h"
+#include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/reports/reports_test_support.h"
 #include "tests/support/another_user.h"
@@ -94,6 +95,48 @@ TEST_F(ReportRun, ExportsHoldTheRecordsAmountsWhateverTheColumnsWidth) {
                                        "print([r['TOTAL'] for r in dbfread.DBF(sys.argv[2])])\" '" +
                                        data.string() + "' '" + totals.string() + "'"),
             records);
+    }
+#endif
+}
+
+// Amounts as wide as their fields hold, at two and four decimals: the table and the report's
+// data export hold the texts they were given, each last decimal as it was, as dbfread reads
+// them.
+TEST_F(ReportRun, WideAmountsKeepTheirLastDecimalInTheTableAndTheExport) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    const std::filesystem::path table = root_ / "ANCHOS.DBF";
+    dbf::WorkArea::create(table, {{"PRECIO", 'N', 16, 4}, {"IMPORTE", 'N', 16, 2}});
+    const std::pair<const char*, const char*> rows[] = {{"5000000000.0000", "500000000000.00"},
+                                                        {"-9999999999.9999", "-99999999999.99"},
+                                                        {"3518437208.8832", "351843720888.32"},
+                                                        {"0.0001", "-0.01"}};
+    std::string texts;
+    {
+        dbf::WorkArea w;
+        w.open(table, false);
+        for (const auto& [price, amount] : rows) {
+            w.append();
+            w.fieldPut(1, rt::Value(rt::val(price)));
+            w.fieldPut(2, rt::Value(rt::val(amount)));
+            texts += std::string(price) + " " + amount + "\n";
+        }
+        w.close();
+    }
+    const std::filesystem::path data = root_ / "datos.dbf";
+    const dbf::testing::CommandResult r =
+        dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                          "' PRECIO,IMPORTE --export-dbf '" + data.string() + "' 2>&1");
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    for (const std::filesystem::path& file : {table, data}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(
+            testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                       "for r in dbfread.DBF(sys.argv[1], raw=True):\n"
+                                       "    print(*(v.decode().strip() for v in r.values()))\" '" +
+                                       file.string() + "'"),
+            texts);
     }
 #endif
 }

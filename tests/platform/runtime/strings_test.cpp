@@ -106,6 +106,20 @@ TEST_F(StringsTest, RoundHalfAwayFromZero) {
     EXPECT_EQ(round(166.386 * 6.01, 0), 1000);
     EXPECT_EQ(round(1000 / 166.386, 2), 6.01);
     EXPECT_EQ(round(2.4999, 0), 2);
+    // Amounts as wide as a field holds keep their last decimal, and their halves still round up.
+    struct Wide {
+        double n;
+        int decimals;
+        double rounded;
+    };
+    const Wide wide[] = {
+        {5000000000.0, 4, 5000000000.0},         {-9999999999.9999, 4, -9999999999.9999},
+        {3518437208.8832, 4, 3518437208.8832},   {500000000000.0, 2, 500000000000.0},
+        {-999999999999.99, 2, -999999999999.99}, {99999999999999.98, 2, 99999999999999.98},
+        {123456789012.345, 2, 123456789012.35},  {-123456789012.345, 2, -123456789012.35},
+        {12345678901.23449, 2, 12345678901.23}};
+    for (const Wide& w : wide)
+        EXPECT_EQ(round(w.n, w.decimals), w.rounded) << fixedText(w.n, 6);
 }
 
 TEST_F(StringsTest, NumberTexts) {
