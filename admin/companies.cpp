@@ -255,6 +255,16 @@ CompanyHold::CompanyHold(const std::string& cFolder, bool lExclusive) {
     }
 }
 
+std::string trashDeletedCompanyData(const std::string& cFolder) {
+    const std::string refusal = texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA");
+    const CompanyHold hold(cFolder);
+    if (!hold.held())
+        return refusal + "\r\n" +
+               common::namingFile(texts::FICHEROS("MOTOR_EN_USO"),
+                                  rt::cp::utf8ToAnsi(hold.inUse().string()));
+    return BORRADIRECTORIOWIN(cFolder.substr(0, cFolder.size() - 1)) ? "" : refusal;
+}
+
 bool holdCopySource(QWidget* oOwner, int32_t nSource, std::optional<CompanyHold>& hold) {
     hold.reset();
     if (nSource == 0 || isOpenCompany(nSource)) return true;

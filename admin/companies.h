@@ -191,6 +191,12 @@ class CompanyHold {
 // nothing is held: false.
 bool holdCopySource(QWidget* oOwner, int32_t nSource, std::optional<CompanyHold>& hold);
 
+// Sends the data of a deleted company (cFolder, Windows form ending in "\") to the trash
+// before another company takes its number, unless a program has one of its tables open, which
+// would go on writing into the trash. "" when it went, else what the person is told:
+// "NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA" and the table in use when that is why.
+std::string trashDeletedCompanyData(const std::string& cFolder);
+
 // How a renumbering ended. Refused: nothing changed, the company being in use (companyInUse),
 // its folder foreign (common::foreignFolderText, shown by the caller) or a folder of the new
 // name there (try later). CopyFailed: nothing changed, the copy having failed and said why (a

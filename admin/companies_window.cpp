@@ -30,10 +30,6 @@ std::string symbolName(const rt::Value& v) {
     return rt::upper(v.asString());
 }
 
-std::string withoutBackslash(const std::string& folder) {
-    return folder.substr(0, folder.size() - 1);
-}
-
 std::string currencyName(bool euros) {
     if (!startup::GPARGEN) return std::string();
     return euros ? startup::GPARGEN->MONEDA2 : startup::GPARGEN->MONEDA0;
@@ -472,8 +468,8 @@ void CompaniesCore::CAMBIONUMERO() {
             return;
         }
         MENSESPERA(owner, texts::EMPRESAS("BORRANDO_DATOS_ANTIGUOS"), false, 0);
-        if (!BORRADIRECTORIOWIN(withoutBackslash(target))) {
-            MUESTRAERROR(owner, texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
+        if (const std::string refusal = trashDeletedCompanyData(target); !refusal.empty()) {
+            MUESTRAERROR(owner, refusal);
             FINMENSESPERA();
             unlock();
             return;

@@ -236,9 +236,11 @@ int run(const Command& c, const os::ProgramArguments& args) {
             return 1;
         if (admin::hasCompanyData(target)) {
             if (!args.has("replace")) return fail(texts::EMPRESAS("HAY_DATOS_EN_BORRADA"));
-            if (admin::companyInUse(from) ||
-                !BORRADIRECTORIOWIN(target.substr(0, target.size() - 1)))
+            if (admin::companyInUse(from))
                 return fail(texts::EMPRESAS("NO_SE_HAN_PODIDO_ELIMINAR_DATOS_EMPRESA_BORRADA"));
+            if (const std::string refusal = admin::trashDeletedCompanyData(target);
+                !refusal.empty())
+                return fail(refusal);
         }
         switch (admin::renumberCompany(*list, from, to)) {
             case admin::Renumbered::Done:

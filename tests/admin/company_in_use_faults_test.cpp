@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "admin/companies.h"
 #include "data/jtable.h"
@@ -172,6 +173,32 @@ class CompanyInUse : public testing::CompaniesTest {
         administration.letOn();
         return administration.end() == 0;
     }
+    // A program stopped halfway through its work on company `number` while the tool runs
+    // `command`, which must be refused saying `says`; the program, to be let on.
+    std::unique_ptr<Child> refusedWhileAProgramWorksOn(int number, const std::string& command,
+                                                       const std::string& says) {
+        auto program = std::make_unique<Child>(
+            [number](const Child::Step& step) { return workOnCompany(number, step); });
+        EXPECT_TRUE(program->reached());
+        const auto refused = companyadmin(command);
+        EXPECT_EQ(WEXITSTATUS(refused.status), 1) << command << ": " << refused.output;
+        EXPECT_NE(refused.output.find(says), std::string::npos)
+            << command << ": " << refused.output;
+        return program;
+    }
+    // Lets the program end its work on company `number`, whose customers are then `names`
+    // and whose tables check clean.
+    void letEnd(Child& program, int number, const std::string& names) {
+        program.letOn();
+        EXPECT_EQ(program.end(), kWrote);
+        EXPECT_EQ(customers(number), names);
+        expectTablesClean(number);
+    }
+    // The tool's command, which must succeed.
+    void expectDone(const std::string& command) {
+        const auto done = companyadmin(command);
+        EXPECT_EQ(WEXITSTATUS(done.status), 0) << command << ": " << done.output;
+    }
     // The names in the installation's root, in order.
     std::vector<std::string> rootEntries() const {
         std::vector<std::string> names;
@@ -200,33 +227,26 @@ TEST_F(CompanyInUse, ADeletedCompanyAProgramHasOpenIsKeptUntilTheProgramEnds) {
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "killed" : "ended");
         fs::copy(companyDir(1), companyDir(4));
-        Child program([](const Child::Step& step) { return workOnCompany(4, step); });
-        ASSERT_TRUE(program.reached());
-        const auto kept = companyadmin("purge");
-        EXPECT_EQ(WEXITSTATUS(kept.status), 1) << kept.output;
-        EXPECT_NE(kept.output.find("Clientes.dbf"), std::string::npos) << kept.output;
-        EXPECT_NE(kept.output.find("en uso"), std::string::npos) << kept.output;
+        const auto program = refusedWhileAProgramWorksOn(4, "purge", "Clientes.dbf est");
         ASSERT_TRUE(fs::exists(companyFile("Clientes.dbf", 4)));
         if (killed) {
-            program.kill();
+            program->kill();
             EXPECT_TRUE(fs::exists(companyFile("2.g", 4))) << "the kill leaves the table's mark";
+            expectTablesClean(4);
         } else {
-            program.letOn();
-            EXPECT_EQ(program.end(), kWrote);
-            EXPECT_EQ(customers(4), "Antes Despues\n");
+            letEnd(*program, 4, "Antes Despues\n");
         }
-        expectTablesClean(4);
-        const auto removed = companyadmin("purge");
-        EXPECT_EQ(WEXITSTATUS(removed.status), 0) << removed.output;
+        expectDone("purge");
         EXPECT_FALSE(fs::exists(companyDir(4)));
     }
 }
 
 // A renumbering holds the company from before its copy until the old folder has gone: a
 // program opening the company once it is copied is told its table is in use and writes
-// nothing, where it would have written into the folder about to be removed. A program that has the
-// company open refuses the renumbering, and once it has ended its customers are in the company
-// under its new number.
+// nothing, where it would have written into the folder about to be removed. A program that has
+// the company open refuses the renumbering, and once it has ended its customers are in the
+// company under its new number; a deleted company's data the renumbering would replace is kept
+// while a program has it open.
 TEST_F(CompanyInUse, ARenumberingAndAProgramOnTheCompanyNeverLoseTheProgramsWork) {
     // The company copied under its new number, the list not yet changed.
     EXPECT_TRUE(workWhileAProgramOpensCompanyOne("Empresas.dbf", [](data::FEMPRESAS& list) {
@@ -236,18 +256,23 @@ TEST_F(CompanyInUse, ARenumberingAndAProgramOnTheCompanyNeverLoseTheProgramsWork
     EXPECT_EQ(rows(), (std::vector<Row>{{5, "Uno", "E", false}}));
     EXPECT_EQ(customers(5), "\n");
 
-    Child program([](const Child::Step& step) { return workOnCompany(5, step); });
-    ASSERT_TRUE(program.reached());
-    const auto refused = companyadmin("renumber 5 6");
-    EXPECT_EQ(WEXITSTATUS(refused.status), 1) << refused.output;
-    EXPECT_NE(refused.output.find("en uso"), std::string::npos) << refused.output;
+    const auto program = refusedWhileAProgramWorksOn(5, "renumber 5 6", "en uso");
     EXPECT_FALSE(fs::exists(companyDir(6)));
-    program.letOn();
-    EXPECT_EQ(program.end(), kWrote);
-    const auto renumbered = companyadmin("renumber 5 6");
-    EXPECT_EQ(WEXITSTATUS(renumbered.status), 0) << renumbered.output;
+    program->letOn();
+    EXPECT_EQ(program->end(), kWrote);
+    expectDone("renumber 5 6");
     EXPECT_EQ(customers(6), "Antes Despues\n");
     expectTablesClean(6);
+
+    // The data of a deleted company under the new number goes to the trash only once no
+    // program has it open.
+    fs::copy(companyDir(6), companyDir(7));
+    const auto onDeleted =
+        refusedWhileAProgramWorksOn(7, "renumber 6 7 --replace", "Clientes.dbf est");
+    EXPECT_EQ(rows(), (std::vector<Row>{{6, "Uno", "E", false}}));
+    letEnd(*onDeleted, 7, "Antes Despues Antes Despues\n");
+    expectDone("renumber 6 7 --replace");
+    EXPECT_EQ(customers(7), "Antes Despues\n");
 }
 
 // A new company copied from one a program has open for itself is refused, naming the table in
@@ -278,15 +303,11 @@ TEST_F(CompanyInUse, ACompanyIsCopiedOnlyWhileNoProgramWritesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         {
-            Child program([](const Child::Step& step) { return workOnCompany(1, step); });
-            ASSERT_TRUE(program.reached());
-            const auto refused = companyadmin(c.command);
-            EXPECT_EQ(WEXITSTATUS(refused.status), 1) << refused.output;
-            EXPECT_NE(refused.output.find("Clientes.dbf est"), std::string::npos) << refused.output;
+            const auto program = refusedWhileAProgramWorksOn(1, c.command, "Clientes.dbf est");
             EXPECT_EQ(rows(), listed);
             EXPECT_EQ(rootEntries(), entries);
-            program.letOn();
-            EXPECT_EQ(program.end(), kWrote);
+            program->letOn();
+            EXPECT_EQ(program->end(), kWrote);
         }
         const std::string before = customers(1);
         EXPECT_TRUE(workWhileAProgramOpensCompanyOne("", c.copy));
