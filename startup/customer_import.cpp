@@ -307,9 +307,13 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
 
     std::vector<LongCode> longCodes;
     int64_t ordinal = 0;
+    // The contact manager may give a contact the walk has passed a key further on: the walk
+    // then comes to its record again, which must not make it two customers.
+    std::unordered_set<int64_t> walked;
     onFile(kCannotRead, contactFile, [&] { contacts->GOTOP(); });
     for (; !onFile(kCannotRead, contactFile, [&] { return contacts->EOF_(); });
          onFile(kCannotRead, contactFile, [&] { contacts->SKIP(1); })) {
+        if (!walked.insert(contacts->RECNO()).second) continue;
         ++ordinal;
         const std::string company = rt::padR(text(*contacts, "COMPANY"), kNameWidth);
         const std::string dosName = T(company);

@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -198,6 +199,56 @@ TEST_F(CustomerImport, AKeyLeadingToAnotherContactsRecordIsNotTakenForItsCompani
     EXPECT_NE(result.error.find("contact2.dbf"), std::string::npos) << result.error;
     EXPECT_EQ(dialogs.numbers("pause").size(), 19u);
     EXPECT_EQ(fileBytes("Clientes.dbf"), before);
+}
+
+// While the import walks the contacts, the contact manager gives a contact already walked an
+// account that sorts after all others, rewriting both files (here while the import waits for
+// it to finish a change of contact2): the walk comes to that contact's record again, and it is
+// still imported once.
+TEST_F(CustomerImport, AContactWhoseKeyMovesAheadOfTheWalkIsImportedOnce) {
+    class WriterMeanwhile : public gui::ScriptedDialogs {
+      public:
+        std::function<void()> atImport, atPause;
+        void waitOpen(QWidget* owner, std::string_view text, bool cancel, int32_t total) override {
+            if (text == "Importando clientes ..." && atImport) std::exchange(atImport, nullptr)();
+            gui::ScriptedDialogs::waitOpen(owner, text, cancel, total);
+        }
+        void pause(std::chrono::milliseconds duration) override {
+            if (atPause) std::exchange(atPause, nullptr)();
+            gui::ScriptedDialogs::pause(duration);
+        }
+    } dialogs;
+    auto inAnotherProcess = [](const std::function<void()>& write) {
+        ASSERT_EQ(dbf::testing::exitStatus(dbf::testing::spawn(write)), 0);
+    };
+    // Companions 3 and 4 change places first, so the walk waits at A0003, after A0001.
+    dialogs.atImport = [&] {
+        inAnotherProcess([&] {
+            const std::string table = dbf::testing::readBytes(files_.contact2);
+            const size_t header = uint8_t(table[8]) | uint8_t(table[9]) << 8;
+            const size_t length = uint8_t(table[10]) | uint8_t(table[11]) << 8;
+            const int fd = ::open(files_.contact2.c_str(), O_WRONLY);
+            const std::string swapped = table.substr(header + 3 * length, length) +
+                                        table.substr(header + 2 * length, length);
+            if (pwrite(fd, swapped.data(), swapped.size(), off_t(header + 2 * length)) !=
+                off_t(swapped.size()))
+                throw std::runtime_error("cannot write");
+        });
+    };
+    dialogs.atPause = [&] {
+        inAnotherProcess([&] {
+            auto contacts = fixtures::demoContacts();
+            contacts.front().accountNo = "A9999";
+            fixtures::writeGoldMine(files_.contact1.parent_path(), contacts);
+        });
+    };
+    auto result = runImport(files_.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(result.imported, 15);
+    const auto names = rows("Clientes", {"NOMBRE"});
+    EXPECT_EQ(std::count(names.begin(), names.end(), rt::cp::utf8ToAnsi("Panadería Muñoz S.L.")),
+              1);
+    EXPECT_TRUE(dialogs.atPause == nullptr) << "the walk never waited";
 }
 
 TEST_F(CustomerImport, CompanionFoundWhateverItsLetterCase) {
