@@ -36,9 +36,9 @@ bool exists(std::string_view cFile) {
     return fs::exists(os::resolve(cFile), ec);
 }
 
+// A pipe planted under the name is not waited on: it reads as nothing.
 std::string readAll(std::string_view cFile) {
-    std::ifstream in(os::resolve(cFile), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return os::readRegularFile(os::resolve(cFile)).value_or(std::string());
 }
 
 // The utility's folder may be open to every user: nothing planted there is written through.

@@ -3,6 +3,8 @@
 // own, and the whole road through the real generator to a PDF that poppler reads.
 #include "merge/pdf_export.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -378,6 +380,22 @@ TEST_F(SigningTest, ParametersAndMarkerPlantedAsLinksLeadNothingOut) {
         EXPECT_EQ(read(pdfFile("param.ini")).rfind("ORIGENPDF=" + windows("origen.pdf"), 0), 0u);
         EXPECT_TRUE(dialogs->calls("box").empty());
     }
+}
+
+// An error file planted as a pipe while the utility runs does not hang the program: signing
+// ends as failed, the pipe is left where it is.
+TEST_F(SigningTest, AnErrorFilePlantedAsAPipeIsNotWaitedOn) {
+    installUtility();
+    auto e = signer({.controlAt = 1});
+    e->signingWaiting.pause = [this](std::chrono::milliseconds) {
+        if (++polls == 1) scratch.write("exten/pdf/control.fd", "");
+        if (polls != 2) return;
+        ASSERT_EQ(::mkfifo(pdfFile("errorFD.err").c_str(), 0666), 0);
+        fs::remove(pdfFile("hola.txt"));
+    };
+    EXPECT_FALSE(e->PDFFIRMADIGITAL(windows("origen.pdf"), windows("destino.pdf")));
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error), std::vector<std::string>{"ERROR_AL_FIRMAR "});
+    EXPECT_EQ(fs::status(pdfFile("errorFD.err")).type(), fs::file_type::fifo);
 }
 
 TEST_F(SigningTest, AnAlteredUtilityIsNotStarted) {
