@@ -166,9 +166,10 @@ int SettingsStore::save() {
 int SettingsStore::change(const std::function<int()>& step) {
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    // The store file itself is replaced by each save, so the lock lives on a file of its own.
+    // The store file itself is replaced by each save, so the lock lives on a file of its own,
+    // made in a folder others may write: a link planted at its name is not followed.
     const fs::path lockFile = fs::path(file_).concat(".lock");
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = openToWrite(lockFile, O_RDWR | O_CREAT);
     if (fd < 0) return kRegAccessDenied;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }

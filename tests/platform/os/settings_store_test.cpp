@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "os_test_support.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -115,6 +118,30 @@ TEST_F(SettingsStoreTest, TwoProcessesChangingDifferentValuesAtOnceKeepBoth) {
                 ++kept;
         }
     EXPECT_EQ(kept, kProcesses * kValues);
+}
+
+// The lock beside the installation's settings is a file the program makes itself: a link planted
+// at its name in the shared folder leads nothing out of the installation, and the settings are
+// then refused as with a link at the settings themselves.
+TEST(SettingsStoreLock, ALinkPlantedAtTheLocksNameLeadsNothingOutOfTheInstallation) {
+    ostest::ScratchFolder scratch;
+    static std::filesystem::path root;
+    root = scratch.path() / "suite";
+    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
+    struct Reset {
+        ~Reset() { os::setInstallationRoot(nullptr); }
+    } reset;
+    const std::filesystem::path elsewhere = scratch.path() / "elsewhere";
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_directories(elsewhere);
+    scratch.write("elsewhere/kept.txt", "someone else's");
+    std::filesystem::create_symlink(elsewhere / "made.lock", root / "bin/registry.ini.lock");
+    const auto before = testsupport::treeSnapshot(elsewhere);
+
+    EXPECT_NE(SettingsStore(root / "bin/registry.ini").createKey("HKEY_CURRENT_USER\\Software"),
+              os::kRegOk);
+    EXPECT_EQ(testsupport::treeSnapshot(elsewhere), before);
+    EXPECT_FALSE(std::filesystem::exists(root / "bin/registry.ini"));
 }
 
 }  // namespace
