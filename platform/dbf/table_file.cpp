@@ -146,7 +146,10 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
 // Another program rewriting the record while it is read here may leave half its old bytes and
 // half its new ones in what is read: the system does not keep a read from meeting a write of
 // the same bytes. The record is read again until two reads agree; a record that never settles
-// is refused rather than taken half changed.
+// is refused rather than taken half changed. Two reads that agree rule out a write met in
+// passing, not a writer stopped halfway through its copy (preempted, its processor paused),
+// which leaves the same half-written bytes to every read: only the record's lock keeps that
+// out, and readers read unlocked.
 void TableFile::readSettled(uint32_t recNo, char* out) {
     const size_t len = recordLength();
     auto readInto = [&](char* to) {
