@@ -96,6 +96,8 @@ TEST_F(GridTest, ANumberCellShowsAndKeepsTheDecimalsOfItsRecord) {
             QApplication::processEvents();
             ASSERT_EQ(grid->textEditor(), nullptr);
         }
+        // For a person to see the amounts whole in their columns.
+        EXPECT_TRUE(window.grab().save(QString::fromStdString((dir / "importes.png").string())));
         table.CLOSE();
     }
     std::string script =
