@@ -243,9 +243,27 @@ bool isReadOnly(const fs::path& file) {
 }
 
 bool makeWritable(const fs::path& file) {
+    // The permission goes to what stands at the name, never through a link: one planted in a
+    // folder others may write would hand it to a file the link leads to (another person's, or
+    // one of this user's they protected on purpose). The file is held open from its check to
+    // its change so nothing put in its place meanwhile gets the permission either; Linux has no
+    // fchmod for such a descriptor, but changes the file it names through /proc.
+    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return false;
-    return ::chmod(file.c_str(), st.st_mode | S_IWUSR) == 0;
+    bool done = false;
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+        } else {
+            const std::string held = "/proc/self/fd/" + std::to_string(fd);
+            done = ::chmod(held.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+        }
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return done;
 }
 
 namespace {

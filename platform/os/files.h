@@ -126,7 +126,8 @@ bool replaceFileContents(const std::filesystem::path& file, std::string_view byt
 
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);
-// Gives the owner write permission back; true on success.
+// Gives the owner write permission back; true on success. A link at the name is refused
+// (ELOOP), never followed.
 bool makeWritable(const std::filesystem::path& file);
 
 }  // namespace os

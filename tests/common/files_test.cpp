@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/platform/os/os_test_support.h"
+#include "tests/support/another_user.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,57 @@ TEST_F(Files, FoldersAndAttributes) {
     EXPECT_TRUE(ESSOLOLECTURA(dir + "f.txt"));
     EXPECT_TRUE(QUITAATRIBUTOS(dir + "f.txt"));
     EXPECT_FALSE(ESSOLOLECTURA(dir + "f.txt"));
+}
+
+// A folder the program's user may read but not write, where someone else planted a link to
+// that user's own read-only note: a deletion, a copy or a removal of protection at the link's
+// name fails, and their retries never make the note writable or write it.
+TEST_F(Files, ALinkPlantedWhereTheUserMayNotDeleteGivesNoWritePermissionThroughIt) {
+    using testsupport::kAnotherUser;
+    if (::getuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const fs::path shared = scratch.native() / "compartida", own = scratch.native() / "propia";
+    fs::permissions(scratch.native(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+    fs::create_directories(shared);  // the planter's, which the user may only read
+    fs::create_directories(own);
+    ASSERT_EQ(::chown(own.c_str(), kAnotherUser, kAnotherUser), 0);
+    const fs::path note = own / "nota.txt";
+    scratch.write("origen.txt", "otra cosa");
+    fs::create_symlink(note, shared / "nota.txt");
+    const std::string planted = dir + "compartida\\nota.txt";
+    struct Case {
+        const char* name;
+        std::function<bool()> work;
+    } const cases[] = {
+        {"BORRAFICHERO", [&] { return BORRAFICHERO(planted); }},
+        {"QUITAATRIBUTOS", [&] { return QUITAATRIBUTOS(planted); }},
+        {"COPIAFICHERO", [&] { return COPIAFICHERO(dir + "origen.txt", planted); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(note);
+        scratch.write("propia/nota.txt", "solo mia");
+        ASSERT_EQ(::chown(note.c_str(), kAnotherUser, kAnotherUser), 0);
+        ASSERT_EQ(::chmod(note.c_str(), 0444), 0);
+        EXPECT_EQ(testsupport::runAsAnotherUser([&] { return c.work() ? 1 : 0; }), 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(note.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(scratch.read("propia/nota.txt"), "solo mia");
+        EXPECT_TRUE(fs::is_symlink(shared / "nota.txt"));
+    }
+    // A file of the user's own in a folder they may write is still unprotected and deleted.
+    scratch.write("propia/otra.txt", "x");
+    ASSERT_EQ(::chown((own / "otra.txt").c_str(), kAnotherUser, kAnotherUser), 0);
+    ::chmod((own / "otra.txt").c_str(), 0444);
+    const std::string other = dir + "propia\\otra.txt";
+    EXPECT_EQ(testsupport::runAsAnotherUser([&] {
+                  const bool unprotected = QUITAATRIBUTOS(other) && !ESSOLOLECTURA(other);
+                  return unprotected && BORRAFICHERO(other) ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(own / "otra.txt"));
 }
 
 TEST_F(Files, SpecialFoldersMapToXdgPlaces) {
