@@ -85,10 +85,10 @@ bool findRow(data::FEMPRESAS& list, int32_t n) {
     return false;
 }
 
-std::vector<int32_t> listedNumbers() {
+std::vector<int32_t> listedNumbers(data::FEMPRESAS& list) {
     std::vector<int32_t> numbers;
-    for (const admin::ListedCompany& c : admin::listCompanies())
-        numbers.push_back(c.number);
+    for (list.GOTOP(); !list.EOF_(); list.SKIP())
+        numbers.push_back(static_cast<int32_t>(list.get("NUMERO").asInt()));
     return numbers;
 }
 
@@ -170,12 +170,15 @@ int run(const Command& c, const os::ProgramArguments& args) {
         return fail("La empresa " + std::to_string(number) +
                     " no est\xE1 en la lista de empresas.");
     };
+    // The list is held from here to the end of the command, so another administration
+    // started meanwhile is refused at it: one that went on would take this run's half-made or
+    // half-removed folders for what a killed run left, and remove them under it.
+    auto list = admin::openCompanyList();
     // Before any number is judged taken or any folder purged: what a killed run left.
-    for (const std::string& done : admin::clearInterruptedWork(listedNumbers()))
+    for (const std::string& done : admin::clearInterruptedWork(listedNumbers(*list)))
         fail(done);
 
     if (c.name == "create") {
-        auto list = admin::openCompanyList();
         if (!acceptable(*list, n[0], c.text)) return 1;
         return admin::CREANUEVAEMPRESA(nullptr, 0, c.text, false, false, *list,
                                        !args.has("pesetas"), n[0], rt::Date())
@@ -184,7 +187,6 @@ int run(const Command& c, const os::ProgramArguments& args) {
     }
     if (c.name == "copy") {
         const bool empty = args.has("empty") || args.has("empty-partial");
-        auto list = admin::openCompanyList();
         if (!findRow(*list, n[0])) return noCompany(n[0]);
         if (!acceptable(*list, n[1], c.text)) return 1;
         return admin::CREANUEVAEMPRESA(nullptr, n[0], c.text, empty, !args.has("empty-partial"),
@@ -201,14 +203,12 @@ int run(const Command& c, const os::ProgramArguments& args) {
     if (c.name == "test-company") {
         if (n[0] == admin::kTestCompany)
             return fail("La empresa 950 es la propia empresa de pruebas.");
-        auto list = admin::openCompanyList();
         if (!findRow(*list, n[0])) return noCompany(n[0]);
         const std::string currency = list->get("MONEDA").asString();
         return admin::makeTestCompany(nullptr, *list, n[0], currency) ? 0 : 1;
     }
     if (c.name == "recover") {
-        const std::vector<int32_t> deleted = admin::unlistedCompanyFolders(listedNumbers());
-        auto list = admin::openCompanyList();
+        const std::vector<int32_t> deleted = admin::unlistedCompanyFolders(listedNumbers(*list));
         if (std::find(deleted.begin(), deleted.end(), n[0]) == deleted.end()) {
             if (deleted.empty()) return fail(texts::EMPRESAS("NO_HAY_NINGUNA_EMPRESA_RECUPERABLE"));
             std::string those;
@@ -225,7 +225,6 @@ int run(const Command& c, const os::ProgramArguments& args) {
     if (c.name == "renumber") {
         const int32_t from = n[0], to = n[1];
         if (to > 949) return fail(texts::EMPRESAS("EL_NUMERO_EMPRESA_NO_PUEDE_EXCEDER_949"));
-        auto list = admin::openCompanyList();
         if (findRow(*list, to))
             return fail(
                 texts::EMPRESAS("NUMERO_YA_USADO", rt::rTrim(list->get("NOMBRE").asString())));
@@ -252,7 +251,7 @@ int run(const Command& c, const os::ProgramArguments& args) {
         }
         return 1;
     }
-    const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers());
+    const admin::PurgeResult purged = admin::purgeUnlistedCompanies(listedNumbers(*list));
     for (const std::string& removed : purged.removed)
         std::cout << rt::cp::ansiToUtf8(os::displayPath(removed)) << "\n";
     for (const std::string& kept : purged.kept)

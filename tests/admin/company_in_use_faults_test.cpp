@@ -18,6 +18,7 @@
 #include "platform/runtime/settings.h"
 #include "tests/admin/companies_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/stopped_program.h"
 #include "tests/support/test_output.h"
 
 namespace admin {
@@ -325,6 +326,34 @@ TEST_F(CompanyInUse, ACompanyIsCopiedOnlyWhileNoProgramWritesIt) {
             fs::remove(root_ / list);
         addRow(1, "Uno", "E");
     }
+}
+
+// A deletion for good holds the company list while it removes a deleted company's folder: an
+// administration started meanwhile is refused at the list and leaves the folder being removed
+// alone, where it took it for what a killed run left and removed it under the deletion, which
+// then said it had kept a folder that was gone.
+TEST_F(CompanyInUse, AnAdministrationStartedDuringADeletionForGoodLeavesItsFolderAlone) {
+    fs::copy(companyDir(1), companyDir(4));
+    const std::vector<Row> listed = rows();
+    // The tool's deletion for good, stopped once the folder is out of sight, before its first
+    // table is removed.
+    testsupport::StoppedProgram purge(testsupport::buildFolder() / "tools/companyadmin",
+                                      {root_.string(), "purge"}, "Clientes.dbf");
+    ASSERT_TRUE(purge.stopped()) << purge.output();
+    ASSERT_TRUE(fs::exists(root_ / ".QUB004.borrar" / "Clientes.dbf"));
+    const std::vector<std::string> entries = rootEntries();
+    const auto refused = companyadmin("copy 1 5 Cinco");
+    EXPECT_EQ(WEXITSTATUS(refused.status), 1) << refused.output;
+    EXPECT_NE(refused.output.find("Empresas.dbf"), std::string::npos) << refused.output;
+    EXPECT_TRUE(fs::exists(root_ / ".QUB004.borrar" / "Clientes.dbf"));
+    EXPECT_EQ(rootEntries(), entries);
+    EXPECT_EQ(purge.end(), 0) << purge.output();
+    EXPECT_FALSE(fs::exists(root_ / ".QUB004.borrar"));
+    EXPECT_FALSE(fs::exists(companyDir(4)));
+    EXPECT_FALSE(fs::exists(companyDir(5)));
+    EXPECT_EQ(rows(), listed);
+    expectDone("copy 1 5 Cinco");
+    EXPECT_EQ(customers(5), customers(1));
 }
 
 }  // namespace
