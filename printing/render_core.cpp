@@ -1,5 +1,6 @@
 #include "printing/render_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,6 +43,43 @@ bool isFigure(std::string_view text) {
             return false;
     }
     return digit;
+}
+
+// Where the amount a word begins with ends, blanks before it skipped: a figure followed in the
+// word only by what holds no digit, such as the currency written after it ("1.234,56€", "10%").
+// 0 for any other word.
+size_t amountEnd(std::string_view word) {
+    const size_t first = word.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    size_t end = first;
+    while (end < word.size()) {
+        const char c = word[end];
+        if ((c >= '0' && c <= '9') || c == '.' || c == ',' ||
+            (end == first && (c == '-' || c == '+' || c == '('))) {
+            ++end;
+        } else {
+            if (c == ')') ++end;
+            break;
+        }
+    }
+    if (!isFigure(word.substr(first, end - first))) return 0;
+    return word.find_first_of("0123456789", end) == std::string_view::npos ? end : 0;
+}
+
+// `kept`, the start of `full` cut to fit its box, with the digits kept of an amount the cut went
+// through turned into the overflow mark: what is left of the amount would read as another one.
+// True when it marked.
+bool markCutAmount(std::string& kept, std::string_view full) {
+    const size_t k = kept.size();
+    if (k == 0 || k >= full.size() || kept.back() == ' ' || full[k] == ' ') return false;
+    const size_t blank = kept.find_last_of(' ');
+    const size_t start = blank == std::string::npos ? 0 : blank + 1;
+    const size_t end = full.find(' ', start);
+    const size_t figure =
+        amountEnd(full.substr(start, end == std::string_view::npos ? end : end - start));
+    if (k >= start + figure) return false;
+    std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start), kept.end(), '*');
+    return true;
 }
 
 }  // namespace
@@ -303,11 +341,16 @@ int32_t RenderCore::drawParagraph(std::string_view cText, int32_t y, int32_t x, 
                 w = TAM(prefix);
             }
             if (w > nWidth) return 1;  // one character wider than the line: abandoned
+            // An amount is never shared between lines: what the line holds of it is the
+            // overflow mark, and only what follows the amount goes on.
+            const size_t rest = markCutAmount(prefix, word) ? amountEnd(word) : prefix.size();
+            for (w = TAM(prefix); w > nWidth && prefix.size() > 1; w = TAM(prefix))
+                prefix.pop_back();
             pieces.push_back({prefix, w});
-            word = word.substr(prefix.size());
+            word = word.substr(rest);
             w = TAM(word);
         }
-        pieces.push_back({word, w});
+        if (!word.empty()) pieces.push_back({word, w});
     }
 
     // Lines, greedy: a piece that does not fit after the running width starts a new line.
@@ -353,9 +396,18 @@ void RenderCore::drawLineOfText(std::string_view cText, int32_t y, int32_t x, in
             t = TAM(text);
         }
     }
-    while (t > nWidth && text.find_first_not_of(' ') != std::string::npos) {
-        text.pop_back();
+    const std::string whole = text;
+    const auto cut = [&] {
+        while (t > nWidth && text.find_first_not_of(' ') != std::string::npos) {
+            text.pop_back();
+            t = TAM(text);
+        }
+    };
+    cut();
+    // The overflow mark may be wider than the digits it stands for.
+    if (markCutAmount(text, whole)) {
         t = TAM(text);
+        cut();
     }
     unsigned flags = 0;
     switch (nAlign) {
