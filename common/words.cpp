@@ -34,11 +34,14 @@ void AmountSpeller::MIRAGENERO(bool lEuro) {
 
 std::string AmountSpeller::CVALOR(double nValue, bool lEuro) {
     MIRAGENERO(lEuro);
+    // With cents, the amount is first taken to the cent, so that 1,995 reads "Dos euros" as
+    // it prints 2,00, never with a hundred cents.
+    const double value = lEuro ? rt::round(nValue, 2) : nValue;
     // Zero and negative amounts have no words; the test also refuses NaN and infinities.
-    if (!(nValue > 0 && nValue < kFirstUnwritable)) return "";
-    const double whole = std::trunc(nValue);
+    if (!(value > 0 && value < kFirstUnwritable)) return "";
+    const double whole = std::trunc(value);
     const auto integer = static_cast<int64_t>(whole);
-    const auto cents = static_cast<int64_t>(rt::round((nValue - whole) * 100, 0));
+    const auto cents = static_cast<int64_t>(rt::round((value - whole) * 100, 0));
     const int64_t millions = integer / 1000000;
     const int64_t rest = integer - millions * 1000000;
     const int64_t thousands = rest / 1000;

@@ -61,6 +61,13 @@ TEST_F(WordsTest, SpanishAmounts) {
         {999999999, false,
          "Novecientas noventa y nueve millones novecientas noventa y nueve mil novecientas "
          "noventa y nueve pesetas"},
+        {1.995, true, "Dos euros"},
+        {0.995, true, "Un euro"},
+        {999.999, true, "Mil euros"},
+        {2.675, true, "Dos euros con sesenta y ocho c\xE9ntimos"},
+        {0.125, true, "Trece c\xE9ntimos"},
+        {0.004, true, ""},
+        {999999999.996, true, ""},
         {0, true, ""},
         {-5, true, ""},
         {-0.5, true, ""},
@@ -88,6 +95,7 @@ TEST_F(WordsTest, CatalanAmounts) {
         {0.01, true, "Un c\xE8ntim"},
         {3.02, true, "Tres euros amb dos c\xE8ntims"},
         {200000, false, "Dos-cents mil pessetes"},
+        {1.995, true, "Dos euros"},
         {0, true, ""},
     };
     MONEDAS("pessetes", "euros", 166.386);

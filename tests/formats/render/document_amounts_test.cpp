@@ -39,7 +39,8 @@ const std::vector<dbf::FieldDef> kLines = {{"REF", 'C', 4, 0},
                                            {"IMPORTE", 'N', 16, 2}};
 
 // A document window's answers: each amount as the suite shows one, with its field's decimals and
-// thousands marks, blank for zero; the variable TOTAL is the sum of IMPORTE.
+// thousands marks, blank for zero; the variable TOTAL is the sum of IMPORTE, PRECIO the last
+// line's.
 class LinesDocument : public SheetOwner {
   public:
     explicit LinesDocument(const std::filesystem::path& table) { lines_.open(table, true, true); }
@@ -51,6 +52,12 @@ class LinesDocument : public SheetOwner {
         return values;
     }
     rt::Value FMVARIABLE(const std::string& cName) override {
+        if (cName == "PRECIO") {
+            lines_.goBottom();
+            const std::string price = text("PRECIO", lines_.fieldGet("PRECIO"));
+            lines_.goTop();
+            return rt::Value(price);
+        }
         if (cName != "TOTAL") return rt::Value(std::string());
         double total = 0;
         for (lines_.goTop(); !lines_.eof(); lines_.skip())
@@ -104,7 +111,9 @@ class DocumentAmountsTest : public testing::FormatsTest {
     void SetUp() override {
         FormatsTest::SetUp();
         texts_.set("FORM", "ERROR", "?");
+        texts_.set("VARIOS", "CENTIMO", "c\xE9ntimo");
         PONSEPARADORES(",");
+        MONEDAS("pesetas", "euros", 166.386);
         startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
         startup::GPARAMETROS->DECIMALES = 2;
         startup::GPARGEN = std::make_unique<startup::RPARGEN>();
@@ -132,7 +141,7 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
             {0, 0, 0, 0},
             {999999.999, 99999999.9999, 99.99, 999999999999.99},
             {-0.001, 2.675, 12.5, -999999999.99},
-            {2, 1.005, 0, 2.01}};
+            {2, 1.995, 0, 3.99}};
         for (size_t i = 0; i < rows.size(); ++i) {
             w.append();
             w.fieldPut("REF", rt::Value("L" + std::to_string(i + 1)));
@@ -178,6 +187,7 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
         testing::sheetLine("TEXTO", "TOTAL|40|2|10|2|6|1|1|1|0|0|A") +
         testing::sheetLine("VARIABLE", "TOTAL|40|33|14|1|6|1|1|1|0|0|A") +
         testing::sheetLine("VARIABLE", "TOTAL|42|49|7|1|6|1|1|2|0|0|S") +
+        testing::sheetLine("VARIABLE", "PRECIO|46|2|60|2|6|1|1|1|0|0|F") +
         "APFILA=10\r\nAPSALTO=3\r\nAPNUMERO=10\r\n";
     LinesDocument document(table);
     std::vector<CLAPUFORM> fields;
@@ -244,12 +254,16 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
         marked += overflowMark(narrow);
     }
     EXPECT_GT(marked, 0u);
+    // The last unit price in words, as it prints: 1,9950 is two euros, not a hundred cents.
+    EXPECT_EQ(record["L7"].at(1), "1,9950");
+    EXPECT_NE(testsupport::pdfText(words).find("Dos euros"), std::string::npos);
+    EXPECT_EQ(testsupport::pdfText(words).find("cien"), std::string::npos);
     // The words the PDF holds for one line, checked above, hold every line.
     EXPECT_NE(testsupport::pdfText(words).find("L7"), std::string::npos);
 
-    // The preview, at every zoom, shows each amount whole or as the overflow mark, as the paper
-    // does. (Whether a box holds an amount is measured with the screen's fonts at that zoom, so
-    // the mark may stand where the paper has room, and the other way round.)
+    // The preview, at every zoom, shows each amount whole (the mark holds no digit), as the
+    // paper does. (Whether a box holds an amount is measured with the screen's fonts at that zoom,
+    // so the mark may stand where the paper has room, and the other way round.)
     std::set<std::string> shown = {"TOTAL", "\u20AC"};
     for (const auto& [ref, fields] : record) {
         shown.insert(ref);
@@ -274,9 +288,12 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
         view.paintOn(canvas);
         painter.end();
         const std::vector<std::string> previewed = wordsOf(canvas.texts);
-        for (const std::string& w : previewed)
-            EXPECT_TRUE(shown.contains(w) || overflowMark(w)) << w;
-        for (const char* ref : {"L1", "L7", "TOTAL"})
+        for (const std::string& w : previewed) {
+            if (w.find_first_of("0123456789") != std::string::npos) {
+                EXPECT_TRUE(shown.contains(w)) << w;
+            }
+        }
+        for (const char* ref : {"L1", "L7", "TOTAL", "Dos"})
             EXPECT_NE(std::find(previewed.begin(), previewed.end(), ref), previewed.end()) << ref;
     }
 }
