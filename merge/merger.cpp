@@ -192,7 +192,8 @@ void BASEFUSION::FINAL() {
 }
 
 void BASEFUSION::ERROR(std::string_view cTexto) {
-    os::writeInPlace(os::resolve(mergeErrorFile()), cTexto);
+    // Written anew, never through what someone else left at the name in the shared folder.
+    os::writeAnew(os::resolve(mergeErrorFile()), cTexto);
 }
 
 void BASEFUSION::BUSCARCLAVE(std::string_view cClave) {

@@ -2,9 +2,7 @@
 // a window.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +17,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/headless_dialogs.h"
 #include "platform/gui/widgets/program_options.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error.h"
@@ -47,9 +46,20 @@ int mergeKeyFile(const fs::path& keyFile) {
     BORRAFICHERO(merge::mergeErrorFile());
     merge::CLFUSIONFICHERO file(os::toWindows(keyFile));
     merge::FUSIONARTXTRTFHTM(nullptr, file);
-    std::ifstream error(os::resolve(merge::mergeErrorFile()), std::ios::binary);
-    if (!error) return 0;
-    std::cerr << rt::cp::ansiToUtf8(std::string(std::istreambuf_iterator<char>(error), {})) << "\n";
+    const fs::path errorFile = os::resolve(merge::mergeErrorFile());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(errorFile, ec))) return 0;
+    // Someone else's pipe or link at the name, which this user may not remove from a shared
+    // folder, hides whether the merge wrote an error there.
+    const std::optional<std::string> error = fs::is_regular_file(fs::symlink_status(errorFile, ec))
+                                                 ? os::readRegularFile(errorFile)
+                                                 : std::nullopt;
+    if (!error) {
+        std::cerr << "mergerun: " << errorFile.string()
+                  << " no es un fichero que se pueda leer: no se sabe si la fusión tuvo errores.\n";
+        return 1;
+    }
+    std::cerr << rt::cp::ansiToUtf8(*error) << "\n";
     return 1;
 }
 

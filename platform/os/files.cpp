@@ -133,9 +133,12 @@ int openToWrite(const fs::path& file, int flags) {
 }
 
 bool writeInPlace(const fs::path& file, std::string_view bytes) {
-    const int fd = openToWrite(file, O_WRONLY | O_CREAT | O_TRUNC);
+    // Opened without waiting: a pipe planted under the name would wait for a reader for ever.
+    const int fd = openToWrite(file, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool written = regular && writeAll(fd, bytes);
     return ::close(fd) == 0 && written;
 }
 

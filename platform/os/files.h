@@ -64,7 +64,8 @@ int openToWrite(const std::filesystem::path& file, int flags);
 
 // A mark or a flag written in place with `bytes` as its whole content, as openToWrite allows
 // (no link followed out of the installation): for small files whose loss costs nothing, where
-// replaceFile's flushes would slow every use. False when it could not be written whole.
+// replaceFile's flushes would slow every use. Only a regular file is written: a pipe or a
+// device at the name is refused without waiting. False when it could not be written whole.
 bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 
 // A signal or a file for another program, under a name the program makes itself in a folder

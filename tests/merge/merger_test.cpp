@@ -2,6 +2,8 @@
 // the three document kinds, and the errors it leaves in the merge error file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "merge/merger.h"
@@ -353,6 +355,54 @@ TEST_F(MergerTest, MergerunSaysWhyTheKeyIndexCannotBeMadeAndARerunCompletes) {
 
     EXPECT_EQ(std::system(command(keyFile).c_str()), 0) << read(fs::path(err));
     EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
+}
+
+// mergerun on a key file in a shared folder (anyone may add files, only their owner remove
+// them) where someone else planted a pipe under the merge's error file: the pipe cannot be
+// removed, yet the run neither waits on it to write an error nor to read one. It ends with
+// status 1 and says in Spanish that it cannot tell whether the merge failed; the pipe and the
+// files outside the folder are as they were. The harness's timeout only keeps a hang from
+// holding the run.
+TEST_F(MergerTest, MergerunDoesNotWaitOnAnErrorFilePlantedAsAPipe) {
+    if (::getuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    scratch.write("modelo.txt", "Hola [NOMBRE]");
+    const fs::path folder = native("claves"), keyFile = folder / "trabajo.dbf";
+    fs::create_directories(folder);
+    for (fs::path p = scratch.path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(scratch.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_EQ(::mkfifo((folder / "FusionError.txt").c_str(), 0666), 0);
+    const std::string err = native("err.txt").string();
+    struct Case {
+        const char* name;
+        const char* model;  // what the job merges: a missing model is an error to write
+        const char* letter;
+    } const cases[] = {{"merged", "modelo.txt", "Hola Ana"},
+                       {"an error to write", "no existe.txt", "la carta de ayer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.write("carta.txt", "la carta de ayer");
+        fs::permissions(native("carta.txt"), fs::perms::all, fs::perm_options::add);
+        XFUSION job(nullptr);
+        writeJob(job, windows(c.model), windows("carta.txt"));
+        fs::remove(keyFile);
+        fs::remove(dbf::siblingPath(keyFile, "cdx"));
+        fs::copy_file(os::resolve(job.fichero()->CNOMBRE), keyFile);
+        ASSERT_EQ(::chown(keyFile.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser),
+                  0);
+        const std::string outside = read(native("modelo.txt"));
+        EXPECT_EQ(testsupport::runAsAnotherUser(
+                      "timeout 30 '" + (binaryFolder() / "tools/mergerun").string() + "' '" +
+                      keyFile.string() + "' 2>'" + err + "' >/dev/null"),
+                  1);
+        EXPECT_NE(read(fs::path(err)).find("no se sabe si la fusión tuvo errores"),
+                  std::string::npos)
+            << read(fs::path(err));
+        EXPECT_EQ(read(native("carta.txt")), c.letter);
+        EXPECT_EQ(read(native("modelo.txt")), outside);
+        EXPECT_EQ(fs::symlink_status(folder / "FusionError.txt").type(), fs::file_type::fifo);
+    }
 }
 
 // mergerun writes amounts as the reports do: "." between thousands, "," before the decimals,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "os_test_support.h"
@@ -89,6 +91,19 @@ TEST(ReadOnly, IsTheMissingOwnerWriteBit) {
     EXPECT_TRUE(os::isReadOnly(f));
     EXPECT_TRUE(os::makeWritable(f));
     EXPECT_FALSE(os::isReadOnly(f));
+}
+
+// Marks and signals written, and files read, under names in folders others may write: a pipe
+// planted there is refused at once, never waited on for a reader or a writer, and stays.
+TEST(PlantedPipes, AreNeitherWrittenNorReadNorWaitedOn) {
+    ScratchFolder scratch;
+    const fs::path pipe = scratch.path() / "pack.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    EXPECT_FALSE(os::writeInPlace(pipe, "?"));
+    EXPECT_FALSE(os::readRegularFile(pipe));
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(os::writeInPlace(scratch.path() / "actualiza.dat", "XX"));
+    EXPECT_EQ(os::readRegularFile(scratch.path() / "actualiza.dat"), "XX");
 }
 
 }  // namespace
