@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "common/arrays.h"
@@ -440,16 +438,18 @@ std::string CLFORMATOS::defaultFile() const {
 
 namespace {
 
+// What a pipe planted under the name in the shared folder holds reads as nothing, at once.
 std::string readFile(const std::string& path) {
-    std::ifstream in(os::resolve(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return os::readRegularFile(os::resolve(path)).value_or(std::string());
 }
 
 // A failed write leaves the old file as it was.
 void replaceFile(const std::string& path, const std::string& bytes) {
     if (!os::replaceFileContents(os::resolve(path), bytes)) {
         throw rt::RuntimeError(
-            {.description = "Cannot write " + path, .operation = "GRABA", .fileName = {}});
+            {.description = texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(path)),
+             .operation = "GRABA",
+             .fileName = {}});
     }
 }
 

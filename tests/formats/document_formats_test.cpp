@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
+#include "data/globals.h"
 #include "data/record_arrays.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "printing/jprint.h"
@@ -627,6 +631,30 @@ TEST_F(DocumentMenuTest, TheMenuOfFourFormatsAndItsCommandNumbers) {
     EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"), "01,P,  1");
     f.MENUEJECUTA(206, "");
     EXPECT_EQ(readBytes(companyDir() / "FormDef.txt"), "01,C,  3");
+}
+
+// The company's default formats file planted as a pipe (the company folder is everyone's): the
+// menu is built without a default instead of waiting for a writer, and making a format the
+// default refuses in Spanish, naming the file, and leaves the pipe.
+TEST_F(DocumentMenuTest, ADefaultsFilePlantedAsAPipeIsNotWaitedOn) {
+    fourFormats();
+    const std::filesystem::path defaults = companyDir() / "FormDef.txt";
+    ASSERT_EQ(::mkfifo(defaults.c_str(), 0666), 0);
+    texts_.set("COMUN", "ERROR_GENERANDO_EL_FICHERO", "No se ha podido generar el fichero %1.");
+    CLFORMATOS f("01", nullptr, &provider_);
+    std::vector<std::string> items;
+    leaves(f.MENUDESCRIPCION(), "", items);
+    ASSERT_EQ(items.size(), 25u);
+    EXPECT_EQ(items[0], "IMPRIMIR_CON/A [PARTICULAR]");  // no format marked the default
+    EXPECT_EQ(f.PORDEFECTOPOSICION(), 0);
+    try {
+        f.MENUEJECUTA(206, "");
+        ADD_FAILURE() << "the default was not refused";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.info().description,
+                  "No se ha podido generar el fichero " + defaults.string() + ".");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(defaults).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(DocumentMenuTest, WithoutFormatsOnlyTheNewBranches) {
