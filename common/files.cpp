@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -329,18 +329,16 @@ void DATOSFICHERO::LEE(std::string_view cFile) {
 }
 
 double PROPORCIONBMP(std::string_view cFile) {
-    std::ifstream in(os::resolve(rt::allTrim(cFile)), std::ios::binary);
-    if (!in) return 0;
-    unsigned char header[14];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' ||
-        header[1] != 'M')
-        return 0;
+    // A pipe planted under a picture's name in the shared pictures folder is not waited on.
+    const std::optional<std::string> bytes = os::readRegularFile(os::resolve(rt::allTrim(cFile)));
+    constexpr size_t kHeader = 14;
+    if (!bytes || bytes->size() < kHeader || (*bytes)[0] != 'B' || (*bytes)[1] != 'M') return 0;
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes->data());
     // Only the first 12 bytes of the information header matter; a pixel offset that leaves
     // fewer, or a file that ends before them, is not a picture that can be measured.
     uint32_t pixelOffset = readLe32(header + 10);
-    if (pixelOffset < sizeof header + 12) return 0;
-    unsigned char info[12];
-    if (!in.read(reinterpret_cast<char*>(info), sizeof info)) return 0;
+    if (pixelOffset < kHeader + 12 || bytes->size() < kHeader + 12) return 0;
+    const unsigned char* info = header + kHeader;
     // The old 12-byte core header holds 16-bit sizes; every later header 32-bit ones.
     const bool core = readLe32(info) == 12;
     const auto le16 = [&info](int at) {

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "common/arrays.h"
 #include "common/dialog_result.h"
@@ -19,6 +18,7 @@
 #include "formats/sheet.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/text.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/widgets/message_boxes.h"
@@ -133,9 +133,9 @@ void VFGRAFICOS::MIRAFICHEROS(std::optional<std::string> cFile) {
 
 namespace {
 
+// Nothing for what is not a file: a pipe planted in the shared folder is not waited on.
 std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return os::readRegularFile(p).value_or(std::string());
 }
 
 }  // namespace

@@ -337,13 +337,15 @@ TEST_F(Files, ProporcionbmpIsWidthOverHeight) {
     scratch.write("texto.bmp", "no es un BMP, solo texto de prueba");
     scratch.write("mini.bmp", "BM");
     scratch.write("nucleo.bmp", coreBmp(300, 100));
+    // A picture's name in the shared pictures folder planted as a pipe: no ratio, at once.
+    ASSERT_EQ(::mkfifo((scratch.native() / "tuberia.bmp").c_str(), 0666), 0);
     struct Case {
         std::string file;
         double ratio;
     } cases[] = {
         {" " + dir + "ancha.bmp ", 2.0}, {dir + "invertida.bmp", 0.0}, {dir + "corta.bmp", 0.0},
         {dir + "texto.bmp", 0.0},        {dir + "mini.bmp", 0.0},      {dir + "nada.bmp", 0.0},
-        {dir + "nucleo.bmp", 3.0},
+        {dir + "nucleo.bmp", 3.0},       {dir + "tuberia.bmp", 0.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(PROPORCIONBMP(c.file), c.ratio) << c.file;

@@ -3,6 +3,8 @@
 // writes back, and the screenshots of each.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,6 +316,28 @@ TEST_F(PicturesTest, APictureOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "sello.bmp"));
     EXPECT_EQ(dialog.value("FICHERO"), "sello.bmp");
     EXPECT_EQ(dialogs_.calls("box").size(), 2u);
+}
+
+// A picture's name in the shared pictures folder planted as a pipe: choosing a picture of that
+// name compares and copies without waiting for a writer, refuses the copy with the picture
+// named, and fitting it changes nothing; the pipe stays.
+TEST_F(PicturesTest, APicturePlantedAsAPipeIsNeitherWaitedOnNorWrittenThrough) {
+    texts_.set("FORM", "NO_SE_COPIA_GRAFICO", "No se copia %1");
+    const std::filesystem::path pipe = folder_ / "sello.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    VFGRAFICOS dialog(nullptr);
+    dialog.SETUP(113, rt::Value(), rt::Value(), "");
+    dialog.SETUP2(picture_, 0.5);
+    bmp(root_ / "elsewhere" / "sello.bmp", Qt::green);
+    dialogs_.answerFile((root_ / "elsewhere" / "sello.bmp").string());
+    dialogs_.answerBox(gui::Button::Yes);
+    dialog.BUSCAR();
+    EXPECT_EQ(dialogs_.boxTexts(BoxKind::Error), std::vector<std::string>{"No se copia sello.bmp"});
+    dialog.showNumber("ALTO", 5);
+    dialog.MIRAFICHEROS("sello.bmp");
+    dialog.AJUSTAALTO();
+    EXPECT_DOUBLE_EQ(dialog.number("ALTO"), 5);
+    EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 // The file dialog answers a native path in the suite's code page; the sheet stores a picture's
