@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "common/arrays.h"
@@ -45,12 +46,6 @@ const common::ResetRegistration resetJobFactory([] { jobFactory() = {}; });
 
 // Language-driver mark of DOS code page 850 (byte 29 of the header).
 constexpr char kCodePageOem850 = 0x02;
-
-std::optional<std::string> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The folder part of a Windows-form path, with its final "\".
 std::string folderOf(const std::string& path) {
@@ -182,7 +177,8 @@ rt::Value MENUEXTENSIONES(std::string_view cName, const rt::Value& aBase, int32_
         const std::filesystem::path ok = os::resolve(folder + base + ".ok");
         if (std::filesystem::exists(ok)) {
             if (cContext.empty()) continue;
-            const std::optional<std::string> text = readFile(ok);
+            // A pipe planted in the shared folder is not waited on: no companion, no script.
+            const std::optional<std::string> text = os::readRegularFile(ok);
             const std::vector<std::string> words =
                 splitKeepingEmpty(splitLines(text.value_or("")).front(), formats::kDot);
             if (std::find(words.begin(), words.end(), std::string(cContext)) == words.end())
@@ -202,7 +198,7 @@ std::pair<std::string, std::string> DESTINOEXTENSIONES(QWidget* oDialog,
                                                        const std::string& cDefaultName) {
     std::string chosen;
     std::string fourth;
-    const std::optional<std::string> text = readFile(os::resolve(cDatFile));
+    const std::optional<std::string> text = os::readRegularFile(os::resolve(cDatFile));
     for (const std::string& line : splitLines(text.value_or(""))) {
         const std::vector<std::string> f = splitKeepingEmpty(line, formats::kDot);
         if (f.size() != 4) continue;

@@ -2,6 +2,8 @@
 // independent reader, the export menu with its scripts, and the script export's job keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/date.h"
@@ -156,6 +158,26 @@ TEST_F(ReportExports, MenuOffersScriptsByTheirCompanionAndDisablesTotalsWithoutS
     EXPECT_EQ(e.exportMenu()[1][3].asString(), "Totales");
     e.ASELIMPRIMIR.clear();
     EXPECT_TRUE(e.exportMenu().isNil());
+}
+
+// A script's companion or destination file in the shared extensions folder planted as a pipe:
+// the menu leaves the script out and the destination asks nothing, neither waiting for a writer;
+// the pipes stay.
+TEST_F(ReportExports, CompanionsPlantedAsPipesAreNotWaitedOn) {
+    const std::filesystem::path dir = root_ / "exten" / "report";
+    for (const char* f : {"a.py", "hoja.py"})
+        writeBytes(dir / f, "");
+    for (const char* f : {"a.ok", "hoja.dat"})
+        ASSERT_EQ(::mkfifo((dir / f).c_str(), 0666), 0);
+    const rt::Value menu = MENUEXTENSIONES("report", rt::Value::array(), 0, "VCLIENTES");
+    ASSERT_EQ(menu.len(), 1u);
+    EXPECT_EQ(menu[1].asString(), "hoja");
+    EXPECT_EQ(DESTINOEXTENSIONES(nullptr, GRAIZ + "exten\\report\\hoja.dat", "Ventas"),
+              (std::pair<std::string, std::string>{}));
+    EXPECT_TRUE(dialogs_.calls("file").empty());
+    for (const char* f : {"a.ok", "hoja.dat"})
+        EXPECT_EQ(std::filesystem::symlink_status(dir / f).type(),
+                  std::filesystem::file_type::fifo);
 }
 
 TEST_F(ReportExports, ScriptExportWritesTheDataFileAndTheKeysInOrder) {
