@@ -2,9 +2,6 @@
 // plan's rules, applied to every account the company stores, the chart rewritten, the groups
 // file written, and the report of what changed. A change that fails halfway, is killed or
 // fills the disk leaves every file it writes as it was.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -32,8 +29,6 @@
 namespace admin {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Rows 1 to 17 of the change: a registry table and its account fields (row 9 and row 18 have
 // work of their own and are listed for their order only).
@@ -327,16 +322,13 @@ void CLPGC::CCAMBIACONTACTOS(int nTable) {
 }
 
 CLPGC& CLPGC::CCAMBIAPLCIERRE() {
-    const std::string file = data::companyPath() + "plcierre.dat";
-    std::error_code ec;
-    if (!fs::exists(os::resolve(file), ec)) return *this;
-    std::string content;
-    {
-        std::ifstream in(os::resolve(file), std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    // Only a file the company's closing plan can be: a pipe planted under its name in the shared
+    // folder is left as it is, never waited on.
+    const std::optional<std::string> content =
+        os::readRegularFile(os::resolve(data::companyPath() + "plcierre.dat"));
+    if (!content) return *this;
     // The empty piece after a final CR LF is not a line.
-    const MIRAMEMO pieces(content);
+    const MIRAMEMO pieces(*content);
     std::vector<std::string> lines;
     for (size_t i = 1; i <= pieces.ELEMENTOS(); ++i)
         lines.push_back(pieces.ELEMENTO(i));

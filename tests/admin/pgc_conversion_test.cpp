@@ -3,6 +3,8 @@
 // that stops halfway leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -109,6 +111,18 @@ TEST_F(PlanChangeTest, ConvertsEveryAccountTheCompanyStores) {
     // The wait window carries the target's title; the report was opened.
     EXPECT_EQ(dialogs_.texts("wait-open"), (std::vector<std::string>{"PGC_MENS_CAMBIANDO"}));
     ASSERT_EQ(dialogs_.calls("start").size(), 1u);
+}
+
+// The company's closing plan planted as a pipe (the company folder is everyone's): the change
+// goes through without waiting for a writer, the pipe is left as it was and the accounts are
+// converted all the same.
+TEST_F(PlanChangeTest, AClosingPlanPlantedAsAPipeIsNotWaitedOn) {
+    fs::remove(companyFile("plcierre.dat"));
+    ASSERT_EQ(::mkfifo(companyFile("plcierre.dat").c_str(), 0666), 0);
+    CLPGC pgc;
+    ASSERT_TRUE(pgc.CAMBIAPLAN(nullptr, "PGC1990", pgc.ALEELISTA()[1]));
+    EXPECT_EQ(field(2, 1, "CUENTA"), "5700001");
+    EXPECT_EQ(fs::symlink_status(companyFile("plcierre.dat")).type(), fs::file_type::fifo);
 }
 
 TEST_F(PlanChangeTest, ChartReadBackByAnIndependentReader) {
