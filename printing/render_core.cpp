@@ -182,6 +182,9 @@ std::optional<gui::CanvasFont> RenderCore::FUENTEPON(const FontPtr& oFont) {
         if (auto* handle = dynamic_cast<CanvasFontHandle*>(chosen->HANDLE.get())) {
             HOLDFONT = c->font();
             c->setFont(handle->font);
+            heldPoints_ = points_;
+            pointsFont_ = handle->font;
+            points_ = chosen->ALTURA();
         }
     }
     return HOLDFONT;
@@ -189,7 +192,16 @@ std::optional<gui::CanvasFont> RenderCore::FUENTEPON(const FontPtr& oFont) {
 
 void RenderCore::FUENTEQUITA() {
     gui::Canvas* c = canvas();
-    if (c && HOLDFONT) c->setFont(*HOLDFONT);
+    if (c && HOLDFONT) {
+        c->setFont(*HOLDFONT);
+        points_ = heldPoints_;
+        pointsFont_ = *HOLDFONT;
+    }
+}
+
+int32_t RenderCore::fontPoints() {
+    gui::Canvas* c = canvas();
+    return c && points_ > 0 && c->font() == pointsFont_ ? points_ : 0;
 }
 
 void RenderCore::CLOSEFONTS() {

@@ -146,10 +146,20 @@ class RenderCore : public FontDevice {
     // The filled shapes' outline style (the preview's is always solid).
     virtual int32_t filledStyle(int32_t nStyle) { return nStyle; }
 
+    // The points of the page font FUENTEPON put on the canvas while the canvas still draws with
+    // it; 0 otherwise. A device measures texts at another resolution with it.
+    int32_t fontPoints();
+
     // The grid's numbers, drawn without text frames.
     void drawGridLines();
     // Pictures of a setup order, loaded once per renderer.
     void loadPictures(const CLDEFSETUP& oSetup);
+
+  private:
+    // The canvas font FUENTEPON last put and its points, and what FUENTEQUITA puts back.
+    gui::CanvasFont pointsFont_;
+    int32_t points_ = 0;
+    int32_t heldPoints_ = 0;
 };
 
 // The platform's pen style of a line-style number (5 invisible, 6 solid inside the frame).

@@ -1,5 +1,7 @@
 #include "printing/widgets/vvisor.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,6 +15,7 @@
 
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/widgets/painter_canvas.h"
+#include "platform/gui/widgets/text.h"
 #include "printing/units.h"
 
 using rt::mulDiv;
@@ -333,6 +336,28 @@ int32_t VVISOR::MUESTRAY(double nRow) {
 
 int32_t VVISOR::ALTO(std::string_view) {
     return HDCPINTA ? micY(HDCPINTA->metrics().height) : 0;
+}
+
+// Whether a text fits its box is decided as on paper: the text measured with the page font at
+// the printers' resolution (Qt's printers and PDF writers here all draw at 1200 dpi), against the
+// page's grid, which on paper spans the whole page and here the page less the preview's margins.
+// The screen's fonts at a zoom are a few hundredths wider or narrower than the paper's, so the
+// preview would otherwise cut, wrap or mark as overflowing an amount the printed page shows
+// whole, or the other way round.
+int32_t VVISOR::TAM(std::string_view cText) {
+    constexpr int32_t kPaperDpi = 1200;
+    const int32_t points = fontPoints();
+    if (points <= 0 || NANCHOMIC <= 0) return RenderCore::TAM(cText);
+    static const QImage paper = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(std::lround(kPaperDpi / 0.0254));
+        image.setDotsPerMeterY(std::lround(kPaperDpi / 0.0254));
+        return image;
+    }();
+    gui::CanvasFont font = canvas()->font();
+    font.pixelSize = PRTW2PIX(points * 10, kPaperDpi);
+    const int px = QFontMetrics(gui::toQFont(font), &paper).horizontalAdvance(gui::toQt(cText));
+    return mulDiv(mulDiv(px, 25400, kPaperDpi), gridWidth(), NANCHOMIC);
 }
 
 int32_t VVISOR::micX(int32_t px) {

@@ -134,6 +134,8 @@ class VVISOR : public QAbstractScrollArea, public printing::RenderCore {
     virtual int32_t MUESTRAY(double nRow);
     // Height of the text in the current font, micrometres.
     virtual int32_t ALTO(std::string_view cText);
+    // Width of the text as the printed page measures it (see vvisor.cpp), micrometres.
+    int32_t TAM(std::string_view cText) override;
     // The preview's filled shapes have a solid outline and no style.
     void FILLEDRECT(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t nWidth,
                     uint32_t nOutline, uint32_t nFill, bool lRounded, bool lEllipse) {

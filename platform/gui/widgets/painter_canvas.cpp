@@ -81,18 +81,23 @@ int PainterCanvas::dpiY() const {
     return painter_.device()->logicalDpiY();
 }
 
-void PainterCanvas::setFont(const CanvasFont& font) {
-    font_ = font;
-    qfont_ = QFont(substituteFace(font.face));
-    qfont_.setPixelSize(std::max(1, font.pixelSize));
-    qfont_.setBold(font.bold);
-    qfont_.setItalic(font.italic);
-    qfont_.setUnderline(font.underline);
-    qfont_.setStrikeOut(font.strikeOut);
+QFont toQFont(const CanvasFont& font) {
+    QFont q(substituteFace(font.face));
+    q.setPixelSize(std::max(1, font.pixelSize));
+    q.setBold(font.bold);
+    q.setItalic(font.italic);
+    q.setUnderline(font.underline);
+    q.setStrikeOut(font.strikeOut);
     // Text extents add up piece by piece, as the window system's do: the page renderer wraps and
     // justifies lines by summing the widths of their words.
-    qfont_.setKerning(false);
-    qfont_.setHintingPreference(QFont::PreferFullHinting);
+    q.setKerning(false);
+    q.setHintingPreference(QFont::PreferFullHinting);
+    return q;
+}
+
+void PainterCanvas::setFont(const CanvasFont& font) {
+    font_ = font;
+    qfont_ = toQFont(font);
     painter_.setFont(qfont_);
 }
 

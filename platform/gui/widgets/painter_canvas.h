@@ -10,6 +10,9 @@ class QPainter;
 
 namespace gui {
 
+// The Qt font a canvas draws a font with.
+QFont toQFont(const CanvasFont& font);
+
 class PainterCanvas : public Canvas {
   public:
     // The painter must be active and outlive the canvas.

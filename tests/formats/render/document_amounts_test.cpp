@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <set>
 #include <sstream>
 
 #include <QImage>
@@ -261,17 +260,12 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
     // The words the PDF holds for one line, checked above, hold every line.
     EXPECT_NE(testsupport::pdfText(words).find("L7"), std::string::npos);
 
-    // The preview, at every zoom, shows each amount whole (the mark holds no digit), as the
-    // paper does. (Whether a box holds an amount is measured with the screen's fonts at that zoom,
-    // so the mark may stand where the paper has room, and the other way round.)
-    std::set<std::string> shown = {"TOTAL", "\u20AC"};
-    for (const auto& [ref, fields] : record) {
-        shown.insert(ref);
-        for (const std::string& f : fields) {
-            shown.insert(f);
-            shown.insert(f + "\u20AC");
-        }
-    }
+    // The preview, at every zoom, draws the words the paper holds: each amount whole or marked
+    // as the paper has it.
+    std::vector<std::string> paper;
+    for (const testsupport::PdfWord& w : words)
+        paper.push_back(w.text);
+    std::sort(paper.begin(), paper.end());
     for (int zoom : {25, 50, 75, 100, 150, 200, 400}) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
         printing::testing::RecordingOwner owner;
@@ -287,14 +281,7 @@ TEST_F(DocumentAmountsTest, EveryAmountPrintsWholeOrAsTheOverflowMarkOnPaperAndI
         RecordingCanvas canvas(painter);
         view.paintOn(canvas);
         painter.end();
-        const std::vector<std::string> previewed = wordsOf(canvas.texts);
-        for (const std::string& w : previewed) {
-            if (w.find_first_of("0123456789") != std::string::npos) {
-                EXPECT_TRUE(shown.contains(w)) << w;
-            }
-        }
-        for (const char* ref : {"L1", "L7", "TOTAL", "Dos"})
-            EXPECT_NE(std::find(previewed.begin(), previewed.end(), ref), previewed.end()) << ref;
+        EXPECT_EQ(wordsOf(canvas.texts), paper);
     }
 }
 
