@@ -5,6 +5,8 @@
 //   shared_peer work TABLE WRITER OPS MIX [exclusive|steps]
 //   shared_peer read TABLE STOPFILE           seeks the counters until STOPFILE exists
 //   shared_peer check TABLE APPENDS INCREMENTS [ENGINE:WRITER:STEPS ...]
+//   shared_peer memos TABLE WRITER WRITERS OPS  rewrites the memos of its share of the records
+//   shared_peer memoread TABLE STOPFILE      reads records and their memos until STOPFILE exists
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
 // Without an index a seek is a read of the record by number. "steps": a line "step N" once
 // each step is written, so a writer killed halfway tells how far it came. A worker's last
@@ -241,6 +243,88 @@ int read(const std::filesystem::path& table, const std::filesystem::path& stop) 
     return missed == 0 ? 0 : 4;
 }
 
+// What a reader found in a record's memo, against the record's ID and name as it read them.
+// Without a lock the two may come from versions of the record a moment apart, and a memo
+// rewritten to nothing reads blank; another record's text or one not whole is a fault.
+enum class MemoSeen { Own, OtherVersion, Blank, Crossed, Torn };
+
+MemoSeen judgeMemo(uint32_t id, const std::string& name, const std::string& notes) {
+    if (notes == memoOf(id, name)) return MemoSeen::Own;
+    if (notes.empty()) return MemoSeen::Blank;
+    unsigned its = 0, nameId = 0, version = 0;
+    char letter = 0;
+    int end = 0;
+    if (std::sscanf(notes.c_str(), "ID %u NAME %c %u V%u%n", &its, &letter, &nameId, &version,
+                    &end) == 4) {
+        const size_t from = notes.find("NAME ") + 5;
+        if (notes == memoOf(its, notes.substr(from, size_t(end) - from)))
+            return its == id ? MemoSeen::OtherVersion : MemoSeen::Crossed;
+    }
+    return MemoSeen::Torn;
+}
+
+// A writer of memos: each step locks one of its share of the records (those whose number
+// leaves WRITER - 1 over WRITERS) and gives it a new name and memo, every eighth step an empty
+// memo, which a last pass fills. The memos' lengths differ from record to record, so an engine that
+// reuses the blocks a memo leaves gives them to other records.
+int memoWork(const std::filesystem::path& table, int writer, int writers, int ops) {
+    dbf::WorkArea w;
+    w.open(table, true);
+    Lcg rng{uint64_t(writer) * 7919 + 1};
+    const uint32_t share = w.lastRec() / uint32_t(writers);
+    for (int op = 0; op < ops; ++op) {
+        const uint32_t rec = rng.next(share) * uint32_t(writers) + uint32_t(writer);
+        w.goTo(rec);
+        if (!tryLock(w)) return 3;
+        const auto id = uint32_t(w.fieldGet("ID").asNumber());
+        const std::string name = nameOf(id, op + 1);
+        w.fieldPut("NAME", rt::Value(name));
+        w.fieldPut("NOTES", rt::Value(op % 8 == 7 ? std::string() : memoOf(id, name)));
+        w.commit();
+        w.unlock();
+    }
+    // The memos left empty get theirs again, so that each record ends with its own.
+    for (uint32_t rec = uint32_t(writer); rec <= share * uint32_t(writers);
+         rec += uint32_t(writers)) {
+        w.goTo(rec);
+        if (!w.fieldGet("NOTES").asString().empty()) continue;
+        if (!tryLock(w)) return 3;
+        w.fieldPut("NOTES", rt::Value(memoOf(uint32_t(w.fieldGet("ID").asNumber()),
+                                             trimmed(w.fieldGet("NAME").asString()))));
+        w.commit();
+        w.unlock();
+    }
+    std::printf("0 0 %d 0 0 0\n", ops);
+    return 0;
+}
+
+// A reader opened shared and read-only reading records at random, each one's ID, name and memo.
+// Its last line: "reads own other-version blank crossed torn"; each fault also on a line.
+int memoRead(const std::filesystem::path& table, const std::filesystem::path& stop) {
+    dbf::WorkArea w;
+    w.open(table, true, true);
+    Lcg rng{4242};
+    std::array<long, 5> seen{};
+    long reads = 0;
+    while (!std::filesystem::exists(stop)) {
+        for (int i = 0; i < 100; ++i) {
+            w.goTo(1 + rng.next(w.lastRec()));
+            const auto id = uint32_t(w.fieldGet("ID").asNumber());
+            const std::string name = trimmed(w.fieldGet("NAME").asString());
+            const std::string notes = w.fieldGet("NOTES").asString();
+            const MemoSeen s = judgeMemo(id, name, notes);
+            ++seen[size_t(s)];
+            ++reads;
+            if (s >= MemoSeen::Crossed && seen[size_t(s)] <= 10)
+                std::printf("%s: record %ld ID %u %s: \"%s\"\n",
+                            s == MemoSeen::Crossed ? "crossed" : "torn", long(w.recNo()), id,
+                            name.c_str(), notes.substr(0, 40).c_str());
+        }
+    }
+    std::printf("%ld %ld %ld %ld %ld %ld\n", reads, seen[0], seen[1], seen[2], seen[3], seen[4]);
+    return seen[3] + seen[4] == 0 ? 0 : 4;
+}
+
 // The steps of a writer's work before step `steps`, and the record its step `steps` changes.
 struct Progress {
     uint32_t appends = 0, increments = 0;
@@ -431,6 +515,10 @@ int main(int argc, char** argv) {
             return work(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), a[4] == "office",
                         option == "exclusive", option == "steps");
         if (a.size() == 3 && a[0] == "read") return read(a[1], a[2]);
+        if (a.size() == 5 && a[0] == "memos")
+            return memoWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
+                            std::atoi(a[4].c_str()));
+        if (a.size() == 3 && a[0] == "memoread") return memoRead(a[1], a[2]);
         if (a.size() >= 4 && a[0] == "check") {
             std::vector<Killed> killed;
             for (size_t i = 4; i < a.size(); ++i) {
@@ -446,6 +534,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shared_peer: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: shared_peer create|work|read|check TABLE ... (see the source)\n");
+    std::fprintf(
+        stderr,
+        "usage: shared_peer create|work|read|check|memos|memoread TABLE ... (see the source)\n");
     return 2;
 }

@@ -2,7 +2,7 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [--kill|--plain] [ops per process, default 4000] [speed ops, default 20000]
+#   bench/shared_peers.sh [--kill|--plain|--memos] [ops per process, default 4000] [speed ops, default 20000]
 #       [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
 # cores every process is pinned to (default 2-7), WORK the folder the tables go in (default a new
@@ -29,6 +29,16 @@
 # lock scheme puts the locks elsewhere then, and both engines must agree on where. The seeks
 # become reads by record number, each record's memo checked against it.
 #
+# --memos: memos alone, on a table without an index of 2,000 records. Writers of each engine lock
+# records of their own share and give them a new name and memo (now and then an empty one);
+# a reader of each engine (opened shared, read-only) reads records at random, each one's ID,
+# name and memo, until the writers end. A memo may be another version of its record's (nobody
+# read under a lock) or blank; another record's text or one not whole is a fault of what that
+# reader read. MEMOFILE=harbour (the default with Harbour) has Harbour make the table, its .fpt
+# with FlexFile's list of free blocks, which Harbour's writers hand out again to any record;
+# MEMOFILE=ours has ours make it. MEMOWRITERS names the writers' engines (default "ours ours
+# harbour harbour"). Then both checks, dbfcheck and dbfread read the files.
+#
 # The speed runs: four processes of one engine on one table (appends, locked increments,
 # seeks), then the other's on a table of its own; and one process of ours on the same work
 # alone, shared and exclusive. Wall milliseconds from the start of the first to the end of the
@@ -39,6 +49,7 @@ variant=office
 case ${1:-} in
 --kill) variant=kill && shift ;;
 --plain) variant=plain && shift ;;
+--memos) variant=memos && shift ;;
 esac
 ops=${1:-4000}
 speedOps=${2:-20000}
@@ -101,6 +112,57 @@ total() {
     echo "$sum"
 }
 now() { date +%s%N; }
+
+# ---- Memos alone --------------------------------------------------------------------------
+if [[ $variant == memos ]]; then
+    table=$work/memos/MEMOS.DBF
+    mkdir "$work/memos"
+    maker=${MEMOFILE:-$([[ -n $harbour ]] && echo harbour || echo ours)}
+    if [[ $maker == harbour ]]; then
+        (cd "$work/memos" && "$harbour" create "$table" 2000)
+    else
+        "$ours" create "$table" $((2000 - 8)) plain >/dev/null
+    fi
+    engines=(${MEMOWRITERS:-ours ours harbour harbour})
+    [[ -n $harbour ]] || engines=(${engines[@]/harbour/ours})
+    launch ours memoread "$table" "$work/stop"
+    readers=($launched)
+    [[ -n $harbour ]] && launch harbour memoread "$table" "$work/stop" && readers+=($launched)
+    writers=()
+    for ((w = 1; w <= ${#engines[@]}; w++)); do
+        launch "${engines[w - 1]}" memos "$table" "$w" "${#engines[@]}" "$ops"
+        writers+=($launched)
+    done
+    reap "${writers[@]}"
+    touch "$work/stop"
+    # Harbour reads a memo without any lock (its build leaves HB_MEMO_SAFELOCK out), so its
+    # reader meets its own writers' blocks given out again, and at times a block past the end
+    # of a file they cut short: reported, judged only when every writer is ours.
+    judged=("${readers[@]}")
+    [[ " ${engines[*]} " == *" harbour "* ]] && judged=("${readers[0]}")
+    judgeMisses=1 reap "${judged[@]}"
+    echo "memos ($maker's .fpt): writers ${engines[*]}, $ops steps each"
+    for n in "${readers[@]}"; do
+        if [[ " ${judged[*]} " != *" $n "* ]]; then
+            wait "${pids[$n]}" || true
+            [[ ! -s $work/err.$n ]] || echo "${names[$n]%% *} reader (not judged): $(head -c 200 "$work/err.$n")"
+        fi
+        read -r reads own other blank crossed torn < <(tail -n 1 "$work/out.$n")
+        echo "${names[$n]%% *} reader: $reads reads; own $own, other version $other, blank $blank," \
+            "crossed $crossed, torn $torn"
+        [[ " ${judged[*]} " == *" $n "* ]] || continue
+        ((crossed + torn == 0)) || fail "${names[$n]%% *} reader: $(head -n 4 "$work/out.$n")"
+    done
+    "$ours" check "$table" 0 0 >"$work/check.ours" || fail "our check: $(cat "$work/check.ours")"
+    if [[ -n $harbour ]]; then
+        (cd "$work/memos" && "$harbour" check "$table" >"$work/check.harbour" 2>&1) ||
+            fail "Harbour's check: $(cat "$work/check.harbour")"
+    fi
+    "$dbfcheck" "$table" >"$work/dbfcheck" 2>&1 || fail "dbfcheck: $(cat "$work/dbfcheck")"
+    /usr/bin/python3 -c 'import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1]))))' "$table" \
+        >"$work/dbfread" 2>&1 || fail "dbfread: $(cat "$work/dbfread")"
+    exit $status
+fi
 
 # ---- The shared run ----------------------------------------------------------------------
 # Kills writer process $1 once it has reported step $2 written, a few milliseconds on, so that

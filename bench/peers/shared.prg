@@ -5,6 +5,10 @@
  *    shared work TABLE WRITER OPS MIX [exclusive|steps]
  *    shared read TABLE STOPFILE
  *    shared check TABLE [RECORDS LEFT OUT, as 12,345]
+ *    shared create TABLE RECORDS            the table without an index, its memos in this
+ *                                           engine's own kind of .fpt (FlexFile's free list)
+ *    shared memos TABLE WRITER WRITERS OPS  rewrites the memos of its share of the records
+ *    shared memoread TABLE STOPFILE         reads records and their memos until STOPFILE exists
  * "steps": a line "step N" once each step is written. A worker's last line: "appends
  * increments renames seeks missed milliseconds"; a reader's miss of a record another appended
  * names its ID ("missed ID"). Without an index a seek is a read of the record by number. The
@@ -42,6 +46,12 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
       nStatus := Reader( cTable, cArg1 )
    CASE cMode == "check"
       nStatus := Check( cTable, hb_defaultValue( cArg1, "" ) )
+   CASE cMode == "create"
+      nStatus := Create( cTable, Int( Val( cArg1 ) ) )
+   CASE cMode == "memos"
+      nStatus := MemoWork( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), Int( Val( cArg3 ) ) )
+   CASE cMode == "memoread"
+      nStatus := MemoRead( cTable, cArg1 )
    OTHERWISE
       OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
    ENDCASE
@@ -252,6 +262,110 @@ STATIC FUNCTION InReach( nId, nRec, lIndexed )
    ENDIF
    dbGoto( nRec )
    RETURN FIELD->NOTES == MemoOf( nId, RTrim( FIELD->NAME ) )
+
+/* Records 1 to nRecords, each ID its number, made here: this engine gives a new .fpt the
+   header of FlexFile's, whose list of free blocks it keeps and hands out again. */
+STATIC FUNCTION Create( cTable, nRecords )
+   LOCAL i
+   dbCreate( cTable, { { "ID", "N", 10, 0 }, { "NAME", "C", 24, 0 }, { "CNT", "N", 10, 0 }, ;
+      { "NOTES", "M", 10, 0 } }, "DBFCDX" )
+   dbUseArea( .T., "DBFCDX", cTable, "T", .F., .F. )
+   FOR i := 1 TO nRecords
+      dbAppend()
+      Put( i, NameOf( i, 0 ) )
+      FIELD->CNT := 0
+   NEXT
+   dbCloseArea()
+   RETURN 0
+
+/* As shared_peer's memos: each step gives one of its share of the records a new name and memo,
+   every eighth step an empty memo, which a last pass fills. */
+STATIC FUNCTION MemoWork( cTable, nWriter, nWriters, nOps )
+   LOCAL nOp, nShare, nId, cName
+
+   s_nSeed := nWriter * 7919 + 1
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .F. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   nShare := Int( LastRec() / nWriters )
+   FOR nOp := 0 TO nOps - 1
+      dbGoto( Rand( nShare ) * nWriters + nWriter )
+      IF ! LockHere()
+         RETURN 3
+      ENDIF
+      nId := FIELD->ID
+      cName := NameOf( nId, nOp + 1 )
+      FIELD->NAME := cName
+      FIELD->NOTES := iif( nOp % 8 == 7, "", MemoOf( nId, cName ) )
+      dbCommit()
+      dbUnlock()
+   NEXT
+   /* The memos left empty get theirs again, so that each record ends with its own. */
+   FOR nOp := nWriter TO nShare * nWriters STEP nWriters
+      dbGoto( nOp )
+      IF Len( FIELD->NOTES ) == 0
+         IF ! LockHere()
+            RETURN 3
+         ENDIF
+         FIELD->NOTES := MemoOf( FIELD->ID, RTrim( FIELD->NAME ) )
+         dbCommit()
+         dbUnlock()
+      ENDIF
+   NEXT
+   dbCloseArea()
+   OutStd( "0 0 " + hb_ntos( nOps ) + " 0 0 0" + hb_eol() )
+   RETURN 0
+
+/* As shared_peer's memoread; its last line "reads own other-version blank crossed torn". */
+STATIC FUNCTION MemoRead( cTable, cStop )
+   LOCAL aSeen := { 0, 0, 0, 0, 0 }, nReads := 0, i, nId, cName, cNotes, nSeen
+
+   s_nSeed := 4242
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .T. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   DO WHILE ! hb_FileExists( cStop )
+      FOR i := 1 TO 100
+         dbGoto( 1 + Rand( LastRec() ) )
+         nId := FIELD->ID
+         cName := RTrim( FIELD->NAME )
+         cNotes := FIELD->NOTES
+         IF ! HB_ISSTRING( cNotes )  /* a block of another kind: no text at all */
+            cNotes := "(" + ValType( cNotes ) + ")"
+         ENDIF
+         nSeen := JudgeMemo( nId, cName, cNotes )
+         aSeen[ nSeen ]++
+         nReads++
+         IF nSeen >= 4 .AND. aSeen[ nSeen ] <= 10
+            OutStd( iif( nSeen == 4, "crossed", "torn" ) + ": record " + hb_ntos( RecNo() ) + ;
+               " ID " + Digits( nId ) + " " + cName + ': "' + Left( cNotes, 40 ) + '"' + hb_eol() )
+         ENDIF
+      NEXT
+   ENDDO
+   dbCloseArea()
+   OutStd( hb_ntos( nReads ) + " " + hb_ntos( aSeen[ 1 ] ) + " " + hb_ntos( aSeen[ 2 ] ) + " " + ;
+      hb_ntos( aSeen[ 3 ] ) + " " + hb_ntos( aSeen[ 4 ] ) + " " + hb_ntos( aSeen[ 5 ] ) + hb_eol() )
+   RETURN iif( aSeen[ 4 ] + aSeen[ 5 ] == 0, 0, 4 )
+
+/* 1 the record's own memo, 2 another version of it, 3 blank, 4 another record's, 5 none whole. */
+STATIC FUNCTION JudgeMemo( nId, cName, cNotes )
+   LOCAL nAt, nIts, aWords
+   IF cNotes == MemoOf( nId, cName )
+      RETURN 1
+   ELSEIF Len( cNotes ) == 0
+      RETURN 3
+   ENDIF
+   IF Left( cNotes, 3 ) == "ID " .AND. ( nAt := At( " NAME ", cNotes ) ) > 0
+      nIts := Val( SubStr( cNotes, 4, nAt - 4 ) )
+      aWords := hb_ATokens( SubStr( cNotes, nAt + 6 ), " " )
+      IF Len( aWords ) >= 3 .AND. ;
+         cNotes == MemoOf( nIts, aWords[ 1 ] + " " + aWords[ 2 ] + " " + aWords[ 3 ] )
+         RETURN iif( nIts == nId, 2, 4 )
+      ENDIF
+   ENDIF
+   RETURN 5
 
 STATIC FUNCTION Check( cTable, cLeftOut )
 
