@@ -1,5 +1,7 @@
 #include "platform/dbf/memo_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,17 @@ namespace {
 // Memos appended wait to be written together up to this size (see the table's records).
 constexpr size_t kTailFlushSize = 256 * 1024;
 constexpr char kDbt4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
+// FlexFile's kinds of .fpt block that hold no memo: its list of free blocks, and a free block.
+// The kinds of memo any writer gives are all below 0x10000; bytes of a text read as a kind
+// are not.
+constexpr uint32_t kFptFlexFreeList = 1000;
+constexpr uint32_t kFptFlexFree = 1001;
+bool holdsAMemo(uint32_t kind) {
+    return kind != kFptFlexFreeList && kind != kFptFlexFree && kind <= 0xFFFF;
+}
+// A record naming a block that holds no memo is read again this often, a millisecond apart,
+// before its memo is refused: its writer would have had a second to write it.
+constexpr int kHoldsNoMemoTries = 1000;
 
 uint32_t be32(const char* p) {
     auto b = reinterpret_cast<const unsigned char*>(p);
@@ -167,7 +180,22 @@ std::string MemoFile::read(uint32_t block) const {
     return readLocked(block);
 }
 
-std::string MemoFile::readLocked(uint32_t block) const {
+std::string MemoFile::readCurrent(const std::function<uint32_t()>& block) const {
+    if (!file_.isOpen()) return {};
+    for (int tries = 0; tries < kHoldsNoMemoTries; ++tries) {
+        bool noMemo = false;
+        {
+            const Lock lock(*this, false);
+            std::string text = readLocked(block(), &noMemo);
+            if (!noMemo) return text;
+        }
+        usleep(1000);
+    }
+    raise(kGenRead, path().filename().string() + ": a record's memo names a block holding none",
+          "READ", path());
+}
+
+std::string MemoFile::readLocked(uint32_t block, bool* noMemo) const {
     if (block == 0 || !file_.isOpen()) return {};
     const uint64_t offset = uint64_t{block} * blockSize_;
     const uint64_t size = fileSize();
@@ -181,6 +209,7 @@ std::string MemoFile::readLocked(uint32_t block) const {
             if (kind_ == MemoKind::Fpt) {
                 len = be32(h + 4);
                 typed = true;
+                if (noMemo) *noMemo = !holdsAMemo(be32(h));
             } else if (std::memcmp(h, kDbt4Signature, 4) == 0) {
                 len = le32(h + 4);
                 len = len >= 8 ? len - 8 : 0;  // the stored length counts its own 8 bytes

@@ -4,6 +4,7 @@
 // FF FF 08 00 and a length). A record's memo field holds the number of the memo's first block.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,16 @@ class MemoFile {
     // The memo at a block; "" for block 0 or a block outside the file. Never reads past the
     // file's end.
     std::string read(uint32_t block) const;
+    // The memo a record of a shared table holds at this moment. Another program replacing a
+    // record's memo may hand the old one's blocks to another record's memo at once (Harbour
+    // keeps FlexFile's list of free blocks and gives them out again), so the block number the
+    // record was read with a moment ago may by now lead to another record's text, to a block
+    // marked free or into the middle of another's text. `block` reads the record's number again
+    // once the memo file's lock is held, which keeps every block as it is. A record naming a
+    // block that holds no memo is in the middle of its change (its writer writes the record
+    // after the memo, its old blocks already given back): its number is read again until the
+    // change is done. Throws rt::RuntimeError (kGenRead) when it never is.
+    std::string readCurrent(const std::function<uint32_t()>& block) const;
     // Stores text and returns its first block (0 for empty text). Reuses the blocks of
     // oldBlock when the new text fits in them (not in a shared file), else appends.
     uint32_t write(uint32_t oldBlock, std::string_view text);
@@ -59,7 +70,9 @@ class MemoFile {
 
   private:
     class Lock;
-    std::string readLocked(uint32_t block) const;
+    // `noMemo`, when given, tells whether the block holds no memo (.fpt only: one marked free,
+    // or the middle of a text).
+    std::string readLocked(uint32_t block, bool* noMemo = nullptr) const;
     uint64_t fileSize() const;
     size_t readBytes(uint64_t offset, char* out, size_t n) const;
     void writeBytes(uint64_t offset, const std::string& bytes);

@@ -63,7 +63,14 @@ rt::Value WorkArea::fieldGet(int pos) const {
     const FieldLayout& f = field(pos, "FIELDGET");
     if (isMemoType(f)) {
         if (eof_ || !memo_.isOpen()) return rt::Value(std::string());
-        return rt::Value(memo_.read(memoBlock(f, fieldBytes(f))));
+        if (isLocked(recNo_)) return rt::Value(memo_.read(memoBlock(f, fieldBytes(f))));
+        // Read unlocked, the record may have been given another memo since, and its old blocks
+        // another record's text: the memo read is the one the record names now.
+        return rt::Value(memo_.readCurrent([&] {
+            std::string now(table_->recordLength(), ' ');
+            table_->readRecord(recNo_, now.data(), {});
+            return memoBlock(f, std::string_view(now).substr(f.offset, f.def.length));
+        }));
     }
     return decodeField(f, fieldBytes(f));
 }

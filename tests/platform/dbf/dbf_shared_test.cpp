@@ -765,5 +765,108 @@ TEST_F(SharedTableTest, AReaderNeverTakesARecordUnderTheKeyAWriterIsTakingFromIt
         close(fd);
 }
 
+// Another engine replacing a memo may give the old one's blocks to another record's memo at once
+// (Harbour keeps FlexFile's list of free blocks), and writes the record only after the memo. A
+// reader that read the record a moment before must still get that record's memo, whole: never
+// the text now in its old blocks, never a block marked free, never the middle of a text.
+TEST_F(SharedTableTest, AReaderGetsItsRecordsMemoWhileAnotherEngineGivesItsOldBlocksOn) {
+    struct Case {
+        const char* what;
+        bool fromTheBlockBefore;  // the other record's new text starts a block before A's old
+        bool markedFree;          // A's old blocks marked free, as FlexFile's list marks them
+        bool recordLater;         // A's record still names its old blocks when the reader reads
+    };
+    const std::vector<Case> cases = {
+        {"its blocks given to another record", false, false, false},
+        {"its blocks marked free, the record not yet rewritten", false, true, true},
+        {"another record's text over its blocks, the record not yet rewritten", true, false, true},
+    };
+    const std::string textA = "texto de A " + std::string(100, 'a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        {
+            WorkArea w;
+            w.open(table, false);
+            for (const std::string& memo : {std::string("c"), textA, std::string("texto de B")}) {
+                w.append();
+                w.fieldPut("NOTES", memo);
+            }
+        }
+        const std::filesystem::path fpt = file("SHARED.FPT");
+        const std::string dbfBytes = readBytes(table);
+        const auto le16 = [&](size_t at) {
+            return uint32_t(uint8_t(dbfBytes[at])) | uint32_t(uint8_t(dbfBytes[at + 1])) << 8;
+        };
+        // NOTES follows NAME, PROC, REC and CNT (20 + 3 + 8 + 8 bytes and the deletion flag).
+        const auto notesAt = [&](uint32_t rec) { return le16(8) + (rec - 1) * le16(10) + 40; };
+        const auto blockOf = [&](uint32_t rec) {
+            return uint32_t(std::stoul(dbfBytes.substr(notesAt(rec), 10)));
+        };
+        const uint32_t a = 3, b = 4, oldA = blockOf(a);
+        ASSERT_EQ(blockOf(2) + 1, oldA);
+        const std::string fptHeader = readBytes(fpt).substr(0, 8);
+        const auto be32 = [](const std::string& bytes, size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i)
+                v = v << 8 | uint8_t(bytes[at + i]);
+            return v;
+        };
+        const uint32_t blockSize = be32(fptHeader, 4) & 0xFFFF, newA = be32(fptHeader, 0);
+
+        WorkArea r;
+        r.open(table, true, true);
+        r.goTo(a);
+        ASSERT_EQ(r.fieldGet("REC").asNumber(), 0);  // the record is read, its memo not yet
+
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t other = spawn([&] {
+            const int dbf = ::open(table.c_str(), O_RDWR), memo = ::open(fpt.c_str(), O_RDWR);
+            const auto put = [](int fd, uint64_t at, const std::string& bytes) {
+                if (pwrite(fd, bytes.data(), bytes.size(), off_t(at)) != ssize_t(bytes.size()))
+                    throw std::runtime_error("short write");
+            };
+            const auto name = [&](uint32_t rec, uint32_t block) {
+                const std::string digits = std::to_string(block);
+                put(dbf, notesAt(rec), std::string(10 - digits.size(), ' ') + digits);
+            };
+            const auto be = [](uint32_t v) {
+                return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            };
+            const auto block = [&](uint32_t at, uint32_t kind, const std::string& text) {
+                put(memo, uint64_t(at) * blockSize, be(kind) + be(uint32_t(text.size())) + text);
+            };
+            // The memo file's lock, as FoxPro's scheme has it, while the memo blocks change.
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_len = 1;
+            if (fcntl(memo, F_SETLKW, &fl) != 0) throw std::runtime_error("no memo lock");
+            block(newA, 1, "nuevo A");
+            put(memo, 0, be(newA + 1));
+            if (c.markedFree) block(oldA, 1001, std::string(2 * blockSize - 8, '\0'));
+            const uint32_t newB = c.fromTheBlockBefore ? oldA - 1 : oldA;
+            if (!c.markedFree) block(newB, 1, "texto de B " + std::string(blockSize, 'b'));
+            if (!c.recordLater) name(a, newA);
+            fl.l_type = F_UNLCK;
+            fcntl(memo, F_SETLK, &fl);
+            if (!c.markedFree) name(b, newB);
+            (void)!write(ready[1], "r", 1);
+            if (c.recordLater) {
+                usleep(100 * 1000);
+                name(a, newA);
+            }
+        });
+        char x = 0;
+        ASSERT_EQ(read(ready[0], &x, 1), 1);
+        EXPECT_EQ(r.fieldGet("NOTES").asString(), "nuevo A");
+        EXPECT_EQ(exitStatus(other), 0);
+        close(ready[0]);
+        close(ready[1]);
+    }
+}
+
 }  // namespace
 }  // namespace dbf
