@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,11 +49,25 @@ bool MDTEXTFILE::OPENREAD() {
     return open(O_RDONLY);
 }
 
+namespace {
+
+// Only a regular file is kept open: a pipe planted under the name, opened without waiting,
+// would wait for ever at its first read or write.
+int regularOnly(int fd) {
+    struct stat st {};
+    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) return fd;
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+}
+
+}  // namespace
+
 bool MDTEXTFILE::open(int flags) {
     if (fd_ >= 0) return false;
     eof_ = true;
     lastBlock_ = false;
-    fd_ = ::open(os::resolve(name_).c_str(), flags | O_CLOEXEC);
+    fd_ = regularOnly(::open(os::resolve(name_).c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     if (fd_ < 0) return false;
     buffer_.resize(kBufferSize);
     RESET();
@@ -61,7 +76,9 @@ bool MDTEXTFILE::open(int flags) {
 
 bool MDTEXTFILE::CREATE() {
     if (fd_ >= 0) return false;
-    fd_ = ::open(os::resolve(name_).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Inside the installation a link at the name is not followed: a temporary name reserved in
+    // the shared tmp folder and swapped for a link before this write leads it nowhere.
+    fd_ = regularOnly(os::openToWrite(os::resolve(name_), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK));
     eof_ = true;
     lastBlock_ = false;
     pos_ = valid_ = 0;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "common/files.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/support/file_permissions.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +145,38 @@ TEST(MiraMemo, IndexesThePieces) {
         EXPECT_EQ(memo.ELEMENTO(0), "");
         EXPECT_EQ(memo.ELEMENTO(memo.ELEMENTOS() + 1), "");
     }
+}
+
+// In the installation's shared tmp folder, a temporary name reserved by the program and swapped
+// for a link to a file elsewhere before it is written, and names planted as pipes: the file is
+// not made through the link, nothing is waited on, and nothing outside changes.
+TEST_F(TextFile, AReservedNameSwappedForALinkOrAPipeIsNeitherWrittenThroughNorWaitedOn) {
+    static fs::path root;
+    root = scratch.native();
+    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
+    struct Reset {
+        ~Reset() { os::setInstallationRoot(nullptr); }
+    } reset;
+    ScratchFolder outside;
+    outside.write("nota.txt", "de otra persona");
+    const auto before = testsupport::treeSnapshot(outside.native());
+    fs::create_directories(scratch.native() / "tmp");
+    GTMP = scratch.windows() + "tmp\\";
+
+    const std::string reserved = FICHEROTEMPORALBASE(GTMP, "txt");
+    fs::remove(os::resolve(reserved));
+    fs::create_symlink(outside.native() / "nota.txt", os::resolve(reserved));
+    MDTEXTFILE written(reserved, true);
+    EXPECT_FALSE(written.isOpen());
+    EXPECT_FALSE(written.WRITELN("una orden"));
+
+    const std::string pipe = GTMP + "tuberia.txt";
+    ASSERT_EQ(::mkfifo(os::resolve(pipe).c_str(), 0666), 0);
+    EXPECT_FALSE(MDTEXTFILE(pipe, MDTEXTFILE::ReadOnly{}).isOpen());
+    EXPECT_FALSE(MDTEXTFILE(pipe).isOpen());
+    EXPECT_FALSE(MDTEXTFILE(pipe, true).isOpen());
+    EXPECT_EQ(fs::symlink_status(os::resolve(pipe)).type(), fs::file_type::fifo);
+    EXPECT_EQ(testsupport::treeSnapshot(outside.native()), before);
 }
 
 }  // namespace
