@@ -58,6 +58,14 @@ std::vector<Entry> decode(const std::vector<ParameterRecord>& records) {
 
 }  // namespace parameter_records
 
+bool ParameterRecordSource::updateRecords(
+    const std::function<std::vector<ParameterRecord>(std::vector<ParameterRecord>)>& change) {
+    std::optional<std::vector<ParameterRecord>> stored = readRecords();
+    if (!stored) return false;
+    writeRecords(change(std::move(*stored)));
+    return true;
+}
+
 namespace {
 
 constexpr char kMiddleDot = '\xB7';
@@ -80,6 +88,7 @@ bool BASEPARAMETROS::LEERCOMANDOS() {
     unreadableLayout_ = !records;
     if (!records) return false;
     ACOMANDOS_ = parameter_records::decode(*records);
+    known_ = ACOMANDOS_;
     return true;
 }
 
@@ -87,9 +96,36 @@ bool BASEPARAMETROS::GRABARCOMANDOS() {
     // A table this store could not read is left for the suite's update program: rewriting it
     // from the empty list would destroy every setting it holds.
     if (unreadableLayout_) return false;
-    source_->writeRecords(parameter_records::encodeAll(ACOMANDOS_));
+    if (!source_->sharedByPrograms())
+        source_->writeRecords(parameter_records::encodeAll(ACOMANDOS_));
+    else if (!source_->updateRecords([this](std::vector<ParameterRecord> records) {
+                 return ownChangesOver(std::move(records));
+             }))
+        return false;
+    known_ = ACOMANDOS_;
     ++saves_;
     return true;
+}
+
+std::vector<ParameterRecord> BASEPARAMETROS::ownChangesOver(
+    std::vector<ParameterRecord> records) const {
+    // Writing the whole list back would undo what other programs saved since this store read
+    // the table.
+    std::vector<parameter_records::Entry> stored = parameter_records::decode(records);
+    auto in = [](auto& entries, const std::string& key) {
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const parameter_records::Entry& e) { return e.first == key; });
+    };
+    for (const auto& [key, value] : ACOMANDOS_) {
+        const auto was = in(known_, key);
+        if (rt::rTrim(was == known_.end() ? std::string() : was->second) == rt::rTrim(value))
+            continue;
+        if (const auto now = in(stored, key); now != stored.end())
+            now->second = value;
+        else
+            stored.emplace_back(key, value);
+    }
+    return parameter_records::encodeAll(stored);
 }
 
 const parameter_records::Entry* BASEPARAMETROS::find(std::string_view upperKey) const {

@@ -4,6 +4,7 @@
 // 64-character pieces on consecutive records, MAS marking that another piece follows. The store
 // works on an in-memory list that is loaded whole and saved whole; the table itself is reached
 // through a ParameterRecordSource so the same logic serves every table binding.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ class ParameterRecordSource {
     // implementations: the table is obtained for exclusive, writable use even when the company
     // is open read-only, and an interrupted save leaves the old content, never an emptied table.
     virtual void writeRecords(const std::vector<ParameterRecord>& records) = 0;
+    // True for a table the programs of the installation share whatever company they have
+    // open: a store then saves only its own changes over what the table holds by then.
+    virtual bool sharedByPrograms() const { return false; }
+    // Replaces the records stored now with what `change` makes of them, with no other save of
+    // the table (another program's included) between the read and the write. False, nothing
+    // written, when the table has a layout the store cannot read.
+    virtual bool updateRecords(
+        const std::function<std::vector<ParameterRecord>(std::vector<ParameterRecord>)>& change);
 };
 
 // A {label, key} pair of the labels list.
@@ -79,9 +88,11 @@ class BASEPARAMETROS {
     // Loads the table into the list, which is emptied first. False, with an empty list, when
     // the table has a layout the store cannot read.
     bool LEERCOMANDOS();
-    // Rewrites the table from the list; entries with empty values write nothing. Refused
-    // (false) while the last load found a layout the store cannot read, so that table keeps
-    // its settings.
+    // Rewrites the table from the list; entries with empty values write nothing. A table the
+    // programs share gets only the list's changes since the last load or save, written over
+    // what it holds now, so what another program saved meanwhile stays. Refused (false) while
+    // the last load, or the shared table now, has a layout the store cannot read, so that
+    // table keeps its settings.
     bool GRABARCOMANDOS();
     // How many times this store has been written to its table.
     int savesCount() const { return saves_; }
@@ -125,10 +136,14 @@ class BASEPARAMETROS {
     int NFICHERO() const { return NFICHERO_; }
 
   private:
+    // The records with this store's changes since its last load or save written over them.
+    std::vector<ParameterRecord> ownChangesOver(std::vector<ParameterRecord> records) const;
     const parameter_records::Entry* find(std::string_view upperKey) const;
     parameter_records::Entry* find(std::string_view upperKey);
 
     std::vector<parameter_records::Entry> ACOMANDOS_;
+    // The list as this store last read or saved it: what differs from it is its own change.
+    std::vector<parameter_records::Entry> known_;
     rt::Value AULTIMASETIQUETAS_ = rt::Value::array();
     std::string CPREFIJO_;
     int NFICHERO_ = 0;

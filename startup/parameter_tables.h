@@ -32,6 +32,11 @@ class ParameterTableFile : public ParameterRecordSource {
     // rt::RuntimeError until a read of the same file succeeded, so a store that could not load
     // never overwrites what it did not see. A missing table is created.
     void writeRecords(const std::vector<ParameterRecord>& records) override;
+    // Reads and writes with the table's folder locked, so two programs' saves never cross;
+    // refused as writeRecords is until a read of the same file succeeded.
+    bool updateRecords(
+        const std::function<std::vector<ParameterRecord>(std::vector<ParameterRecord>)>& change)
+        override;
 
     // Windows-form path of the table without extension.
     std::string tablePath() const { return tablePath_(); }
@@ -51,6 +56,8 @@ class ParameterTableFile : public ParameterRecordSource {
     virtual void beforeReplace() {}
 
   private:
+    void refuseUnread(const std::string& windowsPath, const std::filesystem::path& file) const;
+
     std::function<std::string()> tablePath_;
     std::optional<std::string> lastReadPath_;  // set by a successful read
 };
@@ -61,6 +68,8 @@ class ParameterTableFile : public ParameterRecordSource {
 class PargenTable : public ParameterTableFile {
   public:
     PargenTable();
+
+    bool sharedByPrograms() const override { return true; }
 
   protected:
     bool layoutReadable(const data::JSERVER& table) override;
