@@ -16,6 +16,7 @@
 #include "merge/merger.h"
 #include "merge/xfusion.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
@@ -181,7 +182,6 @@ bool XFUSION::PROCESOFINAL() {
     GRABACOMUNES();
     CIERRA();
     const std::string errorFile = mergeErrorFile();
-    BORRAFICHERO(errorFile);
 
     const bool external = CPROGRAMA.size() >= 3 && rt::upper(rt::right(CPROGRAMA, 3)) == "EXE";
     const bool builtIn = CPROGRAMA == kBuiltIn;
@@ -198,6 +198,13 @@ bool XFUSION::PROCESOFINAL() {
     std::optional<KeptAside> old;
     if (external || builtIn) old.emplace(CDESTINO);
     MENSESPERA(owner_, texts::COMUN("REALIZANDO_FUSION", ""), external, 0);
+    // The merges of the installation's programs take turns at its one error file, from its
+    // removal to its reading: another program's merge running meanwhile removed this one's
+    // error, or found it and showed it as its own, keeping its own destination from being
+    // opened. A merge waiting for its turn keeps its wait window answering.
+    const os::FolderLock turn(os::resolve(errorFile).parent_path(),
+                              [this] { waiting_.pause(kPollInterval); });
+    BORRAFICHERO(errorFile);
     bool ran = true;
     if (external)
         ran = runMergeProgram(program);

@@ -1,10 +1,5 @@
 #include "startup/parameter_tables.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -29,25 +24,6 @@ namespace {
     info.fileName = os::toWindows(file);
     throw rt::RuntimeError(std::move(info));
 }
-
-// The folder of a parameter table, locked for one save from its read of the table to the
-// table's replacement: each save replaces the table's file, which so cannot carry the lock.
-class SaveLock {
-  public:
-    explicit SaveLock(const fs::path& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~SaveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-
-  private:
-    int fd_;
-};
 
 std::string fieldText(const data::JSERVER& table, int pos) {
     return pos > 0 ? table.FIELDGET(pos).asString() : std::string();
@@ -91,7 +67,8 @@ bool ParameterTableFile::updateRecords(
     const std::string windowsPath = tablePath_();
     const fs::path file = os::resolve(windowsPath + ".dbf");
     refuseUnread(windowsPath, file);
-    const SaveLock lock(file.parent_path());
+    // From the read to the replacement: the table's own file is replaced by each save.
+    const os::FolderLock lock(file.parent_path());
     return ParameterRecordSource::updateRecords(change);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -451,6 +452,20 @@ bool replaceFileContents(const fs::path& file, std::string_view bytes, AtLink at
             return ::close(fd) == 0 && written;
         },
         atLink);
+}
+
+FolderLock::FolderLock(const fs::path& folder, const std::function<void()>& whileWaiting)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX | (whileWaiting ? LOCK_NB : 0)) != 0) {
+        if (errno == EWOULDBLOCK && whileWaiting)
+            whileWaiting();
+        else if (errno != EINTR)
+            break;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace os

@@ -121,6 +121,22 @@ class ScratchFile {
     int fd_ = -1;  // holds the lock that tells a living run's file from an abandoned one
 };
 
+// A folder locked for this object's life against the same lock taken by other processes
+// (flock on the folder itself, which no replacement of a file in it moves). It waits for the
+// lock; with `whileWaiting`, that is called between tries, so a program can keep its windows
+// answering. A folder that cannot be opened is not locked (there is nothing in it to share).
+class FolderLock {
+  public:
+    explicit FolderLock(const std::filesystem::path& folder,
+                        const std::function<void()>& whileWaiting = {});
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
 // replaceFile with `bytes` as the new content.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes,
                          AtLink atLink = AtLink::Follow);

@@ -4,10 +4,14 @@
 //   MERGE_FAKE_ERROR=TEXT        writes TEXT to FusionError.txt in MERGE_FAKE_TMP (a native folder)
 //   MERGE_FAKE_SIGNAL=1          ends itself with SIGKILL
 //   MERGE_FAKE_EXIT=N            exit code (0 by default)
+//   MERGE_FAKE_STARTED=FILE      makes FILE (a native path) first, to say it runs
+//   MERGE_FAKE_WAITFOR=FILE      then waits until FILE exists before doing the rest
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
@@ -29,6 +33,10 @@ std::string destination(const char* keyFile) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 99;
+    if (const char* started = std::getenv("MERGE_FAKE_STARTED")) std::ofstream{started};
+    if (const char* go = std::getenv("MERGE_FAKE_WAITFOR"))
+        while (!std::filesystem::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (const char* text = std::getenv("MERGE_FAKE_DESTINATION"))
         std::ofstream(os::resolve(destination(argv[1])), std::ios::binary) << text;
     if (const char* text = std::getenv("MERGE_FAKE_ERROR")) {

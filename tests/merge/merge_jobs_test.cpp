@@ -1,8 +1,12 @@
 // Merge jobs from the dialogs to the result: options, model and destination, the job
 // parameters, the merge by the built-in merger or a program of bin\, and the key list page.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "merge/merger.h"
 #include "merge/xfusion.h"
@@ -10,6 +14,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/common/fake_general.h"
 #include "tests/merge/merge_test_support.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
 
 namespace merge::testing {
@@ -175,9 +180,9 @@ class ProgramJobTest : public MergeJobTest {
         scratch.write("out/carta.doc", "anterior");
     }
     // A merge job over the Word option up to the merge.
-    XFUSION start() {
+    XFUSION start(const std::string& destination = "out/carta.doc") {
         dialogs->answerFile(nativeText("ejemplos/carta.doc"));
-        dialogs->answerFile(nativeText("out/carta.doc"));
+        dialogs->answerFile(nativeText(destination));
         dialogs->answerBox(gui::Button::Yes);  // overwrite
         XFUSION job(nullptr, realProcesses());
         EXPECT_TRUE(job.PROCESOINICIO());
@@ -218,6 +223,57 @@ TEST_F(ProgramJobTest, AnErrorFileIsShownAndTheEarlierDestinationKept) {
               std::vector<std::string>{"Falta la plantilla"});
     EXPECT_EQ(read(native("out/carta.doc")), "anterior");
     EXPECT_TRUE(dialogs->calls("start").empty());
+}
+
+// Two programs of one installation merging at once take turns at the merge error file: the
+// error of a merge that failed while another's program ran was found by the other, which
+// showed it as its own and put its earlier destination back instead of opening the new one.
+TEST_F(ProgramJobTest, TwoProgramsMergingAtOnceEachMeetOnlyTheirOwnError) {
+    install();
+    scratch.write("out/otra.doc", "anterior");
+    const fs::path started = native("tmp/running"), go = native("tmp/go");
+    // A program's merge in a process of its own: 0 when it ended as `succeeds` says, having
+    // shown the errors given.
+    auto merge = [&](const std::string& destination, bool succeeds,
+                     const std::vector<std::string>& errors) {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        XFUSION job = start(destination);
+        const bool done = job.PROCESOFINAL();
+        ::_exit(done == succeeds && dialogs->boxTexts(gui::BoxKind::Error) == errors ? 0 : 1);
+    };
+    auto status = [](pid_t pid, int options) {
+        int status = 0;
+        if (::waitpid(pid, &status, options) != pid) return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    pid_t writing = 0;
+    {
+        ostest::EnvGuard destination("MERGE_FAKE_DESTINATION", "nuevo");
+        ostest::EnvGuard running("MERGE_FAKE_STARTED", started.c_str());
+        ostest::EnvGuard wait("MERGE_FAKE_WAITFOR", go.c_str());
+        writing = merge("out/carta.doc", true, {});
+    }
+    while (!fs::exists(started))
+        ASSERT_EQ(status(writing, WNOHANG), -2) << "the first merge ended before its program ran";
+    pid_t failing = 0;
+    {
+        ostest::EnvGuard error("MERGE_FAKE_ERROR", "Falta la plantilla");
+        ostest::EnvGuard tmp("MERGE_FAKE_TMP", nativeText("tmp").c_str());
+        failing = merge("out/otra.doc", false, {"Falta la plantilla"});
+    }
+    // Where nothing makes it wait, the second merge runs its course meanwhile.
+    int failed = -2;
+    for (int i = 0; i < 200 && failed == -2; ++i) {
+        failed = status(failing, WNOHANG);
+        if (failed == -2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    testsupport::writeBytes(go, "");
+    EXPECT_EQ(status(writing, 0), 0);
+    if (failed == -2) failed = status(failing, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(read(native("out/carta.doc")), "nuevo");
+    EXPECT_EQ(read(native("out/otra.doc")), "anterior");
 }
 
 TEST_F(ProgramJobTest, AFailingProgramWithoutAnErrorFileIsAnError) {
