@@ -180,8 +180,8 @@ std::string MemoFile::read(uint32_t block) const {
     return readLocked(block);
 }
 
-std::string MemoFile::readCurrent(const std::function<uint32_t()>& block) const {
-    if (!file_.isOpen()) return {};
+std::optional<std::string> MemoFile::readCurrent(const std::function<uint32_t()>& block) const {
+    if (!file_.isOpen()) return std::string();
     for (int tries = 0; tries < kHoldsNoMemoTries; ++tries) {
         bool noMemo = false;
         {
@@ -191,8 +191,7 @@ std::string MemoFile::readCurrent(const std::function<uint32_t()>& block) const 
         }
         usleep(1000);
     }
-    raise(kGenRead, path().filename().string() + ": a record's memo names a block holding none",
-          "READ", path());
+    return std::nullopt;
 }
 
 std::string MemoFile::readLocked(uint32_t block, bool* noMemo) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,9 @@ class MemoFile {
     // once the memo file's lock is held, which keeps every block as it is. A record naming a
     // block that holds no memo is in the middle of its change (its writer writes the record
     // after the memo, its old blocks already given back): its number is read again until the
-    // change is done. Throws rt::RuntimeError (kGenRead) when it never is.
-    std::string readCurrent(const std::function<uint32_t()>& block) const;
+    // change is done; nothing when it never is (a writer stopped halfway, or one keeping the
+    // record unwritten a long while).
+    std::optional<std::string> readCurrent(const std::function<uint32_t()>& block) const;
     // Stores text and returns its first block (0 for empty text). Reuses the blocks of
     // oldBlock when the new text fits in them (not in a shared file), else appends.
     uint32_t write(uint32_t oldBlock, std::string_view text);

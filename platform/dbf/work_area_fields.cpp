@@ -66,11 +66,19 @@ rt::Value WorkArea::fieldGet(int pos) const {
         if (isLocked(recNo_)) return rt::Value(memo_.read(memoBlock(f, fieldBytes(f))));
         // Read unlocked, the record may have been given another memo since, and its old blocks
         // another record's text: the memo read is the one the record names now.
-        return rt::Value(memo_.readCurrent([&] {
+        std::optional<std::string> text = memo_.readCurrent([&] {
             std::string now(table_->recordLength(), ' ');
             table_->readRecord(recNo_, now.data(), {});
             return memoBlock(f, std::string_view(now).substr(f.offset, f.def.length));
-        }));
+        });
+        if (!text) {
+            raise(kGenRead,
+                  "record " + std::to_string(recNo_) + " of " + path_.filename().string() +
+                      ": its memo lies in blocks another program has let go (it is changing it, "
+                      "or stopped halfway)",
+                  "READ", path_);
+        }
+        return rt::Value(std::move(*text));
     }
     return decodeField(f, fieldBytes(f));
 }

@@ -768,18 +768,24 @@ TEST_F(SharedTableTest, AReaderNeverTakesARecordUnderTheKeyAWriterIsTakingFromIt
 // Another engine replacing a memo may give the old one's blocks to another record's memo at once
 // (Harbour keeps FlexFile's list of free blocks), and writes the record only after the memo. A
 // reader that read the record a moment before must still get that record's memo, whole: never
-// the text now in its old blocks, never a block marked free, never the middle of a text.
+// the text now in its old blocks, never a block marked free, never the middle of a text; and a
+// record left naming blocks let go, by a writer stopped halfway, is refused with its number.
 TEST_F(SharedTableTest, AReaderGetsItsRecordsMemoWhileAnotherEngineGivesItsOldBlocksOn) {
+    // When A's record is made to name its new memo: before the reader reads it, a moment after,
+    // or never.
+    enum class Rewritten { AtOnce, Later, Never };
     struct Case {
         const char* what;
         bool fromTheBlockBefore;  // the other record's new text starts a block before A's old
         bool markedFree;          // A's old blocks marked free, as FlexFile's list marks them
-        bool recordLater;         // A's record still names its old blocks when the reader reads
+        Rewritten record;
     };
     const std::vector<Case> cases = {
-        {"its blocks given to another record", false, false, false},
-        {"its blocks marked free, the record not yet rewritten", false, true, true},
-        {"another record's text over its blocks, the record not yet rewritten", true, false, true},
+        {"its blocks given to another record", false, false, Rewritten::AtOnce},
+        {"its blocks marked free, the record not yet rewritten", false, true, Rewritten::Later},
+        {"another record's text over its blocks, the record not yet rewritten", true, false,
+         Rewritten::Later},
+        {"its blocks marked free by a writer stopped halfway", false, true, Rewritten::Never},
     };
     const std::string textA = "texto de A " + std::string(100, 'a');
     for (const Case& c : cases) {
@@ -849,19 +855,30 @@ TEST_F(SharedTableTest, AReaderGetsItsRecordsMemoWhileAnotherEngineGivesItsOldBl
             if (c.markedFree) block(oldA, 1001, std::string(2 * blockSize - 8, '\0'));
             const uint32_t newB = c.fromTheBlockBefore ? oldA - 1 : oldA;
             if (!c.markedFree) block(newB, 1, "texto de B " + std::string(blockSize, 'b'));
-            if (!c.recordLater) name(a, newA);
+            if (c.record == Rewritten::AtOnce) name(a, newA);
             fl.l_type = F_UNLCK;
             fcntl(memo, F_SETLK, &fl);
             if (!c.markedFree) name(b, newB);
             (void)!write(ready[1], "r", 1);
-            if (c.recordLater) {
+            if (c.record == Rewritten::Later) {
                 usleep(100 * 1000);
                 name(a, newA);
             }
         });
         char x = 0;
         ASSERT_EQ(read(ready[0], &x, 1), 1);
-        EXPECT_EQ(r.fieldGet("NOTES").asString(), "nuevo A");
+        if (c.record != Rewritten::Never) {
+            EXPECT_EQ(r.fieldGet("NOTES").asString(), "nuevo A");
+        } else {
+            try {
+                r.fieldGet("NOTES");
+                ADD_FAILURE() << "a memo read from blocks let go";
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(e.info().genCode, kGenRead);
+                EXPECT_NE(e.info().description.find("record 3 of SHARED.DBF"), std::string::npos)
+                    << e.info().description;
+            }
+        }
         EXPECT_EQ(exitStatus(other), 0);
         close(ready[0]);
         close(ready[1]);
