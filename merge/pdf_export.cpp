@@ -310,8 +310,6 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
     if (held.firma->SIRECUADRO) PDFFIRMADIGITALRECUADRO();
     const std::string ini = paramIni(*held.firma, cOrigen, cDestino);
     const std::string folder = pdfFolder();
-    BORRAFICHERO(folder + "errorFD.err");
-    BORRAFICHERO(folder + "control.fd");
     // A document signed onto itself is the source too: it stays for the utility, which
     // replaces it only once signed.
     std::error_code ec;
@@ -322,6 +320,12 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
             return false;
         BORRAFICHERO(cDestino);
     }
+    // The utility's files have the one name in the installation: the programs take turns from
+    // the parameters to the error file, or one's parameters, start marker or error would be
+    // the other's (a document signed with another's card into another's target).
+    const os::FolderLock turn(os::resolve(folder), [this] { signingWaiting.pause(kSigningPoll); });
+    BORRAFICHERO(folder + "errorFD.err");
+    BORRAFICHERO(folder + "control.fd");
     if (!writeAll(folder + "param.ini", ini)) {
         MUESTRAERROR(window_, texts::COMUN("ERROR_GENERANDO_EL_FICHERO",
                                            os::displayPath(folder + "param.ini")));

@@ -242,11 +242,6 @@ TEST_F(ProgramJobTest, TwoProgramsMergingAtOnceEachMeetOnlyTheirOwnError) {
         const bool done = job.PROCESOFINAL();
         ::_exit(done == succeeds && dialogs->boxTexts(gui::BoxKind::Error) == errors ? 0 : 1);
     };
-    auto status = [](pid_t pid, int options) {
-        int status = 0;
-        if (::waitpid(pid, &status, options) != pid) return -2;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
     pid_t writing = 0;
     {
         ostest::EnvGuard destination("MERGE_FAKE_DESTINATION", "nuevo");
@@ -255,7 +250,8 @@ TEST_F(ProgramJobTest, TwoProgramsMergingAtOnceEachMeetOnlyTheirOwnError) {
         writing = merge("out/carta.doc", true, {});
     }
     while (!fs::exists(started))
-        ASSERT_EQ(status(writing, WNOHANG), -2) << "the first merge ended before its program ran";
+        ASSERT_EQ(childStatus(writing, WNOHANG), -2)
+            << "the first merge ended before its program ran";
     pid_t failing = 0;
     {
         ostest::EnvGuard error("MERGE_FAKE_ERROR", "Falta la plantilla");
@@ -263,14 +259,10 @@ TEST_F(ProgramJobTest, TwoProgramsMergingAtOnceEachMeetOnlyTheirOwnError) {
         failing = merge("out/otra.doc", false, {"Falta la plantilla"});
     }
     // Where nothing makes it wait, the second merge runs its course meanwhile.
-    int failed = -2;
-    for (int i = 0; i < 200 && failed == -2; ++i) {
-        failed = status(failing, WNOHANG);
-        if (failed == -2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int failed = statusIfEndingSoon(failing);
     testsupport::writeBytes(go, "");
-    EXPECT_EQ(status(writing, 0), 0);
-    if (failed == -2) failed = status(failing, 0);
+    EXPECT_EQ(childStatus(writing), 0);
+    if (failed == -2) failed = childStatus(failing);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(read(native("out/carta.doc")), "nuevo");
     EXPECT_EQ(read(native("out/otra.doc")), "anterior");

@@ -3,7 +3,10 @@
 // dialogs scripted and clean process-wide values, processes that the tests script poll by
 // poll, a clock that only counts, and the folder the tests leave their outputs in.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,24 @@
 #include "tests/support/test_output.h"
 
 namespace merge::testing {
+
+// A child process's exit status: -2 while it runs (with WNOHANG), -1 when it did not end by
+// itself.
+inline int childStatus(pid_t pid, int options = 0) {
+    int status = 0;
+    if (::waitpid(pid, &status, options) != pid) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status of a child that ends within two seconds; -2 when it is still running then,
+// waiting for something, and the caller is to wait for its end once that is given.
+inline int statusIfEndingSoon(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (const int status = childStatus(pid, WNOHANG); status != -2) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -2;
+}
 
 namespace fs = std::filesystem;
 

@@ -4,12 +4,17 @@
 #include "merge/pdf_export.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "common/cipher.h"
 #include "common/dialog_result.h"
@@ -19,6 +24,7 @@
 #include "printing/page_table.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/printing/page_text.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -252,6 +258,7 @@ class SigningTest : public PdfExportTest {
             return s.starts;
         };
         e->signingWaiting.pause = [this, s](std::chrono::milliseconds d) {
+            if (startedUtility.empty()) return;  // waiting for its turn: no utility runs yet
             ++polls;
             EXPECT_EQ(d.count(), 100);
             if (polls == s.controlAt) scratch.write("exten/pdf/control.fd", "");
@@ -279,6 +286,47 @@ TEST_F(SigningTest, AUtilityThatFinishesSigns) {
                                               "\r\nDESTINOPDF=" + windows("destino.pdf") +
                                               "\r\nTIPO=TARJETA\r\nVALOR=\r\nSIRECUADRO=NO\r\n");
     EXPECT_TRUE(dialogs->calls("box").empty());
+}
+
+// Two programs of one installation signing at once take turns at the utility's files: a
+// program signing while another's utility ran wrote its own parameters over the other's, so
+// the other's document was signed with its card into its target.
+TEST_F(SigningTest, TwoProgramsSigningAtOnceEachGiveTheUtilityTheirOwnParameters) {
+    installUtility();
+    const fs::path running = native("running"), go = native("go");
+    // A program signing `document` in a process of its own; its utility, once started, reads
+    // the parameters after `held` returns. 0 when it signed with its own parameters.
+    auto sign = [&](const std::string& document, const std::function<void()>& held) {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        auto e = signer({.controlAt = 1, .endAt = 2});
+        auto script = e->signingWaiting.pause;
+        std::string read;
+        e->signingWaiting.pause = [&](std::chrono::milliseconds d) {
+            if (!startedUtility.empty() && polls == 1) {
+                held();
+                read = testsupport::readBytes(pdfFile("param.ini"));
+            }
+            script(d);
+        };
+        const bool signedIt = e->PDFFIRMADIGITAL(windows(document), windows("f_" + document));
+        ::_exit(signedIt && read.starts_with("ORIGENPDF=" + windows(document) + "\r\n") ? 0 : 1);
+    };
+    const pid_t first = sign("a.pdf", [&] {
+        testsupport::writeBytes(running, "");
+        while (!fs::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!fs::exists(running))
+        ASSERT_EQ(childStatus(first, WNOHANG), -2)
+            << "the first signing ended before its utility ran";
+    const pid_t second = sign("b.pdf", [] {});
+    // Where nothing makes it wait, the second signing runs its course meanwhile.
+    int secondEnded = statusIfEndingSoon(second);
+    testsupport::writeBytes(go, "");
+    EXPECT_EQ(childStatus(first), 0);
+    if (secondEnded == -2) secondEnded = childStatus(second);
+    EXPECT_EQ(secondEnded, 0);
 }
 
 TEST_F(SigningTest, ADocumentSignedOntoItselfIsNotDeletedFirst) {
