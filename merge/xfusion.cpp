@@ -88,7 +88,15 @@ void XFUSION::GRABA(std::string_view cClase, std::string_view cNombre, std::stri
     if (cTipo == "C") {
         db.FIELDPUT("TEXTO", rt::Value(rt::asText(xValor)));
     } else {
-        db.FIELDPUT("NUMERO", rt::Value(xValor.asNumber()));
+        const double number = xValor.asNumber();
+        // NUMERO keeps four decimals. An amount whose whole part leaves them no room (from
+        // 10^11, or -10^10, on) keeps the decimals its key is shown with: the four would leave
+        // the overflow mark, which every reader takes for 0, and the letter would say 0,00.
+        const dbf::FieldDef& field = keyFileStructure()[3];  // NUMERO
+        if (rt::fixedText(number, field.decimals).size() > static_cast<size_t>(field.length))
+            db.area().fieldPut("NUMERO", number, nDecimales);
+        else
+            db.FIELDPUT("NUMERO", rt::Value(number));
         db.FIELDPUT("DECIMALES", rt::Value(nDecimales));
     }
 }

@@ -90,6 +90,10 @@ class WorkArea : public rt::expr::Scope {
     // type (kGenDataType), an unknown field, or a read-only table (kGenReadOnly).
     void fieldPut(int pos, const rt::Value& value);
     void fieldPut(std::string_view name, const rt::Value& value);
+    // Stores a number in a numeric field with so many decimals, whatever the field declares: for
+    // a number whose whole part leaves the field's own decimals no room. Readers take a numeric
+    // field's digits as they stand.
+    void fieldPut(std::string_view name, double number, int decimals);
     // A field's bytes as stored (memo fields: their block number).
     std::string fieldText(int pos) const;
 

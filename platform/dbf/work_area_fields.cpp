@@ -2,6 +2,7 @@
 // the current record's values, and the fields as a scope of expressions.
 #include "platform/dbf/work_area.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dbf/work_area_internal.h"
@@ -125,6 +126,21 @@ void WorkArea::fieldPut(std::string_view name, const rt::Value& value) {
     int pos = fieldPos(name);
     if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
     fieldPut(pos, value);
+}
+
+void WorkArea::fieldPut(std::string_view name, double number, int decimals) {
+    requireWritable("FIELDPUT");
+    const int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
+    FieldLayout f = field(pos, "FIELDPUT");
+    if (f.def.type != 'N' && f.def.type != 'F')
+        raise(kGenDataType, "field " + f.def.name + " is not numeric", "FIELDPUT", path_);
+    if (eof_) return;
+    f.def.decimals = std::clamp(decimals, 0, std::max(0, f.def.length - 2));
+    std::string bytes(static_cast<size_t>(f.def.length), ' ');
+    encodeField(f, rt::Value(number), bytes.data());
+    beginChange();
+    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
 }
 
 rt::expr::TypeInfo WorkArea::fieldType(int index) const {

@@ -12,6 +12,7 @@
 #include "tests/merge/merge_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/another_user.h"
+#include "tests/support/command_output.h"
 
 namespace merge::testing {
 namespace {
@@ -22,6 +23,27 @@ class MergerTest : public MergeTest {
         MergeTest::SetUp();
         rt::settings().decimalSep = ',';
         rt::settings().thousandSep = '.';
+    }
+
+    // A job that merges modelo.txt into carta.txt.
+    void startLetter(XFUSION& job) {
+        job.CREAFICHERO();
+        job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo.txt")));
+        job.GRABA("C", "DESTINO", "C", rt::Value(windows("carta.txt")));
+    }
+    // The letter's model written and its job's key file closed and copied where mergerun reads
+    // it; mergerun's status on it, its standard error in err.txt.
+    int mergerunLetter(XFUSION& job, const std::string& model, fs::path* keyFileOut = nullptr) {
+        job.CIERRA();
+        scratch.write("modelo.txt", model);
+        const fs::path folder = native("claves"), keyFile = folder / "trabajo.dbf";
+        fs::create_directories(folder);
+        fs::copy_file(os::resolve(job.fichero()->CNOMBRE), keyFile);
+        if (keyFileOut) *keyFileOut = keyFile;
+        return std::system(("'" + (binaryFolder() / "tools/mergerun").string() + "' '" +
+                            keyFile.string() + "' 2>'" + native("err.txt").string() +
+                            "' >/dev/null")
+                               .c_str());
     }
 
     // Writes the model, a job of type cType over it with the standard data keys, merges, and
@@ -419,9 +441,7 @@ TEST_F(MergerTest, MergerunWritesAmountsWithTheInstallationsSeparators) {
                                                       {999999999.99, "999.999.999,99"}};
     std::string model, expected;
     XFUSION job(nullptr);
-    job.CREAFICHERO();
-    job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo.txt")));
-    job.GRABA("C", "DESTINO", "C", rt::Value(windows("carta.txt")));
+    startLetter(job);
     for (size_t i = 0; i < std::size(amounts); ++i) {
         const std::string key = "IMP" + std::to_string(i + 1);
         job.GRABA("D", key, "N", rt::Value(amounts[i].first), 2);
@@ -431,18 +451,46 @@ TEST_F(MergerTest, MergerunWritesAmountsWithTheInstallationsSeparators) {
     job.GRABA("D", "UNIDADES", "N", rt::Value(int64_t{1000000}), 0);
     model += "UNIDADES=[UNIDADES]";
     expected += "UNIDADES=1.000.000";
-    job.CIERRA();
-    scratch.write("modelo.txt", model);
-    const fs::path folder = native("claves"), keyFile = folder / "trabajo.dbf";
-    fs::create_directories(folder);
-    fs::copy_file(os::resolve(job.fichero()->CNOMBRE), keyFile);
-    const std::string err = native("err.txt").string();
-    EXPECT_EQ(std::system(("'" + (binaryFolder() / "tools/mergerun").string() + "' '" +
-                           keyFile.string() + "' 2>'" + err + "' >/dev/null")
-                              .c_str()),
-              0)
-        << read(fs::path(err));
+    EXPECT_EQ(mergerunLetter(job, model), 0) << read(native("err.txt"));
     EXPECT_EQ(read(native("carta.txt")), expected);
+}
+
+// The widest amounts of a record's fields reach the merged letter whole: the job key file holds
+// each as an outside reader reads it back, and the letter writes it with its key's decimals.
+TEST_F(MergerTest, TheWidestAmountsReachTheKeyFileAndTheLetterWhole) {
+    struct Amount {
+        double value;
+        int decimals;
+        const char* read;    // by dbfread
+        const char* letter;  // in the merged letter
+    };
+    const Amount amounts[] = {{99999999999.99, 2, "99999999999.99", "99.999.999.999,99"},
+                              {-9999999999.99, 2, "-9999999999.99", "-9.999.999.999,99"},
+                              {999999999999.99, 2, "999999999999.99", "999.999.999.999,99"},
+                              {-99999999999.99, 2, "-99999999999.99", "-99.999.999.999,99"},
+                              {123456789012.345, 3, "123456789012.345", "123.456.789.012,345"},
+                              {-1234567890.2345, 4, "-1234567890.2345", "-1.234.567.890,2345"},
+                              {0.0001, 4, "0.0001", "0,0001"},
+                              {-0.004, 2, "-0.004", "0,00"}};
+    std::string model, expectedRead, expectedLetter;
+    XFUSION job(nullptr);
+    startLetter(job);
+    for (size_t i = 0; i < std::size(amounts); ++i) {
+        const std::string key = "IMP" + std::to_string(i + 1);
+        job.GRABA("D", key, "N", rt::Value(amounts[i].value), amounts[i].decimals);
+        model += key + "=[" + key + "]\r\n";
+        expectedRead += key + " " + amounts[i].read + "\n";
+        expectedLetter += key + "=" + amounts[i].letter + "\r\n";
+    }
+    fs::path keyFile;
+    EXPECT_EQ(mergerunLetter(job, model, &keyFile), 0) << read(native("err.txt"));
+    EXPECT_EQ(read(native("carta.txt")), expectedLetter);
+    EXPECT_EQ(testsupport::commandOutput(
+                  "/usr/bin/python3 -c \"import dbfread,sys\n"
+                  "for r in dbfread.DBF(sys.argv[1]):\n"
+                  "    if r['CLASE'] == 'D': print(r['NOMBRE'], repr(r['NUMERO']))\" '" +
+                  keyFile.string() + "'"),
+              expectedRead);
 }
 
 TEST(KeyScanner, BufferedScanGivesTheSameBytesAsByteByByte) {
