@@ -77,6 +77,19 @@ int osCodeOf(int err) {
     }
 }
 
+int openExisting(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int createFresh(const fs::path& path) {
     for (int tries = 0; tries < 8; ++tries) {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -93,21 +106,17 @@ int createFresh(const fs::path& path) {
         if (S_ISREG(st.st_mode)) {
             // What stands there may change between the look and the open: the open follows no
             // link and waits on no pipe, and what it opened must still be a file.
-            fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            fd = openExisting(path, O_RDWR | O_NOFOLLOW);
+            if (fd >= 0) {
                 if (::ftruncate(fd, 0) != 0) {
                     const int err = errno;
                     ::close(fd);
                     errno = err;
                     return -1;
                 }
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 return fd;
             }
-            if (fd >= 0)
-                ::close(fd);
-            else if (errno != ELOOP && errno != ENOENT && errno != ENXIO)
-                return -1;
+            if (errno != ELOOP && errno != ENOENT && errno != ENXIO && errno != EINVAL) return -1;
             continue;
         }
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
@@ -130,7 +139,7 @@ File::File(const fs::path& path, Mode mode, const std::string& operation) : path
             writable_ = true;
             break;
     }
-    fd_ = mode == Mode::Create ? createFresh(path) : ::open(path.c_str(), flags, 0666);
+    fd_ = mode == Mode::Create ? createFresh(path) : openExisting(path, flags);
     if (fd_ < 0) {
         int err = errno;
         raise(mode == Mode::Create ? kGenCreate : kGenOpen,

@@ -65,6 +65,12 @@ inline constexpr int kOsLockViolation = 33;
 // Operating-system code of an errno value as callers test for it (2 not found, 5 denied, 32).
 int osCodeOf(int err);
 
+// open(2) of an existing file of a table with `flags` (O_RDONLY or O_RDWR...), without waiting:
+// a pipe planted under its name in a shared folder would wait for a writer for ever (a read-only
+// open) or fail at its first read. Anything but a regular file is refused (EINVAL). A
+// descriptor, or -1 with errno set.
+int openExisting(const std::filesystem::path& path, int flags);
+
 // open(2) of `path` to be written from nothing, read-write: a new file, or a file already of
 // that name cut to nothing. Whoever can write the folder may have put a link or a pipe under a
 // name the engine makes; that entry is removed and a file made in its place, so nothing beyond

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dbf/work_area.h"
+#include "platform/runtime/error.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -128,6 +129,37 @@ void PlantedNamesTest::check(const PlantedCase& c) {
     for (w.goTop(); !w.eof(); w.skip())
         ++read;
     EXPECT_EQ(read, c.records);
+}
+
+// A table's own files planted as pipes in its folder (by anyone who can write there): opening
+// the table, to read only or to share, is refused at once with the pipe's file named, never
+// waiting for a writer; the pipe stays.
+TEST_F(PlantedNamesTest, ATablesFilesPlantedAsPipesAreRefusedWithoutWaiting) {
+    for (const char* planted : {"contact.dbf", "contact.fpt", "contact.cdx"}) {
+        SCOPED_TRACE(planted);
+        const fs::path work = dir_ / planted;
+        fs::create_directories(work);
+        const fs::path table = work / "contact.dbf";
+        WorkArea::create(table, {{"NOMBRE", 'C', 20, 0}, {"NOTAS", 'M', 4, 0}});
+        exclusively(table, [](WorkArea& w) {
+            w.createOrder("NOMBRE", "NOMBRE");
+            w.append();
+            w.fieldPut("NOTAS", std::string("una nota"));
+        });
+        fs::remove(work / planted);
+        ASSERT_EQ(::mkfifo((work / planted).c_str(), 0666), 0);
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(readOnly ? "read only" : "shared");
+            WorkArea w;
+            try {
+                w.open(table, true, readOnly);
+                ADD_FAILURE() << "the table opened";
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(fs::path(e.info().fileName).filename(), planted) << e.what();
+            }
+        }
+        EXPECT_EQ(fs::symlink_status(work / planted).type(), fs::file_type::fifo);
+    }
 }
 
 }  // namespace
