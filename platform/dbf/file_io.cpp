@@ -48,6 +48,10 @@ FaultLayer* setFaultLayer(FaultLayer* layer) {
     return old;
 }
 
+void noteSharedRead(const fs::path& file, uint64_t offset) {
+    if (gFaults) gFaults->beforeSharedRead(file, offset);
+}
+
 void raise(int genCode, const std::string& description, const std::string& operation,
            const fs::path& file, int osCode) {
     rt::ErrorInfo info;

@@ -52,9 +52,14 @@ class FaultLayer {
     // Other changes ignore the result. May end the process.
     virtual size_t before(FileChange change, const std::filesystem::path& file, uint64_t offset,
                           size_t n, uint64_t sizeNow) = 0;
+    // Called before each read of a record that another program may be rewriting meanwhile, so
+    // a test can have that program's write land between two reads.
+    virtual void beforeSharedRead(const std::filesystem::path& /*file*/, uint64_t /*offset*/) {}
 };
 // Installs a fault layer (nullptr: none); returns the one it replaces. For tests.
 FaultLayer* setFaultLayer(FaultLayer* layer);
+// Tells the fault layer, if any, of a read of bytes another program may be rewriting.
+void noteSharedRead(const std::filesystem::path& file, uint64_t offset);
 
 // Operating-system code of a record that another holder has locked.
 inline constexpr int kOsLockViolation = 33;

@@ -153,6 +153,7 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
 void TableFile::readSettled(uint32_t recNo, char* out) {
     const size_t len = recordLength();
     auto readInto = [&](char* to) {
+        noteSharedRead(file_.path(), recordOffset(recNo));
         const size_t got = file_.readAt(recordOffset(recNo), to, len);
         std::memset(to + got, ' ', len - got);
     };

@@ -172,41 +172,64 @@ TEST_F(MdxSharedTest, AReaderNeverReadsTheIndexWhileAWriterHoldsItsLock) {
     EXPECT_EQ(wrong, 0) << "of " << seeks << " seeks; the first: " << firstWrong;
 }
 
-// The other process rewrites one record whole, again and again, each time in one write; each
-// read of it here gives one version or the other, never the start of one and the end of the
-// other (the system lets a read meet a write of the same bytes halfway).
+// A read meets another process's rewrite of the record halfway: the system does not keep a
+// read from meeting a write of the same bytes, so the first read here takes the start of the new
+// version and the end of the old one. The other process then ends its write, and the record is
+// taken as the write left it, never the mixed bytes.
 TEST_F(MdxSharedTest, ARecordRewrittenWhileReadIsReadWholeOneVersionOrTheOther) {
     WorkArea reader;
     reader.open(table, true, true);
-    const size_t length = 1 + 20 + 20;
-    const off_t at = off_t(readBytes(table).find(rt::padR(account(7), 20))) - 1;
-    int started[2];
-    ASSERT_EQ(pipe(started), 0);
+    const std::string old = rt::padR(account(7), 20) + rt::padR(taxNumber(7), 20);
+    const std::string written(40, 'Y');
+    const off_t at = off_t(readBytes(table).find(old));
+    int ask[2], done[2];
+    ASSERT_EQ(pipe(ask), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // The other process writes the first half when asked 'h', the rest when asked 'r'.
     const pid_t writer = spawn([&] {
+        close(ask[1]);
         const int fd = ::open(table.c_str(), O_RDWR);
-        const std::string versions[2] = {" " + std::string(length - 1, 'X'),
-                                         " " + std::string(length - 1, 'Y')};
-        (void)!write(started[1], "s", 1);
-        for (int i = 0; i < 300000; ++i)
-            if (pwrite(fd, versions[i % 2].data(), length, at) != off_t(length))
+        for (char part; read(ask[0], &part, 1) == 1;) {
+            const size_t from = part == 'h' ? 0 : written.size() / 2;
+            const size_t to = part == 'h' ? written.size() / 2 : written.size();
+            if (pwrite(fd, written.data() + from, to - from, at + off_t(from)) != off_t(to - from))
                 throw std::runtime_error("cannot write");
+            (void)!write(done[1], "d", 1);
+        }
     });
-    char x;
-    ASSERT_EQ(read(started[0], &x, 1), 1);
-    int reads = 0, mixed = 0, status = 0;
-    std::string firstMixed;
-    while (waitpid(writer, &status, WNOHANG) == 0) {
-        ++reads;
-        reader.goTo(7);
-        const std::string seen = reader.fieldText(1) + reader.fieldText(2);
-        const bool whole = seen == std::string(40, 'X') || seen == std::string(40, 'Y') ||
-                           seen == rt::padR(account(7), 20) + rt::padR(taxNumber(7), 20);
-        if (!whole && mixed++ == 0) firstMixed = seen;
-    }
-    close(started[0]);
-    close(started[1]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(mixed, 0) << "of " << reads << " reads; the first: " << firstMixed;
+    auto askWriter = [&](char part) {
+        char d;
+        ASSERT_EQ(write(ask[1], &part, 1), 1);
+        ASSERT_EQ(read(done[0], &d, 1), 1);
+    };
+    struct EndsAfterFirstRead : FaultLayer {
+        std::filesystem::path table;
+        off_t record = 0;
+        int reads = 0;
+        std::function<void()> endWrite;
+        size_t before(FileChange, const std::filesystem::path&, uint64_t, size_t n,
+                      uint64_t) override {
+            return n;
+        }
+        void beforeSharedRead(const std::filesystem::path& f, uint64_t offset) override {
+            if (f == table && offset + 1 == uint64_t(record) && ++reads == 2) endWrite();
+        }
+    } layer;
+    layer.table = table;
+    layer.record = at;
+    layer.endWrite = [&] { askWriter('r'); };
+    askWriter('h');
+    FaultLayer* was = setFaultLayer(&layer);
+    reader.goTo(7);
+    const std::string read = reader.fieldText(1) + reader.fieldText(2);
+    setFaultLayer(was);
+    close(ask[1]);
+    EXPECT_EQ(exitStatus(writer), 0);
+    EXPECT_GE(layer.reads, 2);
+    EXPECT_EQ(read, written);
+    close(ask[0]);
+    close(done[0]);
+    close(done[1]);
 }
 
 }  // namespace
