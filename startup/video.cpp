@@ -15,6 +15,7 @@
 #include "data/jtable.h"
 #include "data/table_def.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -49,6 +50,14 @@ const data::TableDef& definition(std::string_view file) {
 // Creates an empty table of that layout.
 void createTable(std::string_view file, std::string_view windowsPath) {
     data::createTableFile(definition(file), windowsPath);
+}
+
+// Every program of the installation reads these tables when it starts and saves its layouts by
+// writing each anew whole. Each holds the table for itself meanwhile, so a save met another's
+// save or read and failed, and a read that met a save remembered nothing, which its next save
+// then wrote over everyone's layouts. Reads and saves take turns, by the lock of the folder.
+os::FolderLock takeTurn(const std::string& table) {
+    return os::FolderLock(os::resolve(table).parent_path());
 }
 
 }  // namespace
@@ -171,6 +180,7 @@ std::optional<StoredOrigin> DATOSVIDEO::storedOrigin() const {
 // The Video table.
 
 void DATOSVIDEO::LEEVIDEO() {
+    const os::FolderLock reading = takeTurn(FICHEROVIDEO);
     if (!exists(FICHEROVIDEO)) {
         CREAVIDEO();
         CAMBIADO = false;
@@ -210,6 +220,7 @@ bool DATOSVIDEO::CREAVIDEO() {
 void DATOSVIDEO::GRABAR() {
     if (!CAMBIADO) return;
     try {
+        const os::FolderLock saving = takeTurn(FICHEROVIDEO);
         data::JSERVER::REWRITE(FICHEROVIDEO, definition("Video").fields, [&](data::TableWriter& t) {
             for (const LayoutRecord& r : AVIDEO) {
                 t.APPEND();
@@ -235,6 +246,7 @@ void DATOSVIDEO::ZAP() {
 // Caption overrides.
 
 void DATOSVIDEO::TRADLEE() {
+    const os::FolderLock reading = takeTurn(FICHEROTRAD);
     if (!exists(FICHEROTRAD)) {
         createTable("VideoTrad", FICHEROTRAD);
         return;
@@ -252,6 +264,7 @@ void DATOSVIDEO::TRADLEE() {
 bool DATOSVIDEO::TRADGRABA() {
     if (!exists(FICHEROTRAD)) return false;
     try {
+        const os::FolderLock saving = takeTurn(FICHEROTRAD);
         data::JSERVER::REWRITE(FICHEROTRAD, definition("VideoTrad").fields,
                                [&](data::TableWriter& t) {
                                    for (const auto& [code, text] : AVIDEOTRAD) {

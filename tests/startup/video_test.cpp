@@ -1,10 +1,17 @@
 #include "startup/video.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "parameter_test_support.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/strings.h"
+#include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 
 namespace startup {
 namespace {
@@ -102,6 +109,46 @@ TEST_F(VideoTest, LayoutsAreKeptPerSequenceAndSaved) {
     EXPECT_EQ(again.LISTACAMPOS(),
               (std::vector<std::pair<std::string, std::string>>{{"NOMBRE", "14.20"}}));
     EXPECT_EQ(again.storedOrigin()->x, 11);
+}
+
+// Programs of the installation starting and saving their window layouts at once in the one
+// shared table: every save is written, and the table is there afterwards, sound, holding the
+// last save's layouts.
+TEST_F(VideoTest, ProgramsSavingAtOnceLeaveTheTableWhole) {
+    DATOSVIDEO{videoPath()};
+    constexpr int kPrograms = 6, kSaves = 25;
+    std::vector<pid_t> programs;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int failed = 0;
+            try {
+                DATOSVIDEO video(videoPath());
+                for (int i = 0; i < kSaves; ++i) {
+                    video.PUSHSECUENCIA(std::to_string(100 + p));
+                    video.AGREGA({p, i, 0, 0}, 15, "");
+                    video.POPSECUENCIA();
+                    video.GRABAR();
+                    failed += video.CAMBIADO ? 1 : 0;
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "program %d: %s\n", p, e.what());
+                failed = 100;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        programs.push_back(pid);
+    }
+    for (const pid_t pid : programs) {
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was lost";
+    }
+    ASSERT_TRUE(fs::exists(videoFile()));
+    const std::vector<LayoutRecord> saved = rows();
+    EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
+                            [](const LayoutRecord& r) { return r.Y == kSaves - 1; }));
+    EXPECT_EQ(dbf::testing::dbfcheckProblems(videoFile()), "");
 }
 
 TEST_F(VideoTest, SaveWithoutChangesWritesNothing) {
