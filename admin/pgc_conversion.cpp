@@ -2,6 +2,7 @@
 // plan's rules, applied to every account the company stores, the chart rewritten, the groups
 // file written, and the report of what changed. A change that fails halfway, is killed or
 // fills the disk leaves every file it writes as it was.
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -164,8 +165,16 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
             list = std::make_unique<data::JSERVER>(startup::companyListPath());
             tables.push_back(list.get());
         }
-        data::TableBatch batch(
-            tables, {data::companyPath() + "plcierre.dat", data::companyPath() + "apcuentas.dat"});
+        // A name that is no file (a pipe planted in the shared folder) stays out of the batch,
+        // which opens only files; the closing plan's change leaves such a name alone.
+        std::vector<std::string> files;
+        for (const char* name : {"plcierre.dat", "apcuentas.dat"}) {
+            const std::string file = data::companyPath() + name;
+            const std::filesystem::file_status status = std::filesystem::status(os::resolve(file));
+            if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+                files.push_back(file);
+        }
+        data::TableBatch batch(tables, files);
         batch_ = &batch;
         struct Forget {
             data::TableBatch*& batch;
