@@ -5,6 +5,7 @@
 
 #include "common/dialog_result.h"
 #include "platform/runtime/strings.h"
+#include "startup/own_changes.h"
 
 namespace startup {
 
@@ -109,22 +110,12 @@ bool BASEPARAMETROS::GRABARCOMANDOS() {
 
 std::vector<ParameterRecord> BASEPARAMETROS::ownChangesOver(
     std::vector<ParameterRecord> records) const {
-    // Writing the whole list back would undo what other programs saved since this store read
-    // the table.
     std::vector<parameter_records::Entry> stored = parameter_records::decode(records);
-    auto in = [](auto& entries, const std::string& key) {
-        return std::find_if(entries.begin(), entries.end(),
-                            [&](const parameter_records::Entry& e) { return e.first == key; });
-    };
-    for (const auto& [key, value] : ACOMANDOS_) {
-        const auto was = in(known_, key);
-        if (rt::rTrim(was == known_.end() ? std::string() : was->second) == rt::rTrim(value))
-            continue;
-        if (const auto now = in(stored, key); now != stored.end())
-            now->second = value;
-        else
-            stored.emplace_back(key, value);
-    }
+    writeOwnChanges(
+        stored, known_, ACOMANDOS_, [](const parameter_records::Entry& e) { return e.first; },
+        [](const parameter_records::Entry* was, const parameter_records::Entry& now) {
+            return rt::rTrim(was ? was->second : std::string()) != rt::rTrim(now.second);
+        });
     return parameter_records::encodeAll(stored);
 }
 

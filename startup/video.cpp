@@ -19,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
+#include "startup/own_changes.h"
 
 namespace startup {
 
@@ -52,12 +53,75 @@ void createTable(std::string_view file, std::string_view windowsPath) {
     data::createTableFile(definition(file), windowsPath);
 }
 
-// Every program of the installation reads these tables when it starts and saves its layouts by
-// writing each anew whole. Each holds the table for itself meanwhile, so a save met another's
-// save or read and failed, and a read that met a save remembered nothing, which its next save
-// then wrote over everyone's layouts. Reads and saves take turns, by the lock of the folder.
+// Every program of the installation reads these tables when it starts and saves its changes by
+// writing each anew. Each holds the table for itself meanwhile, so a save met another's save or
+// read and failed, and a read that met a save remembered nothing. Reads and saves take turns, by
+// the lock of the folder, which a save holds from its read of the table to its write.
 os::FolderLock takeTurn(const std::string& table) {
     return os::FolderLock(os::resolve(table).parent_path());
+}
+
+// A layout replaces the one of its sequence, or is added.
+void keepLayout(std::vector<LayoutRecord>& layouts, LayoutRecord r) {
+    auto same = std::find_if(layouts.begin(), layouts.end(),
+                             [&](const LayoutRecord& m) { return m.SECUENCIA == r.SECUENCIA; });
+    if (same != layouts.end())
+        *same = std::move(r);
+    else
+        layouts.push_back(std::move(r));
+}
+
+// The sequence as the table's row of a layout holds it, cut by the field.
+std::string storedSequence(const LayoutRecord& r) {
+    static const size_t width = static_cast<size_t>(definition("Video").field("SECUENCIA")->length);
+    return rt::allTrim(std::string_view(r.SECUENCIA).substr(0, width));
+}
+
+// The layouts the table holds, a later row of a sequence in place of an earlier one; nullopt
+// when it cannot be opened (held by another program, or damaged). A missing table, or one of
+// another layout, is created anew, empty.
+std::optional<std::vector<LayoutRecord>> storedLayouts(const std::string& file) {
+    std::vector<LayoutRecord> layouts;
+    if (!exists(file)) {
+        createTable("Video", file);
+        return layouts;
+    }
+    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(file);
+    if (!server) return std::nullopt;
+    data::JSERVER& t = *server;
+    const bool ourLayout = t.FIELDPOS("X") > 0;
+    if (ourLayout) {
+        t.SETORDER(0);
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            keepLayout(layouts,
+                       {rt::allTrim(t.FIELDGET("SECUENCIA").asString()), numberField(t, "X"),
+                        numberField(t, "Y"), numberField(t, "NUMREGS"),
+                        rt::allTrim(t.FIELDGET("CAMPOS").asString())});
+    }
+    server->CLOSE();
+    server.reset();
+    if (!ourLayout) createTable("Video", file);
+    return layouts;
+}
+
+using Caption = std::pair<std::string, std::string>;  // {screen code, override lines}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \r\n") == std::string::npos;
+}
+
+// The overrides the table holds, in its order; nullopt when it cannot be opened.
+std::optional<std::vector<Caption>> storedCaptions(const std::string& file) {
+    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(file);
+    if (!server) return std::nullopt;
+    data::JSERVER& t = *server;
+    std::vector<Caption> captions;
+    t.SETORDER(0);
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        captions.emplace_back(rt::rTrim(t.FIELDGET("SECUENCIA").asString()),
+                              t.FIELDGET("CAMPOS").asString());
+    server->CLOSE();
+    return captions;
 }
 
 }  // namespace
@@ -181,34 +245,12 @@ std::optional<StoredOrigin> DATOSVIDEO::storedOrigin() const {
 
 void DATOSVIDEO::LEEVIDEO() {
     const os::FolderLock reading = takeTurn(FICHEROVIDEO);
-    if (!exists(FICHEROVIDEO)) {
-        CREAVIDEO();
-        CAMBIADO = false;
-        return;
-    }
     // Held by another program or damaged: this run remembers nothing and leaves it alone.
-    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROVIDEO);
-    if (!server) return;
-    data::JSERVER& t = *server;
-    const bool ourLayout = t.FIELDPOS("X") > 0;
-    if (ourLayout) {
-        t.SETORDER(0);
-        for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
-            LayoutRecord r{rt::allTrim(t.FIELDGET("SECUENCIA").asString()), numberField(t, "X"),
-                           numberField(t, "Y"), numberField(t, "NUMREGS"),
-                           rt::allTrim(t.FIELDGET("CAMPOS").asString())};
-            auto same = std::find_if(AVIDEO.begin(), AVIDEO.end(), [&](const LayoutRecord& m) {
-                return m.SECUENCIA == r.SECUENCIA;
-            });
-            if (same != AVIDEO.end())
-                *same = std::move(r);
-            else
-                AVIDEO.push_back(std::move(r));
-        }
-    }
-    server->CLOSE();
-    server.reset();
-    if (!ourLayout) CREAVIDEO();
+    std::optional<std::vector<LayoutRecord>> stored = storedLayouts(FICHEROVIDEO);
+    if (!stored) return;
+    for (LayoutRecord& r : *stored)
+        keepLayout(AVIDEO, std::move(r));
+    knownLayouts_ = AVIDEO;
     CAMBIADO = false;
 }
 
@@ -221,8 +263,14 @@ void DATOSVIDEO::GRABAR() {
     if (!CAMBIADO) return;
     try {
         const os::FolderLock saving = takeTurn(FICHEROVIDEO);
+        std::optional<std::vector<LayoutRecord>> layouts = storedLayouts(FICHEROVIDEO);
+        if (!layouts) return;  // still changed: a later save writes it
+        writeOwnChanges(*layouts, knownLayouts_, AVIDEO, storedSequence,
+                        [](const LayoutRecord* was, const LayoutRecord& now) {
+                            return !was || !(*was == now);
+                        });
         data::JSERVER::REWRITE(FICHEROVIDEO, definition("Video").fields, [&](data::TableWriter& t) {
-            for (const LayoutRecord& r : AVIDEO) {
+            for (const LayoutRecord& r : *layouts) {
                 t.APPEND();
                 t.FIELDPUT("SECUENCIA", rt::Value(r.SECUENCIA));
                 t.FIELDPUT("X", rt::Value(placement::clampLayoutNumber(r.X)));
@@ -234,11 +282,14 @@ void DATOSVIDEO::GRABAR() {
     } catch (const std::exception&) {
         return;  // still changed: a later save writes it
     }
+    knownLayouts_ = AVIDEO;
     CAMBIADO = false;
 }
 
 void DATOSVIDEO::ZAP() {
+    const os::FolderLock clearing = takeTurn(FICHEROVIDEO);
     AVIDEO.clear();
+    knownLayouts_.clear();
     CAMBIADO = false;
     CREAVIDEO();
 }
@@ -251,25 +302,30 @@ void DATOSVIDEO::TRADLEE() {
         createTable("VideoTrad", FICHEROTRAD);
         return;
     }
-    std::unique_ptr<data::JSERVER> server = data::ABREDBFDUDOSO(FICHEROTRAD);
-    if (!server) return;
-    data::JSERVER& t = *server;
-    t.SETORDER(0);
-    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-        AVIDEOTRAD.emplace_back(rt::rTrim(t.FIELDGET("SECUENCIA").asString()),
-                                t.FIELDGET("CAMPOS").asString());
-    server->CLOSE();
+    std::optional<std::vector<Caption>> stored = storedCaptions(FICHEROTRAD);
+    if (!stored) return;
+    AVIDEOTRAD.insert(AVIDEOTRAD.end(), stored->begin(), stored->end());
+    knownCaptions_ = AVIDEOTRAD;
 }
 
 bool DATOSVIDEO::TRADGRABA() {
     if (!exists(FICHEROTRAD)) return false;
     try {
         const os::FolderLock saving = takeTurn(FICHEROTRAD);
+        std::optional<std::vector<Caption>> captions = storedCaptions(FICHEROTRAD);
+        if (!captions) return false;  // held by another program: the file stays as it was
+        // Blank lines are no overrides: a window this program had none for keeps another's,
+        // and a window whose overrides it cleared loses its record.
+        auto lines = [](const Caption* c) {
+            return c && !blank(c->second) ? c->second : std::string();
+        };
+        writeOwnChanges(
+            *captions, knownCaptions_, AVIDEOTRAD, [](const Caption& c) { return c.first; },
+            [&](const Caption* was, const Caption& now) { return lines(was) != lines(&now); });
         data::JSERVER::REWRITE(FICHEROTRAD, definition("VideoTrad").fields,
                                [&](data::TableWriter& t) {
-                                   for (const auto& [code, text] : AVIDEOTRAD) {
-                                       if (text.find_first_not_of(" \r\n") == std::string::npos)
-                                           continue;
+                                   for (const auto& [code, text] : *captions) {
+                                       if (blank(text)) continue;
                                        t.APPEND();
                                        t.FIELDPUT("SECUENCIA", rt::Value(code));
                                        t.FIELDPUT("CAMPOS", rt::Value(text));
@@ -278,6 +334,7 @@ bool DATOSVIDEO::TRADGRABA() {
     } catch (const std::exception&) {
         return false;  // held by another program: the file stays as it was
     }
+    knownCaptions_ = AVIDEOTRAD;
     return true;
 }
 

@@ -86,15 +86,17 @@ class DATOSVIDEO {
     void LEEVIDEO();
     // Creates the empty table, replacing any file of that name.
     bool CREAVIDEO();
-    // Writes the memory as the table's whole content, when it changed. A table that cannot be
-    // opened leaves the memory marked changed.
+    // When the memory changed, writes the layouts it changed since it last read or saved the
+    // table over those the table holds by then: what other programs saved meanwhile stays. A
+    // table that cannot be opened leaves the memory marked changed.
     void GRABAR();
     void ZAP();
 
     // Caption overrides.
     void TRADLEE();
-    // Writes AVIDEOTRAD as the whole table; false when it could not (no table at start-up, or
-    // held by another program): the overrides then live in memory only.
+    // Writes the windows' overrides AVIDEOTRAD changed since they were read or saved over
+    // those the table holds by then; false when it could not (no table at start-up, or held by
+    // another program): the overrides then live in memory only.
     bool TRADGRABA();
     // The overrides of the current window, or of the window coded cCode.
     std::vector<CaptionOverride> TRADLISTA() const;
@@ -128,6 +130,12 @@ class DATOSVIDEO {
     int32_t MAXCLX = 0, MAXCLY = 0;
     int32_t VSCROLLX = 0, VSCROLLY = 0;
     int32_t CABECERAY = 0, CABECERAX = 0;
+
+  private:
+    // The layouts and overrides as this memory last read or saved them: what differs from
+    // them is this program's own change, the only thing its saves write.
+    std::vector<LayoutRecord> knownLayouts_;
+    std::vector<std::pair<std::string, std::string>> knownCaptions_;
 };
 
 // The process's layout memory, made by start-up over the common folder's "Video".

@@ -12,6 +12,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/stepped_child.h"
 
 namespace startup {
 namespace {
@@ -149,6 +150,105 @@ TEST_F(VideoTest, ProgramsSavingAtOnceLeaveTheTableWhole) {
     EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
                             [](const LayoutRecord& r) { return r.Y == kSaves - 1; }));
     EXPECT_EQ(dbf::testing::dbfcheckProblems(videoFile()), "");
+}
+
+// A person's run of a program of the installation: the program reads the layouts and captions
+// when it starts and, once the test lets it on, a window of the sequence closes, its list's
+// captions are named (or cleared, when empty), and both are saved.
+struct ProgramRun {
+    std::string sequence;
+    WindowPosition at;
+    int32_t rows = 0;
+    std::string columns, captions;
+};
+
+int runProgram(const std::string& videoPath, const ProgramRun& run,
+               const testsupport::SteppedChild::Step& step) {
+    DATOSVIDEO video(videoPath);
+    step();
+    video.SECUENCIAACTUAL = run.sequence;
+    video.AGREGA(run.at, run.rows, run.columns);
+    video.GRABAR();
+    const std::string code = run.sequence.substr(run.sequence.size() - 3);
+    auto window = std::find_if(video.AVIDEOTRAD.begin(), video.AVIDEOTRAD.end(),
+                               [&](const auto& pair) { return pair.first == code; });
+    if (window == video.AVIDEOTRAD.end())
+        window = video.AVIDEOTRAD.insert(video.AVIDEOTRAD.end(), {code, ""});
+    window->second = run.captions;
+    return !video.CAMBIADO && video.TRADGRABA() ? 0 : 1;
+}
+
+// Programs of the installation that read the layouts at their start and then each save a
+// window of their own: every program's layout and captions are in the tables afterwards, beside
+// what was saved before they started, and of two programs saving the same window the later
+// one's stand. Each wrote its whole memory as the tables, so the last save undid what every
+// other program had saved since it started.
+TEST_F(VideoTest, EachProgramsSaveKeepsWhatTheOthersSaved) {
+    {
+        DATOSVIDEO video(videoPath());
+        video.AGREGASHELL({1, 2, 800, 600});
+        video.SECUENCIAACTUAL = "E05";
+        video.AGREGA({5, 5, 0, 0}, 0, "");
+        video.GRABAR();
+        video.AVIDEOTRAD = {{"E05", "NIF" + kDot + "CIF"}, {"004", "NOMBRE" + kDot + "Cliente"}};
+        ASSERT_TRUE(video.TRADGRABA());
+    }
+    // The first five save at once; the last saves the fifth's window after all of them.
+    const ProgramRun runs[] = {
+        {"001", {10, 11, 0, 0}, 12, "NOMBRE" + kDot + "14.20\r\n", "NOMBRE" + kDot + "Raz\xF3n"},
+        {"E05005", {20, 21, 0, 0}, 7, "", "IMPORTE" + kDot + "Saldo"},
+        {"E05", {30, 31, 0, 0}, 0, "", ""},
+        {"002", {35, 36, 0, 0}, 3, "", "NIF" + kDot + "DNI"},
+        {"003", {40, 41, 0, 0}, 5, "", "NOMBRE" + kDot + "Primero"},
+        {"003", {50, 51, 0, 0}, 6, "", "NOMBRE" + kDot + "Segundo"},
+    };
+    std::vector<std::unique_ptr<testsupport::SteppedChild>> programs;
+    for (const ProgramRun& run : runs) {
+        programs.push_back(std::make_unique<testsupport::SteppedChild>(
+            [&](const testsupport::SteppedChild::Step& step) {
+                return runProgram(videoPath(), run, step);
+            }));
+        ASSERT_TRUE(programs.back()->reached());
+    }
+    for (size_t i = 0; i + 1 < programs.size(); ++i)
+        programs[i]->letOn();
+    for (size_t i = 0; i + 1 < programs.size(); ++i)
+        EXPECT_EQ(programs[i]->end(), 0) << runs[i].sequence;
+    programs.back()->letOn();
+    EXPECT_EQ(programs.back()->end(), 0);
+
+    // Each row as an outside reader finds it, "SECUENCIA|X|Y|NUMREGS|CAMPOS" of the layouts
+    // and "SECUENCIA|CAMPOS" of the captions, sorted.
+    const auto read =
+        dbf::testing::python(root_, "video, captions = '" + videoFile().string() + "', '" +
+                                        captionFile().string() + "'\n" + R"(import dbfread, sys
+def rows(table, fields):
+    return sorted('|'.join('' if r[f] is None else str(r[f]) for f in fields)
+                  for r in dbfread.DBF(table, encoding='cp1252'))
+out = rows(video, ['SECUENCIA', 'X', 'Y', 'NUMREGS', 'CAMPOS']) + ['--'] + rows(
+    captions, ['SECUENCIA', 'CAMPOS'])
+sys.stdout.buffer.write('\n'.join(out).encode('cp1252'))
+)");
+    ASSERT_EQ(read.status, 0) << read.output;
+    std::vector<std::string> layouts = {
+        "|1|2|0|800" + kDot + "600", "E05|30|31|0|", "001|10|11|12|NOMBRE" + kDot + "14.20\r\n",
+        "E05005|20|21|7|",           "002|35|36|3|", "003|50|51|6|",
+    };
+    std::vector<std::string> captions = {
+        "001|NOMBRE" + kDot + "Raz\xF3n", "005|IMPORTE" + kDot + "Saldo",  "002|NIF" + kDot + "DNI",
+        "003|NOMBRE" + kDot + "Segundo",  "004|NOMBRE" + kDot + "Cliente",
+    };
+    std::sort(layouts.begin(), layouts.end());
+    std::sort(captions.begin(), captions.end());
+    std::string expected;
+    for (const std::string& row : layouts)
+        expected += row + "\n";
+    expected += "--";
+    for (const std::string& row : captions)
+        expected += "\n" + row;
+    EXPECT_EQ(read.output, expected);
+    EXPECT_EQ(dbf::testing::dbfcheckProblems(videoFile()), "");
+    EXPECT_EQ(dbf::testing::dbfcheckProblems(captionFile()), "");
 }
 
 TEST_F(VideoTest, SaveWithoutChangesWritesNothing) {
