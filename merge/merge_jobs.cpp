@@ -181,6 +181,10 @@ bool XFUSION::runMergeProgram(const std::string& program) {
 bool XFUSION::PROCESOFINAL() {
     GRABACOMUNES();
     CIERRA();
+    if (!refusal_.empty()) {
+        MUESTRAERROR(owner_, refusal_);
+        return false;
+    }
     const std::string errorFile = mergeErrorFile();
 
     const bool external = CPROGRAMA.size() >= 3 && rt::upper(rt::right(CPROGRAMA, 3)) == "EXE";

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/messages.h"
+#include "common/numbers.h"
 #include "common/process.h"
 #include "common/shell.h"
 #include "common/texts.h"
@@ -92,11 +93,22 @@ void XFUSION::GRABA(std::string_view cClase, std::string_view cNombre, std::stri
         // NUMERO keeps four decimals. An amount whose whole part leaves them no room (from
         // 10^11, or -10^10, on) keeps the decimals its key is shown with: the four would leave
         // the overflow mark, which every reader takes for 0, and the letter would say 0,00.
+        // Wider still, only the overflow mark is left, and the letter would say 0,00: the job
+        // is refused instead.
         const dbf::FieldDef& field = keyFileStructure()[3];  // NUMERO
-        if (rt::fixedText(number, field.decimals).size() > static_cast<size_t>(field.length))
-            db.area().fieldPut("NUMERO", number, nDecimales);
-        else
+        const auto fits = [&](int decimals) {
+            return rt::fixedText(number, decimals).size() <= static_cast<size_t>(field.length);
+        };
+        if (fits(field.decimals))
             db.FIELDPUT("NUMERO", rt::Value(number));
+        else if (fits(nDecimales))
+            db.area().fieldPut("NUMERO", number, nDecimales);
+        else if (refusal_.empty())
+            refusal_ = "El importe " + CPNUMERO0(xValor, 0, nDecimales) + " de la clave " +
+                       rt::allTrim(cNombre) + " (registro " + std::to_string(db.RECNO()) +
+                       " del fichero de claves del trabajo) no cabe en su campo NUMERO. No se "
+                       "hace el trabajo: el documento dir\xED"
+                       "a otro importe.";
         db.FIELDPUT("DECIMALES", rt::Value(nDecimales));
     }
 }
@@ -156,6 +168,11 @@ std::string XFUSION::keyFileArgument() const {
 bool XFUSION::LANZAW(std::string_view cMensaje) {
     const std::string message =
         cMensaje.empty() ? common::texts::COMUN("GENERANDO_FICHERO", "") : std::string(cMensaje);
+    if (!refusal_.empty()) {
+        lastRun = ProgramRun{};
+        lastRun.startError = refusal_;
+        return false;
+    }
     MENSESPERA(owner_, message, true, 0);
     lastRun = runAndWait(waiting_, os::resolveProgram(CGENERADOR), {keyFileArgument()});
     FINMENSESPERA();

@@ -89,7 +89,9 @@ class XFUSION {
     // A new job key file. Throws the table layer's rt::RuntimeError when it cannot be made.
     void CREAFICHERO();
     // Appends one record: TEXTO := xValor when cTipo is "C", else NUMERO := xValor and
-    // DECIMALES := nDecimales. Names and texts longer than their fields are cut.
+    // DECIMALES := nDecimales. Names and texts longer than their fields are cut. An amount
+    // NUMERO cannot hold even with the decimals it is shown with refuses the job: LANZAW and
+    // PROCESOFINAL then run nothing and say which key it was.
     void GRABA(std::string_view cClase, std::string_view cNombre, std::string_view cTipo,
                const rt::Value& xValor, int nDecimales = 0);
     // Company labels, general labels, then the company's identity and FECHA_HOY.
@@ -99,7 +101,8 @@ class XFUSION {
 
     // Runs the generator on the key file under the wait window (cMensaje, or
     // "GENERANDO_FICHERO"); true when it ended with exit code 0. A program that does not
-    // start, a signal, any other code or Cancel is a failure.
+    // start, a signal, any other code or Cancel is a failure. A job GRABA refused starts
+    // nothing and gives its reason as lastRun.startError.
     bool LANZAW(std::string_view cMensaje = "");
     // LANZAW after moving an earlier cFichero aside; on success the old one goes and the new
     // one opens with the desktop, on failure the old one comes back and
@@ -140,6 +143,9 @@ class XFUSION {
     QWidget* owner_;
     JobWaiting waiting_;
     std::unique_ptr<CLFUSIONFICHERO> fichero_;
+    // Why the job may not be handed over (the first amount the key file could not hold); "" when
+    // it may.
+    std::string refusal_;
 };
 
 // Moves a file aside so a run can replace it and a failure can put it back.

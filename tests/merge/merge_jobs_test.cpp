@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "common/numbers.h"
 #include "merge/merger.h"
 #include "merge/xfusion.h"
 #include "platform/os/paths.h"
@@ -277,6 +278,57 @@ TEST_F(ProgramJobTest, AFailingProgramWithoutAnErrorFileIsAnError) {
               std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " +
                                        os::displayPath(windows("out\\carta.doc"))});
     EXPECT_EQ(read(native("out/carta.doc")), "anterior");
+}
+
+// An amount the key file cannot hold even with the decimals it is shown with refuses the job
+// before any merger or program reads the key file: its overflow mark reads 0 to every reader,
+// and the letter said 0,00. The destinations made before stay byte for byte.
+TEST_F(ProgramJobTest, AnAmountTheKeyFileCannotHoldRefusesTheJobAndNamesTheKey) {
+    install();
+    PONSEPARADORES(",");
+    ostest::EnvGuard env("MERGE_FAKE_DESTINATION", "nuevo");
+    scratch.write("ejemplos/carta.txt", "Saldo [SALDO]");
+    scratch.write("out/carta_Fusion.txt", "anterior");
+    const std::string before = read(native("out/carta.doc"));
+    const std::string refusal =
+        "El importe -12.345.678.901,2345 de la clave SALDO (registro 6 del fichero de claves del "
+        "trabajo) no cabe en su campo NUMERO. No se hace el trabajo: el documento dir\xED"
+        "a otro importe.";
+    auto fill = [](XFUSION& job) {
+        job.GRABA("D", "IMPORTE", "N", rt::Value(999999999999.99), 2);  // fits with its decimals
+        job.GRABA("D", "SALDO", "N", rt::Value(-12345678901.2345), 4);
+        job.GRABA("D", "OTRO", "N", rt::Value(-1.0e16), 0);  // the first is named
+    };
+    {
+        XFUSION job = start();  // a program of bin\ merges
+        fill(job);
+        EXPECT_FALSE(job.PROCESOFINAL());
+    }
+    dialogs->answerFile(nativeText("ejemplos/carta.txt"));
+    dialogs->answerFile(nativeText("out/carta_Fusion.txt"));
+    dialogs->answerBox(gui::Button::Yes);
+    XFUSION builtIn(nullptr, realProcesses());
+    ASSERT_TRUE(builtIn.PROCESOINICIO());
+    fill(builtIn);
+    EXPECT_FALSE(builtIn.PROCESOFINAL());
+    XFUSION generator(nullptr, realProcesses());
+    generator.CREAFICHERO();
+    generator.GRABA("C", "TIPO", "C", rt::Value("PDF"));
+    generator.GRABA("C", "ORIGEN", "C", rt::Value("script"));
+    generator.GRABA("C", "DESTINO", "C", rt::Value(windows("out\\carta.doc")));
+    generator.GRABA("C", "DECIMALES", "N", rt::Value(2.0));
+    fill(generator);
+    generator.CIERRA();
+    EXPECT_FALSE(generator.LANZA(windows("out\\carta.doc")));
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
+              (std::vector<std::string>{refusal, refusal,
+                                        "ERROR_GENERANDO_EL_FICHERO " +
+                                            os::displayPath(windows("out\\carta.doc")) + "\r\n" +
+                                            refusal}));
+    EXPECT_EQ(read(native("out/carta.doc")), before);
+    EXPECT_EQ(read(native("out/carta_Fusion.txt")), "anterior");
+    EXPECT_TRUE(dialogs->calls("start").empty());
+    EXPECT_TRUE(dialogs->calls("wait-open").empty());
 }
 
 TEST_F(MergeJobTest, TheKeyListPage) {
