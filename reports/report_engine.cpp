@@ -146,9 +146,23 @@ std::string ReportEngine::COMPRUEBADCON(const std::string& cDcon) const {
 
 std::string ReportEngine::numberText(const CLCOLREPORT& c, double v) const {
     const int d = c.MIRADECIMALES();
-    if (c.SIPUNTOS) return rt::lTrim(CPNUMERO(rt::Value(v), 18, d));
+    // An amount beyond every field (a sum that outgrew its own) shows as the overflow mark.
+    if (c.SIPUNTOS || !std::isfinite(v)) return rt::lTrim(CPNUMERO(rt::Value(v), 18, d));
     return rt::strTran(rt::fixedText(v, d), ".", GSIGNODECIMAL);
 }
+
+namespace {
+
+// The running sum of summed column c in the current record of t. A sum that outgrew its field
+// was stored as the overflow mark, which reads 0: it is infinite here, so that it shows as the
+// overflow mark and is exported as one, never as 0.
+double storedSum(const data::JSERVER& t, const CLCOLREPORT& c) {
+    const int pos = static_cast<int>(c.NSUMAR);
+    if (t.area().fieldText(pos).find('*') != std::string::npos) return HUGE_VAL;
+    return t.FIELDGET(pos).asNumber();
+}
+
+}  // namespace
 
 void ReportEngine::showError(const std::string& key) const {
     MUESTRAERROR(OWINDOW, texts::FORM(key));
@@ -269,9 +283,7 @@ void ReportEngine::CREAFICHERO() {
             if (table->LASTREC() > 0) table->GOBOTTOM();
             for (size_t k : summed) {
                 const CLCOLREPORT& c = printed(k);
-                const double sum = table->LASTREC() > 0
-                                       ? table->FIELDGET(static_cast<int>(c.NSUMAR)).asNumber()
-                                       : 0.0;
+                const double sum = table->LASTREC() > 0 ? storedSum(*table, c) : 0.0;
                 totals.APPEND();
                 totals.FIELDPUT("CONCEPTO", rt::Value(c.CCABECERA));
                 totals.FIELDPUT("TOTAL",
@@ -552,7 +564,7 @@ rt::Value ReportEngine::FMVARIABLE(const std::string& cName) {
                 t.GOBOTTOM();
             else
                 t.SKIP(-1);
-            if (!t.BOF()) v = t.FIELDGET(static_cast<int>(c.NSUMAR)).asNumber();
+            if (!t.BOF()) v = storedSum(t, c);
             if (atEnd)
                 t.SKIP(1);
             else if (t.BOF())

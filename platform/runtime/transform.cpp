@@ -95,7 +95,8 @@ std::string numberInTemplate(double n, const std::string& t, Separators sep, boo
     std::string decDigits = decimals > 0 ? digits.substr(digits.find('.') + 1) : std::string();
     const size_t signRoom = negative && showSign ? 1 : 0;
     if (intDigits == "0" && intSlots < 1 + signRoom) intDigits.clear();  // ".50", "-.50"
-    const bool overflow = intDigits.size() + signRoom > intSlots;
+    // No template holds an infinite amount: it would otherwise print blank, as a zero does.
+    const bool overflow = !std::isfinite(n) || intDigits.size() + signRoom > intSlots;
 
     std::string out(t.size(), ' ');
     if (overflow) {

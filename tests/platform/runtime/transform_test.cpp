@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 
@@ -65,6 +67,8 @@ TEST_F(TransformTest, AmountsAtEverySeparatorPosition) {
         {0, "999,999,999.99", "          0.00"},
         {999999999.99, "999,999,999.99", "999,999,999.99"},
         {1000000000, "999,999,999.99", "***********.**"},
+        {HUGE_VAL, "999,999,999.99", "***********.**"},  // no template holds it
+        {-HUGE_VAL, "@E 999,999.99", "*******,**"},
         {-999.5, "999,999.99", "   -999.50"},
         {-123456.78, "***,***,***.**", "***-123,456.78"},
         {-999.5, "@E 999,999.99", "   -999,50"},

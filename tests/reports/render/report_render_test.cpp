@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
 #include "printing/widgets/qt_printing.h"
 #include "reports/text_line_report.h"
 #include "tests/reports/reports_test_support.h"
@@ -198,6 +199,43 @@ TEST_F(ReportRender, EveryAmountPrintsWholeOrAsTheOverflowMark) {
     EXPECT_GT(marked, 0u);
     // The rows add up to the total printed under them.
     EXPECT_NE(testsupport::pdfText(words).find("886.282.578,81"), std::string::npos);
+}
+
+// A running sum is kept in a numeric field of the report's data table: a sum that outgrows it
+// (past 10^15 at two decimals, 10^13 at four) was read back as 0, so the page's total line said
+// "0,00" and the totals export 0.00. It prints and exports as the overflow mark, beside a total
+// that fits, read back from the PDF by poppler and from the export by dbfread.
+TEST_F(ReportRender, ASumThatOutgrowsItsRunningFieldPrintsAndExportsAsTheOverflowMark) {
+    CLCOLREPORT grouped = column("GRANDE", "N", "Grande", 45, 2, true);
+    CLCOLREPORT plain = column("PRECIO", "N", "Precio", 45, 4, true);
+    CLCOLREPORT small = column("PEQUE", "N", "Peque", 25, 2, true);
+    grouped.SIPUNTOS = small.SIPUNTOS = true;
+    ReportEngine& e = engine({column("REF", "C", "Ref", 15), grouped, plain, small},
+                             {Row(1, {"R1", 6e14, 6e12, 1.5}), Row(1, {"R2", 6e14, 6e12, 1.5})});
+    e.OJPRINT = printer_.get();
+    e.IMPRIMIRDIFERIDO(100);
+    const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(pdf_);
+    double lastRow = -1;
+    for (const testsupport::PdfWord& w : words)
+        if (w.text == "R2") lastRow = w.yMin;
+    ASSERT_GE(lastRow, 0);
+    // The total line: the first line under the last row.
+    double totalLine = 1e9;
+    for (const testsupport::PdfWord& w : words)
+        if (w.yMin > lastRow + 1) totalLine = std::min(totalLine, w.yMin);
+    std::vector<std::string> totals;
+    for (const testsupport::PdfWord& w : words)
+        if (std::lround(w.yMin) == std::lround(totalLine))
+            totals.push_back(w.text.find_first_not_of("*,") == std::string::npos ? "mark" : w.text);
+    EXPECT_EQ(totals, (std::vector<std::string>{"mark", "mark", "3,00"}));
+
+    dialogs_.answerFile(os::toWindows(root_ / "totales.dbf"));
+    e.EXPORTAREXEC(2);
+    EXPECT_EQ(testsupport::commandOutput(
+                  "/usr/bin/python3 -c \"import dbfread,sys\n"
+                  "[print(r['CONCEPTO'], repr(r['TOTAL'])) for r in dbfread.DBF(sys.argv[1])]\" " +
+                  (root_ / "totales.dbf").string()),
+              "Grande None\nPrecio None\nPeque 3.0\n");
 }
 
 }  // namespace
