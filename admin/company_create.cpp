@@ -30,32 +30,39 @@ bool CREANUEVAEMPRESA(QWidget* oOwner, int32_t nSource, const std::string& cName
     // Copied, emptied and reindexed out of sight: the company is listed only when whole.
     const std::string staging = stagingFolder(nNumber);
     bool euros = false;
-    const bool copied = stageCompany(oOwner, sourceFolder(nSource), nNumber, [&] {
-        CompanyContextGuard guard;
-        if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate, false);
-        guard.enter(staging);
-        data::setCompanyName(cName);
-        GSERVIDORES->REORDENATODOS(true);
+    bool copied = false;
+    try {
+        copied = stageCompany(oOwner, sourceFolder(nSource), nNumber, [&] {
+            CompanyContextGuard guard;
+            if (lEmpty) emptyCompanyFolder(staging, lTotal, dDate, false);
+            guard.enter(staging);
+            data::setCompanyName(cName);
+            GSERVIDORES->REORDENATODOS(true);
 
-        std::shared_ptr<startup::RPARAMETROS> parameters = readCompanyParameters(staging);
-        if (!parameters) {
-            parameters = std::make_shared<startup::RPARAMETROS>();
-            parameters->PATH = staging;
-            parameters->LEER();
-        }
-        euros = parameters->ENEUROS;
-        if (lEuros) {
-            euros = *lEuros;
-            parameters->ENEUROS = euros;
-            parameters->GRABAR(false);
-        }
-        // A new company starts with the suite's formats, not with the base company's own.
-        if (nSource == 0)
-            for (int n : {19, 20, 24, 23})
-                GSERVIDORES->ZAP(n);
-        GSERVIDORES->CERRAR();
-        BORRADIREXT(staging, "zip");
-    });
+            std::shared_ptr<startup::RPARAMETROS> parameters = readCompanyParameters(staging);
+            if (!parameters) {
+                parameters = std::make_shared<startup::RPARAMETROS>();
+                parameters->PATH = staging;
+                parameters->LEER();
+            }
+            euros = parameters->ENEUROS;
+            if (lEuros) {
+                euros = *lEuros;
+                parameters->ENEUROS = euros;
+                parameters->GRABAR(false);
+            }
+            // A new company starts with the suite's formats, not with the base company's own.
+            if (nSource == 0)
+                for (int n : {19, 20, 24, 23})
+                    GSERVIDORES->ZAP(n);
+            GSERVIDORES->CERRAR();
+            BORRADIREXT(staging, "zip");
+        });
+    } catch (const WorkRefused& e) {
+        FINMENSESPERA();
+        MUESTRAERROR(oOwner, e.what());
+        return false;
+    }
     if (!copied) return false;
     moveIntoPlace(staging, target);
     try {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "common/messages.h"
 #include "common/numbers.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
@@ -19,7 +20,12 @@ using data::GSERVIDORES;
 bool VACIAEMPRESA(int32_t nNumber, bool lTotal, rt::Date dDate) {
     const std::string folder = companyFolder(nNumber);
     if (!isOwnFolder(nullptr, folder)) return false;
-    emptyCompanyFolder(folder, lTotal, dDate, true);
+    try {
+        emptyCompanyFolder(folder, lTotal, dDate, true);
+    } catch (const WorkRefused& e) {
+        MUESTRAERROR(nullptr, e.what());
+        return false;
+    }
     return true;
 }
 
@@ -65,6 +71,35 @@ void zapTable(int n) {
     exclusiveTable(n).ZAP();
 }
 
+// An amount a partial emptying carries over must fit the field it goes to: one that does not
+// would be stored as the overflow mark, which reads 0, and a bank's balance or an article's
+// stock would be lost without a word. Checked before anything changes.
+void refuseCarriedAmount(int table, std::string_view what, double amount, int target,
+                         std::string_view field) {
+    const data::FieldDef* f = GSERVIDORES->N(target).definition().field(field);
+    if (f == nullptr || rt::fixedText(amount, f->decimals).size() <= static_cast<size_t>(f->length))
+        return;
+    const data::JTABLE& t = GSERVIDORES->N(table);
+    throw WorkRefused(
+        GSERVIDORES->TITFICHERO(table) + " " + std::to_string(intOf(t, "NUMERO")) + " (" +
+        rt::allTrim(t.FIELDGET("NOMBRE").asString()) + "): " + std::string(what) + " " +
+        rt::strTran(rt::fixedText(amount, f->decimals), ".", GSIGNODECIMAL) +
+        " no cabe en el campo " + std::string(field) + " de " + GSERVIDORES->TITFICHERO(target) +
+        " (" + std::to_string(f->length) + " caracteres). No se ha hecho nada.");
+}
+
+void refuseCarriedAmountsTooWide() {
+    walkRecords(GSERVIDORES->N(1), [](data::JSERVER& t) {
+        refuseCarriedAmount(1, "el saldo", numberOf(t, "SALDOINI") + numberOf(t, "SALDOACT"), 1,
+                            "SALDOINI");
+    });
+    walkRecords(GSERVIDORES->N(28), [](data::JSERVER& t) {
+        const double stock =
+            numberOf(t, "QINVENT") + numberOf(t, "QCOMPRAS") - numberOf(t, "QVENTAS");
+        if (NOCERO3(stock)) refuseCarriedAmount(28, "la existencia", stock, 35, "CANTIDAD");
+    });
+}
+
 // Every table an emptying writes, Param apart.
 constexpr int kEmptiedTables[] = {26, 14, 4,  22, 27, 7,  5,  9,  11, 15, 16, 21, 17,
                                   18, 42, 46, 30, 31, 32, 40, 47, 33, 34, 35, 36, 1};
@@ -78,6 +113,7 @@ void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, 
     rt::settings().exclusive = true;
     guard.enter(folder);
 
+    if (!lTotal) refuseCarriedAmountsTooWide();
     startup::RPARAMETROS parameters;
     parameters.PATH = folder;
     parameters.LEER();

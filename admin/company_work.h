@@ -4,6 +4,7 @@
 // installation shows a company whole or not at all.
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -79,7 +80,14 @@ void removeOutOfSight(const std::filesystem::path& folder);
 // The folder moved into place goes, and what moveIntoPlace pushed aside comes back, when the
 // work fails before the new folder counts.
 void putBackReplaced(const std::string& target);
-// Empties a company folder (VACIAEMPRESA); a listed company's as one batch.
+// Work refused before it changed anything; what() is the person's message.
+class WorkRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Empties a company folder (VACIAEMPRESA); a listed company's as one batch. Throws WorkRefused,
+// the folder untouched, when an amount carried over would not fit its field.
 void emptyCompanyFolder(const std::string& folder, bool lTotal, rt::Date dDate, bool asOneBatch);
 
 // An error met in a staged copy, naming the company's own file instead: the copy is the

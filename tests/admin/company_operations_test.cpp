@@ -9,6 +9,8 @@
 #include "data/jtable.h"
 #include "platform/dbf/work_area.h"
 #include "tests/admin/companies_support.h"
+#include "tests/support/command_output.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace admin {
 namespace {
@@ -113,6 +115,70 @@ TEST_F(Operations, FailedCopyListsNothingAndLeavesNoFolder) {
     EXPECT_FALSE(fs::exists(companyDir(5)));
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
               (std::vector<std::string>{"NO_SE_HA_PODIDO_COPIAR_EMPRESA"}));
+}
+
+// A partial emptying carries a bank's balance and an article's stock over; an amount its field
+// cannot hold would be written as the overflow mark, which reads 0. The emptying and a copy
+// emptied so are refused, naming the record, and nothing changes: the company's files byte for
+// byte, its balance as dbfread reads it, no copy listed or left.
+TEST_F(Operations, AnAmountCarriedOverThatItsFieldCannotHoldRefusesThePartialEmptying) {
+    const struct {
+        std::function<void()> plant;
+        const char* file;    // the table planted, as dbfread reads it after the refusal
+        const char* fields;  // its fields printed
+        const char* read;
+        const char* refusal;
+    } cases[] = {
+        {[this] {
+             append(1, {{"NUMERO", rt::Value(3)},
+                        {"NOMBRE", rt::Value("Caja")},
+                        {"SALDOINI", rt::Value(99999999999.99)},
+                        {"SALDOACT", rt::Value(0.01)}});
+         },
+         "Bancos.dbf", "SALDOINI SALDOACT", "99999999999.99 0.01\n",
+         "BANCOS 3 (Caja): el saldo 100000000000,00 no cabe en el campo SALDOINI de BANCOS (14 "
+         "caracteres). No se ha hecho nada."},
+        {[this] {
+             append(28, {{"NUMERO", rt::Value(12)},
+                         {"NOMBRE", rt::Value("Tornillo")},
+                         {"QINVENT", rt::Value(99999999999.5)},
+                         {"QCOMPRAS", rt::Value(0.5)},
+                         {"QVENTAS", rt::Value(0.0)}});
+         },
+         "F_art.dbf", "QINVENT QCOMPRAS QVENTAS", "99999999999.5 0.5 0.0\n",
+         "ARTICULOS 12 (Tornillo): la existencia 100000000000,00000 no cabe en el campo CANTIDAD "
+         "de APUNTES_ALBARANES (17 caracteres). No se ha hecho nada."},
+    };
+    const rt::Date date = rt::Date::fromYmd(2027, 1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        inCompany(1, [&] {
+            data::GSERVIDORES->ZAP(1);
+            data::GSERVIDORES->ZAP(28);
+            c.plant();
+            data::GSERVIDORES->CERRAR();
+        });
+        const auto before = testsupport::treeSnapshot(companyDir(1));
+        const size_t shown = dialogs_.boxTexts(gui::BoxKind::Error).size();
+        EXPECT_FALSE(VACIAEMPRESA(1, false, date));
+        data::FEMPRESAS list;
+        EXPECT_FALSE(
+            CREANUEVAEMPRESA(nullptr, 1, "Copia", true, false, list, std::nullopt, 2, date));
+        list.CLOSE();
+        const std::vector<std::string> errors = dialogs_.boxTexts(gui::BoxKind::Error);
+        EXPECT_EQ(
+            std::vector<std::string>(errors.begin() + static_cast<ptrdiff_t>(shown), errors.end()),
+            (std::vector<std::string>{c.refusal, c.refusal}));
+        EXPECT_TRUE(testsupport::treeSnapshot(companyDir(1)) == before);
+        EXPECT_FALSE(fs::exists(companyDir(2)));
+        EXPECT_EQ(rows().size(), 1u);
+        EXPECT_EQ(
+            testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                       "[print(*(r[f] for f in sys.argv[2].split())) for r in "
+                                       "dbfread.DBF(sys.argv[1])]\" '" +
+                                       (companyDir(1) / c.file).string() + "' '" + c.fields + "'"),
+            c.read);
+    }
 }
 
 TEST_F(Operations, CopyEmptiedInTotalKeepsMasterDataAndTheSourceCurrency) {
