@@ -248,7 +248,9 @@ class WorkArea : public rt::expr::Scope {
     int scopeCompare(std::string_view key) const;
     uint32_t firstVisible(bool fromTop);
     uint32_t stepVisible(bool forward);
-    bool syncTag();
+    // walking: for a step of a walk, which goes on from where the record stood (syncWalk()).
+    bool syncTag(bool walking);
+    bool syncWalk(Order& o);
     uint32_t walkOrdered(IndexTag* tag, uint32_t r, bool forward);
     // Throws rt::RuntimeError (kGenCorruption) naming the index when r is beyond the table.
     void requireInTable(const IndexTag& tag, uint32_t r);
@@ -327,6 +329,9 @@ class WorkArea : public rt::expr::Scope {
     bool found_ = false;
     bool dirty_ = false;
     bool tagSynced_ = false;
+    // Shared tables: the entry of walkTag_ a walk came to the current record by.
+    const IndexTag* walkTag_ = nullptr;
+    IndexEntry walkEntry_;
     // Keys of the record before its pending change, per order (nullopt: not in the tag).
     std::vector<std::optional<std::string>> oldKeys_;
 

@@ -17,6 +17,7 @@ uint32_t WorkArea::lastRec() {
 }
 
 void WorkArea::load(uint32_t recNo) {
+    walkTag_ = nullptr;
     if (recNo >= 1 && recNo <= table_->recordCount()) {
         recNo_ = recNo;
         unread_ = true;
@@ -134,6 +135,10 @@ uint32_t WorkArea::walkOrdered(IndexTag* tag, uint32_t r, bool forward) {
             load(r);
             if (visibleHere()) {
                 tagSynced_ = true;
+                if (shared_) {
+                    walkTag_ = tag;
+                    walkEntry_ = tag->current();
+                }
                 return r;
             }
         }
@@ -170,9 +175,10 @@ uint32_t WorkArea::firstVisible(bool fromTop) {
 
 // Positions the active tag on the current record; false when the record is not in the tag,
 // the tag then standing on the entry that follows where its key would be.
-bool WorkArea::syncTag() {
+bool WorkArea::syncTag(bool walking) {
     Order* o = activeOrder();
     if (tagSynced_ || eof_) return true;
+    if (walking && shared_ && syncWalk(*o)) return tagSynced_;
     std::optional<std::string> key = keyOf(*o, true);
     // The record's entry is found by its stored key, which another writer may have computed
     // otherwise; only a record outside the tag's condition is surely not there.
@@ -183,6 +189,36 @@ bool WorkArea::syncTag() {
     }
     if (key) o->tag->seek(*key);
     return false;
+}
+
+// A shared table's walk goes on from where the record stood when the walk came to it: by the
+// entry the tag came to it by, or else by the key of the record as read then. Another program
+// that gave the record another key since moved it elsewhere in the order, and following it
+// there would skip (or go over again) every record between. True when that decided the
+// position: on the record's entry, or (tagSynced_ left false) where that entry stood.
+bool WorkArea::syncWalk(Order& o) {
+    IndexTag& tag = *o.tag;
+    std::string key;
+    if (walkTag_ == &tag && walkEntry_.recNo == recNo_) {
+        key = walkEntry_.key;
+    } else {
+        if (unread_) return false;  // nothing was read of it before
+        key = *keyOf(o, true);
+        unread_ = true;
+        if (keyOf(o, true) == key) return false;
+    }
+    if (tag.locate(key, recNo_)) {
+        tagSynced_ = true;
+        return true;
+    }
+    // Past the entries of that key that come before the record's.
+    const bool descending = o.info.descending;
+    tag.seek(key);
+    for (IndexEntry e = tag.current();
+         e.recNo != 0 && e.key == key && (descending ? e.recNo > recNo_ : e.recNo < recNo_);
+         e = tag.current())
+        tag.next();
+    return true;
 }
 
 uint32_t WorkArea::stepVisible(bool forward) {
@@ -197,7 +233,7 @@ uint32_t WorkArea::stepVisible(bool forward) {
         return 0;
     }
     IndexTag* tag = o->tag;
-    const bool exact = syncTag();
+    const bool exact = syncTag(true);
     uint32_t r = 0;
     if (forward) {
         r = exact ? tag->next() : tag->current().recNo;

@@ -71,6 +71,7 @@ int WorkArea::orderPos(std::string_view tag) const {
 void WorkArea::setActive(int order) {
     active_ = order;
     tagSynced_ = false;
+    walkTag_ = nullptr;
 }
 
 bool WorkArea::setOrder(int order) {
@@ -371,11 +372,11 @@ uint64_t WorkArea::keyNo() {
     Order* o = activeOrder();
     if (everyRecord) {
         if (!o) return recNo_;
-        return syncTag() ? o->tag->keyNo() : 0;
+        return syncTag(false) ? o->tag->keyNo() : 0;
     }
     if (onlyDeletedHidden(o)) {
         const std::vector<uint8_t> deleted = table_->deletedFlags();
-        return syncTag() ? o->tag->keyNoAmong(notDeleted(deleted)) : 0;
+        return syncTag(false) ? o->tag->keyNoAmong(notDeleted(deleted)) : 0;
     }
     const Position saved = savePosition();
     uint64_t n = 0;

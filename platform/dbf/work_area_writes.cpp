@@ -106,6 +106,7 @@ void WorkArea::updateIndexes() {
             o.tag->remove(o.tag->current().key, recNo_);
         if (now) o.tag->insert(*now, recNo_);
         tagSynced_ = false;
+        walkTag_ = nullptr;
     }
     oldKeys_.clear();
 }

@@ -127,8 +127,9 @@ TEST_F(MdxSharedTest, AReaderGoesByTheIndexAnotherProcessChangedAfterItOpened) {
 
     for (uint32_t n : {5u, 1u, kRecords, kRecords + 1, 2 * kRecords, kRecords + 77})
         EXPECT_EQ(seekAccount(reader, n), expected(n)) << "account " << n;
-    // A walk begun before goes on from where its record's new account stands, in order.
-    std::string last = account(reversed(10));
+    // A walk begun before goes on from where its record stood, in order: the record its account
+    // went to comes after it (a higher number under the same key), and every later one follows.
+    std::string last = account(9);
     uint32_t walked = 0;
     for (walker.skip(); !walker.eof(); walker.skip(), ++walked) {
         const std::string here = rt::rTrim(walker.fieldGet("ACCOUNTNO").asString());
@@ -136,7 +137,7 @@ TEST_F(MdxSharedTest, AReaderGoesByTheIndexAnotherProcessChangedAfterItOpened) {
         last = here;
     }
     EXPECT_EQ(last, account(2 * kRecords));
-    EXPECT_EQ(walked, 2 * kRecords - reversed(10));
+    EXPECT_EQ(walked, 2 * kRecords - 9);
 }
 
 // The other process keeps writing the index anew under dBASE's index lock, half of the time
