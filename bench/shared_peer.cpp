@@ -7,6 +7,9 @@
 //   shared_peer check TABLE APPENDS INCREMENTS [ENGINE:WRITER:STEPS ...]
 //   shared_peer memos TABLE WRITER WRITERS OPS  rewrites the memos of its share of the records
 //   shared_peer memoread TABLE STOPFILE      reads records and their memos until STOPFILE exists
+//   shared_peer walkwork TABLE WRITER WRITERS OPS  renames, deletes and recalls its share of the
+//                                              records, and appends
+//   shared_peer walk TABLE STOPFILE          walks the name tag, deleted hidden, until STOPFILE
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
 // Without an index a seek is a read of the record by number. "steps": a line "step N" once
 // each step is written, so a writer killed halfway tells how far it came. A worker's last
@@ -241,6 +244,110 @@ int read(const std::filesystem::path& table, const std::filesystem::path& stop) 
     }
     std::printf("%d %d %d %d %d 0\n", 0, 0, 0, seeks, missed);
     return missed == 0 ? 0 : 4;
+}
+
+// The walks: the filler's records of odd ID (and the counters) keep their names for good; those of
+// even ID are the writers', record r writer (r / 2) % WRITERS + 1's.
+bool stableRecord(uint32_t id) {
+    return id % 2 == 1 || (id >= 1 && id <= kCounters);
+}
+
+// A writer of the walks: each step locks one of its records and gives it a new name and memo,
+// deletes it or recalls it; every eighth step appends a record of its own instead.
+int walkWork(const std::filesystem::path& table, int writer, int writers, int ops) {
+    dbf::WorkArea w;
+    w.open(table, true);
+    Lcg rng{uint64_t(writer) * 7919 + 1};
+    std::vector<uint32_t> own;  // of the filler, whose IDs are their numbers
+    for (uint32_t r = kCounters + 1; w.goTo(r) && uint32_t(w.fieldGet("ID").asNumber()) == r; ++r)
+        if (!stableRecord(r) && (r / 2) % uint32_t(writers) + 1 == uint32_t(writer))
+            own.push_back(r);
+    int appends = 0, renames = 0;
+    for (int op = 0; op < ops; ++op) {
+        if (op % 8 == 7) {
+            const uint32_t id = uint32_t(writer) * kWriterBase + uint32_t(appends) + 1;
+            for (;;) {
+                try {
+                    w.append();
+                    break;
+                } catch (const rt::RuntimeError&) {
+                    usleep(100);
+                }
+            }
+            put(w, id, nameOf(id, 0));
+            w.fieldPut("CNT", rt::Value(0.0));
+            ++appends;
+        } else {
+            const uint32_t rec = own[rng.next(uint32_t(own.size()))];
+            w.goTo(rec);
+            if (!tryLock(w)) return 3;
+            const uint32_t what = rng.next(3);  // a rename, a delete or a recall
+            if (what == 1) {
+                w.deleteRecord();
+            } else if (what == 2) {
+                w.recall();
+            } else {
+                put(w, rec, nameOf(rec, op + 1));
+                ++renames;
+            }
+        }
+        w.commit();
+        w.unlock();
+    }
+    w.close();
+    std::printf("%d 0 %d 0 0 0\n", appends, renames);
+    return 0;
+}
+
+// A walker opened shared and read-only, deleted records hidden: walks the name tag from end to
+// end, forward and back in turn, until STOPFILE exists. Each walk must meet every record whose
+// name stays once, in the order of their names. A line "ready" once it knows that order; its
+// last line: "walks bad"; each bad walk also on a line.
+int walkRead(const std::filesystem::path& table, const std::filesystem::path& stop) {
+    rt::settings().deleted = true;
+    dbf::WorkArea w;
+    w.open(table, true, true);
+    w.setOrder("NAME");
+    std::vector<std::pair<std::string, uint32_t>> want;  // the stable records in name order
+    rt::settings().deleted = false;
+    for (w.goTop(); !w.eof(); w.skip()) {
+        const auto id = uint32_t(w.fieldGet("ID").asNumber());
+        if (id < kWriterBase && stableRecord(id))
+            want.emplace_back(w.fieldGet("NAME").asString(), uint32_t(w.recNo()));
+    }
+    rt::settings().deleted = true;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    long walks = 0, bad = 0;
+    for (bool forward = true; !std::filesystem::exists(stop); forward = !forward) {
+        std::vector<std::pair<std::string, uint32_t>> met;
+        long steps = 0;
+        for (forward ? w.goTop() : w.goBottom(); !w.eof() && !w.bof(); w.skip(forward ? 1 : -1)) {
+            ++steps;
+            const auto id = uint32_t(w.fieldGet("ID").asNumber());
+            if (w.deleted()) {
+                std::printf("walk %ld: record %ld deleted\n", walks, long(w.recNo()));
+                ++bad;
+            }
+            if (id < kWriterBase && stableRecord(id))
+                met.emplace_back(w.fieldGet("NAME").asString(), uint32_t(w.recNo()));
+        }
+        if (!forward) std::reverse(met.begin(), met.end());
+        if (met != want) {
+            const auto at = std::mismatch(met.begin(), met.end(), want.begin(), want.end());
+            const auto rec = [](auto i, auto end) {
+                return i == end ? std::string("none") : "record " + std::to_string(i->second);
+            };
+            if (++bad <= 10)
+                std::printf("walk %ld %s: %zu stable records of %zu; in place %ld %s, want %s\n",
+                            walks, forward ? "forward" : "backward", met.size(), want.size(),
+                            long(at.first - met.begin()) + 1, rec(at.first, met.end()).c_str(),
+                            rec(at.second, want.end()).c_str());
+        }
+        ++walks;
+    }
+    std::printf("%ld %ld\n", walks, bad);
+    return bad == 0 ? 0 : 4;
 }
 
 // What a reader found in a record's memo, against the record's ID and name as it read them.
@@ -519,6 +626,10 @@ int main(int argc, char** argv) {
             return memoWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
                             std::atoi(a[4].c_str()));
         if (a.size() == 3 && a[0] == "memoread") return memoRead(a[1], a[2]);
+        if (a.size() == 5 && a[0] == "walkwork")
+            return walkWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
+                            std::atoi(a[4].c_str()));
+        if (a.size() == 3 && a[0] == "walk") return walkRead(a[1], a[2]);
         if (a.size() >= 4 && a[0] == "check") {
             std::vector<Killed> killed;
             for (size_t i = 4; i < a.size(); ++i) {

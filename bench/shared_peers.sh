@@ -2,8 +2,8 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [--kill|--plain|--memos] [ops per process, default 4000] [speed ops, default 20000]
-#       [rounds, default 3]
+#   bench/shared_peers.sh [--kill|--plain|--memos|--walks] [ops per process, default 4000]
+#       [speed ops, default 20000] [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
 # cores every process is pinned to (default 2-7), WORK the folder the tables go in (default a new
 # one under /tmp; one under /dev/shm leaves out the disk's syncs). Without Harbour ours runs
@@ -39,6 +39,16 @@
 # MEMOFILE=ours has ours make it. MEMOWRITERS names the writers' engines (default "ours ours
 # harbour harbour"). Then both checks, dbfcheck and dbfread read the files.
 #
+# --walks: walks along an order while others change the records under it, on a table with its
+# three tags of 2,000 records. Writers of each engine (WALKWRITERS, default "ours ours harbour
+# harbour") lock records of their own share (even IDs) and give them a new name and memo,
+# delete or recall them, and append now and then; a walker of each engine (opened shared,
+# read-only, deleted records hidden) walks the name tag end to end, forward and back in turn,
+# until the writers end. The records of odd ID keep their names: each walk must meet each of
+# them once, in order, and no deleted record. Harbour's walker follows a record another moved
+# to its new place (its key refresh seeks the record's new key), skipping what lies between:
+# reported, not judged. Then both checks, dbfcheck and dbfread read the files.
+#
 # The speed runs: four processes of one engine on one table (appends, locked increments,
 # seeks), then the other's on a table of its own; and one process of ours on the same work
 # alone, shared and exclusive. Wall milliseconds from the start of the first to the end of the
@@ -50,6 +60,7 @@ case ${1:-} in
 --kill) variant=kill && shift ;;
 --plain) variant=plain && shift ;;
 --memos) variant=memos && shift ;;
+--walks) variant=walks && shift ;;
 esac
 ops=${1:-4000}
 speedOps=${2:-20000}
@@ -112,6 +123,30 @@ total() {
     echo "$sum"
 }
 now() { date +%s%N; }
+# Writers of the engines in $engines (ours in place of Harbour's without it), each run as
+# "MODE TABLE WRITER WRITERS $ops"; their numbers in $writers.
+launchWriters() {
+    local mode=$1 table=$2 w
+    [[ -n $harbour ]] || engines=(${engines[@]/harbour/ours})
+    writers=()
+    for ((w = 1; w <= ${#engines[@]}; w++)); do
+        launch "${engines[w - 1]}" "$mode" "$table" "$w" "${#engines[@]}" "$ops"
+        writers+=($launched)
+    done
+}
+# Both engines' checks of a table whose writers appended APPENDS records, dbfcheck and dbfread.
+checkFiles() {
+    local table=$1 appends=$2
+    "$ours" check "$table" "$appends" 0 >"$work/check.ours" || fail "our check: $(cat "$work/check.ours")"
+    if [[ -n $harbour ]]; then
+        (cd "$(dirname "$table")" && "$harbour" check "$table" >"$work/check.harbour" 2>&1) ||
+            fail "Harbour's check: $(cat "$work/check.harbour")"
+    fi
+    "$dbfcheck" "$table" >"$work/dbfcheck" 2>&1 || fail "dbfcheck: $(cat "$work/dbfcheck")"
+    /usr/bin/python3 -c 'import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1]))))' "$table" \
+        >"$work/dbfread" 2>&1 || fail "dbfread: $(cat "$work/dbfread")"
+    echo "checks: ours $(tail -1 "$work/check.ours"), Harbour $(tail -1 "$work/check.harbour" 2>/dev/null || echo -)"
+}
 
 # ---- Memos alone --------------------------------------------------------------------------
 if [[ $variant == memos ]]; then
@@ -123,16 +158,11 @@ if [[ $variant == memos ]]; then
     else
         "$ours" create "$table" $((2000 - 8)) plain >/dev/null
     fi
-    engines=(${MEMOWRITERS:-ours ours harbour harbour})
-    [[ -n $harbour ]] || engines=(${engines[@]/harbour/ours})
     launch ours memoread "$table" "$work/stop"
     readers=($launched)
     [[ -n $harbour ]] && launch harbour memoread "$table" "$work/stop" && readers+=($launched)
-    writers=()
-    for ((w = 1; w <= ${#engines[@]}; w++)); do
-        launch "${engines[w - 1]}" memos "$table" "$w" "${#engines[@]}" "$ops"
-        writers+=($launched)
-    done
+    engines=(${MEMOWRITERS:-ours ours harbour harbour})
+    launchWriters memos "$table"
     reap "${writers[@]}"
     touch "$work/stop"
     # Harbour reads a memo without any lock (its build leaves HB_MEMO_SAFELOCK out), so its
@@ -153,14 +183,35 @@ if [[ $variant == memos ]]; then
         [[ " ${judged[*]} " == *" $n "* ]] || continue
         ((crossed + torn == 0)) || fail "${names[$n]%% *} reader: $(head -n 4 "$work/out.$n")"
     done
-    "$ours" check "$table" 0 0 >"$work/check.ours" || fail "our check: $(cat "$work/check.ours")"
-    if [[ -n $harbour ]]; then
-        (cd "$work/memos" && "$harbour" check "$table" >"$work/check.harbour" 2>&1) ||
-            fail "Harbour's check: $(cat "$work/check.harbour")"
-    fi
-    "$dbfcheck" "$table" >"$work/dbfcheck" 2>&1 || fail "dbfcheck: $(cat "$work/dbfcheck")"
-    /usr/bin/python3 -c 'import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1]))))' "$table" \
-        >"$work/dbfread" 2>&1 || fail "dbfread: $(cat "$work/dbfread")"
+    checkFiles "$table" 0
+    exit $status
+fi
+
+# ---- Walks --------------------------------------------------------------------------------
+if [[ $variant == walks ]]; then
+    table=$work/walks/CLIENTES.DBF
+    mkdir "$work/walks"
+    "$ours" create "$table" 2000 >/dev/null
+    launch ours walk "$table" "$work/stop"
+    walkers=($launched)
+    [[ -n $harbour ]] && launch harbour walk "$table" "$work/stop" && walkers+=($launched)
+    # The writers start once each walker knows the order of the names that stay.
+    for n in "${walkers[@]}"; do
+        until grep -q '^ready' "$work/out.$n" || ! kill -0 "${pids[$n]}" 2>/dev/null; do sleep 0.05; done
+    done
+    engines=(${WALKWRITERS:-ours ours harbour harbour})
+    launchWriters walkwork "$table"
+    reap "${writers[@]}"
+    touch "$work/stop"
+    judgeMisses=1 reap "${walkers[@]}"
+    echo "walks: writers ${engines[*]}, $ops steps each"
+    for n in "${walkers[@]}"; do
+        read -r walks bad < <(tail -n 1 "$work/out.$n")
+        echo "${names[$n]%% *} walker: $walks walks, $bad bad"
+        [[ ${names[$n]} == harbour* ]] && continue
+        ((bad == 0)) || fail "${names[$n]%% *} walker: $(grep -v ready "$work/out.$n" | head -n 4)"
+    done
+    checkFiles "$table" "$(total 1 "${writers[@]}")"
     exit $status
 fi
 

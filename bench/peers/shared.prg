@@ -9,6 +9,9 @@
  *                                           engine's own kind of .fpt (FlexFile's free list)
  *    shared memos TABLE WRITER WRITERS OPS  rewrites the memos of its share of the records
  *    shared memoread TABLE STOPFILE         reads records and their memos until STOPFILE exists
+ *    shared walkwork TABLE WRITER WRITERS OPS  renames, deletes and recalls its share of the
+ *                                           records, and appends
+ *    shared walk TABLE STOPFILE             walks the name tag, deleted hidden, until STOPFILE
  * "steps": a line "step N" once each step is written. A worker's last line: "appends
  * increments renames seeks missed milliseconds"; a reader's miss of a record another appended
  * names its ID ("missed ID"). Without an index a seek is a read of the record by number. The
@@ -52,6 +55,10 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
       nStatus := MemoWork( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), Int( Val( cArg3 ) ) )
    CASE cMode == "memoread"
       nStatus := MemoRead( cTable, cArg1 )
+   CASE cMode == "walkwork"
+      nStatus := WalkWork( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), Int( Val( cArg3 ) ) )
+   CASE cMode == "walk"
+      nStatus := Walk( cTable, cArg1 )
    OTHERWISE
       OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
    ENDCASE
@@ -428,3 +435,126 @@ STATIC FUNCTION Fault( nFaults, cWhat )
       OutStd( cWhat + hb_eol() )
    ENDIF
    RETURN nFaults + 1
+
+/* As shared_peer's: the records of odd ID (and the counters) keep their names for good; those of
+   even ID are the writers', record r writer ( r / 2 ) % WRITERS + 1's. */
+STATIC FUNCTION StableRecord( nId )
+   RETURN nId % 2 == 1 .OR. ( nId >= 1 .AND. nId <= COUNTERS )
+
+/* As shared_peer's walkwork: each step locks one of its records and gives it a new name and
+   memo, deletes it or recalls it; every eighth step appends a record of its own instead. */
+STATIC FUNCTION WalkWork( cTable, nWriter, nWriters, nOps )
+   LOCAL aOwn := {}, nRec, nOp, nId, nAct, nAppends := 0, nRenames := 0
+
+   s_nSeed := nWriter * 7919 + 1
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .F. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   /* Of the filler, whose IDs are their numbers. */
+   nRec := COUNTERS + 1
+   dbGoto( nRec )
+   DO WHILE ! Eof() .AND. FIELD->ID == nRec
+      IF ! StableRecord( nRec ) .AND. Int( nRec / 2 ) % nWriters + 1 == nWriter
+         AAdd( aOwn, nRec )
+      ENDIF
+      dbGoto( ++nRec )
+   ENDDO
+   FOR nOp := 0 TO nOps - 1
+      IF nOp % 8 == 7
+         nId := nWriter * WRITER_BASE + nAppends + 1
+         DO WHILE .T.
+            dbAppend()
+            IF ! NetErr()
+               EXIT
+            ENDIF
+            hb_idleSleep( 0.0001 )
+         ENDDO
+         Put( nId, NameOf( nId, 0 ) )
+         FIELD->CNT := 0
+         ++nAppends
+      ELSE
+         nRec := aOwn[ Rand( Len( aOwn ) ) + 1 ]
+         dbGoto( nRec )
+         IF ! LockHere()
+            RETURN 3
+         ENDIF
+         nAct := Rand( 3 )
+         DO CASE
+         CASE nAct == 0
+            Put( nRec, NameOf( nRec, nOp + 1 ) )
+            ++nRenames
+         CASE nAct == 1
+            dbDelete()
+         OTHERWISE
+            dbRecall()
+         ENDCASE
+      ENDIF
+      dbCommit()
+      dbUnlock()
+   NEXT
+   dbCloseArea()
+   OutStd( hb_ntos( nAppends ) + " 0 " + hb_ntos( nRenames ) + " 0 0 0" + hb_eol() )
+   RETURN 0
+
+/* As shared_peer's walk: the name tag from end to end, forward and back in turn, deleted hidden,
+   until STOPFILE exists; each walk must meet every record whose name stays once, in the order
+   of their names. A line "ready" once it knows that order; its last line "walks bad". */
+STATIC FUNCTION Walk( cTable, cStop )
+   LOCAL aWant := {}, aMet, lForward := .T., nWalks := 0, nBad := 0, i, nAt
+
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .T. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   ordSetFocus( "NAME" )
+   dbGoTop()
+   DO WHILE ! Eof()
+      IF FIELD->ID < WRITER_BASE .AND. StableRecord( FIELD->ID )
+         AAdd( aWant, RecNo() )
+      ENDIF
+      dbSkip()
+   ENDDO
+   Set( _SET_DELETED, .T. )
+   OutStd( "ready" + hb_eol() )
+   DO WHILE ! hb_FileExists( cStop )
+      aMet := {}
+      IF lForward
+         dbGoTop()
+      ELSE
+         dbGoBottom()
+      ENDIF
+      DO WHILE ! Eof() .AND. ! Bof()
+         IF Deleted()
+            OutStd( "walk " + hb_ntos( nWalks ) + ": record " + hb_ntos( RecNo() ) + " deleted" + hb_eol() )
+            ++nBad
+         ENDIF
+         IF FIELD->ID < WRITER_BASE .AND. StableRecord( FIELD->ID )
+            IF lForward
+               AAdd( aMet, RecNo() )
+            ELSE
+               hb_AIns( aMet, 1, RecNo(), .T. )
+            ENDIF
+         ENDIF
+         dbSkip( iif( lForward, 1, -1 ) )
+      ENDDO
+      nAt := 0
+      FOR i := 1 TO Max( Len( aMet ), Len( aWant ) )
+         IF i > Len( aMet ) .OR. i > Len( aWant ) .OR. aMet[ i ] != aWant[ i ]
+            nAt := i
+            EXIT
+         ENDIF
+      NEXT
+      IF nAt > 0
+         IF ++nBad <= 10
+            OutStd( "walk " + hb_ntos( nWalks ) + iif( lForward, " forward", " backward" ) + ": " + ;
+               hb_ntos( Len( aMet ) ) + " stable records of " + hb_ntos( Len( aWant ) ) + ;
+               "; in place " + hb_ntos( nAt ) + hb_eol() )
+         ENDIF
+      ENDIF
+      ++nWalks
+      lForward := ! lForward
+   ENDDO
+   dbCloseArea()
+   OutStd( hb_ntos( nWalks ) + " " + hb_ntos( nBad ) + hb_eol() )
+   RETURN iif( nBad == 0, 0, 4 )
