@@ -240,6 +240,8 @@ uint32_t WorkArea::stepVisible(bool forward) {
     } else {
         r = (exact || tag->current().recNo != 0) ? tag->prev() : tag->last();
     }
+    // Moved by another just past where it stood, the record is met again: a step leaves it.
+    if (!exact && r == recNo_) r = forward ? tag->next() : tag->prev();
     if (walkForward_ != forward) walkSteps_ = 0;
     walkForward_ = forward;
     stepping_ = true;
@@ -292,7 +294,10 @@ void WorkArea::skip(int64_t n) {
     const IndexLock lock(*this, false);
     found_ = false;
     if (n == 0) {
+        // Read again where it stands, the walk keeps the entry it came to the record by.
+        const IndexTag* walked = walkTag_;
         if (!eof_) load(recNo_);
+        walkTag_ = walked;
         afterMove();
         return;
     }

@@ -191,5 +191,56 @@ TEST_F(SharedWalkTest, AWalkMeetsOnceEveryRecordNobodyTouchedWhileAnotherChanges
     }
 }
 
+// Another process gives the record under the walk a key that puts it past where it stood, on the
+// walk's way, just past or far: the walk's next step leaves it for the record that followed it.
+TEST_F(SharedWalkTest, AStepLeavesTheRecordUnderItThatAnotherMovedAhead) {
+    struct Case {
+        const char* tag;  // NAMED: descending
+        const char* seek;
+        int stepsAfter;  // forward, after the seek, to the record under the walk
+        bool reread;     // which is then read again (SKIP 0), as a lock in stable concurrency does
+        uint32_t under;
+        const char* newName;
+        bool forward;
+        uint32_t next;
+    };
+    // Records 1, 2 and 3 are named 00000; 4 to 7, 00040.
+    const std::vector<Case> cases = {
+        {"NAME", "00000", 2, false, 3, "00000A", true, 4},
+        {"NAME", "00000", 2, true, 3, "00099", true, 4},
+        {"NAME", "00040", 0, true, 4, "00001", false, 3},
+        {"NAME", "00040", 0, false, 4, "00001", false, 3},
+        {"NAMED", "00040", 3, true, 4, "00039", true, 3},
+        {"NAMED", "00000", 0, false, 3, "00001", false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.newName);
+        WorkArea w;
+        w.open(table, true, true);
+        ASSERT_TRUE(w.setOrder(c.tag));
+        ASSERT_TRUE(w.seek(rt::Value(std::string(c.seek))));
+        if (c.stepsAfter) w.skip(c.stepsAfter);
+        if (c.reread) w.skip(0);
+        ASSERT_EQ(w.recNo(), c.under);
+        const pid_t other = spawn([&] {
+            WorkArea o;
+            o.open(table, true);
+            o.goTo(c.under);
+            if (!o.rlock()) throw std::runtime_error("locked");
+            o.fieldPut("NAME", std::string(c.newName));
+            o.unlock();
+        });
+        ASSERT_EQ(exitStatus(other), 0);
+        w.skip(c.forward ? 1 : -1);
+        EXPECT_EQ(w.recNo(), c.next);
+        w.close();
+        WorkArea back;
+        back.open(table, true);
+        back.goTo(c.under);
+        ASSERT_TRUE(back.rlock());
+        back.fieldPut("NAME", stableName(c.under));
+    }
+}
+
 }  // namespace
 }  // namespace dbf
