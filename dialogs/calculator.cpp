@@ -521,7 +521,15 @@ void CalculatorCore::LEEDB(std::string_view bytes, bool exists) {
     if (lines.size() < 7) return;
     const double decimals = valueOf(lines[0]);
     NUMDECIMALES = (decimals >= -1 && decimals <= 4) ? static_cast<int>(decimals) : -1;
-    VALORMEMORIA = valueOf(lines[1]);
+    // The file's amounts never hold a thousands mark and carry the decimal sign in use when
+    // they were written: one the general parameters have changed since is read as today's, or
+    // 1234,5 would read 12345 under ".".
+    const char sign = separator();
+    const auto inUse = [sign](std::string amount) {
+        std::replace(amount.begin(), amount.end(), sign == ',' ? '.' : ',', sign);
+        return amount;
+    };
+    VALORMEMORIA = valueOf(inUse(lines[1]));
     for (size_t k = 2; k <= 6; ++k)
         FORMULAS[k] = lines[k];
     std::vector<std::string> last;
@@ -529,8 +537,9 @@ void CalculatorCore::LEEDB(std::string_view bytes, bool exists) {
         last = ADIVPALABRAS(lines[i], std::string(1, kMiddleDot));
         // A damaged line is cut to the field widths.
         auto part = [&](size_t p, int width) {
-            return p < last.size() ? last[p].substr(0, static_cast<size_t>(width))
-                                   : rt::space(static_cast<size_t>(width));
+            if (p >= last.size()) return rt::space(static_cast<size_t>(width));
+            const std::string text = last[p].substr(0, static_cast<size_t>(width));
+            return p == 0 ? text : inUse(text);
         };
         appendRow(part(0, kOperationWidth), part(1, kAmountWidth), part(2, kAmountWidth));
     }
@@ -539,8 +548,8 @@ void CalculatorCore::LEEDB(std::string_view bytes, bool exists) {
             return p < last.size() ? last[p].substr(0, static_cast<size_t>(width)) : std::string();
         };
         OPERACIONPENDIENTE = text(0, kOperationWidth);
-        TEXTOIMPORTE = text(1, kAmountWidth);
-        TEXTOTOTAL = text(2, kAmountWidth);
+        TEXTOIMPORTE = inUse(text(1, kAmountWidth));
+        TEXTOTOTAL = inUse(text(2, kAmountWidth));
         VALORIMPORTE = valueOf(TEXTOIMPORTE);
         VALORTOTAL = valueOf(TEXTOTOTAL);
     }

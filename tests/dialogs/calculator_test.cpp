@@ -383,6 +383,50 @@ TEST_F(CalcuDatTest, KeepsTheLastRowsAndReadsDamagedFiles) {
     EXPECT_EQ(missing.NUMDECIMALES, -1);
 }
 
+// The state file's amounts carry the decimal sign in use when they were written. After the
+// general parameters change it, the memory and the open line read as they were written, and
+// the file is written back with today's sign: "1234,5" read under "." gave 12345, and the open
+// total "1234,50" 1,2345.
+TEST_F(CalcuDatTest, AmountsWrittenUnderTheOtherDecimalSignReadBackAsTheyWere) {
+    const struct {
+        const char* sign;
+        std::string planted;
+        const char* rewritten;
+    } cases[] = {
+        {".",
+         "2\r\n1234,5\r\n\r\n\r\n\r\n\r\n\r\n+\xB7"
+         "1234,50\xB7"
+         "1234,50",
+         "2\r\n1234.5\r\n\r\n\r\n\r\n\r\n\r\n+\xB7"
+         "1234.50\xB7"
+         "1234.50\r\n+\xB7"
+         "0.25\xB7"
+         "1234.75"},
+        {",",
+         "2\r\n1234.5\r\n\r\n\r\n\r\n\r\n\r\n+\xB7"
+         "1234.50\xB7"
+         "1234.50",
+         "2\r\n1234,5\r\n\r\n\r\n\r\n\r\n\r\n+\xB7"
+         "1234,50\xB7"
+         "1234,50\r\n+\xB7"
+         "0,25\xB7"
+         "1234,75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sign);
+        PONSEPARADORES(c.sign);
+        write(c.planted);
+        CalculatorCore core;
+        core.LEEDB(file_);
+        EXPECT_EQ(core.VALORMEMORIA, 1234.5);
+        EXPECT_EQ(core.VALORTOTAL, 1234.5);
+        type(core, std::string("0") + c.sign + "25+");
+        ASSERT_TRUE(core.GRABADB(file_));
+        EXPECT_EQ(bytes(), c.rewritten);
+    }
+    PONSEPARADORES(",");
+}
+
 TEST_F(CalcuDatTest, AFailedWriteKeepsTheOldFile) {
     write("old");
     CalculatorCore core;
