@@ -287,6 +287,7 @@ class WorkArea : public rt::expr::Scope {
     // Releases the record locks but `keep`'s.
     void releaseRecordLocks(uint32_t keep = 0);
     [[noreturn]] void refuseAppend() const;
+    bool appendCutShort(uint32_t recNo);
 
     // Maintenance.
     // The header of the open table as the file holds it.

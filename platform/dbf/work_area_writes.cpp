@@ -152,11 +152,29 @@ void WorkArea::append() {
     }
     // Others see the new record at once: its blank keys go into the tags with it, so no
     // reader (nor a check) ever finds a record the tags do not hold. The record itself is
-    // written already.
+    // written already. So are those of an append cut short before its keys: the one before,
+    // still blank, gets them now.
     IndexLock lock(*this, true);
+    if (r > 1 && appendCutShort(r - 1))
+        for (auto& o : orders_)
+            if (const std::optional<std::string> key = keyOf(*o, false);
+                key && !o->tag->locate(*key, r - 1))
+                o->tag->insert(*key, r - 1);
     updateIndexes();
     if (index_) index_->applyPending();
     lock.done();
+}
+
+// A blank record that nobody holds was appended by a program that may have died before it
+// wrote its keys (a live one holds its new record until its keys are in).
+bool WorkArea::appendCutShort(uint32_t recNo) {
+    std::string bytes(blankRecord_.size(), '\0');
+    table_->readRecord(recNo, bytes.data());
+    if (bytes != blankRecord_) return false;
+    if (fileLocked_) return true;
+    if (!table_->lockRecord(recNo)) return false;
+    table_->unlockRecord(recNo);
+    return true;
 }
 
 void WorkArea::refuseAppend() const {

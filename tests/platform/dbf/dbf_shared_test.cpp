@@ -366,6 +366,34 @@ TEST_F(SharedTableTest, AWriterKilledHalfwayLeavesTheOthersGoingAndTheFilesSound
     }
 }
 
+// An append killed at any of its writes, its record written and its keys not all: the next
+// append of another finds that record blank and nobody holding it, and gives it its keys, so
+// that every record stands in every tag again, as dbfcheck finds.
+TEST_F(SharedTableTest, AnAppendKilledBetweenItsRecordAndItsKeysIsMendedByTheNext) {
+    bool killed = true;
+    for (uint64_t n = 1; killed; ++n) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        TearDown();
+        SetUp();
+        killed = testing::runKilledBefore(n, [&] {
+            WorkArea w;
+            w.open(table, true);
+            w.append();
+        });
+        WorkArea w;
+        w.open(table, true);
+        w.append();
+        w.unlock();
+        const uint32_t records = w.lastRec();
+        for (int order = 1; order <= w.orderCount(); ++order) {
+            w.setOrder(order);
+            EXPECT_EQ(w.keyCount(), records) << w.orderName(order);
+        }
+        w.close();
+        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+    }
+}
+
 TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
     WorkArea reader;
     reader.open(table, true, true);
