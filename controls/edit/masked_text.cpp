@@ -259,7 +259,15 @@ int MaskedText::FIRSTNUMBERPOSITION(std::string_view text, std::string_view temp
 
 bool MaskedText::placeSign() {
     std::replace(CTEXTOEDICION.begin(), CTEXTOEDICION.end(), '-', ' ');
-    const int f = FIRSTNUMBERPOSITION(CTEXTOEDICION, CPLANTILLA);
+    int f = FIRSTNUMBERPOSITION(CTEXTOEDICION, CPLANTILLA);
+    // An integer part left empty (a selected amount typed over) gets its zero back before the
+    // sign goes in front of it: the sign took the units' place, and the digits typed next went
+    // past the point, so "-1234,56" read -1,56.
+    const int units = templAt(f) == '.' ? f - 1 : (textAt(f) == ' ' ? f : 0);
+    if (units > 0 && textAt(units) == ' ') {
+        setText(units, '0');
+        f = units;
+    }
     if (f <= 1) return false;
     CTEXTOEDICION = std::string(static_cast<size_t>(f - 2), ' ') + "-" +
                     CTEXTOEDICION.substr(static_cast<size_t>(f - 1));
@@ -293,7 +301,9 @@ bool MaskedText::PROCESSCHAR(char c) {
     const bool overwrite = overwriteMode();
     const int dp = DECIMALPOS();
     if (isNumber() && d != dp) {
-        if (d < dp && textAt(d) == ' ') {
+        // On the sign as in the leading blanks: in a narrow number the sign stands at the
+        // caret, and the digit typed over it took its place and was refused ("-1" read 0).
+        if (d < dp && (textAt(d) == ' ' || textAt(d) == '-')) {
             const int t = FIRSTNUMBERPOSITION(CTEXTOEDICION, CPLANTILLA);
             const int afterZero = dropLeadingZero(t);
             d = afterZero > 0 ? afterZero : t;

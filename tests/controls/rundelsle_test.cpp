@@ -120,6 +120,11 @@ TEST_F(RundelsleTest, NumbersReadBackWhatWasTypedOrPutIn) {
         {',', std::make_shared<FE10_2>(), 0, By::TextValue, 0, "1.234,5", "   1234,50", 1234.5},
         {',', std::make_shared<FE4N>(), 0, By::Typing, 4, "4", "   4", 4},
         {',', std::make_shared<FE4N>(), 0, By::Typing, 4, "45", "  45", 45},
+        // A negative amount typed over the selected one, its sign first.
+        {',', std::make_shared<FE10_2>(), 7.5, By::Typing, -1, "-1234,56", "  -1234,56", -1234.56},
+        {',', fe5_2, 0, By::Typing, -1, "-1", "-1,00", -1},
+        {',', fe5_2, 0, By::Typing, 0, "-1", "-1,00", -1},
+        {',', std::make_shared<FE4N>(), 3, By::Typing, -1, "-12", " -12", -12},
         {'.', fe5_2, 0, By::Typing, 0, "1.5", " 1.50", 1.5},
         {'.', fe5_2, 0, By::Typing, 2, "1,5", " 1.50", 1.5},
         {'.', fe5_2, 0, By::TextValue, 0, " 9.50", " 9.50", 9.5},
@@ -165,6 +170,17 @@ TEST_F(RundelsleTest, ClipboardGoesThroughThePicture) {
     QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown(e), "  12");
     EXPECT_EQ(e->engine().beeps, 1);
+
+    // An amount copied from a listing, negative, pasted over the whole amount.
+    startup::GPARAMETROS = std::make_unique<startup::RPARAMETROS>();
+    startup::GPARAMETROS->DECIMALES = 2;
+    RUNDELSLE* amount = makeEdit(std::make_shared<FEIMPORTES>());
+    startup::GPARAMETROS.reset();
+    amount->selectAll();
+    QApplication::clipboard()->setText("-1.234,56");
+    amount->PASTE();
+    EXPECT_EQ(shown(amount), "        -1.234,56");
+    EXPECT_EQ(amount->VALUE().asNumber(), -1234.56);
 
     RUNDELSLE* t = makeEdit(std::make_shared<C20>());
     QApplication::clipboard()->setText(QString::fromUtf8("a\u4e2db"));  // outside CP1252
