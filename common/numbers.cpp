@@ -83,8 +83,10 @@ std::string NTRIMINTERNO(double n) {
 }
 
 std::string PONDEC(double n, int nDec) {
-    if (ESCERO3(n)) return "";
     if (nDec < 0) nDec = 0;
+    // Zero within the suite's tolerance, unless the decimals shown hold it: at three or four
+    // decimals 0,0005 is an amount, which a blank would show as none.
+    if (ESCERO3(n) && rt::round(n, nDec) == 0) return "";
     std::string text = rt::allTrim(rt::str(n, 40, nDec));
     if (nDec == 0) return text;
     text = rt::strTran(text, ".", GSIGNODECIMAL);

@@ -238,5 +238,44 @@ TEST_F(ReportRender, ASumThatOutgrowsItsRunningFieldPrintsAndExportsAsTheOverflo
               "Grande None\nPrecio None\nPeque 3.0\n");
 }
 
+// Amounts below the suite's 0,001 tolerance are amounts at four decimals: a column that drops
+// their trailing zeros ("S") printed them blank, as a zero, where the same column with all its
+// decimals ("N") prints them. Read back from the PDF by poppler.
+TEST_F(ReportRender, AmountsBelowTheToleranceArePrintedAtFourDecimals) {
+    const struct {
+        double value;
+        const char* withZeros;  // "N"
+        const char* dropped;    // "S"
+    } cases[] = {{0.0005, "0,0005", "0,0005"},
+                 {-0.0009, "-0,0009", "-0,0009"},
+                 {0.25, "0,2500", "0,25"},
+                 {0.0, "", ""}};
+    std::vector<Row> rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back(Row(1, {"R" + std::to_string(i + 1), cases[i].value, cases[i].value}));
+    CLCOLREPORT full = column("PRECIO", "N", "Precio", 30, 4);
+    CLCOLREPORT dropped = column("UNITARIO", "S", "Unitario", 30, 4);
+    full.SIPUNTOS = true;
+    ReportEngine& e = engine({column("REF", "C", "Ref", 15), full, dropped}, rows);
+    e.OJPRINT = printer_.get();
+    e.IMPRIMIRDIFERIDO(100);
+    const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(pdf_);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string ref = "R" + std::to_string(i + 1);
+        SCOPED_TRACE(ref);
+        std::vector<std::string> row;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w].text != ref) continue;
+            for (size_t j = w + 1;
+                 j < words.size() && std::lround(words[j].yMin) == std::lround(words[w].yMin); ++j)
+                row.push_back(words[j].text);
+        }
+        std::vector<std::string> expected;
+        for (const char* t : {cases[i].withZeros, cases[i].dropped})
+            if (*t) expected.push_back(t);
+        EXPECT_EQ(row, expected);
+    }
+}
+
 }  // namespace
 }  // namespace reports
