@@ -127,9 +127,9 @@ std::string CalculatorCore::VAL2STR(long double n) const {
     char buffer[512];
     std::string text;
     if (NUMDECIMALES >= 0 && NUMDECIMALES <= 4) {
-        // Half away from zero, as the amounts of the rest of the suite.
-        const long double scale = std::pow(10.0L, NUMDECIMALES);
-        const long double rounded = std::round(n * scale) / scale;
+        // Half away from zero by the suite's one rule, which absorbs the binary error of the
+        // typed amounts: rounded here, 2,675 showed 2,67 and 1,005 1,00.
+        const long double rounded = rt::round(static_cast<double>(n), NUMDECIMALES);
         std::snprintf(buffer, sizeof buffer, "%.*Lf", NUMDECIMALES, rounded);
         text = buffer;
         dropNegativeZero(text);

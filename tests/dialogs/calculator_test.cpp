@@ -125,6 +125,9 @@ TEST_F(CalculatorTest, NumberTexts) {
         {0, 2.5L, "3"},
         {2, 1.0L / 3, "0,33"},
         {2, -0.001L, "0,00"},
+        {2, static_cast<long double>(2.675), "2,68"},
+        {2, static_cast<long double>(-2.675), "-2,68"},
+        {3, static_cast<long double>(1.0005), "1,001"},
         {4, 123456789012.34567L, "123456789012,3457"},
         {2, 1e16L, ""},  // 20 characters
     };
@@ -425,6 +428,24 @@ TEST_F(CalcuDatTest, AmountsWrittenUnderTheOtherDecimalSignReadBackAsTheyWere) {
         EXPECT_EQ(bytes(), c.rewritten);
     }
     PONSEPARADORES(",");
+}
+
+// Half cents go up on the tape and in the saved file, as everywhere else the suite rounds an
+// amount: the tape showed 2,675 as 2,67 and 1,005 as 1,00, and added them so.
+TEST_F(CalcuDatTest, HalfCentsAreTapedAsTheSuiteRoundsThem) {
+    CalculatorCore core;
+    core.NUMDECIMALES = 2;
+    type(core, "2,675+1,005+0,285-");
+    ASSERT_TRUE(core.GRABADB(file_));
+    EXPECT_TRUE(
+        bytes().ends_with("+\xB7"
+                          "2,68\xB7"
+                          "2,68\r\n+\xB7"
+                          "1,01\xB7"
+                          "3,69\r\n-\xB7"
+                          "0,29\xB7"
+                          "3,98"))
+        << bytes();
 }
 
 TEST_F(CalcuDatTest, AFailedWriteKeepsTheOldFile) {
