@@ -1,5 +1,6 @@
 #include "merge/xfusion.h"
 
+#include <cmath>
 #include <thread>
 
 #include "common/files.h"
@@ -96,8 +97,10 @@ void XFUSION::GRABA(std::string_view cClase, std::string_view cNombre, std::stri
         // Wider still, only the overflow mark is left, and the letter would say 0,00: the job
         // is refused instead.
         const dbf::FieldDef& field = keyFileStructure()[3];  // NUMERO
+        // An infinite amount (a division by zero) has no digits to hold: it is refused too.
         const auto fits = [&](int decimals) {
-            return rt::fixedText(number, decimals).size() <= static_cast<size_t>(field.length);
+            return std::isfinite(number) &&
+                   rt::fixedText(number, decimals).size() <= static_cast<size_t>(field.length);
         };
         if (fits(field.decimals))
             db.FIELDPUT("NUMERO", rt::Value(number));

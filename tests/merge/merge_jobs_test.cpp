@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -329,6 +330,18 @@ TEST_F(ProgramJobTest, AnAmountTheKeyFileCannotHoldRefusesTheJobAndNamesTheKey) 
     EXPECT_EQ(read(native("out/carta_Fusion.txt")), "anterior");
     EXPECT_TRUE(dialogs->calls("start").empty());
     EXPECT_TRUE(dialogs->calls("wait-open").empty());
+
+    // An infinite amount, a division by zero of the caller's, is read by no one as 0 either.
+    XFUSION infinite(nullptr, realProcesses());
+    infinite.CREAFICHERO();
+    infinite.GRABA("D", "MEDIA", "N", rt::Value(HUGE_VAL), 2);
+    infinite.CIERRA();
+    EXPECT_FALSE(infinite.LANZAW());
+    EXPECT_EQ(infinite.lastRun.startError,
+              "El importe ***************,** de la clave MEDIA (registro 1 del fichero de claves "
+              "del trabajo) no cabe en su campo NUMERO. No se hace el trabajo: el documento "
+              "dir\xED"
+              "a otro importe.");
 }
 
 TEST_F(MergeJobTest, TheKeyListPage) {
