@@ -3,6 +3,7 @@
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/key_sorter.h"
 #include "platform/dbf/tag_label.h"
+#include "platform/os/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -310,7 +311,7 @@ std::unique_ptr<Tag> File::readTag(uint32_t header, const std::string& name,
 
 std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnly,
                                  const KeyTypeOf& keyTypeOf) {
-    int fd = openExisting(path, readOnly ? O_RDONLY : O_RDWR);
+    int fd = os::openRegular(path, readOnly ? O_RDONLY : O_RDWR);
     // A file the system will not open (no permission, none left) is not a damaged one: the
     // person must not rebuild a good index for it.
     if (fd < 0)

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/dbf/journal.h"
+#include "platform/os/files.h"
 #include "platform/runtime/error.h"
 
 namespace dbf {
@@ -81,19 +82,6 @@ int osCodeOf(int err) {
     }
 }
 
-int openExisting(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 int createFresh(const fs::path& path) {
     for (int tries = 0; tries < 8; ++tries) {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -110,7 +98,7 @@ int createFresh(const fs::path& path) {
         if (S_ISREG(st.st_mode)) {
             // What stands there may change between the look and the open: the open follows no
             // link and waits on no pipe, and what it opened must still be a file.
-            fd = openExisting(path, O_RDWR | O_NOFOLLOW);
+            fd = os::openRegular(path, O_RDWR | O_NOFOLLOW);
             if (fd >= 0) {
                 if (::ftruncate(fd, 0) != 0) {
                     const int err = errno;
@@ -143,7 +131,7 @@ File::File(const fs::path& path, Mode mode, const std::string& operation) : path
             writable_ = true;
             break;
     }
-    fd_ = mode == Mode::Create ? createFresh(path) : openExisting(path, flags);
+    fd_ = mode == Mode::Create ? createFresh(path) : os::openRegular(path, flags);
     if (fd_ < 0) {
         int err = errno;
         raise(mode == Mode::Create ? kGenCreate : kGenOpen,

@@ -70,12 +70,6 @@ inline constexpr int kOsLockViolation = 33;
 // Operating-system code of an errno value as callers test for it (2 not found, 5 denied, 32).
 int osCodeOf(int err);
 
-// open(2) of an existing file of a table with `flags` (O_RDONLY or O_RDWR...), without waiting:
-// a pipe planted under its name in a shared folder would wait for a writer for ever (a read-only
-// open) or fail at its first read. Anything but a regular file is refused (EINVAL). A
-// descriptor, or -1 with errno set.
-int openExisting(const std::filesystem::path& path, int flags);
-
 // open(2) of `path` to be written from nothing, read-write: a new file, or a file already of
 // that name cut to nothing. Whoever can write the folder may have put a link or a pipe under a
 // name the engine makes; that entry is removed and a file made in its place, so nothing beyond
@@ -87,7 +81,9 @@ class File {
     enum class Mode { ReadOnly, ReadWrite, Create };
     File() = default;
     // Throws rt::RuntimeError (genCode kGenOpen or kGenCreate, osCode from errno). Create opens
-    // through createFresh.
+    // through createFresh; the others open through os::openRegular, so a pipe planted under a
+    // table's name in a shared folder is refused (EINVAL) instead of waited on for ever (a
+    // read-only open) or failing at its first read.
     File(const std::filesystem::path& path, Mode mode, const std::string& operation);
     // Wraps a descriptor this object then owns.
     static File adopt(int fd, std::filesystem::path path);

@@ -152,22 +152,43 @@ bool writeAnew(const fs::path& file, std::string_view bytes) {
     return ::close(fd) == 0 && written;
 }
 
-std::optional<std::string> readRegularFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+int openRegular(const fs::path& file, int flags) {
+    // Opened without waiting, and kept only once the descriptor itself shows a regular file:
+    // a check of the name before the open would let a pipe be put there in between.
+    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) bytes.reset();
-            if (n <= 0) break;
-            bytes->append(buffer, static_cast<size_t>(n));
-        }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+// Reads `fd` from where it stands to its end, handing each piece to `sink` (false stops it).
+bool readToEnd(int fd, const std::function<bool(std::string_view)>& sink) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!sink(std::string_view(buffer, static_cast<size_t>(n)))) return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> readRegularFile(const fs::path& file) {
+    const int fd = openRegular(file, O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes(std::in_place);
+    if (!readToEnd(fd, [&](std::string_view piece) { return bytes->append(piece), true; }))
+        bytes.reset();
     ::close(fd);
     return bytes;
 }

@@ -74,8 +74,14 @@ bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 // elsewhere. False when it could not be written whole.
 bool writeAnew(const std::filesystem::path& file, std::string_view bytes);
 
-// The bytes of `file` when it is a regular file, else nothing: a pipe planted under a file's
-// name is never opened to wait for a writer.
+// open(2) of an existing file with `flags` (O_RDONLY, O_RDWR, O_NOFOLLOW...; O_CLOEXEC is
+// added) that keeps it only when the descriptor shows a regular file: a pipe put under the name
+// in a folder others may write, even after the caller looked at the name, is never waited on for
+// a writer or a reader, nor a device opened. Anything else is refused (EINVAL). The descriptor
+// waits as usual afterwards. A descriptor, or -1 with errno set.
+int openRegular(const std::filesystem::path& file, int flags);
+
+// The bytes of `file` when it is a regular file, else nothing, as openRegular opens it.
 std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 
 // What replaceFile does with a link at the name it is handed.
