@@ -107,20 +107,12 @@ BASESERVIDORES& BASESERVIDORES::ABRIR(int n) {
             if (!fileExists(model)) continue;  // a table without memo file, say
             // Onto the existing name whatever its case, never beside it. A link planted there
             // goes, and the copy is put in its place by a rename: the model never reaches a
-            // file the link led to.
+            // file the link led to, nor one a link put at the copy's own name leads to.
             const std::filesystem::path target = os::resolve(p + reg.file + ext);
             std::error_code ec;
             if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
                 std::filesystem::remove(target, ec);
-            os::replaceFile(
-                target,
-                [&](const std::filesystem::path& copy) {
-                    std::filesystem::copy_file(os::resolve(model), copy,
-                                               std::filesystem::copy_options::overwrite_existing,
-                                               ec);
-                    return !ec;
-                },
-                os::AtLink::Refuse);
+            os::replaceFileWithCopy(target, os::resolve(model), os::AtLink::Refuse);
         }
     }
     servers_[n - 1].reset();

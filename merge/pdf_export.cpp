@@ -371,19 +371,15 @@ bool PdfExport::PDFFIRMADIGITAL(std::string_view cOrigen, std::string_view cDest
 }
 
 bool PdfExport::copiaDestino(const std::string& cTemporal, const std::string& cDestino) {
-    // The copy goes to a new name beside the target and replaces it only when complete, so a
-    // failed copy never leaves an older file of that name to be opened and mailed as new.
-    const fs::path target = os::resolve(cDestino);
-    const std::string folder = os::toWindows(target.parent_path()) + "\\";
-    const std::string beside = FICHEROTEMPORALBASE(folder, "tmp");
-    std::error_code ec;
-    bool ok = COPIAFICHERO(cTemporal, beside);
-    if (ok) fs::rename(os::resolve(beside), target, ec), ok = !ec;
-    if (!ok) {
-        fs::remove(os::resolve(beside), ec);
+    // The copy goes to a new file beside the target and replaces it only when complete, so a
+    // failed copy never leaves an older file of that name to be opened and mailed as new. The
+    // target's folder may be one others write: the copy goes only into the file it made, never
+    // through a link put at that file's name or at the target's.
+    const bool ok =
+        os::replaceFileWithCopy(os::resolve(cDestino), os::resolve(cTemporal), os::AtLink::Refuse);
+    if (!ok)
         MUESTRAERROR(window_,
                      texts::COMUN("ERROR_GENERANDO_EL_FICHERO", os::displayPath(cDestino)));
-    }
     return ok;
 }
 

@@ -388,8 +388,11 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
 
 }  // namespace
 
-bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::path&)>& build,
-                 AtLink atLink) {
+namespace {
+
+// replaceFile, with `build` handed the temporary's name and the descriptor that made it.
+bool replaceUsing(const fs::path& linkOrFile,
+                  const std::function<bool(const fs::path&, int)>& build, AtLink atLink) {
     // A link is kept: the file it leads to is replaced, when every step is a place to write.
     // Where links are refused, one put at the name after this check is replaced by the rename,
     // never followed.
@@ -423,13 +426,15 @@ bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::
     std::error_code ec;
     bool built = false;
     try {
-        built = build(temporary);
+        built = build(temporary, created);
     } catch (...) {
         fs::remove(temporary, ec);
         throw;
     }
     if (built) {
-        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        // Whoever may write the folder may have put a link or a pipe at the temporary's name
+        // meanwhile: that is never flushed, waited on, or renamed into the file's place.
+        const int fd = openRegular(temporary, O_RDONLY | O_NOFOLLOW);
         built = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) built = ::close(fd) == 0 && built;
     }
@@ -445,6 +450,26 @@ bool replaceFile(const fs::path& linkOrFile, const std::function<bool(const fs::
         ::close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build,
+                 AtLink atLink) {
+    return replaceUsing(
+        file, [&](const fs::path& temporary, int) { return build(temporary); }, atLink);
+}
+
+bool replaceFileThrough(const fs::path& file, const std::function<bool(int)>& write,
+                        AtLink atLink) {
+    return replaceUsing(
+        file,
+        [&](const fs::path& temporary, int fd) {
+            // Written into the file made, so it must be the file renamed: a name swapped for
+            // another regular file meanwhile would put that one in place of what was written.
+            return write(fd) && sameFile(fd, temporary);
+        },
+        atLink);
 }
 
 ScratchFile::ScratchFile(const fs::path& file) {
@@ -464,13 +489,20 @@ ScratchFile::~ScratchFile() {
 }
 
 bool replaceFileContents(const fs::path& file, std::string_view bytes, AtLink atLink) {
-    return replaceFile(
+    return replaceFileThrough(
+        file, [&](int fd) { return writeAll(fd, bytes); }, atLink);
+}
+
+bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink atLink) {
+    return replaceFileThrough(
         file,
-        [&](const fs::path& temporary) {
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd < 0) return false;
-            const bool written = writeAll(fd, bytes);
-            return ::close(fd) == 0 && written;
+        [&](int fd) {
+            const int from = openRegular(source, O_RDONLY);
+            if (from < 0) return false;
+            const bool copied =
+                readToEnd(from, [&](std::string_view piece) { return writeAll(fd, piece); });
+            ::close(from);
+            return copied;
         },
         atLink);
 }

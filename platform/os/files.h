@@ -103,8 +103,10 @@ enum class AtLink {
 // none. What was built reaches the disk, is renamed over the file, and the folder's entry is
 // flushed too, so a kill or a power cut leaves the old file or the new one, never a part. When
 // `build` returns false or throws, or the data cannot be flushed, nothing is renamed: the old
-// file stays byte for byte
-// and the temporary is removed (an exception goes on to the caller). False on failure, and
+// file stays byte for byte and the temporary is removed (an exception goes on to the caller).
+// Nor is anything but a regular file at the temporary's name by then (a link or a pipe put
+// there by someone who may write the folder). `build` opens the name itself, so in a folder
+// others may write prefer replaceFileThrough, which never does. False on failure, and
 // at once when `file` names something other than a file (a device, a pipe, a folder), a file
 // its user may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFile(const std::filesystem::path& file,
@@ -143,8 +145,20 @@ class FolderLock {
     int fd_ = -1;
 };
 
-// replaceFile with `bytes` as the new content.
+// replaceFile for content written through a descriptor: `write` gets the new file itself,
+// empty and open to read and write, never its name. Whoever may write the folder may swap that
+// name for a link or another file meanwhile; nothing is then written through it, and the
+// replacement fails (nothing swapped in is flushed or renamed into the file's place either).
+bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
+                        AtLink atLink = AtLink::Follow);
+
+// replaceFileThrough with `bytes` as the new content.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                         AtLink atLink = AtLink::Follow);
+
+// replaceFileThrough with a copy of `source`, which must be a regular file (opened as
+// openRegular does). False when it is not, or the copy fails.
+bool replaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source,
                          AtLink atLink = AtLink::Follow);
 
 // Read-only here means the owner may not write. A missing file counts as read-only.

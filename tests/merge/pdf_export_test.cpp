@@ -26,6 +26,7 @@
 #include "tests/printing/page_text.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
+#include "tests/support/swapped_names.h"
 #include "tests/support/tree_snapshot.h"
 
 namespace merge::testing {
@@ -43,6 +44,7 @@ std::string pageText(const std::string& text) {
 // A preview's export whose person names the pages of `chosen`.
 class TestExport : public PdfExport {
   public:
+    using PdfExport::copiaDestino;
     using PdfExport::PdfExport;
     std::vector<int64_t> LISTADETERMINADAS() override { return chosen; }
     void PDFCORREO(std::string_view cFile) override { mailed.emplace_back(cFile); }
@@ -640,6 +642,36 @@ TEST_F(ExportRoadTest, AFailedCopyNeverOpensAnOlderThingOfThatName) {
     EXPECT_EQ(read(native("PDFs/informe.pdf/viejo.txt")), "viejo");
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(native("PDFs")), fs::directory_iterator()), 1);
+}
+
+// The person's folder for PDFs may be one others write: the new file made beside the target,
+// swapped for a link to another user's file while the copy runs, leads nothing out. The copy is
+// refused as not made and the target keeps what it held.
+TEST_F(ExportRoadTest, TheCopyBesideTheTargetSwappedForALinkLeadsNothingOut) {
+    const ostest::ScratchFolder shared, outside;
+    shared.write("informe.pdf", "el informe de ayer");
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    const std::string temporal = GTMP + "T_9.pdf";
+    scratch.write("tmp/T_9.pdf", "%PDF-1.4 nuevo");
+    const auto before = testsupport::treeSnapshot(outside.path());
+    auto e = exporter();
+    {
+        testsupport::NamesSwappedForLinks swapping(shared.path(), outside.path() / "victim.txt",
+                                                   os::resolve(temporal));
+        if (!swapping.available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+        EXPECT_FALSE(e->copiaDestino(temporal, shared.windows() + "informe.pdf"));
+        EXPECT_EQ(swapping.swapped().size(), 1u);
+    }
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared.path()),
+              (std::map<std::string, std::string>{{"informe.pdf", "el informe de ayer"}}));
+    EXPECT_FALSE(fs::is_symlink(shared.path() / "informe.pdf"));
+    EXPECT_EQ(dialogs->boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"ERROR_GENERANDO_EL_FICHERO " +
+                                       os::displayPath(shared.windows() + "informe.pdf")});
+    // Left alone, the copy is made.
+    EXPECT_TRUE(e->copiaDestino(temporal, shared.windows() + "informe.pdf"));
+    EXPECT_EQ(shared.read("informe.pdf"), "%PDF-1.4 nuevo");
 }
 
 TEST_F(ExportRoadTest, SigningWithoutASignatureOrderTakesTheBoxFromTheDialog) {

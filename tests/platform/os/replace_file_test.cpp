@@ -13,6 +13,7 @@
 #include "platform/os/files.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/file_permissions.h"
+#include "tests/support/swapped_names.h"
 #include "tests/support/tree_snapshot.h"
 
 namespace {
@@ -302,6 +303,33 @@ TEST(ReplaceFile, ALinkIsKeptOutsideTheInstallationAndNeverFollowedOutOfIt) {
         EXPECT_TRUE(os::replaceFileContents(named / "QUB001/Informe.pdf", named.string()));
         EXPECT_EQ(scratch.read("suite/QUB001/Informe.pdf"), named.string());
     }
+}
+
+// Someone who may write the folder swaps the new file's name for a link to a file elsewhere
+// while the copy runs: nothing is written through the link, nor is the link put in the target's
+// place. The target keeps its bytes and the replacement fails.
+TEST(ReplaceFile, ANewFileSwappedForALinkLeadsNothingOut) {
+    ostest::ScratchFolder scratch;
+    const fs::path shared = scratch.path() / "shared";
+    const fs::path target = scratch.write("shared/Informe.pdf", kOld);
+    const fs::path source = scratch.write("tmp/T_1.pdf", "%PDF-1.4 nuevo");
+    scratch.write("elsewhere/victim.txt", "lo que otro usuario guarda");
+    const std::map<std::string, std::string> before =
+        testsupport::treeSnapshot(scratch.path() / "elsewhere");
+    {
+        testsupport::NamesSwappedForLinks swapping(shared, scratch.path() / "elsewhere/victim.txt",
+                                                   source);
+        if (!swapping.available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+        EXPECT_FALSE(os::replaceFileWithCopy(target, source));
+        EXPECT_EQ(swapping.swapped().size(), 1u);
+    }
+    EXPECT_EQ(testsupport::treeSnapshot(scratch.path() / "elsewhere"), before);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(scratch.read("shared/Informe.pdf"), kOld);
+    EXPECT_EQ(namesIn(shared), std::vector<std::string>{"Informe.pdf"});
+    // Unswapped, it is replaced.
+    ASSERT_TRUE(os::replaceFileWithCopy(target, source));
+    EXPECT_EQ(scratch.read("shared/Informe.pdf"), "%PDF-1.4 nuevo");
 }
 
 }  // namespace
