@@ -20,6 +20,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/table_def.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/program_options.h"
 #include "platform/runtime/codepage.h"
@@ -27,6 +28,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 #include "startup/clll.h"
+#include "tools/shipped_texts.h"
 
 namespace texts = common::texts;
 
@@ -277,10 +279,15 @@ int main(int argc, char** argv) {
                            given + " no es la carpeta de una instalación (le falta Comun).");
     GRAIZ = os::toWindows(root) + "\\";
     GCOMUN = GRAIZ + "Comun\\";
+    // The installation's own words; an installation that holds none still gets the suite's, so
+    // no refusal reaches the person as an empty line.
     std::unique_ptr<startup::CLLL> texts;
-    if (fs::is_directory(root / "bin")) {
+    std::optional<ShippedTexts> shipped;
+    if (!os::listDirectory(GRAIZ + "bin\\*.trd").empty()) {
         texts = std::make_unique<startup::CLLL>(GRAIZ + "bin\\");
         common::installTranslator(texts.get());
+    } else {
+        shipped.emplace();
     }
     try {
         status = run(*command, line.arguments);

@@ -479,6 +479,16 @@ TEST_F(DemoTools, TheTestCompanyBlamesTheCompanysOwnDamagedFile) {
     EXPECT_FALSE(fs::exists(root_ / "QUB950"));
 }
 
+// An installation whose bin holds no translation file still has its refusals told in the
+// suite's words: they came out as empty lines, the translation of every key being missing.
+TEST_F(DemoTools, CompanyAdministrationSpeaksWhereTheInstallationHoldsNoTexts) {
+    fs::remove(root_ / "bin" / "trad.trd");
+    const Outcome o = run("tools/companyadmin", "'" + root_.string() + "' renumber 1 950");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("El número de la empresa no puede pasar de 949."), std::string::npos)
+        << o.err;
+}
+
 // The control file's name is the file's own less its last three characters, then "con": a
 // file whose name ends in "con" would be overwritten by its own control text, so it is refused
 // and stays as it was.
