@@ -11,6 +11,7 @@
 #include "common/arrays.h"
 #include "common/cipher.h"
 #include "common/services.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -24,14 +25,6 @@ const common::ResetRegistration resetCrc([] {
     polynomialCells.fill(0);
     registerCells.fill(0);
 });
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return content;
-}
 
 }  // namespace
 
@@ -86,7 +79,7 @@ bool CONTROLFICHERO(std::string_view cFile) {
         !std::filesystem::is_regular_file(controlName, ec))
         return false;
 
-    const std::optional<std::string> control = readWholeFile(controlName);
+    const std::optional<std::string> control = os::readRegularFile(controlName);
     if (!control) return false;
     const std::string recorded = DESENCRIPTA(*control, ROTULODLL());
     const std::vector<std::string> parts = ADIVPALABRAS(recorded, "\xB7");
@@ -97,7 +90,7 @@ bool CONTROLFICHERO(std::string_view cFile) {
 
     const uintmax_t actualSize = std::filesystem::file_size(file, ec);
     if (ec || static_cast<double>(actualSize) != size) return false;
-    const std::optional<std::string> content = readWholeFile(file);
+    const std::optional<std::string> content = os::readRegularFile(file);
     if (!content) return false;
     CRCSETPOLYNOM(kCrcPolynomial);
     return CRCGENERATE(*content) == checksum;

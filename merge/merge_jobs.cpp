@@ -94,8 +94,7 @@ std::vector<MergeOption> XFUSION::LEEOPCIONES() const {
     }
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        const std::string text = os::readRegularFile(file).value_or("");
         for (const std::vector<std::string>& f : ADIVPALABRAS2(text, "\r\n", "\xB7"))
             if (f.size() == 5) options.push_back({f[0], f[1], f[2], f[3], f[4]});
     }
@@ -216,9 +215,9 @@ bool XFUSION::PROCESOFINAL() {
         FUSIONARTXTRTFHTM(owner_, *fichero_);
     FINMENSESPERA();
 
-    if (exists(errorFile)) {
-        std::ifstream in(os::resolve(errorFile), std::ios::binary);
-        MUESTRAERROR(owner_, std::string(std::istreambuf_iterator<char>(in), {}));
+    // Only a regular file there is the merge's error: a pipe put in its place is not waited on.
+    if (const std::optional<std::string> error = os::readRegularFile(os::resolve(errorFile))) {
+        MUESTRAERROR(owner_, *error);
         return false;
     }
     if (external && (!ran || !exists(CDESTINO))) {

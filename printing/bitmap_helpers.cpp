@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/texts.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 
@@ -39,7 +40,12 @@ gui::ImagePtr loadPagePicture(std::string_view cFile) {
     // not damaged.
     printing::ImageLibrary* library = printing::imageLibrary();
     if (!library && facts.EXTENSION != "BMP") return nullptr;
-    gui::ImagePtr image = library ? library->load(cFile) : MDRGLOADBMP(cFile);
+    // Read once, as a regular file: a pipe put at the name since its size was looked at is not
+    // waited on, and says the picture cannot be read.
+    const std::optional<std::string> bytes =
+        os::readRegularFile(os::resolve(rt::upper(rt::allTrim(cFile))));
+    gui::ImagePtr image;
+    if (bytes) image = library ? library->decode(*bytes) : decodeBmp(*bytes);
     if (!image)
         MUESTRAERROR(nullptr, common::namingFile(common::texts::IMPRESION("IMAGEN_ILEGIBLE"),
                                                  os::displayPath(rt::allTrim(cFile))));
@@ -162,10 +168,8 @@ gui::ImagePtr decodeBmp(std::string_view b) {
 gui::ImagePtr MDRGLOADBMP(std::string_view cFile) {
     const std::string name = rt::upper(rt::allTrim(cFile));
     if (name.empty()) return nullptr;
-    std::ifstream in(os::resolve(name), std::ios::binary);
-    if (!in) return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeBmp(bytes);
+    const std::optional<std::string> bytes = os::readRegularFile(os::resolve(name));
+    return bytes ? decodeBmp(*bytes) : nullptr;
 }
 
 void MDRGPAINTBMP(gui::Canvas& canvas, const gui::Image& image, int x, int y, int w, int h,

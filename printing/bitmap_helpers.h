@@ -14,8 +14,8 @@ namespace printing {
 class ImageLibrary {
   public:
     virtual ~ImageLibrary() = default;
-    // The picture's pixels; null when the file cannot be read as a picture.
-    virtual gui::ImagePtr load(std::string_view cFile) = 0;
+    // The pixels of a picture file's bytes; null when they are no picture it can read.
+    virtual gui::ImagePtr decode(std::string_view bytes) = 0;
 };
 
 ImageLibrary* imageLibrary();

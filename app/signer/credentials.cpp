@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/os/files.h"
+
 namespace signer {
 
 namespace {
@@ -84,9 +86,9 @@ CmsSigner opensslSigner(std::shared_ptr<KeyPair> pair) {
 }
 
 std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("no se puede leer " + file.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::optional<std::string> bytes = os::readRegularFile(file);
+    if (!bytes) throw std::runtime_error("no se puede leer " + file.string());
+    return std::move(*bytes);
 }
 
 // PKCS#12 files in the older form (RC2-40 certificates, 3DES keys), which many certificates

@@ -40,9 +40,9 @@ const os::ProgramInfo kProgram{
     "escribe errorFD.err si falla y borra hola.txt al terminar. Estado 0 si firmó, 1 si no.",
     {}};
 
+// The folder may be open to every user: only a regular file is read, a pipe never waited on.
 std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return os::readRegularFile(file).value_or("");
 }
 
 std::map<std::string, std::string> readParameters(const fs::path& file) {

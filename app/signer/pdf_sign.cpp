@@ -142,9 +142,9 @@ void signPdf(const std::string& source, const std::string& target, const Signatu
     PdfError::EnableLogging(false);
     // The source is only read and the target replaced whole once signed, so a failure or a kill
     // leaves both as they were, and a document can be signed onto itself.
-    std::ifstream in(source, std::ios::binary);
-    if (!in) throw std::runtime_error("no se puede leer " + source);
-    const std::string original(std::istreambuf_iterator<char>(in), {});
+    const std::optional<std::string> read = os::readRegularFile(source);
+    if (!read) throw std::runtime_error("no se puede leer " + source);
+    const std::string& original = *read;
     std::string file;
     // The signature's size: what the signer makes of some data, with room to spare.
     const size_t reserve = sign(std::string(64, 'x')).size() + 2048;

@@ -122,7 +122,8 @@ void SettingsStore::refresh() {
     loadedSize_ = size;
     keys_.clear();
     if (!present) return;
-    std::ifstream in(file_, std::ios::binary);
+    // Read only as a regular file: a pipe put at the name since the look above is not waited on.
+    std::istringstream in(readRegularFile(file_).value_or(""));
     Key* current = nullptr;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -208,11 +208,10 @@ std::string QtFaces::anyFace() {
     return DAMEUNAFUENTECUALQUIERA();
 }
 
-gui::ImagePtr QtImageLibrary::load(std::string_view cFile) {
-    QImageReader reader(QString::fromStdString(os::resolve(rt::allTrim(cFile)).string()));
+gui::ImagePtr QtImageLibrary::decode(std::string_view bytes) {
     // A page may name a PNG with a ".BMP" name: the bytes decide, not the extension.
-    reader.setDecideFormatFromContent(true);
-    const QImage read = reader.read();
+    const QImage read = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                         static_cast<int>(bytes.size()));
     if (read.isNull()) return nullptr;
     const QImage argb = read.convertToFormat(QImage::Format_ARGB32);
     auto image = std::make_shared<gui::Image>();

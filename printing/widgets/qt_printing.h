@@ -68,7 +68,7 @@ class QtFaces : public FaceList {
 // TIF, TGA and the others they know.
 class QtImageLibrary : public ImageLibrary {
   public:
-    gui::ImagePtr load(std::string_view cFile) override;
+    gui::ImagePtr decode(std::string_view bytes) override;
 };
 
 // Each page as the preview control draws it at the zoom, the whole page in view with the

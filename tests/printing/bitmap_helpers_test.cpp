@@ -1,11 +1,16 @@
 #include "printing/bitmap_helpers.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/recording_canvas.h"
 #include "tests/printing/bmp_fixture.h"
 #include "tests/printing/printing_test_support.h"
+#include "tests/support/hang_guard.h"
 
 namespace {
 
@@ -46,7 +51,7 @@ TEST_F(Bitmaps, OtherPicturesNeedTheImageLibrary) {
     EXPECT_FALSE(std::filesystem::exists(scratch.native() / "T_1.BMP"));
 
     struct Library : printing::ImageLibrary {
-        gui::ImagePtr load(std::string_view) override {
+        gui::ImagePtr decode(std::string_view) override {
             auto image = std::make_shared<gui::Image>();
             image->width = image->height = 1;
             image->argb = {0xFF00FF00u};
@@ -58,6 +63,19 @@ TEST_F(Bitmaps, OtherPicturesNeedTheImageLibrary) {
     printing::setImageLibrary(nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->argb, std::vector<uint32_t>{0xFF00FF00u});
+}
+
+// A picture's name in the shared pictures folder may hold a pipe by the time it is read (put
+// there after the look at its size): the readers, given the pipe, refuse it at once and leave
+// it, instead of waiting for ever for a writer.
+TEST_F(Bitmaps, APicturePlantedAsAPipeIsRefusedWithoutWaiting) {
+    gui::ScriptedDialogs dialogs;
+    const std::filesystem::path pipe = scratch.native() / "logo.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const testsupport::HangGuard guard;
+    EXPECT_EQ(MDRGLOADBMP(scratch.windows() + "logo.bmp"), nullptr);
+    EXPECT_EQ(loadPagePicture(scratch.windows() + "logo.bmp"), nullptr);
+    EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 // Header sizes come from the file: any that does not fit it gives no picture, never a read

@@ -3,7 +3,7 @@
 // in the folder since the watch started is swapped for a link to `to`, before the open goes on.
 // A program that makes a name there, then opens `trigger` (the source of a copy, say) and then
 // uses the name, meets the link every time: fanotify's permission events hold it until the swap
-// is done. They need CAP_SYS_ADMIN; without it available() is false. An alarm ends the test
+// is done. They need CAP_SYS_ADMIN; without it available() is false. A HangGuard ends the test
 // program if an open is somehow left held.
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/hang_guard.h"
 
 namespace testsupport {
 
@@ -35,7 +38,7 @@ class NamesSwappedForLinks {
             fan_ = -1;
             return;
         }
-        ::alarm(120);
+        guard_.emplace(120);
         listener_ = std::thread([this] { listen(); });
     }
     ~NamesSwappedForLinks() {
@@ -43,7 +46,6 @@ class NamesSwappedForLinks {
         stop_ = true;
         listener_.join();
         ::close(fan_);  // answers whatever was still held
-        ::alarm(0);
     }
     NamesSwappedForLinks(const NamesSwappedForLinks&) = delete;
     NamesSwappedForLinks& operator=(const NamesSwappedForLinks&) = delete;
@@ -91,6 +93,7 @@ class NamesSwappedForLinks {
     std::filesystem::path folder_, to_;
     int fan_ = -1;
     std::atomic<bool> stop_{false};
+    std::optional<HangGuard> guard_;
     std::thread listener_;
     mutable std::mutex mutex_;
     std::set<std::string> seen_;

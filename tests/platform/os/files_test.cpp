@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <set>
 
 #include "os_test_support.h"
 #include "platform/os/paths.h"
+#include "tests/support/hang_guard.h"
 
 namespace fs = std::filesystem;
 using ostest::ScratchFolder;
@@ -99,6 +101,18 @@ TEST(PlantedPipes, AreNeitherWrittenNorReadNorWaitedOn) {
     ScratchFolder scratch;
     const fs::path pipe = scratch.path() / "pack.dat";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const testsupport::HangGuard guard;
+    // The open itself refuses the pipe, whatever a look at the name before it said.
+    for (const int flags : {O_RDONLY, O_RDWR, O_WRONLY, O_RDONLY | O_NOFOLLOW}) {
+        errno = 0;
+        EXPECT_EQ(os::openRegular(pipe, flags), -1) << flags;
+        EXPECT_NE(errno, 0) << flags;
+    }
+    // A regular file's descriptor waits as usual afterwards.
+    const int fd = os::openRegular(scratch.write("Param.txt", "x"), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
     EXPECT_FALSE(os::writeInPlace(pipe, "?"));
     EXPECT_FALSE(os::readRegularFile(pipe));
     EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
