@@ -1,5 +1,7 @@
 #include "merge/merger.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -167,11 +169,15 @@ bool BASEFUSION::put(std::string_view bytes) {
 bool BASEFUSION::writeDestination(const std::function<void()>& copy) {
     // The document is made beside the destination and put in its place only when whole: a
     // kill or a full disk leaves the document that stood there, and a model merged onto itself
-    // is read to its end before its name is taken.
+    // is read to its end before its name is taken. It is written only through the file made
+    // there: the folder may be one others write, who may swap that name for a link meanwhile.
     bool made = false;
+    const std::filesystem::path destination = os::resolve(cDestino);
     try {
-        made = os::replaceFile(os::resolve(cDestino), [&](const std::filesystem::path& partial) {
-            dbf::File out(partial, dbf::File::Mode::ReadWrite, "FUSION");
+        made = os::replaceFileThrough(destination, [&](int fd) {
+            const int own = ::dup(fd);
+            if (own < 0) return false;
+            dbf::File out = dbf::File::adopt(own, destination);
             destination_ = &out;
             written_ = 0;
             copy();

@@ -13,6 +13,8 @@
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/another_user.h"
 #include "tests/support/command_output.h"
+#include "tests/support/swapped_at_open.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace merge::testing {
 namespace {
@@ -249,6 +251,34 @@ TEST_F(MergerTest, AFullDiskLeavesTheOldDocumentWholeAndSaysSo) {
     EXPECT_EQ(read(native("tmp/FusionError.txt")),
               "NO_SE_HA_PODIDO_CREAR " + os::displayPath(windows("disco\\carta.txt")));
     EXPECT_TRUE(read(native("modelo.txt")) == letter.model);
+}
+
+// The document's folder may be one others write: the file made beside the document, swapped for
+// a link to another user's file whenever it is opened by its name, leads nothing out. The
+// document stays the old one, and the failure is told.
+TEST_F(MergerTest, TheFileBesideTheDocumentSwappedForALinkLeadsNothingOut) {
+    const ostest::ScratchFolder shared, outside;
+    shared.write("carta.txt", "la carta de ayer");
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    scratch.write("modelo.txt", "Hola [NOMBRE]");
+    const auto before = testsupport::treeSnapshot(outside.path());
+    XFUSION job(nullptr);
+    writeJob(job, windows("modelo.txt"), shared.windows() + "carta.txt");
+    const testsupport::SwappedAtOpen run =
+        testsupport::runWithNamesSwappedAtOpen(shared.path(), outside.path() / "victim.txt",
+                                               [&] { FUSIONARTXTRTFHTM(nullptr, *job.fichero()); });
+    if (run.status < 0) GTEST_SKIP() << "the merge cannot be traced here";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.swapped.empty());
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared.path()),
+              (std::map<std::string, std::string>{{"carta.txt", "la carta de ayer"}}));
+    EXPECT_EQ(read(native("tmp/FusionError.txt")),
+              "NO_SE_HA_PODIDO_CREAR " + os::displayPath(shared.windows() + "carta.txt"));
+    // Left alone, the document is made.
+    fs::remove(native("tmp/FusionError.txt"));
+    FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+    EXPECT_EQ(shared.read("carta.txt"), "Hola Ana");
 }
 
 // A merge killed just before any of the writes of its document leaves the old document or the
