@@ -24,6 +24,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/private_folder.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
@@ -272,7 +273,7 @@ std::string ReportEngine::chooseExportFile(const std::string& defaultName) const
 
 namespace {
 
-// An export is written beside the chosen file and put in its place once complete: a failure
+// An export is built apart and put in place of the chosen file once complete: a failure
 // leaves the user's file as it was. The failure's text, "" when the file was replaced.
 std::string replaceExport(const std::string& file,
                           const std::function<void(const std::filesystem::path&)>& build) {
@@ -290,11 +291,15 @@ std::string replaceExport(const std::string& file,
             held.isOpen() && !held.lockShare(true))
             dbf::raise(dbf::kGenShared, target.filename().string() + " is in use by another",
                        "EXPORTAR", target, rt::kOsSharingViolation);
-        if (os::replaceFile(target, [&](const std::filesystem::path& partial) {
-                build(partial);
-                return true;
-            }))
-            return {};
+        // Built where no one else may write, then copied into the file made beside the chosen
+        // one through its descriptor alone: the chosen folder may be one others write, who
+        // could swap the name of a table built there for a link to their victim meanwhile.
+        const os::PrivateFolder work("export");
+        if (work.ok()) {
+            const std::filesystem::path built = work.path() / "export.dbf";
+            build(built);
+            if (os::replaceFileWithCopy(target, built)) return {};
+        }
     } catch (const std::exception& e) {
         return common::loggedEngineFailure(e);
     }

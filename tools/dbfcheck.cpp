@@ -11,11 +11,11 @@
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/work_area.h"
+#include "platform/os/private_folder.h"
 #include "platform/os/program_options.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/settings.h"
 #include "tools/engine_words.h"
-#include "tools/private_folder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class Copy {
     const fs::path& table() const { return table_; }
 
   private:
-    PrivateFolder folder_{"dbfcheck"};
+    os::PrivateFolder folder_{"dbfcheck"};
     fs::path table_;
 };
 

@@ -8,7 +8,7 @@
 #include "data/globals.h"
 #include "data/jserver.h"
 #include "platform/os/paths.h"
-#include "tools/private_folder.h"
+#include "platform/os/private_folder.h"
 
 class ScratchRoot {
   public:
@@ -25,5 +25,5 @@ class ScratchRoot {
     bool ok() const { return folder_.ok(); }
 
   private:
-    PrivateFolder folder_{"suitetool"};
+    os::PrivateFolder folder_{"suitetool"};
 };

@@ -10,6 +10,8 @@
 #include "reports/report_exports.h"
 #include "tests/reports/reports_test_support.h"
 #include "tests/support/command_output.h"
+#include "tests/support/swapped_at_open.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace reports {
 namespace {
@@ -133,6 +135,45 @@ TEST_F(ReportExports, CancelledOrRefusedFileLeavesTheUsersFile) {
     e.EXPORTAREXEC(1);
     EXPECT_EQ(readBytes(root_ / "ventas.dbf"), "mine");
     EXPECT_EQ(dialogs_.calls("file")[0].args.at(0), "Ventas_2024");
+}
+
+// The chosen folder may be one others write: a file made there on the way to the export,
+// swapped for a link to another user's file whenever it is opened by its name, leads nothing
+// out. The person's file stays as it was, and the failure is told.
+TEST_F(ReportExports, AFileBesideTheExportSwappedForALinkLeadsNothingOut) {
+    const std::filesystem::path shared = root_ / "compartida", outside = root_ / "fuera";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(outside);
+    writeBytes(shared / "ventas.dbf", "la de ayer");
+    writeBytes(outside / "victim.txt", std::string(64, 'v'));
+    const auto before = testsupport::treeSnapshot(outside);
+    texts_.set("COMUN", "NO_SE_HA_PODIDO_CREAR", "No se ha podido crear el fichero %1.");
+    ReportEngine& e = sales();
+    dialogs_.answerFile(windowsPath("compartida/ventas.dbf"));
+    dialogs_.answerBox(gui::Button::Yes);  // the file there is replaced
+    const testsupport::SwappedAtOpen run =
+        testsupport::runWithNamesSwappedAtOpen(shared, outside / "victim.txt", [&] {
+            e.EXPORTAREXEC(1);
+            std::string told;
+            for (const std::string& text : dialogs_.boxTexts(gui::BoxKind::Error))
+                told += text + "\n";
+            writeBytes(root_ / "told.txt", told);
+        });
+    if (run.status < 0) GTEST_SKIP() << "the export cannot be traced here";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.swapped.empty());
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared),
+              (std::map<std::string, std::string>{{"ventas.dbf", "la de ayer"}}));
+    EXPECT_EQ(readBytes(root_ / "told.txt"),
+              "No se ha podido crear el fichero " +
+                  os::displayPath(windowsPath("compartida/ventas.dbf")) + ".\n");
+    // Left alone, the export is made.
+    dialogs_.answerFile(windowsPath("compartida/ventas.dbf"));
+    dialogs_.answerBox(gui::Button::Yes);
+    e.EXPORTAREXEC(1);
+    EXPECT_NE(readBytes(shared / "ventas.dbf"), "la de ayer");
+    EXPECT_EQ(static_cast<unsigned char>(readBytes(shared / "ventas.dbf")[29]), 0x02);
 }
 
 TEST_F(ReportExports, MenuOffersScriptsByTheirCompanionAndDisablesTotalsWithoutSums) {

@@ -1,12 +1,15 @@
 #pragma once
-// A folder of this user's own under the temporary folder, for copies of a company's data: a
-// name nobody held before (another user cannot claim it first) and only its owner may enter it,
-// whatever the umask. It is removed with everything in it at the end.
+// A folder of this user's own under the temporary folder, for copies of a company's data or
+// files built before they go where others may write: a name nobody held before (another user
+// cannot claim it first) and only its owner may enter it, whatever the umask. It is removed with
+// everything in it at the end.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+namespace os {
 
 class PrivateFolder {
   public:
@@ -29,3 +32,5 @@ class PrivateFolder {
   private:
     std::filesystem::path path_;
 };
+
+}  // namespace os
