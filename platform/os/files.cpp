@@ -369,9 +369,10 @@ int createNamed(const fs::path& folder, std::string& name) {
 }
 
 // Makes a temporary in `folder` and locks it for as long as the descriptor stays open; -1
-// with errno set when none can be made.
+// with errno set when none can be made. Someone who may write the folder could take every new
+// one away, so the attempts are counted: the write then fails rather than spinning for ever.
 int lockedTemporary(const fs::path& folder, std::string& name) {
-    for (;;) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = createNamed(folder, name);
         if (fd < 0) return -1;
         if (!lockTemporary(fd, F_WRLCK, true)) {
@@ -384,6 +385,8 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
         if (sameFile(fd, name)) return fd;
         ::close(fd);
     }
+    errno = EAGAIN;
+    return -1;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Replacing a file whole: a failure leaves the old file byte for byte and nothing beside it;
 // processes replacing one file at once never leave or show a mixture of their versions.
 #include <gtest/gtest.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +15,8 @@
 #include "platform/os/files.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/file_permissions.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/open_permissions.h"
 #include "tests/support/swapped_names.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -330,6 +334,30 @@ TEST(ReplaceFile, ANewFileSwappedForALinkLeadsNothingOut) {
     // Unswapped, it is replaced.
     ASSERT_TRUE(os::replaceFileWithCopy(target, source));
     EXPECT_EQ(scratch.read("shared/Informe.pdf"), "%PDF-1.4 nuevo");
+}
+
+// A folder where every new temporary is taken away as soon as it is made: the replacement gives
+// up and fails, the target as it was, where it went on making temporaries for ever.
+TEST(ReplaceFile, TemporariesTakenAwayOneAfterAnotherEndInAFailure) {
+    ostest::ScratchFolder scratch;
+    const fs::path target = scratch.write("shared/Informe.pdf", kOld);
+    testsupport::HangGuard guard(60);
+    // Someone who may write the folder removes each one the moment it is opened, as a run
+    // taking it for abandoned would.
+    std::atomic<int> removed{0};
+    testsupport::OpenPermissions takingAway(
+        FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, scratch.path() / "shared", [&](int fd) {
+            std::error_code ec;
+            const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+            if (!ec && opened.filename().string().rfind(".~", 0) == 0 &&
+                ::unlink(opened.c_str()) == 0)
+                ++removed;
+        });
+    if (!takingAway.available()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+    EXPECT_FALSE(os::replaceFileContents(target, "%PDF-1.4 nuevo"));
+    EXPECT_GE(removed, 2);
+    EXPECT_EQ(scratch.read("shared/Informe.pdf"), kOld);
+    EXPECT_EQ(namesIn(scratch.path() / "shared"), std::vector<std::string>{"Informe.pdf"});
 }
 
 }  // namespace
