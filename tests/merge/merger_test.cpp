@@ -281,6 +281,30 @@ TEST_F(MergerTest, TheFileBesideTheDocumentSwappedForALinkLeadsNothingOut) {
     EXPECT_EQ(shared.read("carta.txt"), "Hola Ana");
 }
 
+// The key file's folder may be one others write too: the files made there while its index of
+// keys is made, swapped for links to another user's file whenever opened by their names, lead
+// nothing out, and the key file stays as it was.
+TEST_F(MergerTest, FilesBesideTheKeyFileSwappedForLinksLeadNothingOut) {
+    const ostest::ScratchFolder outside;
+    outside.write("victim.txt", std::string(64, 'w'));  // a flag bit set at every byte
+    scratch.write("modelo.txt", "Hola [NOMBRE]");
+    const auto before = testsupport::treeSnapshot(outside.path());
+    XFUSION job(nullptr);
+    writeJob(job, windows("modelo.txt"), windows("carta.txt"));
+    const fs::path table = os::resolve(job.fichero()->CNOMBRE);
+    const std::string keys = read(table);
+    const testsupport::SwappedAtOpen run =
+        testsupport::runWithNamesSwappedAtOpen(table.parent_path(), outside.path() / "victim.txt",
+                                               [&] { FUSIONARTXTRTFHTM(nullptr, *job.fichero()); });
+    if (run.status < 0) GTEST_SKIP() << "the merge cannot be traced here";
+    EXPECT_FALSE(run.swapped.empty());
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_TRUE(read(table) == keys);
+    // Left alone, the merge is made.
+    FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+    EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
+}
+
 // A merge killed just before any of the writes of its document leaves the old document or the
 // whole new one.
 TEST_F(MergerTest, AKillWhileWritingLeavesTheOldDocumentOrTheWholeNewOne) {
@@ -394,7 +418,8 @@ TEST_F(MergerTest, MergerunSaysWhyTheKeyIndexCannotBeMadeAndARerunCompletes) {
         << read(fs::path(err));
     EXPECT_EQ(ostest::namesIn(folder), std::vector<std::string>{"trabajo.dbf"});
 
-    const bool ran = dbf::testing::runOnSmallDisk(folder, 8 * 1024, native("fuera"), [&] {
+    // A disk that holds the key file and has no room left for its index.
+    const bool ran = dbf::testing::runOnSmallDisk(folder, 4 * 1024, native("fuera"), [&] {
         ostest::ScratchFolder::writeTo(
             native("estado"), std::to_string(WEXITSTATUS(std::system(command(keyFile).c_str()))));
     });
