@@ -1,6 +1,7 @@
 #include "app/signer/pdf_sign.h"
 
 #include <podofo/podofo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -89,15 +90,18 @@ std::string freeFieldName(PdfAcroForm& form) {
         if (!taken.count("Firma" + std::to_string(k))) return "Firma" + std::to_string(k);
 }
 
-// Writes `bytes` whole over `target` through a file beside it. The pieces go through the
-// engine's file layer, the one place where a disk can be made to fail or a process to die
-// at a chosen write.
+// Writes `bytes` whole over `target` through a file beside it, and only through the file made
+// there: the folder may be one others write, who may swap its name for a link meanwhile. The
+// pieces go through the engine's file layer, the one place where a disk can be made to fail or
+// a process to die at a chosen write.
 void replaceWith(const std::string& target, const std::string& bytes) {
     constexpr size_t kPiece = 16 * 1024;
     bool replaced = false;
     try {
-        replaced = os::replaceFile(target, [&](const std::filesystem::path& temporary) {
-            dbf::File out(temporary, dbf::File::Mode::ReadWrite, "FIRMA");
+        replaced = os::replaceFileThrough(target, [&](int fd) {
+            const int own = ::dup(fd);
+            if (own < 0) return false;
+            dbf::File out = dbf::File::adopt(own, target);
             for (size_t at = 0; at < bytes.size(); at += kPiece)
                 out.writeAt(at, bytes.data() + at, std::min(kPiece, bytes.size() - at));
             out.sync();

@@ -26,6 +26,7 @@
 #include "tests/merge/minimal_pdf.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/command_output.h"
+#include "tests/support/swapped_at_open.h"
 #include "tests/support/tree_snapshot.h"
 
 namespace merge::testing {
@@ -479,6 +480,40 @@ TEST_F(SignerTest, AKillOrAFullDiskLeavesTheOldFileOrTheSignedOne) {
             EXPECT_EQ(ostest::namesIn(scratch.path()), before);
         }
     }
+}
+
+// The target's folder may be one others write: the file made beside the target, swapped for a
+// link to another user's file whenever it is opened by its name, leads nothing out. The target
+// keeps what it held, and the failure is told.
+TEST_F(SignerTest, TheFileBesideTheTargetSwappedForALinkLeadsNothingOut) {
+    const ostest::ScratchFolder shared, outside;
+    shared.write("firmado.pdf", "el de ayer");
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    scratch.write("in.pdf", minimalPdf(2));
+    const auto before = testsupport::treeSnapshot(outside.path());
+    const signer::CmsSigner cms = signer::pkcs12Signer(
+        native("yo.pfx"), [](const std::string&) -> std::optional<std::string> { return {}; });
+    const signer::SignatureInfo info;
+    const std::string target = (shared.path() / "firmado.pdf").string();
+    auto sign = [&] { signer::signPdf(native("in.pdf").string(), target, info, cms); };
+    const testsupport::SwappedAtOpen run =
+        testsupport::runWithNamesSwappedAtOpen(shared.path(), outside.path() / "victim.txt", [&] {
+            try {
+                sign();
+            } catch (const std::runtime_error& e) {
+                scratch.write("told.txt", e.what());
+            }
+        });
+    if (run.status < 0) GTEST_SKIP() << "the signing cannot be traced here";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.swapped.empty());
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared.path()),
+              (std::map<std::string, std::string>{{"firmado.pdf", "el de ayer"}}));
+    EXPECT_EQ(read(native("told.txt")), "no se pudo escribir " + target);
+    // Left alone, the document is signed.
+    sign();
+    EXPECT_EQ(shared.read("firmado.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace
