@@ -13,6 +13,7 @@
 #include "merge/pdf_export.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/files.h"
+#include "platform/os/private_folder.h"
 #include "platform/runtime/codepage.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
@@ -128,8 +129,11 @@ int exportPdf(const PdfJob& job) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     printing::installQtPrinting();
-    // The pages are drawn into a file beside the target, which takes the target's place only
-    // when complete: a failure or a kill leaves whatever the target held before.
+    // The pages are drawn into a file of a folder of the user's own (Qt and the document's
+    // information open it by its name, again and again), then copied into a file beside the
+    // target through its descriptor alone, which takes the target's place only when complete: a
+    // failure or a kill leaves whatever the target held before, and a link swapped in beside a
+    // target in a folder others may write leads nothing out.
     const auto draw = [&](const std::filesystem::path& file) {
         PdfWriterPrinters printers(job, orders->size, file);
         printing::setPrinters(&printers);
@@ -155,7 +159,9 @@ int exportPdf(const PdfJob& job) {
     };
     bool ok = false;
     try {
-        ok = os::replaceFile(job.target, draw);
+        const os::PrivateFolder work("pdf");
+        const std::filesystem::path drawn = work.path() / "documento.pdf";
+        ok = work.ok() && draw(drawn) && os::replaceFileWithCopy(job.target, drawn);
     } catch (const std::exception&) {
         printing::setPrinters(nullptr);
     }

@@ -26,6 +26,7 @@
 #include "tests/printing/page_text.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/command_output.h"
+#include "tests/support/swapped_at_open.h"
 #include "tests/support/swapped_names.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -672,6 +673,44 @@ TEST_F(ExportRoadTest, TheCopyBesideTheTargetSwappedForALinkLeadsNothingOut) {
     // Left alone, the copy is made.
     EXPECT_TRUE(e->copiaDestino(temporal, shared.windows() + "informe.pdf"));
     EXPECT_EQ(shared.read("informe.pdf"), "%PDF-1.4 nuevo");
+}
+
+// The generator draws the PDF beside its target, in a folder others may write: a file made
+// there, swapped for a link to another user's file whenever it is opened by its name, leads
+// nothing out. The target keeps what it held, and the generator says it was not written.
+TEST_F(ExportRoadTest, TheGeneratorsFileBesideTheTargetSwappedForALinkLeadsNothingOut) {
+    MASHOJA(*pages, pageText("Primera hoja"));
+    auto e = exporter();
+    const std::string orders = e->PDFCREAFICHEROORDENES(e->LISTAELEGIDOS(false));
+    const ostest::ScratchFolder shared, outside;
+    shared.write("informe.pdf", "el informe de ayer");
+    outside.write("victim.txt", "lo que otro usuario guarda");
+    const auto before = testsupport::treeSnapshot(outside.path());
+    XFUSION job(nullptr);
+    job.CREAFICHERO();
+    job.GRABA("C", "ORIGEN", "C", rt::Value(GRAIZ + "exten\\pdf\\ExportPDF.py"));
+    job.GRABA("C", "FDATOS", "C", rt::Value(orders));
+    job.GRABA("C", "DESTINO", "C", rt::Value(shared.windows() + "informe.pdf"));
+    job.CIERRA();
+    const std::string generator = native("exten/bin/ZadadiRudivu").string();
+    const std::string keyFile = os::resolve(job.fichero()->CNOMBRE).string();
+    const testsupport::SwappedAtOpen traced =
+        testsupport::runWithNamesSwappedAtOpen(shared.path(), outside.path() / "victim.txt", [&] {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            ::execl(generator.c_str(), generator.c_str(), keyFile.c_str(), nullptr);
+        });
+    if (traced.status < 0) GTEST_SKIP() << "the generator cannot be traced here";
+    EXPECT_EQ(traced.status, 6);  // not written
+    EXPECT_FALSE(traced.swapped.empty());
+    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared.path()),
+              (std::map<std::string, std::string>{{"informe.pdf", "el informe de ayer"}}));
+    // Left alone, it is written.
+    EXPECT_EQ(std::system(("'" + generator + "' '" + keyFile + "' 2>/dev/null").c_str()), 0);
+    EXPECT_NE(
+        run("pdftotext '" + (shared.path() / "informe.pdf").string() + "' -").find("Primera hoja"),
+        std::string::npos);
 }
 
 TEST_F(ExportRoadTest, SigningWithoutASignatureOrderTakesTheBoxFromTheDialog) {

@@ -1,7 +1,8 @@
 #pragma once
 // Someone who may write a folder, at the worst moment a writer can give: `run` goes on in a child
-// process traced with ptrace, and just before the child opens by name (an open that makes
-// nothing) a file made in `folder` since the run began, that name is swapped for a link to `to`.
+// process traced with ptrace (through an exec too), and just before the child opens by name a
+// file made in `folder` since the run began (any open but one that makes the file, O_EXCL),
+// that name is swapped for a link to `to`.
 // A writer that makes a file and later opens it again by its name meets the link every time,
 // with no other open in between to hang the swap on (which NamesSwappedForLinks needs).
 #include <fcntl.h>
@@ -47,8 +48,8 @@ inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& fold
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
-        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
-            0) {
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+                 PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC) != 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         return result;
@@ -76,6 +77,7 @@ inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& fold
         pending = 0;
         if (WIFEXITED(status)) return result.status = WEXITSTATUS(status), result;
         if (WIFSIGNALED(status)) return result.status = 128 + WTERMSIG(status), result;
+        if (status >> 16 != 0) continue;  // the exec's own stop, no signal
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             pending = WSTOPSIG(status);
             continue;
@@ -83,7 +85,7 @@ inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& fold
         __ptrace_syscall_info info{};
         if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 ||
             info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_openat ||
-            (info.entry.args[2] & O_CREAT) != 0)
+            (info.entry.args[2] & O_EXCL) != 0)
             continue;
         const std::string path = peekPath(info.entry.args[1]);
         if (path.compare(0, prefix.size(), prefix) != 0) continue;
