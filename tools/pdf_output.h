@@ -8,23 +8,30 @@
 #include <string>
 
 #include "platform/os/files.h"
+#include "platform/os/private_folder.h"
 #include "printing/widgets/qt_printing.h"
 
 namespace tools {
 
 // Runs `print` with every job of the "PDF" printer going into a PDF of width x height tenths of
-// a millimetre beside `target`, which it replaces when `print` answers true and the PDF ends
-// with its end-of-file mark (Qt goes on quietly after a write fails, so a full disk leaves a
-// PDF cut short). False otherwise, `target` then as it was.
+// a millimetre, which replaces `target` when `print` answers true and the PDF ends with its
+// end-of-file mark (Qt goes on quietly after a write fails, so a full disk leaves a PDF cut
+// short). False otherwise, `target` then as it was. Qt opens the PDF by its name, so it is
+// printed in a folder of the user's own and copied beside `target` through the descriptor of
+// the file made there alone: a link swapped in there by whoever may write the folder leads
+// nothing out.
 inline bool printPdf(const std::filesystem::path& target, int32_t width, int32_t height,
                      const std::function<bool()>& print) {
-    return os::replaceFile(target, [&](const std::filesystem::path& partial) {
+    const os::PrivateFolder work("pdf");
+    if (!work.ok()) return false;
+    const std::filesystem::path partial = work.path() / "hoja.pdf";
+    const bool printed = [&] {
         {
             printing::PdfPrinters printers(partial, width, height);
             printing::setPrinters(&printers);
-            const bool printed = print();
+            const bool done = print();
             printing::setPrinters(nullptr);
-            if (!printed) return false;
+            if (!done) return false;
         }
         std::ifstream in(partial, std::ios::binary | std::ios::ate);
         const std::streamoff size = in.tellg();
@@ -32,7 +39,8 @@ inline bool printPdf(const std::filesystem::path& target, int32_t width, int32_t
         in.seekg(size - static_cast<std::streamoff>(tail.size()));
         in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
         return in && tail.find("%%EOF") != std::string::npos;
-    });
+    }();
+    return printed && os::replaceFileWithCopy(target, partial);
 }
 
 }  // namespace tools

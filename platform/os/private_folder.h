@@ -5,6 +5,7 @@
 // everything in it at the end.
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,9 +21,12 @@ class PrivateFolder {
             (std::filesystem::temp_directory_path(ec) / (prefix + "XXXXXX")).string();
         if (!ec && ::mkdtemp(tmpl.data())) path_ = tmpl;
     }
+    // Leaves errno as it found it: it tells the caller why the work done in the folder failed.
     ~PrivateFolder() {
+        const int error = errno;
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        errno = error;
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;

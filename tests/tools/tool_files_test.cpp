@@ -28,6 +28,7 @@
 #include "tests/support/another_user.h"
 #include "tests/support/file_permissions.h"
 #include "tests/support/installation_test.h"
+#include "tests/support/swapped_at_open.h"
 #include "tests/support/test_output.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -176,6 +177,33 @@ class ToolWriters : public ::testing::Test {
     const fs::path captures_ = scratch_.path() / "captures";
     fs::path source_;
 };
+
+// A PDF a tool prints goes to a folder the person named, which others may write: a file made
+// there on the way, swapped for a link to another user's file whenever it is opened by its
+// name, leads nothing out. The old PDF stays, and the tool says it could not write it.
+TEST_F(ToolWriters, AFileBesideAToolsPdfSwappedForALinkLeadsNothingOut) {
+    const fs::path shared = scratch_.path() / "compartida";
+    scratch_.write("compartida/hoja.pdf", "el de ayer");
+    scratch_.write("elsewhere/victim.txt", "lo que otro usuario guarda");
+    const auto before = testsupport::treeSnapshot(elsewhere_);
+    const std::string arguments =
+        quoted(root_ / "ejemplos/sampler.txt") + " --pdf " + quoted(shared / "hoja.pdf");
+    const testsupport::SwappedAtOpen traced =
+        testsupport::runWithNamesSwappedAtOpen(shared, elsewhere_ / "victim.txt", [&] {
+            const std::string line = "exec " + command("pagetool", arguments);
+            ::execl("/bin/sh", "sh", "-c", line.c_str(), nullptr);
+        });
+    if (traced.status < 0) GTEST_SKIP() << "the tool cannot be traced here";
+    EXPECT_EQ(traced.status, 1) << said();
+    EXPECT_FALSE(traced.swapped.empty());
+    EXPECT_NE(said().find("no se puede escribir"), std::string::npos) << said();
+    EXPECT_EQ(testsupport::treeSnapshot(elsewhere_), before);
+    EXPECT_EQ(testsupport::treeSnapshot(shared),
+              (std::map<std::string, std::string>{{"hoja.pdf", "el de ayer"}}));
+    // Left alone, the tool writes it.
+    EXPECT_EQ(run("pagetool", arguments), 0) << said();
+    EXPECT_EQ(scratch_.read("compartida/hoja.pdf").substr(0, 5), "%PDF-");
+}
 
 // Names the tools make beside what the person named (a report's page-N.png, the second page of
 // pagetool's pictures, mkcontrol's control file): a link planted there by a neighbour on the
