@@ -1,7 +1,5 @@
 #include "merge/merger.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -183,9 +181,7 @@ bool BASEFUSION::writeDestination(const std::function<void()>& copy) {
     const std::filesystem::path destination = os::resolve(cDestino);
     try {
         made = os::replaceFileThrough(destination, [&](int fd) {
-            const int own = ::dup(fd);
-            if (own < 0) return false;
-            dbf::File out = dbf::File::adopt(own, destination);
+            dbf::File out = dbf::File::share(fd, destination);
             destination_ = &out;
             written_ = 0;
             copy();

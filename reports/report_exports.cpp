@@ -24,7 +24,6 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
-#include "platform/os/private_folder.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
@@ -294,12 +293,12 @@ std::string replaceExport(const std::string& file,
         // Built where no one else may write, then copied into the file made beside the chosen
         // one through its descriptor alone: the chosen folder may be one others write, who
         // could swap the name of a table built there for a link to their victim meanwhile.
-        const os::PrivateFolder work("export");
-        if (work.ok()) {
-            const std::filesystem::path built = work.path() / "export.dbf";
-            build(built);
-            if (os::replaceFileWithCopy(target, built)) return {};
-        }
+        if (os::replaceFileBuiltApart(target, "export.dbf",
+                                      [&](const std::filesystem::path& built) {
+                                          build(built);
+                                          return true;
+                                      }))
+            return {};
     } catch (const std::exception& e) {
         return common::loggedEngineFailure(e);
     }

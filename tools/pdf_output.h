@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/os/files.h"
-#include "platform/os/private_folder.h"
 #include "printing/widgets/qt_printing.h"
 
 namespace tools {
@@ -22,16 +21,13 @@ namespace tools {
 // nothing out.
 inline bool printPdf(const std::filesystem::path& target, int32_t width, int32_t height,
                      const std::function<bool()>& print) {
-    const os::PrivateFolder work("pdf");
-    if (!work.ok()) return false;
-    const std::filesystem::path partial = work.path() / "hoja.pdf";
-    const bool printed = [&] {
+    return os::replaceFileBuiltApart(target, "hoja.pdf", [&](const std::filesystem::path& partial) {
         {
             printing::PdfPrinters printers(partial, width, height);
             printing::setPrinters(&printers);
-            const bool done = print();
+            const bool printed = print();
             printing::setPrinters(nullptr);
-            if (!done) return false;
+            if (!printed) return false;
         }
         std::ifstream in(partial, std::ios::binary | std::ios::ate);
         const std::streamoff size = in.tellg();
@@ -39,8 +35,7 @@ inline bool printPdf(const std::filesystem::path& target, int32_t width, int32_t
         in.seekg(size - static_cast<std::streamoff>(tail.size()));
         in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
         return in && tail.find("%%EOF") != std::string::npos;
-    }();
-    return printed && os::replaceFileWithCopy(target, partial);
+    });
 }
 
 }  // namespace tools

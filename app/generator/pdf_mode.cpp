@@ -13,7 +13,6 @@
 #include "merge/pdf_export.h"
 #include "platform/gui/widgets/text.h"
 #include "platform/os/files.h"
-#include "platform/os/private_folder.h"
 #include "platform/runtime/codepage.h"
 #include "printing/jprinter.h"
 #include "printing/widgets/qt_printing.h"
@@ -159,9 +158,7 @@ int exportPdf(const PdfJob& job) {
     };
     bool ok = false;
     try {
-        const os::PrivateFolder work("pdf");
-        const std::filesystem::path drawn = work.path() / "documento.pdf";
-        ok = work.ok() && draw(drawn) && os::replaceFileWithCopy(job.target, drawn);
+        ok = os::replaceFileBuiltApart(job.target, "documento.pdf", draw);
     } catch (const std::exception&) {
         printing::setPrinters(nullptr);
     }

@@ -1,7 +1,6 @@
 #include "app/signer/pdf_sign.h"
 
 #include <podofo/podofo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -99,9 +98,7 @@ void replaceWith(const std::string& target, const std::string& bytes) {
     bool replaced = false;
     try {
         replaced = os::replaceFileThrough(target, [&](int fd) {
-            const int own = ::dup(fd);
-            if (own < 0) return false;
-            dbf::File out = dbf::File::adopt(own, target);
+            dbf::File out = dbf::File::share(fd, target);
             for (size_t at = 0; at < bytes.size(); at += kPiece)
                 out.writeAt(at, bytes.data() + at, std::min(kPiece, bytes.size() - at));
             out.sync();

@@ -150,6 +150,16 @@ File File::adopt(int fd, fs::path path) {
     return f;
 }
 
+File File::share(int fd, fs::path path) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        const int err = errno;
+        raise(kGenOpen, "cannot share the descriptor: " + std::string(std::strerror(err)), "OPEN",
+              path, osCodeOf(err));
+    }
+    return adopt(own, std::move(path));
+}
+
 File::File(File&& o) noexcept
     : fd_(o.fd_),
       writable_(o.writable_),

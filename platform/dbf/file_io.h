@@ -87,6 +87,9 @@ class File {
     File(const std::filesystem::path& path, Mode mode, const std::string& operation);
     // Wraps a descriptor this object then owns.
     static File adopt(int fd, std::filesystem::path path);
+    // A descriptor of its own onto the file `fd` is open on, which the caller keeps (a file
+    // another layer made and handed over). Throws as an open does when none can be had.
+    static File share(int fd, std::filesystem::path path);
     File(File&& o) noexcept;
     File& operator=(File&& o) noexcept;
     ~File();

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/os/paths.h"
+#include "platform/os/private_folder.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/strings.h"
 
@@ -508,6 +509,14 @@ bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink at
             return copied;
         },
         atLink);
+}
+
+bool replaceFileBuiltApart(const fs::path& file, const std::string& name,
+                           const std::function<bool(const fs::path&)>& build) {
+    const PrivateFolder work(name + ".");
+    if (!work.ok()) return false;
+    const fs::path built = work.path() / name;
+    return build(built) && replaceFileWithCopy(file, built);
 }
 
 FolderLock::FolderLock(const fs::path& folder, const std::function<void()>& whileWaiting)

@@ -161,6 +161,13 @@ bool replaceFileContents(const std::filesystem::path& file, std::string_view byt
 bool replaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source,
                          AtLink atLink = AtLink::Follow);
 
+// replaceFileWithCopy of a file `build` makes by its name `name` in a folder of this user's own
+// (os::PrivateFolder), for builders that open their file by name again and again: a folder
+// others may write never holds a name they could swap. False when no such folder can be made,
+// `build` returns false, or the copy fails; an exception from `build` goes on to the caller.
+bool replaceFileBuiltApart(const std::filesystem::path& file, const std::string& name,
+                           const std::function<bool(const std::filesystem::path&)>& build);
+
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);
 // Gives the owner write permission back; true on success. A link at the name is refused
