@@ -331,6 +331,13 @@ bool sameFile(int fd, const fs::path& name) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+bool sameFile(int fd, int other) {
+    struct stat one {
+    }, two{};
+    return ::fstat(fd, &one) == 0 && ::fstat(other, &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
+}
+
 // A temporary whose writer died (a kill, a power cut) is no one's: its lock went with its
 // writer, while a living writer holds the lock on its own until it is renamed or removed.
 // Only plain files of the temporaries' form go; a link is never followed.
@@ -436,10 +443,11 @@ bool replaceUsing(const fs::path& linkOrFile,
         throw;
     }
     if (built) {
-        // Whoever may write the folder may have put a link or a pipe at the temporary's name
-        // meanwhile: that is never flushed, waited on, or renamed into the file's place.
+        // Whoever may write the folder may have put a link, a pipe or another file (a hard
+        // link to one of theirs) at the temporary's name meanwhile: that is never flushed,
+        // waited on, or renamed into the file's place.
         const int fd = openRegular(temporary, O_RDONLY | O_NOFOLLOW);
-        built = fd >= 0 && ::fsync(fd) == 0;
+        built = fd >= 0 && sameFile(fd, created) && ::fsync(fd) == 0;
         if (fd >= 0) built = ::close(fd) == 0 && built;
     }
     if (!built || ::rename(temporary.c_str(), file.c_str()) != 0) {

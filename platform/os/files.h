@@ -104,11 +104,11 @@ enum class AtLink {
 // flushed too, so a kill or a power cut leaves the old file or the new one, never a part. When
 // `build` returns false or throws, or the data cannot be flushed, nothing is renamed: the old
 // file stays byte for byte and the temporary is removed (an exception goes on to the caller).
-// Nor is anything but a regular file at the temporary's name by then (a link or a pipe put
-// there by someone who may write the folder). `build` opens the name itself, so in a folder
-// others may write prefer replaceFileThrough, which never does. False on failure, and
-// at once when `file` names something other than a file (a device, a pipe, a folder), a file
-// its user may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
+// Nor is anything but the file made at the temporary's name by then (a link, a pipe or another
+// file put there by someone who may write the folder). `build` opens the name itself, so in a
+// folder others may write prefer replaceFileThrough, which never does. False on failure, and at
+// once when `file` names something other than a file (a device, a pipe, a folder), a file its user
+// may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFile(const std::filesystem::path& file,
                  const std::function<bool(const std::filesystem::path& temporary)>& build,
                  AtLink atLink = AtLink::Follow);

@@ -2,7 +2,9 @@
 // Someone who may write a folder, at the worst moment a writer can give: `run` goes on in a child
 // process traced with ptrace (through an exec too), and just before the child opens by name a
 // file made in `folder` since the run began (any open but one that makes the file, O_EXCL),
-// that name is swapped for a link to `to`.
+// that name is swapped for a link to `to`: a symbolic one, or a hard one, which is a regular
+// file to whoever opens it (no O_NOFOLLOW refuses it) and shares its bytes with `to`, which
+// must then lie on the folder's file system.
 // A writer that makes a file and later opens it again by its name meets the link every time,
 // with no other open in between to hang the swap on (which NamesSwappedForLinks needs).
 #include <fcntl.h>
@@ -22,6 +24,8 @@
 
 namespace testsupport {
 
+enum class SwapFor { SymbolicLink, HardLink };
+
 struct SwappedAtOpen {
     int status = -1;  // the child's exit status, 128 + its signal, or -1 when it was not traced
     std::vector<std::string> swapped;  // the names swapped
@@ -29,7 +33,8 @@ struct SwappedAtOpen {
 
 inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& folder,
                                                const std::filesystem::path& to,
-                                               const std::function<void()>& run) {
+                                               const std::function<void()>& run,
+                                               SwapFor swapFor = SwapFor::SymbolicLink) {
     std::set<std::string> seen;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         seen.insert(entry.path().filename().string());
@@ -97,7 +102,10 @@ inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& fold
         const std::filesystem::path link = folder / ".swapping";
         std::error_code ec;
         std::filesystem::remove(link, ec);
-        std::filesystem::create_symlink(to, link, ec);
+        if (swapFor == SwapFor::HardLink)
+            std::filesystem::create_hard_link(to, link, ec);
+        else
+            std::filesystem::create_symlink(to, link, ec);
         if (!ec && ::rename(link.c_str(), path.c_str()) == 0) result.swapped.push_back(name);
     }
     ::kill(child, SIGKILL);

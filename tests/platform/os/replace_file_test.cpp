@@ -17,6 +17,7 @@
 #include "tests/support/file_permissions.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/open_permissions.h"
+#include "tests/support/swapped_at_open.h"
 #include "tests/support/swapped_names.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -334,6 +335,37 @@ TEST(ReplaceFile, ANewFileSwappedForALinkLeadsNothingOut) {
     // Unswapped, it is replaced.
     ASSERT_TRUE(os::replaceFileWithCopy(target, source));
     EXPECT_EQ(scratch.read("shared/Informe.pdf"), "%PDF-1.4 nuevo");
+}
+
+// Someone who may write the folder swaps the new file's name, whenever it is opened by that
+// name, for a link to a file elsewhere or for that file itself (a hard link, a regular file to
+// any open): neither is flushed or put in the target's place. The target keeps its bytes, the
+// file elsewhere its bytes and its one name, and the replacement fails.
+TEST(ReplaceFile, ANewFileSwappedForAnotherFileIsNeverPutInPlace) {
+    for (const auto swapFor :
+         {testsupport::SwapFor::SymbolicLink, testsupport::SwapFor::HardLink}) {
+        SCOPED_TRACE(swapFor == testsupport::SwapFor::HardLink ? "hard link" : "symbolic link");
+        ostest::ScratchFolder scratch;
+        const fs::path shared = scratch.path() / "shared";
+        const fs::path target = scratch.write("shared/Informe.pdf", kOld);
+        const fs::path victim = scratch.write("elsewhere/victim.txt", "lo que otro usuario guarda");
+        const std::map<std::string, std::string> before =
+            testsupport::treeSnapshot(scratch.path() / "elsewhere");
+        const testsupport::SwappedAtOpen run = testsupport::runWithNamesSwappedAtOpen(
+            shared, victim, [&] { ::_exit(os::replaceFileContents(target, "nuevo") ? 0 : 1); },
+            swapFor);
+        if (run.status < 0) GTEST_SKIP() << "the replacement cannot be traced here";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.swapped.size(), 1u);
+        EXPECT_EQ(testsupport::treeSnapshot(scratch.path() / "elsewhere"), before);
+        EXPECT_EQ(fs::hard_link_count(victim), 1u);
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_TRUE(scratch.read("shared/Informe.pdf") == kOld);
+        EXPECT_EQ(namesIn(shared), std::vector<std::string>{"Informe.pdf"});
+        // Unswapped, it is replaced.
+        ASSERT_TRUE(os::replaceFileContents(target, "nuevo"));
+        EXPECT_EQ(scratch.read("shared/Informe.pdf"), "nuevo");
+    }
 }
 
 // A folder where every new temporary is taken away as soon as it is made: the replacement gives
