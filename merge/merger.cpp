@@ -13,7 +13,6 @@
 #include "platform/dbf/work_area.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
-#include "platform/os/private_folder.h"
 #include "platform/runtime/strings.h"
 
 namespace texts = common::texts;
@@ -29,38 +28,36 @@ constexpr uint64_t kHeaderFlags = 28;  // the table header's byte of flags
 
 // The index of data keys is made anew from a copy of the key file and put in place of the one
 // beside it whole: an index a kill or a full disk left empty or damaged is never read, and it
-// does not grow from one merge to the next. The copy is opened by its name again and again, so
-// it lies in a folder of the user's own, never beside the key file where others may write.
+// does not grow from one merge to the next. The copy and the index are opened by their names
+// again and again, so they are made in a folder of the user's own, and only the finished index
+// is copied beside the key file, where others may write.
 // Throws rt::RuntimeError naming the index when no folder takes the new files.
 void indexKeyFile(const std::string& keyFile) {
     const std::filesystem::path table = dbf::withTableExtension(data::tablePath(keyFile));
     const std::filesystem::path index = dbf::siblingPath(table, "cdx");
     bool made = false;
-    int error = 0;  // why the index was not replaced, kept past the copy's removal
+    int error = 0;  // why the index was not replaced, kept past the private folder's removal
     try {
-        const os::PrivateFolder work("keys");
-        if (!work.ok())
-            dbf::raise(dbf::kGenCreate, "no folder for the copy", "CREATEORDER", index,
-                       dbf::osCodeOf(errno));
-        const std::filesystem::path copy = work.path() / "claves.dbf";
-        dbf::copyFile(table, copy);
-        {
-            // The copy has no index of its own to open: the one the key file's header
-            // announces is not the copy's.
-            dbf::File header(copy, dbf::File::Mode::ReadWrite, "CREATEORDER");
-            char flags = 0;
-            header.readAt(kHeaderFlags, &flags, 1);
-            flags = static_cast<char>(flags & ~dbf::kFlagStructuralIndex);
-            header.writeAt(kHeaderFlags, &flags, 1);
-        }
-        made = os::replaceFile(index, [&](const std::filesystem::path& partial) {
-            dbf::WorkArea keys;
-            keys.open(copy, false, false);
-            keys.attachIndex(dbf::cdx::File::create(partial));
-            keys.createOrder("principal", "nombre", "clase#\"C\"");
-            keys.close();
-            return true;
-        });
+        made =
+            os::replaceFileBuiltApart(index, "indice.cdx", [&](const std::filesystem::path& built) {
+                const std::filesystem::path copy = built.parent_path() / "claves.dbf";
+                dbf::copyFile(table, copy);
+                {
+                    // The copy has no index of its own to open: the one the key file's header
+                    // announces is not the copy's.
+                    dbf::File header(copy, dbf::File::Mode::ReadWrite, "CREATEORDER");
+                    char flags = 0;
+                    header.readAt(kHeaderFlags, &flags, 1);
+                    flags = static_cast<char>(flags & ~dbf::kFlagStructuralIndex);
+                    header.writeAt(kHeaderFlags, &flags, 1);
+                }
+                dbf::WorkArea keys;
+                keys.open(copy, false, false);
+                keys.attachIndex(dbf::cdx::File::create(built));
+                keys.createOrder("principal", "nombre", "clase#\"C\"");
+                keys.close();
+                return true;
+            });
         error = errno;
     } catch (const std::filesystem::filesystem_error& e) {
         dbf::raise(dbf::kGenCreate, e.what(), "CREATEORDER", index,

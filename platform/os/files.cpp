@@ -294,7 +294,7 @@ bool makeWritable(const fs::path& file) {
 
 namespace {
 
-// The temporaries replaceFile makes: a short hidden name in the target's folder, so a target
+// The temporaries replaceFileThrough makes: a short hidden name in the target's folder, so a target
 // whose name is near the length limit can still be replaced. The extension keeps builders that
 // add one to a bare name (the table engine) on the name they were handed.
 constexpr std::string_view kTemporaryPrefix = ".~";
@@ -399,11 +399,8 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
 
 }  // namespace
 
-namespace {
-
-// replaceFile, with `build` handed the temporary's name and the descriptor that made it.
-bool replaceUsing(const fs::path& linkOrFile,
-                  const std::function<bool(const fs::path&, int)>& build, AtLink atLink) {
+bool replaceFileThrough(const fs::path& linkOrFile, const std::function<bool(int)>& write,
+                        AtLink atLink) {
     // A link is kept: the file it leads to is replaced, when every step is a place to write.
     // Where links are refused, one put at the name after this check is replaced by the rename,
     // never followed.
@@ -437,7 +434,7 @@ bool replaceUsing(const fs::path& linkOrFile,
     std::error_code ec;
     bool built = false;
     try {
-        built = build(temporary, created);
+        built = write(created);
     } catch (...) {
         fs::remove(temporary, ec);
         throw;
@@ -462,26 +459,6 @@ bool replaceUsing(const fs::path& linkOrFile,
         ::close(dir);
     }
     return true;
-}
-
-}  // namespace
-
-bool replaceFile(const fs::path& file, const std::function<bool(const fs::path&)>& build,
-                 AtLink atLink) {
-    return replaceUsing(
-        file, [&](const fs::path& temporary, int) { return build(temporary); }, atLink);
-}
-
-bool replaceFileThrough(const fs::path& file, const std::function<bool(int)>& write,
-                        AtLink atLink) {
-    return replaceUsing(
-        file,
-        [&](const fs::path& temporary, int fd) {
-            // Written into the file made, so it must be the file renamed: a name swapped for
-            // another regular file meanwhile would put that one in place of what was written.
-            return write(fd) && sameFile(fd, temporary);
-        },
-        atLink);
 }
 
 ScratchFile::ScratchFile(const fs::path& file) {

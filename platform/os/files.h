@@ -64,7 +64,7 @@ int openToWrite(const std::filesystem::path& file, int flags);
 
 // A mark or a flag written in place with `bytes` as its whole content, as openToWrite allows
 // (no link followed out of the installation): for small files whose loss costs nothing, where
-// replaceFile's flushes would slow every use. Only a regular file is written: a pipe or a
+// replaceFileThrough's flushes would slow every use. Only a regular file is written: a pipe or a
 // device at the name is refused without waiting. False when it could not be written whole.
 bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 
@@ -84,7 +84,7 @@ int openRegular(const std::filesystem::path& file, int flags);
 // The bytes of `file` when it is a regular file, else nothing, as openRegular opens it.
 std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 
-// What replaceFile does with a link at the name it is handed.
+// What replaceFileThrough does with a link at the name it is handed.
 enum class AtLink {
     // A name the person gave (outside the installation it may be a link of theirs): the file
     // the link leads to is replaced and the link kept.
@@ -94,24 +94,23 @@ enum class AtLink {
     Refuse,
 };
 
-// Replaces `file` whole with what `build` writes at the path it is handed: a short name of its
-// own beside the file (two processes replacing one file never share it), which `build` writes
-// into and never puts another file in place of. The temporaries of runs that died (a kill, a
-// power cut) are removed from the folder first; those of runs still writing stay. A link is kept
-// and the file it leads to is replaced, which mayWriteAt must allow at every step of the way;
-// the new file keeps the permissions of the one it replaces, or gets the umask's when there was
-// none. What was built reaches the disk, is renamed over the file, and the folder's entry is
-// flushed too, so a kill or a power cut leaves the old file or the new one, never a part. When
-// `build` returns false or throws, or the data cannot be flushed, nothing is renamed: the old
-// file stays byte for byte and the temporary is removed (an exception goes on to the caller).
-// Nor is anything but the file made at the temporary's name by then (a link, a pipe or another
-// file put there by someone who may write the folder). `build` opens the name itself, so in a
-// folder others may write prefer replaceFileThrough, which never does. False on failure, and at
-// once when `file` names something other than a file (a device, a pipe, a folder), a file its user
-// may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
-bool replaceFile(const std::filesystem::path& file,
-                 const std::function<bool(const std::filesystem::path& temporary)>& build,
-                 AtLink atLink = AtLink::Follow);
+// Replaces `file` whole with what `write` writes into the new file, handed as a descriptor
+// open to read and write, never by its name: a file made under a short name of its own beside
+// `file` (two processes replacing one file never share it). The temporaries of runs that died
+// (a kill, a power cut) are removed from the folder first; those of runs still writing stay. A
+// link is kept and the file it leads to is replaced, which mayWriteAt must allow at every step
+// of the way; the new file keeps the permissions of the one it replaces, or gets the umask's
+// when there was none. What was written reaches the disk, is renamed over the file, and the
+// folder's entry is flushed too, so a kill or a power cut leaves the old file or the new one,
+// never a part. When `write` returns false or throws, or the data cannot be flushed, nothing is
+// renamed: the old file stays byte for byte and the temporary is removed (an exception goes on
+// to the caller). Whoever may write the folder may swap the temporary's name for a link, a pipe
+// or another file meanwhile: nothing swapped in is flushed or renamed into the file's place,
+// and the replacement fails. False on failure, and at once when `file` names something other
+// than a file (a device, a pipe, a folder), a file its user may not write (errno EACCES), a
+// place mayWriteAt refuses or a link `atLink` refuses.
+bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
+                        AtLink atLink = AtLink::Follow);
 
 // A scratch file of the same short form beside `file`, for work that goes with it: removed
 // when the object ends, and if the process dies first, by the next replacement in that folder.
@@ -144,13 +143,6 @@ class FolderLock {
   private:
     int fd_ = -1;
 };
-
-// replaceFile for content written through a descriptor: `write` gets the new file itself,
-// empty and open to read and write, never its name. Whoever may write the folder may swap that
-// name for a link or another file meanwhile; nothing is then written through it, and the
-// replacement fails (nothing swapped in is flushed or renamed into the file's place either).
-bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
-                        AtLink atLink = AtLink::Follow);
 
 // replaceFileThrough with `bytes` as the new content.
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes,

@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <random>
 
 #include "merge/merger.h"
 #include "merge/xfusion.h"
+#include "platform/dbf/work_area.h"
 #include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
 #include "tests/merge/merge_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/another_user.h"
@@ -281,28 +284,63 @@ TEST_F(MergerTest, TheFileBesideTheDocumentSwappedForALinkLeadsNothingOut) {
     EXPECT_EQ(shared.read("carta.txt"), "Hola Ana");
 }
 
+// The data keys of a key file in the order of its index's tag, as the engine walks it.
+std::vector<std::string> keysInIndexOrder(const fs::path& table) {
+    dbf::WorkArea keys;
+    keys.open(table, true, true);
+    std::vector<std::string> names;
+    if (keys.setOrder("principal"))
+        for (keys.goTop(); !keys.eof(); keys.skip())
+            names.push_back(rt::allTrim(keys.fieldGet("NOMBRE").asString()));
+    keys.close();
+    return names;
+}
+
 // The key file's folder may be one others write too: the files made there while its index of
-// keys is made, swapped for links to another user's file whenever opened by their names, lead
-// nothing out, and the key file stays as it was.
+// keys is made, swapped whenever opened by their names for links to another user's file or for
+// that file itself (a hard link, a regular file to any open), lead nothing out: that file keeps
+// its bytes and its one name, the key file and its index stay as they were. Left alone, the
+// merge puts the index it built in place, and the keys are found through it.
 TEST_F(MergerTest, FilesBesideTheKeyFileSwappedForLinksLeadNothingOut) {
-    const ostest::ScratchFolder outside;
-    outside.write("victim.txt", std::string(64, 'w'));  // a flag bit set at every byte
-    scratch.write("modelo.txt", "Hola [NOMBRE]");
-    const auto before = testsupport::treeSnapshot(outside.path());
-    XFUSION job(nullptr);
-    writeJob(job, windows("modelo.txt"), windows("carta.txt"));
-    const fs::path table = os::resolve(job.fichero()->CNOMBRE);
-    const std::string keys = read(table);
-    const testsupport::SwappedAtOpen run =
-        testsupport::runWithNamesSwappedAtOpen(table.parent_path(), outside.path() / "victim.txt",
-                                               [&] { FUSIONARTXTRTFHTM(nullptr, *job.fichero()); });
-    if (run.status < 0) GTEST_SKIP() << "the merge cannot be traced here";
-    EXPECT_FALSE(run.swapped.empty());
-    EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
-    EXPECT_TRUE(read(table) == keys);
-    // Left alone, the merge is made.
-    FUSIONARTXTRTFHTM(nullptr, *job.fichero());
-    EXPECT_EQ(read(native("carta.txt")), "Hola Ana");
+    for (const auto swapFor :
+         {testsupport::SwapFor::SymbolicLink, testsupport::SwapFor::HardLink}) {
+        SCOPED_TRACE(swapFor == testsupport::SwapFor::HardLink ? "hard link" : "symbolic link");
+        const ostest::ScratchFolder outside;
+        const fs::path victim =
+            outside.write("victim.txt", std::string(64, 'w'));  // a flag bit set at every byte
+        scratch.write("modelo.txt", "Hola [NOMBRE] [APELLIDO], de [CIUDAD]");
+        scratch.write("carta.txt", "la carta de ayer");
+        const auto before = testsupport::treeSnapshot(outside.path());
+        XFUSION job(nullptr);
+        job.CREAFICHERO();
+        job.GRABA("C", "ORIGEN", "C", rt::Value(windows("modelo.txt")));
+        job.GRABA("C", "DESTINO", "C", rt::Value(windows("carta.txt")));
+        job.GRABA("D", "NOMBRE", "C", rt::Value("Ana"));
+        job.GRABA("D", "CIUDAD", "C", rt::Value("Soria"));
+        job.GRABA("D", "APELLIDO", "C", rt::Value("Ruiz"));
+        job.CIERRA();
+        const fs::path table = os::resolve(job.fichero()->CNOMBRE);
+        const fs::path index = dbf::siblingPath(table, "cdx");
+        const std::string keys = read(table);
+        const std::optional<std::string> indexBefore =
+            fs::exists(index) ? std::optional(read(index)) : std::nullopt;
+        const testsupport::SwappedAtOpen run = testsupport::runWithNamesSwappedAtOpen(
+            table.parent_path(), victim, [&] { FUSIONARTXTRTFHTM(nullptr, *job.fichero()); },
+            swapFor);
+        if (run.status < 0) GTEST_SKIP() << "the merge cannot be traced here";
+        EXPECT_FALSE(run.swapped.empty());
+        EXPECT_EQ(testsupport::treeSnapshot(outside.path()), before);
+        EXPECT_EQ(fs::hard_link_count(victim), 1u);
+        EXPECT_TRUE(read(table) == keys);
+        EXPECT_TRUE((fs::exists(index) ? std::optional(read(index)) : std::nullopt) == indexBefore);
+        EXPECT_EQ(read(native("carta.txt")), "la carta de ayer");
+        // Left alone, the merge is made.
+        FUSIONARTXTRTFHTM(nullptr, *job.fichero());
+        EXPECT_EQ(read(native("carta.txt")), "Hola Ana Ruiz, de Soria");
+        EXPECT_EQ(keysInIndexOrder(table),
+                  (std::vector<std::string>{"APELLIDO", "CIUDAD", "NOMBRE"}));
+        EXPECT_EQ(fs::hard_link_count(index), 1u);
+    }
 }
 
 // A merge killed just before any of the writes of its document leaves the old document or the

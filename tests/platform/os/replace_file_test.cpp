@@ -32,15 +32,14 @@ const std::string kOld = std::string("old\r\n\0\xFF", 7) + std::string(3000, 'o'
 TEST(ReplaceFile, AFailedBuildLeavesTheOldFileAndNoTemporary) {
     struct Case {
         const char* what;
-        std::function<bool(const fs::path&)> build;
+        std::function<bool(int)> write;
         bool throws;
     };
     const Case cases[] = {
-        {"refused",
-         [](const fs::path& t) { return ostest::ScratchFolder::writeTo(t, "new"), false; }, false},
+        {"refused", [](int fd) { return os::writeAll(fd, "new"), false; }, false},
         {"threw",
-         [](const fs::path& t) -> bool {
-             ostest::ScratchFolder::writeTo(t, "half");
+         [](int fd) -> bool {
+             os::writeAll(fd, "half");
              throw std::runtime_error("disk error");
          },
          true},
@@ -50,9 +49,9 @@ TEST(ReplaceFile, AFailedBuildLeavesTheOldFileAndNoTemporary) {
         ostest::ScratchFolder scratch;
         const fs::path file = scratch.write("Param.txt", kOld);
         if (c.throws)
-            EXPECT_THROW(os::replaceFile(file, c.build), std::runtime_error);
+            EXPECT_THROW(os::replaceFileThrough(file, c.write), std::runtime_error);
         else
-            EXPECT_FALSE(os::replaceFile(file, c.build));
+            EXPECT_FALSE(os::replaceFileThrough(file, c.write));
         EXPECT_EQ(scratch.read("Param.txt"), kOld);
         EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"Param.txt"});
     }
@@ -70,9 +69,9 @@ TEST(ReplaceFile, ANameThatIsNoFileIsLeftAsItIs) {
         const fs::path target = scratch.path() / name;
         const fs::file_type before = fs::status(target).type();
         bool built = false;
-        EXPECT_FALSE(os::replaceFile(target, [&](const fs::path& t) {
+        EXPECT_FALSE(os::replaceFileThrough(target, [&](int fd) {
             built = true;
-            return ostest::ScratchFolder::writeTo(t, "new"), true;
+            return os::writeAll(fd, "new");
         }));
         EXPECT_FALSE(built);
         EXPECT_EQ(fs::status(target).type(), before);
@@ -151,8 +150,8 @@ TEST(ReplaceFile, TemporariesOfKilledRunsGoAndThoseOfLivingRunsStay) {
     for (int killed = 0; killed < 2; ++killed) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            os::replaceFile(scratch.path() / "Param.txt", [](const fs::path& t) -> bool {
-                ostest::ScratchFolder::writeTo(t, "half");
+            os::replaceFileThrough(scratch.path() / "Param.txt", [](int fd) -> bool {
+                os::writeAll(fd, "half");
                 ::_exit(0);
             });
             ::_exit(1);
@@ -171,8 +170,8 @@ TEST(ReplaceFile, TemporariesOfKilledRunsGoAndThoseOfLivingRunsStay) {
     ASSERT_EQ(::pipe(release), 0);
     const pid_t writer = ::fork();
     if (writer == 0) {
-        const bool ok = os::replaceFile(scratch.path() / "Otro.txt", [&](const fs::path& t) {
-            ostest::ScratchFolder::writeTo(t, "el otro");
+        const bool ok = os::replaceFileThrough(scratch.path() / "Otro.txt", [&](int fd) {
+            os::writeAll(fd, "el otro");
             char c = 0;
             return ::write(started[1], "s", 1) == 1 && ::read(release[0], &c, 1) == 1;
         });
