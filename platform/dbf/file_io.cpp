@@ -25,6 +25,9 @@ namespace {
 
 FaultLayer* gFaults = nullptr;
 
+// Tries at a lock another holds, before sleeping until it is let go.
+constexpr int kLockSpins = 40;
+
 // The byte ranges this process holds locked, by file and by the descriptor holding them.
 struct HeldRange {
     uint64_t dev;
@@ -352,7 +355,13 @@ bool File::lockRange(uint64_t offset, uint64_t length, bool wait, bool exclusive
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
-    while (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+    // The locks waited for (the index's, the memo's, appends') are held for a few writes: a
+    // holder on another processor lets go sooner than a sleeper wakes to take the lock.
+    static const int spins = ::sysconf(_SC_NPROCESSORS_ONLN) > 1 ? kLockSpins : 0;
+    bool got = false;
+    for (int i = 0; wait && !got && i < spins; ++i)
+        got = ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+    while (!got && ::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR) return false;
     }
     gHeld.push_back({dev_, ino_, fd_, offset, length, exclusive});
