@@ -20,11 +20,11 @@
 # written a random number of its steps (SEED seeds the choice). Each writer reports every step
 # written, so a killed one's appends and increments are known but for its step in flight, which
 # may or may not have landed; the survivors' must match exactly. A record left blank by an
-# append cut short stands, its blank keys in the tags, as our own fork test expects. Harbour
-# writes a record before its keys, and a new one blank with its keys to come at its commit: its
-# step in flight may leave that record's keys behind, so that record alone is left out of the
-# tags' comparison, for the checks of both engines, dbfcheck and the readers' seeks. Ours is
-# given no such leave.
+# append cut short stands; ours gets its blank keys from the next append of ours after it, as
+# our own fork test expects. Harbour writes a record before its keys, and a new one blank with
+# its keys to come at its commit: its step in flight may leave that record's keys behind, so
+# that record alone is left out of the tags' comparison, for the checks of both engines,
+# dbfcheck and the readers' seeks. Ours is given no such leave.
 # --plain: the shared run alone, on a table without an index (the DBF and its memo): FoxPro's
 # lock scheme puts the locks elsewhere then, and both engines must agree on where. The seeks
 # become reads by record number, each record's memo checked against it.

@@ -143,6 +143,12 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
     std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
 }
 
+void TableFile::readUnsettled(uint32_t first, uint32_t count, char* out) {
+    const size_t len = recordLength() * count;
+    const size_t got = file_.readAt(recordOffset(first), out, len);
+    std::memset(out + got, ' ', len - got);
+}
+
 // Another program rewriting the record while it is read here may leave half its old bytes and
 // half its new ones in what is read: the system does not keep a read from meeting a write of
 // the same bytes. The record is read again until two reads agree; a record that never settles

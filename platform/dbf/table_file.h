@@ -46,6 +46,9 @@ class TableFile {
     // reads after this one, read with it in as few system calls as the system allows and kept
     // till then (exclusive use only: a shared table keeps no record between calls).
     void readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next = {});
+    // Records first .. first + count - 1 of a shared table in one read, which another
+    // program's write in flight may leave half old and half new (see readSettled()).
+    void readUnsettled(uint32_t first, uint32_t count, char* out);
     // Room for the numbers of the records a walk comes to after recNo, for readRecord() to
     // read with it; empty when it would take none (recNo is kept already, or the table is
     // shared). A few at first, twice as many each time the walk has used up those read before:

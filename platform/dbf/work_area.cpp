@@ -58,6 +58,7 @@ void WorkArea::open(const fs::path& path, std::optional<bool> shared, bool readO
     readOnly_ = readOnly;
     try {
         openFiles(std::move(f));
+        mendAtOpen();
     } catch (...) {
         table_.reset();
         memo_.close();
@@ -85,6 +86,22 @@ void WorkArea::openFiles(File file) {
         memo_.setShared(shared_);
     }
     openIndex();
+}
+
+// The last append of a program killed before its commit is mended by the next program that
+// opens the table to write; the open itself needs none of it, so what stops the mend (a
+// damaged index) is left for the first use of the index to report.
+void WorkArea::mendAtOpen() {
+    if (!shared_ || readOnly_) return;
+    try {
+        const std::vector<uint32_t> found = cutShortAppendsBefore(table_->recordCount() + 1);
+        if (found.empty()) return;
+        IndexLock lock(*this, true);
+        mendCutShortAppends(found);
+        lock.done();
+    } catch (const rt::RuntimeError&) {
+    } catch (const IndexError&) {
+    }
 }
 
 void WorkArea::openIndex() {

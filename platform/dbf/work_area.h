@@ -287,7 +287,14 @@ class WorkArea : public rt::expr::Scope {
     // Releases the record locks but `keep`'s.
     void releaseRecordLocks(uint32_t keep = 0);
     [[noreturn]] void refuseAppend() const;
-    bool appendCutShort(uint32_t recNo);
+    // Appends of programs killed before their commit stand blank and in no tag. The blank
+    // records just before `end` that nobody held a moment ago are looked for before the index's
+    // lock, so that it is held no longer for them; under its write lock, each that is still
+    // blank, in no tag and held by nobody gets its keys.
+    std::vector<uint32_t> cutShortAppendsBefore(uint32_t end);
+    void mendCutShortAppends(const std::vector<uint32_t>& found);
+    bool heldByAnother(uint32_t recNo);
+    void mendAtOpen();
 
     // Maintenance.
     // The header of the open table as the file holds it.
@@ -330,6 +337,8 @@ class WorkArea : public rt::expr::Scope {
     bool found_ = false;
     bool dirty_ = false;
     bool tagSynced_ = false;
+    // Shared tables: the record this area appended whose keys its first write brings (0: none).
+    uint32_t keylessAppend_ = 0;
     // Shared tables: the entry of walkTag_ a walk came to the current record by.
     const IndexTag* walkTag_ = nullptr;
     IndexEntry walkEntry_;

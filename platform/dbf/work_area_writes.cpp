@@ -2,6 +2,7 @@
 // keys, appending, deleting and committing, and record locks of shared tables.
 #include "platform/dbf/work_area.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -9,6 +10,14 @@
 #include "platform/runtime/error.h"
 
 namespace dbf {
+
+namespace {
+
+// How far back before its own an append looks for appends killed before their keys were in.
+constexpr size_t kMendRecords = 16;
+constexpr size_t kMendBytes = 16384;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The index's lock
@@ -74,15 +83,20 @@ void WorkArea::flushRecord() {
         WorkArea* w;
         ~Release() { w->releaseWriteLock(); }
     } release{this};
+    // The first write of a shared append brings its keys.
+    const bool appended = std::exchange(keylessAppend_, 0) == recNo_;
     // A shared change that moves no key leaves the index, and its lock, alone.
-    if (shared_ && !keysMove()) {
+    if (shared_ && !appended && !keysMove()) {
         oldKeys_.clear();
         table_->writeRecord(recNo_, record_.data());
         return;
     }
     // The keys change first, in memory: an index that refuses them (damaged, or locked by
     // another open) leaves the record as it was on the disk, so the change can be made again.
+    const std::vector<uint32_t> cutShort =
+        appended ? cutShortAppendsBefore(recNo_) : std::vector<uint32_t>{};
     IndexLock lock(*this, true);
+    mendCutShortAppends(cutShort);
     updateIndexes();
     if (shared_ && index_) index_->applyPending();
     table_->writeRecord(recNo_, record_.data());
@@ -146,35 +160,67 @@ void WorkArea::append() {
     eof_ = bof_ = found_ = false;
     tagSynced_ = false;
     oldKeys_.assign(orders_.size(), std::nullopt);
-    if (!shared_) {
-        dirty_ = true;
-        return;
-    }
-    // Others see the new record at once: its blank keys go into the tags with it, so no
-    // reader (nor a check) ever finds a record the tags do not hold. The record itself is
-    // written already. So are those of an append cut short before its keys: the one before,
-    // still blank, gets them now.
-    IndexLock lock(*this, true);
-    if (r > 1 && appendCutShort(r - 1))
-        for (auto& o : orders_)
-            if (const std::optional<std::string> key = keyOf(*o, false);
-                key && !o->tag->locate(*key, r - 1))
-                o->tag->insert(*key, r - 1);
-    updateIndexes();
-    if (index_) index_->applyPending();
-    lock.done();
+    // The new record's keys go into the tags with its first write (its commit, as a rule), in
+    // one turn of the index's lock: others meanwhile see it blank and in no tag, as other
+    // engines leave theirs. One whose program is killed before that stays so until the next
+    // append of this engine, or its next shared open, mends it.
+    dirty_ = true;
+    if (shared_) keylessAppend_ = r;
 }
 
-// A blank record that nobody holds was appended by a program that may have died before it
-// wrote its keys (a live one holds its new record until its keys are in).
-bool WorkArea::appendCutShort(uint32_t recNo) {
-    std::string bytes(blankRecord_.size(), '\0');
-    table_->readRecord(recNo, bytes.data());
-    if (bytes != blankRecord_) return false;
-    if (fileLocked_) return true;
-    if (!table_->lockRecord(recNo)) return false;
+// A live program holds the record it appended until its keys are in. (A lock tried and let go
+// on a record this area holds would let go of its own.)
+bool WorkArea::heldByAnother(uint32_t recNo) {
+    if (fileLocked_ || locks_.count(recNo)) return false;
+    if (!table_->lockRecord(recNo)) return true;
     table_->unlockRecord(recNo);
-    return true;
+    return false;
+}
+
+std::vector<uint32_t> WorkArea::cutShortAppendsBefore(uint32_t end) {
+    std::vector<uint32_t> found;
+    if (orders_.empty() || end <= 1) return found;
+    // Appends killed further back have had appends since, each of which looked.
+    const size_t len = blankRecord_.size();
+    const uint32_t reach = uint32_t(std::clamp<size_t>(kMendBytes / len, 1, kMendRecords));
+    const uint32_t first = end > reach ? end - reach : 1;
+    std::string records((end - first) * len, '\0');
+    table_->readUnsettled(first, end - first, records.data());
+    for (uint32_t r = first; r < end; ++r)
+        if (records.compare(size_t{r - first} * len, len, blankRecord_) == 0 && !locks_.count(r) &&
+            !heldByAnother(r))
+            found.push_back(r);
+    return found;
+}
+
+void WorkArea::mendCutShortAppends(const std::vector<uint32_t>& found) {
+    std::vector<std::optional<std::string>> blankKeys;
+    std::string bytes(blankRecord_.size(), '\0');
+    for (const uint32_t r : found) {
+        // A read that meets a write in flight shows each byte old or new: all blank, it is a
+        // version the record had.
+        table_->readUnsettled(r, 1, bytes.data());
+        if (bytes != blankRecord_) continue;
+        if (blankKeys.empty()) {
+            // keyOf() reads the current record, which is this area's own change.
+            struct Restore {
+                WorkArea* w;
+                std::string held;
+                ~Restore() { w->record_ = std::move(held); }
+            } restore{this, std::exchange(record_, blankRecord_)};
+            for (auto& o : orders_)
+                blankKeys.push_back(keyOf(*o, false));
+        }
+        bool keyless = false;
+        for (size_t i = 0; i < orders_.size(); ++i)
+            keyless = keyless || (blankKeys[i] && !orders_[i]->tag->locate(*blankKeys[i], r));
+        if (!keyless || heldByAnother(r)) continue;
+        for (size_t i = 0; i < orders_.size(); ++i)
+            if (blankKeys[i] && !orders_[i]->tag->locate(*blankKeys[i], r))
+                orders_[i]->tag->insert(*blankKeys[i], r);
+        tagSynced_ = false;
+        walkTag_ = nullptr;
+    }
 }
 
 void WorkArea::refuseAppend() const {

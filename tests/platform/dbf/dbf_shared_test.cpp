@@ -362,7 +362,91 @@ TEST_F(SharedTableTest, AWriterKilledHalfwayLeavesTheOthersGoingAndTheFilesSound
             EXPECT_EQ(exitStatus(children[i]), 0);
         for (int fd : {report[0], report[1], resume[0], resume[1]})
             close(fd);
+        // An append cut short before its commit stands blank in no tag until an append after
+        // it mends it, or, when the others appended nothing more, the next open to write.
+        WorkArea next;
+        next.open(table, true);
+        next.close();
         checkTable(expected(kCycles, killAt));
+    }
+}
+
+// An append whose program is killed before its commit leaves its record blank and in no tag:
+// an append of another within reach after it, or the next open to write, gives it its keys. A
+// read-only open writes nothing, and the record of a program still alive is left to that
+// program's own commit, however many others append meanwhile.
+TEST_F(SharedTableTest, AnAppendKilledBeforeItsCommitIsMendedLaterAndALiveOneIsLeftToItsOwner) {
+    enum class Then { Append, Open, ReadOnlyOpen, Lives };
+    const struct {
+        const char* what;
+        int later;  // appends of another between its append and its end
+        Then then;
+    } cases[] = {
+        {"killed, 3 appends since, then another", 3, Then::Append},
+        {"killed, 15 appends since (the last within reach), then another", 15, Then::Append},
+        {"killed last, then an open to write", 0, Then::Open},
+        {"killed, then a read-only open", 2, Then::ReadOnlyOpen},
+        {"alive through 15 appends of another, then its commit", 15, Then::Lives},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        int appended[2], go[2];
+        ASSERT_EQ(pipe(appended), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t child = spawn([&] {
+            WorkArea w;
+            w.open(table, true);
+            w.append();
+            (void)!write(appended[1], "a", 1);
+            char x;
+            (void)!read(go[0], &x, 1);
+            w.fieldPut("NAME", "LIVE");
+            w.commit();
+            w.close();
+        });
+        char x;
+        ASSERT_EQ(read(appended[0], &x, 1), 1);
+        {
+            WorkArea other;
+            other.open(table, true);
+            for (int i = 0; i < c.later; ++i) {
+                other.append();
+                other.fieldPut("NAME", "LATER " + std::to_string(i));
+                other.commit();
+                other.unlock();
+            }
+        }
+        if (c.then == Then::Lives) {
+            (void)!write(go[1], "g", 1);
+            EXPECT_EQ(exitStatus(child), 0);
+        } else {
+            kill(child, SIGKILL);
+            EXPECT_EQ(exitStatus(child), -1);
+        }
+        for (int fd : {appended[0], appended[1], go[0], go[1]})
+            close(fd);
+        const std::string index = readBytes(file("SHARED.CDX"));
+        WorkArea w;
+        w.open(table, true, c.then == Then::ReadOnlyOpen);
+        if (c.then == Then::Append) {
+            w.append();
+            w.fieldPut("NAME", "NEXT");
+            w.commit();
+        }
+        w.close();
+        if (c.then == Then::ReadOnlyOpen) {
+            EXPECT_EQ(readBytes(file("SHARED.CDX")), index);
+            EXPECT_NE(testing::dbfcheckProblems(table), "");
+            continue;
+        }
+        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+        w.open(table, true, true);
+        for (int order = 1; order <= w.orderCount(); ++order) {
+            w.setOrder(order);
+            EXPECT_EQ(w.keyCount(), w.lastRec()) << w.orderName(order);
+        }
     }
 }
 
