@@ -227,6 +227,8 @@ class WorkArea : public rt::expr::Scope {
 
     // Fields.
     const FieldLayout& field(int pos, const char* operation) const;
+    // fieldPos() of a field that must be there: refused, naming `operation`, when it is not.
+    int namedField(std::string_view name, const char* operation) const;
     std::string_view fieldBytes(const FieldLayout& f) const;
 
     // Navigation.

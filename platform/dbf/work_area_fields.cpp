@@ -88,10 +88,14 @@ std::string WorkArea::fieldText(int pos) const {
     return std::string(fieldBytes(field(pos, "FIELDGET")));
 }
 
+int WorkArea::namedField(std::string_view name, const char* operation) const {
+    const int pos = fieldPos(name);
+    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), operation, path_);
+    return pos;
+}
+
 rt::Value WorkArea::fieldGet(std::string_view name) const {
-    int pos = fieldPos(name);
-    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDGET", path_);
-    return fieldGet(pos);
+    return fieldGet(namedField(name, "FIELDGET"));
 }
 
 void WorkArea::fieldPut(int pos, const rt::Value& value) {
@@ -123,16 +127,12 @@ void WorkArea::fieldPut(int pos, const rt::Value& value) {
 }
 
 void WorkArea::fieldPut(std::string_view name, const rt::Value& value) {
-    int pos = fieldPos(name);
-    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
-    fieldPut(pos, value);
+    fieldPut(namedField(name, "FIELDPUT"), value);
 }
 
 void WorkArea::fieldPut(std::string_view name, double number, int decimals) {
     requireWritable("FIELDPUT");
-    const int pos = fieldPos(name);
-    if (pos == 0) raise(kGenArgument, "no field " + std::string(name), "FIELDPUT", path_);
-    FieldLayout f = field(pos, "FIELDPUT");
+    FieldLayout f = field(namedField(name, "FIELDPUT"), "FIELDPUT");
     if (f.def.type != 'N' && f.def.type != 'F')
         raise(kGenDataType, "field " + f.def.name + " is not numeric", "FIELDPUT", path_);
     if (eof_) return;
