@@ -1,5 +1,6 @@
 #include "platform/os/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -301,15 +302,20 @@ constexpr std::string_view kTemporaryPrefix = ".~";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr size_t kTemporaryRandom = 6;  // letters and digits
 
-bool isTemporaryName(std::string_view name) {
-    const size_t random = kTemporaryPrefix.size();
-    if (name.size() != random + kTemporaryRandom + kTemporarySuffix.size() ||
-        name.substr(0, random) != kTemporaryPrefix ||
-        name.substr(random + kTemporaryRandom) != kTemporarySuffix)
+// True when `name` is `prefix`, kTemporaryRandom letters and digits, then `suffix`: the form of
+// the temporaries and of mkdtemp's folders.
+bool isRandomName(std::string_view name, std::string_view prefix, std::string_view suffix = {}) {
+    const size_t random = prefix.size();
+    if (name.size() != random + kTemporaryRandom + suffix.size() ||
+        name.substr(0, random) != prefix || name.substr(random + kTemporaryRandom) != suffix)
         return false;
     const std::string_view middle = name.substr(random, kTemporaryRandom);
     return std::all_of(middle.begin(), middle.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool isTemporaryName(std::string_view name) {
+    return isRandomName(name, kTemporaryPrefix, kTemporarySuffix);
 }
 
 // The lock that tells a living run's temporary from an abandoned one: a byte far past any
@@ -494,6 +500,100 @@ bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink at
             return copied;
         },
         atLink);
+}
+
+namespace {
+
+// Empties the folder open at `dir` through the descriptor: what is inside is removed by its name
+// in the folder, a link as a link, never followed. True when nothing is left.
+bool emptyFolder(int dir) {
+    // A descriptor of its own to read the folder through (closedir closes it).
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0) ::close(listing);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            const int inner =
+                ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const bool innerEmptied = inner >= 0 && emptyFolder(inner);
+            if (inner >= 0) ::close(inner);
+            emptied = innerEmptied && ::unlinkat(dir, entry->d_name, AT_REMOVEDIR) == 0 && emptied;
+        } else {
+            emptied = ::unlinkat(dir, entry->d_name, 0) == 0 && emptied;
+        }
+    }
+    ::closedir(entries);
+    return emptied;
+}
+
+// Removes the folder open at `dir`, with everything in it, from `path`, while that still names it.
+void removeFolder(int dir, const fs::path& path) {
+    if (emptyFolder(dir) && sameFile(dir, path)) ::rmdir(path.c_str());
+}
+
+// A private folder whose run died (a kill, a power cut) is no one's: its lock went with its run,
+// while a living run holds the lock on its own until it removes it. Only this user's folders
+// of the form and permissions mkdtemp gives under `prefix` go, checked and locked through a
+// descriptor of the folder itself: nothing others plant in the temporary folder (a link, a
+// folder of theirs or with other permissions) is followed or removed.
+void removeAbandonedFolders(const fs::path& temporary, const std::string& prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path entry = it->path();
+        if (!isRandomName(entry.filename().string(), prefix)) continue;
+        const int fd = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 07777) == S_IRWXU && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeFolder(fd, entry);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+PrivateFolder::PrivateFolder(const std::string& prefix) {
+    std::error_code ec;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    if (ec) return;
+    removeAbandonedFolders(temporary, prefix);
+    // Another run's sweep may take the new folder for abandoned before it is locked: then it is
+    // made anew.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = (temporary / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(name.data())) return;
+        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            ::rmdir(name.c_str());
+            continue;
+        }
+        // A file system that takes no such lock keeps every sweep from taking it too.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (sameFile(fd, name)) {
+            fd_ = fd;
+            path_ = name;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+PrivateFolder::~PrivateFolder() {
+    const int error = errno;
+    if (fd_ >= 0) {
+        removeFolder(fd_, path_);
+        ::close(fd_);
+    }
+    errno = error;
 }
 
 bool replaceFileBuiltApart(const fs::path& file, const std::string& name,
