@@ -1,6 +1,7 @@
 #include "platform/dbf/file_io.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ namespace {
 FaultLayer* gFaults = nullptr;
 
 // Tries at a lock another holds, before sleeping until it is let go.
-constexpr int kLockSpins = 40;
+constexpr int kLockSpins = 250;
 
 // The byte ranges this process holds locked, by file and by the descriptor holding them.
 struct HeldRange {
@@ -356,11 +357,14 @@ bool File::lockRange(uint64_t offset, uint64_t length, bool wait, bool exclusive
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
     // The locks waited for (the index's, the memo's, appends') are held for a few writes: a
-    // holder on another processor lets go sooner than a sleeper wakes to take the lock.
-    static const int spins = ::sysconf(_SC_NPROCESSORS_ONLN) > 1 ? kLockSpins : 0;
+    // holder on another processor lets go sooner than a sleeper wakes to take the lock. Each
+    // try that fails gives the processor to whoever waits for it, the holder among them when
+    // the processes outnumber the processors.
     bool got = false;
-    for (int i = 0; wait && !got && i < spins; ++i)
+    for (int i = 0; wait && !got && i < kLockSpins; ++i) {
         got = ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+        if (!got) ::sched_yield();
+    }
     while (!got && ::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR) return false;
     }
