@@ -21,6 +21,8 @@ namespace dbf {
 
 // Generic codes of the run-time error object for table errors.
 enum GenCode : int {
+    // A call the table cannot take: no table open, a field it lacks, a bad expression or tag.
+    kGenArgument = 1,
     kGenCreate = 20,
     kGenOpen = 21,
     kGenRead = 18,

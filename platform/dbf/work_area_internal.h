@@ -9,8 +9,6 @@
 
 namespace dbf {
 
-constexpr int kGenArgument = 1;
-
 inline std::string upperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) {

@@ -188,8 +188,23 @@ TEST_F(WorkAreaTest, WrongValueTypeIsAnErrorAndWritesNothing) {
         EXPECT_EQ(e.info().genCode, kGenDataType);
         EXPECT_NE(e.info().description.find("IMPORTE"), std::string::npos);
     }
-    EXPECT_THROW(w.fieldPut("NOEXISTE", 1), rt::RuntimeError);
     EXPECT_THROW(w.fieldPut(99, 1), rt::RuntimeError);
+    // A name the table lacks is refused by each call that takes a name, naming the call.
+    const std::pair<const char*, std::function<void()>> byName[] = {
+        {"FIELDGET", [&] { w.fieldGet("NOEXISTE"); }},
+        {"FIELDPUT", [&] { w.fieldPut("NOEXISTE", rt::Value(1.0)); }},
+        {"FIELDPUT", [&] { w.fieldPut("NOEXISTE", 1.005, 2); }},
+    };
+    for (const auto& [operation, call] : byName) {
+        try {
+            call();
+            ADD_FAILURE() << operation << " took a field the table lacks";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().genCode, kGenArgument) << operation;
+            EXPECT_EQ(e.info().operation, operation);
+            EXPECT_NE(e.info().description.find("NOEXISTE"), std::string::npos) << operation;
+        }
+    }
     EXPECT_EQ(w.fieldGet("IMPORTE").asNumber(), 0);
 }
 
