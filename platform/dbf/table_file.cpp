@@ -112,14 +112,19 @@ void TableFile::refreshCount() {
     dropAhead();
 }
 
-void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next) {
+void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next, bool held) {
     const size_t len = recordLength();
     if (recNo > diskCount_) {
         std::memcpy(out, pending_.data() + (recNo - diskCount_ - 1) * len, len);
         return;
     }
     if (shared_) {
-        readSettled(recNo, out);
+        if (held) {
+            const size_t got = file_.readAt(recordOffset(recNo), out, len);
+            std::memset(out + got, ' ', len - got);
+        } else {
+            readSettled(recNo, out);
+        }
         return;
     }
     // One the walk meant to read ahead and the system could not is read alone, and the walk

@@ -44,8 +44,10 @@ class TableFile {
     // REQUIRES: 1 <= recNo <= recordCount(); out holds recordLength() bytes. A record cut
     // short by the end of the file reads as blanks past the end. `next`: the records a walk
     // reads after this one, read with it in as few system calls as the system allows and kept
-    // till then (exclusive use only: a shared table keeps no record between calls).
-    void readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next = {});
+    // till then (exclusive use only: a shared table keeps no record between calls). `held`: the
+    // caller holds the record's lock, so no other program writes it while it is read.
+    void readRecord(uint32_t recNo, char* out, std::span<const uint32_t> next = {},
+                    bool held = false);
     // Records first .. first + count - 1 of a shared table in one read, which another
     // program's write in flight may leave half old and half new (see readSettled()).
     void readUnsettled(uint32_t first, uint32_t count, char* out);

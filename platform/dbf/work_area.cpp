@@ -94,10 +94,10 @@ void WorkArea::openFiles(File file) {
 void WorkArea::mendAtOpen() {
     if (!shared_ || readOnly_) return;
     try {
-        const std::vector<uint32_t> found = cutShortAppendsBefore(table_->recordCount() + 1);
-        if (found.empty()) return;
+        const CutShort cutShort = cutShortAppendsBefore(table_->recordCount() + 1);
+        if (cutShort.found.empty()) return;
         IndexLock lock(*this, true);
-        mendCutShortAppends(found);
+        mendCutShortAppends(cutShort.found);
         lock.done();
     } catch (const rt::RuntimeError&) {
     } catch (const IndexError&) {
@@ -146,6 +146,7 @@ void WorkArea::close() {
             w->recNo_ = 0;
             w->eof_ = w->bof_ = true;
             w->found_ = false;
+            w->settledBefore_ = 0;
         }
     } reset{this};
     flushRecord();

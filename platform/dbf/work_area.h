@@ -293,8 +293,15 @@ class WorkArea : public rt::expr::Scope {
     // records just before `end` that nobody held a moment ago are looked for before the index's
     // lock, so that it is held no longer for them; under its write lock, each that is still
     // blank, in no tag and held by nobody gets its keys.
-    std::vector<uint32_t> cutShortAppendsBefore(uint32_t end);
-    void mendCutShortAppends(const std::vector<uint32_t>& found);
+    // Blank records before `end` that nobody holds (`found`), and whether one was held (`held`:
+    // by a live program, whose keys are still to come, or by this area).
+    struct CutShort {
+        std::vector<uint32_t> found;
+        bool held = false;
+    };
+    CutShort cutShortAppendsBefore(uint32_t end);
+    // True when a record found is held by another by now, its keys left to it.
+    bool mendCutShortAppends(const std::vector<uint32_t>& found);
     bool heldByAnother(uint32_t recNo);
     void mendAtOpen();
 
@@ -341,6 +348,10 @@ class WorkArea : public rt::expr::Scope {
     bool tagSynced_ = false;
     // Shared tables: the record this area appended whose keys its first write brings (0: none).
     uint32_t keylessAppend_ = 0;
+    // Shared tables: an append of this area given this record number finds every record within
+    // a look's reach before it settled (looked at by its last append, which left none to
+    // another, or that append's own): it need not look again (0: no such record).
+    uint32_t settledBefore_ = 0;
     // Shared tables: the entry of walkTag_ a walk came to the current record by.
     const IndexTag* walkTag_ = nullptr;
     IndexEntry walkEntry_;

@@ -50,7 +50,7 @@ void WorkArea::readRecord() const {
                 next = room.first(o->tag->upcoming(walkForward_, room.data(), room.size()));
         }
     }
-    table_->readRecord(recNo_, record_.data(), next);
+    table_->readRecord(recNo_, record_.data(), next, isLocked(recNo_));
     if (!table_->holdsAhead()) giveBackLoan();
     unread_ = false;
 }

@@ -27,6 +27,7 @@ void WorkArea::loadOrders() {
     giveBackLoan();  // the index may be another now, or its tags rebuilt
     const std::string activeName = active_ > 0 ? orderName(active_) : std::string();
     orders_.clear();
+    settledBefore_ = 0;  // what was settled is so in the tags it was looked for in
     if (!index_) return;
     index_->setShared(shared_);
     for (IndexTag* tag : index_->tags()) {

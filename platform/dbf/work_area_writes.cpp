@@ -93,14 +93,17 @@ void WorkArea::flushRecord() {
     }
     // The keys change first, in memory: an index that refuses them (damaged, or locked by
     // another open) leaves the record as it was on the disk, so the change can be made again.
-    const std::vector<uint32_t> cutShort =
-        appended ? cutShortAppendsBefore(recNo_) : std::vector<uint32_t>{};
+    const CutShort cutShort = appended ? cutShortAppendsBefore(recNo_) : CutShort{};
     IndexLock lock(*this, true);
-    mendCutShortAppends(cutShort);
+    const bool leftHeld = mendCutShortAppends(cutShort.found);
     updateIndexes();
     if (shared_ && index_) index_->applyPending();
     table_->writeRecord(recNo_, record_.data());
     lock.done();
+    // The records before this one were looked at now, or by the last append, its neighbour:
+    // with no blank one held (its keys may still come, or never), the next append of this
+    // area's own needs no look.
+    if (appended) settledBefore_ = !orders_.empty() && !cutShort.held && !leftHeld ? recNo_ + 1 : 0;
 }
 
 bool WorkArea::keysMove() {
@@ -177,23 +180,27 @@ bool WorkArea::heldByAnother(uint32_t recNo) {
     return false;
 }
 
-std::vector<uint32_t> WorkArea::cutShortAppendsBefore(uint32_t end) {
-    std::vector<uint32_t> found;
-    if (orders_.empty() || end <= 1) return found;
+WorkArea::CutShort WorkArea::cutShortAppendsBefore(uint32_t end) {
+    CutShort cut;
+    if (orders_.empty() || end <= 1 || end == settledBefore_) return cut;
     // Appends killed further back have had appends since, each of which looked.
     const size_t len = blankRecord_.size();
     const uint32_t reach = uint32_t(std::clamp<size_t>(kMendBytes / len, 1, kMendRecords));
     const uint32_t first = end > reach ? end - reach : 1;
     std::string records((end - first) * len, '\0');
     table_->readUnsettled(first, end - first, records.data());
-    for (uint32_t r = first; r < end; ++r)
-        if (records.compare(size_t{r - first} * len, len, blankRecord_) == 0 && !locks_.count(r) &&
-            !heldByAnother(r))
-            found.push_back(r);
-    return found;
+    for (uint32_t r = first; r < end; ++r) {
+        if (records.compare(size_t{r - first} * len, len, blankRecord_) != 0) continue;
+        if (locks_.count(r) || heldByAnother(r))
+            cut.held = true;
+        else
+            cut.found.push_back(r);
+    }
+    return cut;
 }
 
-void WorkArea::mendCutShortAppends(const std::vector<uint32_t>& found) {
+bool WorkArea::mendCutShortAppends(const std::vector<uint32_t>& found) {
+    bool leftHeld = false;
     std::vector<std::optional<std::string>> blankKeys;
     std::string bytes(blankRecord_.size(), '\0');
     for (const uint32_t r : found) {
@@ -214,13 +221,18 @@ void WorkArea::mendCutShortAppends(const std::vector<uint32_t>& found) {
         bool keyless = false;
         for (size_t i = 0; i < orders_.size(); ++i)
             keyless = keyless || (blankKeys[i] && !orders_[i]->tag->locate(*blankKeys[i], r));
-        if (!keyless || heldByAnother(r)) continue;
+        if (!keyless) continue;
+        if (heldByAnother(r)) {
+            leftHeld = true;
+            continue;
+        }
         for (size_t i = 0; i < orders_.size(); ++i)
             if (blankKeys[i] && !orders_[i]->tag->locate(*blankKeys[i], r))
                 orders_[i]->tag->insert(*blankKeys[i], r);
         tagSynced_ = false;
         walkTag_ = nullptr;
     }
+    return leftHeld;
 }
 
 void WorkArea::refuseAppend() const {

@@ -450,6 +450,44 @@ TEST_F(SharedTableTest, AnAppendKilledBeforeItsCommitIsMendedLaterAndALiveOneIsL
     }
 }
 
+// A program appending in turn with one killed between its appends: its next append still looks
+// behind it and mends the killed one, as it does after anyone else's append.
+TEST_F(SharedTableTest, AnAppendKilledBetweenTwoOfAnothersIsMendedByTheSecond) {
+    WorkArea w;
+    w.open(table, true);
+    for (const char* name : {"FIRST", "SECOND"}) {
+        w.append();
+        w.fieldPut("NAME", name);
+        w.commit();
+        w.unlock();
+    }
+    int appended[2];
+    ASSERT_EQ(pipe(appended), 0);
+    const pid_t child = spawn([&] {
+        WorkArea killed;
+        killed.open(table, true);
+        killed.append();
+        (void)!write(appended[1], "a", 1);
+        pause();
+    });
+    char x;
+    ASSERT_EQ(read(appended[0], &x, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(exitStatus(child), -1);
+    close(appended[0]);
+    close(appended[1]);
+    w.append();
+    w.fieldPut("NAME", "THIRD");
+    w.commit();
+    w.close();
+    EXPECT_EQ(testing::dbfcheckProblems(table), "");
+    w.open(table, true, true);
+    for (int order = 1; order <= w.orderCount(); ++order) {
+        w.setOrder(order);
+        EXPECT_EQ(w.keyCount(), w.lastRec()) << w.orderName(order);
+    }
+}
+
 // An append killed at any of its writes, its record written and its keys not all: the next
 // append of another finds that record blank and nobody holding it, and gives it its keys, so
 // that every record stands in every tag again, as dbfcheck finds.
