@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -474,6 +476,9 @@ struct Killed {
 int check(const std::filesystem::path& table, uint32_t appends, long long increments,
           const std::vector<Killed>& killed) {
     rt::settings().deleted = false;
+    // The next program to open the table to write gives an append of ours killed last, its
+    // record left blank, its keys, as any user's program of ours would.
+    if (!killed.empty()) dbf::WorkArea().open(table, true);
     dbf::WorkArea w;
     w.open(table, false, true);
     int faults = 0;
@@ -540,10 +545,29 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
         fault("survivors' records " + std::to_string(survivors) + ", appends " +
               std::to_string(appends));
     // A killed writer's step in flight may or may not have landed; the records it changes are
-    // named, and those of Harbour's are left out of the tags' comparison: Harbour writes a
-    // record before its keys (and a new one blank, keys to come at its commit), so a kill
-    // between the two leaves them behind. Ours gets no such leave, but a record of its left
-    // blank cannot be told from Harbour's when both were appending.
+    // named and left out of the tags' comparison. Harbour writes a record before its keys (and
+    // a new one blank, keys to come at its commit), so a kill between the two leaves them
+    // behind. Ours writes the record and then its index pages: a kill between them, or between
+    // two pages, leaves the record with its keys in some tags and not others. A blank record
+    // of ours is given no leave, for the next append or open of ours mends it, but it cannot
+    // be told from Harbour's when both were appending.
+    // A blank record of ours is mended by an append of ours at most 16 records after it (each
+    // looks that far back), or by the open to write above when it is among the last 16; past
+    // that, with only Harbour's appends after it, it stays blank and in no tag. OUR_WRITERS
+    // names our writers (by default all are ours).
+    std::set<uint32_t> ours;
+    std::istringstream names(std::getenv("OUR_WRITERS") ? std::getenv("OUR_WRITERS") : "");
+    for (uint32_t w; names >> w;)
+        ours.insert(w);
+    const auto withinMend = [&](uint32_t rec) {
+        constexpr uint32_t kReach = 16;
+        if (rows.size() < rec + kReach) return true;
+        for (uint32_t q = rec + 1; q <= rec + kReach; ++q) {
+            const auto writer = uint32_t(rows[q - 1].id) / 1000000;
+            if (writer > 0 && (ours.empty() || ours.count(writer))) return true;
+        }
+        return false;
+    };
     long long least = increments, most = increments;
     uint32_t mayBeBlank = 0;
     std::vector<uint32_t> unfinished;  // record numbers
@@ -561,12 +585,12 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
         std::printf("killed %s writer %d after step %d: %zu records; in flight: %s of ID %u\n",
                     k.harbour ? "Harbour's" : "our", k.writer, k.steps, found,
                     std::array{"append", "increment", "change", "seek"}[k.steps % 4], p.target);
-        if (!k.harbour || !p.target) continue;
+        if (!p.target) continue;
         if (const auto at = recOfId.find(p.target); at != recOfId.end())
             unfinished.push_back(at->second);
-        if (appending)
-            for (const Row& r : rows)
-                if (r.id == 0 && r.name.empty()) unfinished.push_back(r.rec);
+        for (const Row& r : rows)
+            if (appending && r.id == 0 && r.name.empty() && (k.harbour || !withinMend(r.rec)))
+                unfinished.push_back(r.rec);
     }
     if (blanks > mayBeBlank)
         fault(std::to_string(blanks) + " blank records, " + std::to_string(mayBeBlank) +

@@ -20,11 +20,15 @@
 # written a random number of its steps (SEED seeds the choice). Each writer reports every step
 # written, so a killed one's appends and increments are known but for its step in flight, which
 # may or may not have landed; the survivors' must match exactly. A record left blank by an
-# append cut short stands; ours gets its blank keys from the next append of ours after it, as
-# our own fork test expects. Harbour writes a record before its keys, and a new one blank with
-# its keys to come at its commit: its step in flight may leave that record's keys behind, so
-# that record alone is left out of the tags' comparison, for the checks of both engines,
-# dbfcheck and the readers' seeks. Ours is given no such leave.
+# append cut short stands; ours gets its blank keys from the next append of ours after it, or,
+# killed last, from the next open of ours to write, which the check makes first, as our own
+# fork test expects. A writer killed while it writes its index pages leaves its step's record
+# with its keys in some tags and not in others (Harbour writes a record before its keys, ours
+# its record and then its pages), so that record alone is left out of the tags' comparison,
+# for the checks of both engines, dbfcheck and the readers' seeks. A Harbour writer killed
+# while it moves keys from one leaf to the next may lose a key beside its own (seen once in
+# about twenty runs: the fifth key after its append's was gone, in Harbour's check too); the
+# run then fails, as it should, for the index is damaged.
 # --plain: the shared run alone, on a table without an index (the DBF and its memo): FoxPro's
 # lock scheme puts the locks elsewhere then, and both engines must agree on where. The seeks
 # become reads by record number, each record's memo checked against it.
@@ -280,7 +284,8 @@ whose=
 echo "shared run ($variant): ${names[${writers[0]}]%% *} x2, ${names[${writers[3]}]%% *} x2 writers of $ops steps;" \
     "$whose$appends appends, $increments increments, $(total 4 "${writers[@]}" "${readers[@]}") seeks" \
     "${killedSpec[*]:+; killed (engine:writer:steps written) ${killedSpec[*]}}"
-"$ours" check "$table" "$appends" "$increments" "${killedSpec[@]}" >"$work/check.ours" || true
+OUR_WRITERS=$([[ -n $harbour ]] && echo 1 2) \
+    "$ours" check "$table" "$appends" "$increments" "${killedSpec[@]}" >"$work/check.ours" || true
 grep -q '^check ok' "$work/check.ours" || fail "our check: $(cat "$work/check.ours")"
 grep -q "(filler $filler," "$work/check.ours" || fail "our check: not $filler filler records"
 grep '^killed' "$work/check.ours" || true
