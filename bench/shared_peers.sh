@@ -77,6 +77,8 @@ harbourHome=${HARBOUR:-/work/harbour}
 pin=(taskset -c "${CORES:-2-7}")
 RANDOM=${SEED:-$$}
 work=$(mktemp -d -p "${WORK:-/tmp}")
+# Harbour writes its runtime errors to hb_out.log where it runs: with the run's files.
+cd "$work"
 status=0
 # The tables of a run that found a fault stay for a look.
 trap '((status == 0)) && rm -rf "$work" || echo "files kept in $work"' EXIT
