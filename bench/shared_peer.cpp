@@ -10,6 +10,8 @@
 //   shared_peer walkwork TABLE WRITER WRITERS OPS  renames, deletes and recalls its share of the
 //                                              records, and appends
 //   shared_peer walk TABLE STOPFILE          walks the name tag, deleted hidden, until STOPFILE
+//   shared_peer seek TABLE STOPFILE          seeks names the records had, deleted hidden, until
+//                                              STOPFILE
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
 // Without an index a seek is a read of the record by number. "steps": a line "step N" once
 // each step is written, so a writer killed halfway tells how far it came. A worker's last
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -352,6 +355,43 @@ int walkRead(const std::filesystem::path& table, const std::filesystem::path& st
     return bad == 0 ? 0 : 4;
 }
 
+// A seeker opened shared and read-only, deleted records hidden, beside the walks' writers: reads
+// the name of a record of the filler's at random, then seeks a name read a little earlier
+// (another may be renaming or deleting that record meanwhile), until STOPFILE exists. A record
+// found must hold the name sought, and not be deleted. Its last line: "seeks found bad"; each bad
+// seek also on a line. A line "ready" once it has the table open.
+int seekRead(const std::filesystem::path& table, const std::filesystem::path& stop) {
+    rt::settings().deleted = true;
+    dbf::WorkArea w;
+    w.open(table, true, true);
+    w.setOrder("NAME");
+    const auto records = uint32_t(w.lastRec());
+    // Not the Lcg: the low bits it gives repeat within a few draws, and the picks would keep to
+    // records of one parity (those nobody renames) for a whole run.
+    std::mt19937 rng{uint32_t(getpid())};
+    const auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+    std::array<std::string, 16> recent;
+    long seeks = 0, found = 0, bad = 0;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (seeks % 256 != 0 || !std::filesystem::exists(stop)) {
+        w.goTo(kCounters + 1 + pick(records - kCounters));
+        recent[size_t(seeks) % recent.size()] = trimmed(w.fieldGet("NAME").asString());
+        const std::string& name = recent[pick(uint32_t(recent.size()))];
+        ++seeks;
+        if (name.empty() || !w.seek(rt::Value(name))) continue;
+        ++found;
+        const std::string now = trimmed(w.fieldGet("NAME").asString());
+        if (now != name || w.deleted()) {
+            if (++bad <= 10)
+                std::printf("seek %s: record %ld holds %s%s\n", name.c_str(), long(w.recNo()),
+                            now.c_str(), w.deleted() ? ", deleted" : "");
+        }
+    }
+    std::printf("%ld %ld %ld\n", seeks, found, bad);
+    return bad == 0 ? 0 : 4;
+}
+
 // What a reader found in a record's memo, against the record's ID and name as it read them.
 // Without a lock the two may come from versions of the record a moment apart, and a memo
 // rewritten to nothing reads blank; another record's text or one not whole is a fault.
@@ -654,6 +694,7 @@ int main(int argc, char** argv) {
             return walkWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
                             std::atoi(a[4].c_str()));
         if (a.size() == 3 && a[0] == "walk") return walkRead(a[1], a[2]);
+        if (a.size() == 3 && a[0] == "seek") return seekRead(a[1], a[2]);
         if (a.size() >= 4 && a[0] == "check") {
             std::vector<Killed> killed;
             for (size_t i = 4; i < a.size(); ++i) {

@@ -2,7 +2,7 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [--kill|--plain|--memos|--walks] [ops per process, default 4000]
+#   bench/shared_peers.sh [--kill|--plain|--memos|--walks|--seeks] [ops per process, default 4000]
 #       [speed ops, default 20000] [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
 # cores every process is pinned to (default 2-7), WORK the folder the tables go in (default a new
@@ -53,6 +53,14 @@
 # to its new place (its key refresh seeks the record's new key), skipping what lies between:
 # reported, not judged. Then both checks, dbfcheck and dbfread read the files.
 #
+# --seeks: seeks while others rename records, with the walks' writers on a table like theirs of
+# 64 records, each renamed often. A seeker
+# of each engine (opened shared, read-only, deleted records hidden) reads the name of a record
+# at random and seeks a name it read a little earlier, until the writers end: a record found
+# must hold the name sought, and not be deleted. Harbour writes a record before the keys that
+# go with it, so a seek may find the record under the key it is leaving. Harbour's seeker does
+# not look again: reported, not judged. Then both checks, dbfcheck and dbfread read the files.
+#
 # The speed runs: four processes of one engine on one table (appends, locked increments,
 # seeks), then the other's on a table of its own; and one process of ours on the same work
 # alone, shared and exclusive. Wall milliseconds from the start of the first to the end of the
@@ -65,6 +73,7 @@ case ${1:-} in
 --plain) variant=plain && shift ;;
 --memos) variant=memos && shift ;;
 --walks) variant=walks && shift ;;
+--seeks) variant=seeks && shift ;;
 esac
 ops=${1:-4000}
 speedOps=${2:-20000}
@@ -193,33 +202,41 @@ if [[ $variant == memos ]]; then
     exit $status
 fi
 
-# ---- Walks --------------------------------------------------------------------------------
-if [[ $variant == walks ]]; then
-    table=$work/walks/CLIENTES.DBF
-    mkdir "$work/walks"
-    "$ours" create "$table" 2000 >/dev/null
-    launch ours walk "$table" "$work/stop"
-    walkers=($launched)
-    [[ -n $harbour ]] && launch harbour walk "$table" "$work/stop" && walkers+=($launched)
-    # The writers start once each walker knows the order of the names that stay.
-    for n in "${walkers[@]}"; do
+# ---- Walks and seeks ----------------------------------------------------------------------
+# A reader of each engine (MODE walk or seek) on a table of RECORDS filler rows, started once
+# each says it is ready, and the walks' writers; the readers' last lines "count ... bad" are
+# judged for ours, reported for Harbour's.
+besideWalkWriters() {
+    local mode=$1 records=$2 what=$3
+    table=$work/$mode/CLIENTES.DBF
+    mkdir "$work/$mode"
+    "$ours" create "$table" "$records" >/dev/null
+    launch ours "$mode" "$table" "$work/stop"
+    readers=($launched)
+    [[ -n $harbour ]] && launch harbour "$mode" "$table" "$work/stop" && readers+=($launched)
+    for n in "${readers[@]}"; do
         until grep -q '^ready' "$work/out.$n" || ! kill -0 "${pids[$n]}" 2>/dev/null; do sleep 0.05; done
     done
     engines=(${WALKWRITERS:-ours ours harbour harbour})
     launchWriters walkwork "$table"
     reap "${writers[@]}"
     touch "$work/stop"
-    judgeMisses=1 reap "${walkers[@]}"
-    echo "walks: writers ${engines[*]}, $ops steps each"
-    for n in "${walkers[@]}"; do
-        read -r walks bad < <(tail -n 1 "$work/out.$n")
-        echo "${names[$n]%% *} walker: $walks walks, $bad bad"
+    judgeMisses=1 reap "${readers[@]}"
+    echo "${mode}s: writers ${engines[*]}, $ops steps each"
+    for n in "${readers[@]}"; do
+        local line
+        line=$(tail -n 1 "$work/out.$n")
+        echo "${names[$n]%% *} ${mode}er: $(printf "$what" $line)"
         [[ ${names[$n]} == harbour* ]] && continue
-        ((bad == 0)) || fail "${names[$n]%% *} walker: $(grep -v ready "$work/out.$n" | head -n 4)"
+        ((${line##* } == 0)) || fail "${names[$n]%% *} ${mode}er: $(grep -v ready "$work/out.$n" | head -n 4)"
     done
     checkFiles "$table" "$(total 1 "${writers[@]}")"
     exit $status
-fi
+}
+# The walkers start once they know the order of the names that stay; the seekers on a small
+# table, whose records are each renamed often.
+[[ $variant == walks ]] && besideWalkWriters walk 2000 '%s walks, %s bad'
+[[ $variant == seeks ]] && besideWalkWriters seek 64 '%s seeks, %s found, %s bad'
 
 # ---- The shared run ----------------------------------------------------------------------
 # Kills writer process $1 once it has reported step $2 written, a few milliseconds on, so that

@@ -59,6 +59,8 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
       nStatus := WalkWork( cTable, Int( Val( cArg1 ) ), Int( Val( cArg2 ) ), Int( Val( cArg3 ) ) )
    CASE cMode == "walk"
       nStatus := Walk( cTable, cArg1 )
+   CASE cMode == "seek"
+      nStatus := SeekNames( cTable, cArg1 )
    OTHERWISE
       OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
    ENDCASE
@@ -557,4 +559,42 @@ STATIC FUNCTION Walk( cTable, cStop )
    ENDDO
    dbCloseArea()
    OutStd( hb_ntos( nWalks ) + " " + hb_ntos( nBad ) + hb_eol() )
+   RETURN iif( nBad == 0, 0, 4 )
+
+/* As shared_peer's seek: reads the name of a record of the filler's at random, then seeks a name
+   read a little earlier, deleted hidden, until STOPFILE exists. A record found must hold the
+   name sought, and not be deleted. A line "ready" once it has the table open; its last line
+   "seeks found bad". */
+STATIC FUNCTION SeekNames( cTable, cStop )
+   LOCAL aRecent := Array( 16 ), nSeeks := 0, nFound := 0, nBad := 0, nRecords, cName, cNow
+
+   AFill( aRecent, "" )
+   dbUseArea( .T., "DBFCDX", cTable, "T", .T., .T. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   ordSetFocus( "NAME" )
+   Set( _SET_DELETED, .T. )
+   nRecords := LastRec()
+   OutStd( "ready" + hb_eol() )
+   DO WHILE nSeeks % 256 != 0 .OR. ! hb_FileExists( cStop )
+      /* Not Rand(): its low bits repeat within a few draws. */
+      dbGoto( COUNTERS + hb_randomInt( 1, nRecords - COUNTERS ) )
+      aRecent[ nSeeks % 16 + 1 ] := RTrim( FIELD->NAME )
+      cName := aRecent[ hb_randomInt( 1, 16 ) ]
+      ++nSeeks
+      IF Empty( cName ) .OR. ! dbSeek( cName )
+         LOOP
+      ENDIF
+      ++nFound
+      cNow := RTrim( FIELD->NAME )
+      IF !( cNow == cName ) .OR. Deleted()
+         IF ++nBad <= 10
+            OutStd( "seek " + cName + ": record " + hb_ntos( RecNo() ) + " holds " + cNow + ;
+               iif( Deleted(), ", deleted", "" ) + hb_eol() )
+         ENDIF
+      ENDIF
+   ENDDO
+   dbCloseArea()
+   OutStd( hb_ntos( nSeeks ) + " " + hb_ntos( nFound ) + " " + hb_ntos( nBad ) + hb_eol() )
    RETURN iif( nBad == 0, 0, 4 )

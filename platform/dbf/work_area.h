@@ -259,8 +259,10 @@ class WorkArea : public rt::expr::Scope {
     Position savePosition() const;
     void restorePosition(const Position& p);
     Order* activeOrder() const;
-    void seekIn(Order& o, const std::string& k, bool softSeek);
+    void seekIn(Order& o, const std::string& k, bool softSeek, bool passMoved);
+    bool holdsItsEntry(Order& o, bool unjudged);
     bool seekKept(Order& o, const std::string& k, bool softSeek);
+    void seekLocked(Order& o, const std::string& k, bool softSeek);
 
     // Orders and their keys.
     void loadOrders();

@@ -1,5 +1,7 @@
 #include "platform/dbf/work_area.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,15 @@
 #include "platform/runtime/settings.h"
 
 namespace dbf {
+
+namespace {
+
+// How many times a shared seek is made under the index's lock while the record found does not
+// carry its entry's key, a millisecond apart: another engine's writer takes the lock to move
+// the keys within a few of them.
+constexpr int kMovedKeyTries = 20;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Orders
@@ -271,20 +282,24 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
     Order* o = activeOrder();
     if (!o) raise(kGenNoOrder, "no order is set", "SEEK", path_);
     const std::string k = encodeKey(*o, key, true);
-    if (!shared_ || !seekKept(*o, k, softSeek)) {
-        const IndexLock lock(*this, false);
-        seekIn(*o, k, softSeek);
+    if (!shared_) {
+        seekIn(*o, k, softSeek, false);
+    } else if (!seekKept(*o, k, softSeek)) {
+        seekLocked(*o, k, softSeek);
     }
     afterMove();
     return found_;
 }
 
 // Records others appended are counted when the tag comes to them (requireInTable()).
-void WorkArea::seekIn(Order& o, const std::string& k, bool softSeek) {
+// passMoved: entries whose records no longer hold their keys are passed over.
+void WorkArea::seekIn(Order& o, const std::string& k, bool softSeek, bool passMoved) {
     IndexTag* tag = o.tag;
     uint32_t r = tag->seek(k);
     if (r == 0) r = tag->current().recNo;
     r = walkOrdered(tag, r, true);
+    while (passMoved && r != 0 && !holdsItsEntry(o, true))
+        r = walkOrdered(tag, tag->next(), true);
     bof_ = false;
     found_ = r != 0 && tag->compareKey(tag->current().key, k) == 0;
     if (r == 0 || (!found_ && !softSeek)) {
@@ -293,14 +308,27 @@ void WorkArea::seekIn(Order& o, const std::string& k, bool softSeek) {
     }
 }
 
+// Whether the record the tag stands on, read now, carries the key of the tag's entry for it;
+// `unjudged` when this engine cannot work its key out (a key expression it does not know, or
+// that fails on the record), which the tag is searched without.
+bool WorkArea::holdsItsEntry(Order& o, bool unjudged) {
+    if (!o.key) return unjudged;
+    try {
+        const std::optional<std::string> now = keyOf(o, false);
+        return now && o.tag->compareKey(o.tag->current().key, *now) == 0;
+    } catch (const rt::RuntimeError&) {
+        return unjudged;
+    }
+}
+
 // A shared table's seek goes without the index lock while the index is as it was when last
 // read. A writer at work may then have written the record it is changing (it writes it before
 // the keys that go with it), so the record found must still carry the key the tag gives it;
 // when it does not, the seek is made again under the lock, after that writer.
 bool WorkArea::seekKept(Order& o, const std::string& k, bool softSeek) {
-    if (!shared_ || !index_ || !index_->beginKeptRead()) return false;
+    if (!index_ || !index_->beginKeptRead()) return false;
     try {
-        seekIn(o, k, softSeek);
+        seekIn(o, k, softSeek, false);
     } catch (const IndexFile::NotKept&) {
         index_->endKeptRead(false);
         return false;
@@ -309,12 +337,23 @@ bool WorkArea::seekKept(Order& o, const std::string& k, bool softSeek) {
         throw;
     }
     index_->endKeptRead(true);
-    if (eof_) return true;
-    try {
-        const std::optional<std::string> now = keyOf(o, false);
-        return now && o.tag->compareKey(o.tag->current().key, *now) == 0;
-    } catch (const rt::RuntimeError&) {
-        return false;  // the locked seek meets it too, or finds another record
+    return eof_ || holdsItsEntry(o, false);  // else the locked seek judges
+}
+
+// Under the index's lock the record found is read before the lock goes, so that it is the
+// version the entry was found for whatever others write after. Other engines write a record
+// before they take the lock to change its keys: the record read may then no longer carry the
+// key it was found by. The seek is made again, that writer let in between; one that never comes
+// (its program stopped between the two) leaves that entry passed over, its record not holding
+// the key any more.
+void WorkArea::seekLocked(Order& o, const std::string& k, bool softSeek) {
+    for (int tries = 1;; ++tries) {
+        {
+            const IndexLock lock(*this, false);
+            seekIn(o, k, softSeek, tries == kMovedKeyTries);
+            if (eof_ || tries == kMovedKeyTries || holdsItsEntry(o, true)) return;
+        }
+        ::usleep(1000);
     }
 }
 
