@@ -10,6 +10,11 @@
 //   shared_peer walkwork TABLE WRITER WRITERS OPS  renames, deletes and recalls its share of the
 //                                              records, and appends
 //   shared_peer walk TABLE STOPFILE          walks the name tag, deleted hidden, until STOPFILE
+//   shared_peer hold TABLE flock|shared|exclusive STOPFILE  opens the table shared holding its
+//                                              file lock, shared, or exclusive; "held", then waits
+//   shared_peer try TABLE refused|granted|exclusive  RLOCK, a change, a memo, APPEND, FLOCK and
+//                                              an exclusive open, each refused or each granted;
+//                                              or an exclusive open alone, refused
 //   shared_peer seek TABLE STOPFILE          seeks names the records had, deleted hidden, until
 //                                              STOPFILE
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -674,6 +680,77 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
     return faults == 0 ? 0 : 1;
 }
 
+// Opens the table and holds it as asked until STOPFILE exists.
+int hold(const std::filesystem::path& table, const std::string& how,
+         const std::filesystem::path& stop) {
+    dbf::WorkArea w;
+    w.open(table, how != "exclusive");
+    if (how == "flock" && !w.flock()) throw std::runtime_error("no file lock");
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (!std::filesystem::exists(stop))
+        usleep(10000);
+    return 0;
+}
+
+// What needs a lock another holds: each refused (want "refused", with nothing of it written) or
+// each done (want "granted"); "exclusive": an exclusive open alone, refused. One line per try:
+// "what refused|granted"; status 4 when one was not as wanted. Its record is the filler's second,
+// its append writer 9's first.
+int tryLocks(const std::filesystem::path& table, const std::string& want) {
+    int wrong = 0;
+    const auto said = [&](const char* what, bool done) {
+        std::printf("%s %s\n", what, done ? "granted" : "refused");
+        wrong += done != (want == "granted");
+    };
+    const auto done = [](const std::function<void()>& f) {
+        try {
+            f();
+            return true;
+        } catch (const rt::RuntimeError& e) {
+            if (e.info().genCode != dbf::kGenLock && e.info().genCode != dbf::kGenOpen) throw;
+            return false;
+        }
+    };
+    if (want != "exclusive") {
+        dbf::WorkArea w;
+        // Refused, the shared open is refused too when the other holds the table exclusive.
+        if (!done([&] { w.open(table, true); })) {
+            said("shared open", false);
+            return wrong == 0 ? 0 : 4;
+        }
+        const uint32_t rec = kCounters + 2;
+        const std::string name = nameOf(rec, 1);
+        w.goTo(rec);
+        const bool locked = w.rlock();
+        said("rlock", locked);
+        w.unlock();
+        said("change", done([&] {
+                 w.goTo(rec);
+                 w.fieldPut("NAME", rt::Value(name));
+                 w.commit();
+             }));
+        said("memo", done([&] {
+                 w.goTo(rec);
+                 w.fieldPut("NOTES", rt::Value(memoOf(rec, name)));
+                 w.commit();
+             }));
+        w.unlock();
+        said("append", done([&] {
+                 w.append();
+                 put(w, 9 * kWriterBase + 1, nameOf(9 * kWriterBase + 1, 0));
+                 w.fieldPut("CNT", rt::Value(0.0));
+                 w.commit();
+             }));
+        w.unlock();
+        said("flock", w.flock());
+        w.close();
+    }
+    dbf::WorkArea x;
+    said("exclusive open", done([&] { x.open(table, false); }));
+    return wrong == 0 ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -695,6 +772,8 @@ int main(int argc, char** argv) {
                             std::atoi(a[4].c_str()));
         if (a.size() == 3 && a[0] == "walk") return walkRead(a[1], a[2]);
         if (a.size() == 3 && a[0] == "seek") return seekRead(a[1], a[2]);
+        if (a.size() == 4 && a[0] == "hold") return hold(a[1], a[2], a[3]);
+        if (a.size() == 3 && a[0] == "try") return tryLocks(a[1], a[2]);
         if (a.size() >= 4 && a[0] == "check") {
             std::vector<Killed> killed;
             for (size_t i = 4; i < a.size(); ++i) {

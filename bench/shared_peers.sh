@@ -2,7 +2,8 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [--kill|--plain|--memos|--walks|--seeks] [ops per process, default 4000]
+#   bench/shared_peers.sh [--kill|--plain|--memos|--walks|--seeks|--locks]
+#       [ops per process, default 4000]
 #       [speed ops, default 20000] [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
 # cores every process is pinned to (default 2-7), WORK the folder the tables go in (default a new
@@ -61,6 +62,12 @@
 # go with it, so a seek may find the record under the key it is leaving. Harbour's seeker does
 # not look again: reported, not judged. Then both checks, dbfcheck and dbfread read the files.
 #
+# --locks: one engine holds the table (shared with its file lock, shared, or exclusive) while the
+# other tries what needs it: RLOCK, a change, a memo, APPEND, FLOCK and an exclusive open (and
+# Harbour PACK and ZAP on a shared open). Each must be refused with the table, its memos and
+# its index as they were (hashed before and after), and each done once the holder lets go. Then
+# both checks, dbfcheck and dbfread read the files.
+#
 # The speed runs: four processes of one engine on one table (appends, locked increments,
 # seeks), then the other's on a table of its own; and one process of ours on the same work
 # alone, shared and exclusive. Wall milliseconds from the start of the first to the end of the
@@ -74,6 +81,7 @@ case ${1:-} in
 --memos) variant=memos && shift ;;
 --walks) variant=walks && shift ;;
 --seeks) variant=seeks && shift ;;
+--locks) variant=locks && shift ;;
 esac
 ops=${1:-4000}
 speedOps=${2:-20000}
@@ -199,6 +207,47 @@ if [[ $variant == memos ]]; then
         ((crossed + torn == 0)) || fail "${names[$n]%% *} reader: $(head -n 4 "$work/out.$n")"
     done
     checkFiles "$table" 0
+    exit $status
+fi
+
+# ---- Locks held by the other engine ---------------------------------------------------------
+if [[ $variant == locks ]]; then
+    [[ -n $harbour ]] || { echo "--locks needs Harbour"; exit 1; }
+    table=$work/locks/CLIENTES.DBF
+    mkdir "$work/locks"
+    "$ours" create "$table" 16 >/dev/null
+    files=("$table" "${table%.DBF}.FPT" "${table%.DBF}.CDX")
+    # HOLDER HOW TRIER WANT: TRIER tries while HOLDER holds the table as HOW; "-": nobody holds.
+    round=0
+    tryWhileHeld() {
+        local holder=$1 how=$2 trier=$3 want=$4 held= before
+        round=$((round + 1))
+        if [[ $holder != - ]]; then
+            launch "$holder" hold "$table" "$how" "$work/stop.$round"
+            held=$launched
+            until grep -q '^held' "$work/out.$held" || ! kill -0 "${pids[$held]}" 2>/dev/null; do sleep 0.05; done
+        fi
+        before=$(sha256sum "${files[@]}")
+        launch "$trier" try "$table" "$want"
+        reap "$launched"
+        if [[ $want != granted && $before != "$(sha256sum "${files[@]}")" ]]; then
+            fail "$trier wrote while $holder held the table ($how)"
+        fi
+        echo "$holder holding ($how), $trier: $(tr '\n' ',' <"$work/out.$launched")"
+        if [[ -n $held ]]; then
+            touch "$work/stop.$round"
+            reap "$held"
+        fi
+    }
+    tryWhileHeld harbour flock ours refused
+    tryWhileHeld - - ours granted
+    tryWhileHeld ours flock harbour refused
+    tryWhileHeld - - harbour granted
+    tryWhileHeld ours shared harbour exclusive
+    tryWhileHeld harbour shared ours exclusive
+    tryWhileHeld harbour exclusive ours refused
+    tryWhileHeld ours exclusive harbour refused
+    checkFiles "$table" 2
     exit $status
 fi
 

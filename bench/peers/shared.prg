@@ -61,6 +61,10 @@ PROCEDURE Main( cMode, cTable, cArg1, cArg2, cArg3, cArg4 )
       nStatus := Walk( cTable, cArg1 )
    CASE cMode == "seek"
       nStatus := SeekNames( cTable, cArg1 )
+   CASE cMode == "hold"
+      nStatus := Hold( cTable, cArg1, cArg2 )
+   CASE cMode == "try"
+      nStatus := TryLocks( cTable, cArg1 )
    OTHERWISE
       OutErr( "usage: shared work|read|check TABLE ..." + hb_eol() )
    ENDCASE
@@ -598,3 +602,96 @@ STATIC FUNCTION SeekNames( cTable, cStop )
    dbCloseArea()
    OutStd( hb_ntos( nSeeks ) + " " + hb_ntos( nFound ) + " " + hb_ntos( nBad ) + hb_eol() )
    RETURN iif( nBad == 0, 0, 4 )
+
+/* As shared_peer's hold: opens the table shared holding its file lock, shared, or exclusive
+   (cHow "flock", "shared", "exclusive"); "held", then waits until STOPFILE exists. */
+STATIC FUNCTION Hold( cTable, cHow, cStop )
+   dbUseArea( .T., "DBFCDX", cTable, "T", !( cHow == "exclusive" ), .F. )
+   IF NetErr()
+      RETURN 2
+   ENDIF
+   IF cHow == "flock" .AND. ! FLock()
+      RETURN 3
+   ENDIF
+   OutStd( "held" + hb_eol() )
+   DO WHILE ! hb_FileExists( cStop )
+      hb_idleSleep( 0.01 )
+   ENDDO
+   dbCloseArea()
+   RETURN 0
+
+/* As shared_peer's try: RLOCK, a change, a memo, APPEND, FLOCK and an exclusive open, each refused
+   or each granted (cWant "refused", "granted"); "exclusive": an exclusive open, PACK and ZAP
+   alone, each refused. One line per try; its record is the filler's third, its append writer
+   8's first. */
+STATIC FUNCTION TryLocks( cTable, cWant )
+   LOCAL nWrong := 0, nRec := COUNTERS + 3, cName := NameOf( COUNTERS + 3, 1 ), lDone
+   LOCAL bSaid := {| cWhat, lDone | OutStd( cWhat + iif( lDone, " granted", " refused" ) + hb_eol() ), ;
+      iif( lDone != ( cWant == "granted" ), ++nWrong, NIL ) }
+
+   IF !( cWant == "exclusive" )
+      /* Refused, the shared open is refused too when the other holds the table exclusive. */
+      dbUseArea( .T., "DBFCDX", cTable, "T", .T., .F. )
+      IF NetErr()
+         Eval( bSaid, "shared open", .F. )
+         RETURN iif( nWrong == 0, 0, 4 )
+      ENDIF
+      dbGoto( nRec )
+      lDone := dbRLock( nRec )
+      Eval( bSaid, "rlock", lDone )
+      dbUnlock()
+      /* This engine writes nothing unlocked: a change and a memo are each locked and written. */
+      dbGoto( nRec )
+      lDone := dbRLock( nRec )
+      IF lDone
+         FIELD->NAME := cName
+         dbCommit()
+         dbUnlock()
+      ENDIF
+      Eval( bSaid, "change", lDone )
+      dbGoto( nRec )
+      lDone := dbRLock( nRec )
+      IF lDone
+         FIELD->NOTES := MemoOf( nRec, cName )
+         dbCommit()
+         dbUnlock()
+      ENDIF
+      Eval( bSaid, "memo", lDone )
+      dbAppend()
+      lDone := ! NetErr()
+      IF lDone
+         Put( 8 * WRITER_BASE + 1, NameOf( 8 * WRITER_BASE + 1, 0 ) )
+         FIELD->CNT := 0
+         dbCommit()
+         dbUnlock()
+      ENDIF
+      Eval( bSaid, "append", lDone )
+      lDone := FLock()
+      dbUnlock()
+      Eval( bSaid, "flock", lDone )
+      dbCloseArea()
+   ENDIF
+   dbUseArea( .T., "DBFCDX", cTable, "X", .F., .F. )
+   lDone := ! NetErr()
+   IF lDone
+      dbCloseArea()
+   ENDIF
+   Eval( bSaid, "exclusive open", lDone )
+   IF cWant == "exclusive"
+      /* Opened shared, the table is not this engine's to pack or zap. */
+      dbUseArea( .T., "DBFCDX", cTable, "T", .T., .F. )
+      Eval( bSaid, "pack", Ran( {|| __dbPack() } ) )
+      Eval( bSaid, "zap", Ran( {|| __dbZap() } ) )
+      dbCloseArea()
+   ENDIF
+   RETURN iif( nWrong == 0, 0, 4 )
+
+/* .T. when the block ran to its end, .F. when it raised an error. */
+STATIC FUNCTION Ran( bWork )
+   LOCAL lDone := .T.
+   BEGIN SEQUENCE WITH {| e | Break( e ) }
+      Eval( bWork )
+   RECOVER
+      lDone := .F.
+   END SEQUENCE
+   RETURN lDone
