@@ -2,7 +2,7 @@
 // processes (bench/peers/shared.prg) share at the same moment, and the check of what they left.
 //   shared_peer create TABLE RECORDS [plain]  the table, its counters and RECORDS filler rows;
 //                                              "plain": no index at all
-//   shared_peer work TABLE WRITER OPS MIX [exclusive|steps]
+//   shared_peer work TABLE WRITER OPS MIX [exclusive|steps|stable]
 //   shared_peer read TABLE STOPFILE           seeks the counters until STOPFILE exists
 //   shared_peer check TABLE APPENDS INCREMENTS [ENGINE:WRITER:STEPS ...]
 //   shared_peer memos TABLE WRITER WRITERS OPS  rewrites the memos of its share of the records
@@ -15,7 +15,7 @@
 //   shared_peer try TABLE refused|granted|exclusive  RLOCK, a change, a memo, APPEND, FLOCK and
 //                                              an exclusive open, each refused or each granted;
 //                                              or an exclusive open alone, refused
-//   shared_peer seek TABLE STOPFILE          seeks names the records had, deleted hidden, until
+//   shared_peer seek TABLE STOPFILE [stable]  seeks names the records had, deleted hidden, until
 //                                              STOPFILE
 // MIX "office": append, locked increment, rename, seek; "speed": append, increment, two seeks.
 // Without an index a seek is a read of the record by number. "steps": a line "step N" once
@@ -113,10 +113,11 @@ bool tryLock(dbf::WorkArea& w) {
 }
 
 int work(const std::filesystem::path& table, int writer, int ops, bool office, bool exclusive,
-         bool steps) {
+         bool steps, bool stable) {
     const auto start = std::chrono::steady_clock::now();
     dbf::WorkArea w;
     w.open(table, !exclusive);
+    if (stable) w.setConcurrency(dbf::Concurrency::Stable);
     const bool indexed = w.orderCount() > 0;
     Lcg rng{uint64_t(writer) * 7919 + 1};
     std::vector<std::pair<uint32_t, std::string>> own;  // record number, current name
@@ -163,11 +164,23 @@ int work(const std::filesystem::path& table, int writer, int ops, bool office, b
                 break;
             }
             case 1:
-                w.goTo(1 + rng.next(kCounters));
-                if (!tryLock(w)) return 3;
+                if (stable) {
+                    // Standing on the record locks it; another holding it a moment leaves it
+                    // unlocked, and the move is made again.
+                    const uint32_t c = 1 + rng.next(kCounters);
+                    w.goTo(c);
+                    for (int i = 0; !w.isLocked(c); ++i) {
+                        if (i > 1000000) return 3;
+                        if (i > 100) usleep(50);
+                        w.goTo(c);
+                    }
+                } else {
+                    w.goTo(1 + rng.next(kCounters));
+                    if (!tryLock(w)) return 3;
+                }
                 w.fieldPut("CNT", rt::Value(w.fieldGet("CNT").asNumber() + 1));
                 w.commit();
-                w.unlock();
+                if (!stable) w.unlock();
                 ++increments;
                 break;
             case 2:
@@ -366,10 +379,11 @@ int walkRead(const std::filesystem::path& table, const std::filesystem::path& st
 // (another may be renaming or deleting that record meanwhile), until STOPFILE exists. A record
 // found must hold the name sought, and not be deleted. Its last line: "seeks found bad"; each bad
 // seek also on a line. A line "ready" once it has the table open.
-int seekRead(const std::filesystem::path& table, const std::filesystem::path& stop) {
+int seekRead(const std::filesystem::path& table, const std::filesystem::path& stop, bool stable) {
     rt::settings().deleted = true;
     dbf::WorkArea w;
-    w.open(table, true, true);
+    w.open(table, true, !stable);
+    if (stable) w.setConcurrency(dbf::Concurrency::Stable);
     w.setOrder("NAME");
     const auto records = uint32_t(w.lastRec());
     // Not the Lcg: the low bits it gives repeat within a few draws, and the picks would keep to
@@ -761,7 +775,7 @@ int main(int argc, char** argv) {
             return create(a[1], std::atoi(a[2].c_str()), !(a.size() > 3 && a[3] == "plain"));
         if (a.size() >= 5 && a[0] == "work")
             return work(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), a[4] == "office",
-                        option == "exclusive", option == "steps");
+                        option == "exclusive", option == "steps", option == "stable");
         if (a.size() == 3 && a[0] == "read") return read(a[1], a[2]);
         if (a.size() == 5 && a[0] == "memos")
             return memoWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
@@ -771,7 +785,8 @@ int main(int argc, char** argv) {
             return walkWork(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()),
                             std::atoi(a[4].c_str()));
         if (a.size() == 3 && a[0] == "walk") return walkRead(a[1], a[2]);
-        if (a.size() == 3 && a[0] == "seek") return seekRead(a[1], a[2]);
+        if (a.size() >= 3 && a[0] == "seek")
+            return seekRead(a[1], a[2], a.size() > 3 && a[3] == "stable");
         if (a.size() == 4 && a[0] == "hold") return hold(a[1], a[2], a[3]);
         if (a.size() == 3 && a[0] == "try") return tryLocks(a[1], a[2]);
         if (a.size() >= 4 && a[0] == "check") {

@@ -16,6 +16,9 @@
 # the record count equals the appends, the counters' sum the increments, every tag holds each
 # record once in the order of a sort of the data (as each engine walks it), every memo is its
 # record's; dbfcheck and Python's dbfread read the files; no process failed or missed a seek.
+# STABLE=1: our writers in the stable concurrency mode, where standing on a record locks it,
+# their increments made standing on the counter without a lock of their own; the shared run
+# alone.
 #
 # --kill: the shared run alone, with one writer of each engine killed (SIGKILL) once it has
 # written a random number of its steps (SEED seeds the choice). Each writer reports every step
@@ -60,7 +63,9 @@
 # at random and seeks a name it read a little earlier, until the writers end: a record found
 # must hold the name sought, and not be deleted. Harbour writes a record before the keys that
 # go with it, so a seek may find the record under the key it is leaving. Harbour's seeker does
-# not look again: reported, not judged. Then both checks, dbfcheck and dbfread read the files.
+# not look again: reported, not judged. STABLE=1: our seeker opened to write, in the stable
+# concurrency mode (each record it stands on locked and read again). Then both checks, dbfcheck
+# and dbfread read the files.
 #
 # --locks: one engine holds the table (shared with its file lock, shared, or exclusive) while the
 # other tries what needs it: RLOCK, a change, a memo, APPEND, FLOCK and an exclusive open (and
@@ -260,7 +265,7 @@ besideWalkWriters() {
     table=$work/$mode/CLIENTES.DBF
     mkdir "$work/$mode"
     "$ours" create "$table" "$records" >/dev/null
-    launch ours "$mode" "$table" "$work/stop"
+    launch ours "$mode" "$table" "$work/stop" ${STABLE:+stable}
     readers=($launched)
     [[ -n $harbour ]] && launch harbour "$mode" "$table" "$work/stop" && readers+=($launched)
     for n in "${readers[@]}"; do
@@ -318,7 +323,9 @@ writers=()
 for w in 1 2 3 4; do
     engine=ours
     [[ -n $harbour && $w -gt 2 ]] && engine=harbour
-    launch $engine work "$table" "$w" "$ops" office "$([[ $variant == kill ]] && echo steps)"
+    option=$([[ $variant == kill ]] && echo steps || true)
+    [[ $engine == ours && -n ${STABLE:-} && $variant != kill ]] && option=stable
+    launch $engine work "$table" "$w" "$ops" office "$option"
     writers+=($launched)
 done
 killed=() killers=() survivors=("${writers[@]}") killedSpec=()
@@ -403,7 +410,7 @@ for r in rows:
 EOF
 echo "checks: ours $(tail -1 "$work/check.ours"), Harbour $(tail -1 "$work/check.harbour" 2>/dev/null || echo -)," \
     "dbfcheck $(wc -l <"$work/dbfcheck") lines, dbfread ${records:-?} records"
-[[ $variant == office ]] || exit $status
+[[ $variant == office && -z ${STABLE:-} ]] || exit $status
 
 # ---- Speed ---------------------------------------------------------------------------------
 # One engine's processes at once on a fresh table; the wall milliseconds in $elapsed.
