@@ -16,8 +16,8 @@ namespace dbf {
 namespace {
 
 // How many times a shared seek is made under the index's lock while the record found does not
-// carry its entry's key, a millisecond apart: another engine's writer takes the lock to move
-// the keys within a few of them.
+// carry its entry's key and another holds it, a millisecond apart: another engine's writer
+// takes the lock to move the keys within a few of them.
 constexpr int kMovedKeyTries = 20;
 
 }  // namespace
@@ -292,13 +292,14 @@ bool WorkArea::seek(const rt::Value& key, bool softSeek) {
 }
 
 // Records others appended are counted when the tag comes to them (requireInTable()).
-// passMoved: entries whose records no longer hold their keys are passed over.
+// passMoved: entries whose records another is changing, and that no longer hold their keys,
+// are passed over.
 void WorkArea::seekIn(Order& o, const std::string& k, bool softSeek, bool passMoved) {
     IndexTag* tag = o.tag;
     uint32_t r = tag->seek(k);
     if (r == 0) r = tag->current().recNo;
     r = walkOrdered(tag, r, true);
-    while (passMoved && r != 0 && !holdsItsEntry(o, true))
+    while (passMoved && r != 0 && !holdsItsEntry(o, true) && heldByAnother(r))
         r = walkOrdered(tag, tag->next(), true);
     bof_ = false;
     found_ = r != 0 && tag->compareKey(tag->current().key, k) == 0;
@@ -343,15 +344,20 @@ bool WorkArea::seekKept(Order& o, const std::string& k, bool softSeek) {
 // Under the index's lock the record found is read before the lock goes, so that it is the
 // version the entry was found for whatever others write after. Other engines write a record
 // before they take the lock to change its keys: the record read may then no longer carry the
-// key it was found by. The seek is made again, that writer let in between; one that never comes
-// (its program stopped between the two) leaves that entry passed over, its record not holding
-// the key any more.
+// key it was found by while its writer still holds it. The seek is made again, that writer let
+// in between; one that never comes (its program stopped between the two) leaves that entry
+// passed over, its record not holding the key any more. A record nobody holds is stood on as
+// the index gives it: its writer is gone (killed between the two), or worked its keys out
+// otherwise than this engine, and what the tag says is all there is to go by; the caller, which
+// sees the record, judges it.
 void WorkArea::seekLocked(Order& o, const std::string& k, bool softSeek) {
     for (int tries = 1;; ++tries) {
         {
             const IndexLock lock(*this, false);
             seekIn(o, k, softSeek, tries == kMovedKeyTries);
-            if (eof_ || tries == kMovedKeyTries || holdsItsEntry(o, true)) return;
+            if (eof_ || tries == kMovedKeyTries || holdsItsEntry(o, true) ||
+                !heldByAnother(recNo_))
+                return;
         }
         ::usleep(1000);
     }
