@@ -293,10 +293,9 @@ class WorkArea : public rt::expr::Scope {
     [[noreturn]] void refuseAppend() const;
     // Appends of programs killed before their commit stand blank and in no tag. The blank
     // records just before `end` that nobody held a moment ago are looked for before the index's
-    // lock, so that it is held no longer for them; under its write lock, each that is still
-    // blank, in no tag and held by nobody gets its keys.
-    // Blank records before `end` that nobody holds (`found`), and whether one was held (`held`:
-    // by a live program, whose keys are still to come, or by this area).
+    // lock, so that it is held no longer for them (`found`; `held`: one was held, by a live
+    // program whose keys are still to come, or by this area); under its write lock, each that
+    // is still blank, in no tag and held by nobody gets its keys.
     struct CutShort {
         std::vector<uint32_t> found;
         bool held = false;
@@ -304,6 +303,7 @@ class WorkArea : public rt::expr::Scope {
     CutShort cutShortAppendsBefore(uint32_t end);
     // True when a record found is held by another by now, its keys left to it.
     bool mendCutShortAppends(const std::vector<uint32_t>& found);
+    // Whether another program, or another open in this one, holds the record's lock.
     bool heldByAnother(uint32_t recNo);
     void mendAtOpen();
 

@@ -355,8 +355,7 @@ void WorkArea::seekLocked(Order& o, const std::string& k, bool softSeek) {
         {
             const IndexLock lock(*this, false);
             seekIn(o, k, softSeek, tries == kMovedKeyTries);
-            if (eof_ || tries == kMovedKeyTries || holdsItsEntry(o, true) ||
-                !heldByAnother(recNo_))
+            if (eof_ || tries == kMovedKeyTries || holdsItsEntry(o, true) || !heldByAnother(recNo_))
                 return;
         }
         ::usleep(1000);
