@@ -17,19 +17,13 @@ work=$(mktemp -d -p "${WORK:-/tmp}")
 trap 'rm -rf "$work"' EXIT
 
 [[ -x $ours ]] || { echo "build $ours first" >&2; exit 1; }
-harbour=
-if [[ -x $harbourHome/bin/hbmk2 ]]; then
-    harbour=$work/office
-    (cd "$work" && "$harbourHome/bin/hbmk2" -q -gtcgi -o"$harbour" "$root/bench/peers/office.prg" \
-        >"$work/hbmk2.log" 2>&1) || { cat "$work/hbmk2.log" >&2; exit 1; }
-else
-    echo "Harbour absent ($harbourHome/bin/hbmk2): our engine alone"
-fi
+. "$root/bench/peers/harbour.sh"
+harbourPeer office.prg "$work/office"
 
 # dbf_bench's own scratch folder goes under TMPDIR.
 oursMs=$(cd "$work" && TMPDIR=$work "${pin[@]}" "$ours" --benchmark_filter=OfficeWork \
-    --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true 2>/dev/null |
-    awk '$1 ~ /_mean$/ { print $1, $2 }')
+    --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=$((rounds > 1)) \
+    2>/dev/null | awk '$1 ~ /^BM_/ && ($1 ~ /_mean$/ || '"$rounds"' == 1) { print $1, $2 }')
 exclusive=$(awk '$1 ~ /OfficeWork\/0/ { print $2 }' <<<"$oursMs")
 shared=$(awk '$1 ~ /OfficeWork\/1/ { print $2 }' <<<"$oursMs")
 printf '%-10s %14s %10s %8s\n' engine "exclusive ms" "shared ms" ratio

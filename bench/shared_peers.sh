@@ -106,14 +106,8 @@ status=0
 trap '((status == 0)) && rm -rf "$work" || echo "files kept in $work"' EXIT
 
 [[ -x $ours && -x $dbfcheck ]] || { echo "build $ours and $dbfcheck first" >&2; exit 1; }
-harbour=
-if [[ -x $harbourHome/bin/hbmk2 ]]; then
-    harbour=$work/shared
-    (cd "$work" && "$harbourHome/bin/hbmk2" -q -gtcgi -o"$harbour" "$root/bench/peers/shared.prg" \
-        >"$work/hbmk2.log" 2>&1) || { cat "$work/hbmk2.log" >&2; exit 1; }
-else
-    echo "Harbour absent ($harbourHome/bin/hbmk2): our engine alone"
-fi
+. "$root/bench/peers/harbour.sh"
+harbourPeer shared.prg "$work/shared"
 
 fail() { echo "FAULT: $*"; status=1; }
 
