@@ -119,12 +119,10 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
         return;
     }
     if (shared_) {
-        if (held) {
-            const size_t got = file_.readAt(recordOffset(recNo), out, len);
-            std::memset(out + got, ' ', len - got);
-        } else {
+        if (held)
+            readUnsettled(recNo, 1, out);  // no other program writes it meanwhile
+        else
             readSettled(recNo, out);
-        }
         return;
     }
     // One the walk meant to read ahead and the system could not is read alone, and the walk

@@ -148,6 +148,18 @@ class SharedTableTest : public TableTest {
         w.close();
     }
 
+    // dbfcheck finds the table sound and every tag holds every record, once the mends of
+    // appends cut short have run.
+    void expectEveryTagHoldsEveryRecord() {
+        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+        WorkArea w;
+        w.open(table, true, true);
+        for (int order = 1; order <= w.orderCount(); ++order) {
+            w.setOrder(order);
+            EXPECT_EQ(w.keyCount(), w.lastRec()) << w.orderName(order);
+        }
+    }
+
     // Another program holding one byte of a file with a plain fcntl() lock, as the other
     // engines lock, from its making until release().
     class ForeignLock {
@@ -441,12 +453,7 @@ TEST_F(SharedTableTest, AnAppendKilledBeforeItsCommitIsMendedLaterAndALiveOneIsL
             EXPECT_NE(testing::dbfcheckProblems(table), "");
             continue;
         }
-        EXPECT_EQ(testing::dbfcheckProblems(table), "");
-        w.open(table, true, true);
-        for (int order = 1; order <= w.orderCount(); ++order) {
-            w.setOrder(order);
-            EXPECT_EQ(w.keyCount(), w.lastRec()) << w.orderName(order);
-        }
+        expectEveryTagHoldsEveryRecord();
     }
 }
 
@@ -480,12 +487,7 @@ TEST_F(SharedTableTest, AnAppendKilledBetweenTwoOfAnothersIsMendedByTheSecond) {
     w.fieldPut("NAME", "THIRD");
     w.commit();
     w.close();
-    EXPECT_EQ(testing::dbfcheckProblems(table), "");
-    w.open(table, true, true);
-    for (int order = 1; order <= w.orderCount(); ++order) {
-        w.setOrder(order);
-        EXPECT_EQ(w.keyCount(), w.lastRec()) << w.orderName(order);
-    }
+    expectEveryTagHoldsEveryRecord();
 }
 
 // An append killed at any of its writes, its record written and its keys not all: the next
@@ -505,14 +507,8 @@ TEST_F(SharedTableTest, AnAppendKilledBetweenItsRecordAndItsKeysIsMendedByTheNex
         WorkArea w;
         w.open(table, true);
         w.append();
-        w.unlock();
-        const uint32_t records = w.lastRec();
-        for (int order = 1; order <= w.orderCount(); ++order) {
-            w.setOrder(order);
-            EXPECT_EQ(w.keyCount(), records) << w.orderName(order);
-        }
         w.close();
-        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+        expectEveryTagHoldsEveryRecord();
     }
 }
 
