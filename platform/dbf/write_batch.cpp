@@ -9,6 +9,7 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/work_area_internal.h"
+#include "platform/runtime/error.h"
 
 namespace dbf {
 
@@ -26,6 +27,19 @@ std::vector<File*> filesOf(TableFile& table, MemoFile& memo, IndexFile* index) {
 
 fs::path normalPath(const fs::path& p) {
     return fs::absolute(p).lexically_normal();
+}
+
+// Linux lets go of a table's share lock before it takes the other kind: an exclusive open of
+// another program tried in between gets the table, and this open is left without its share.
+// It must not go on writing beside that program then, so it is closed.
+void shareAgain(WorkArea& t, File& table, const std::string& what) {
+    if (table.lockShare(false)) return;
+    const fs::path path = table.path();
+    t.close();
+    raise(kGenOpen,
+          path.filename().string() + " was opened exclusively by another " + what +
+              "; it is closed here",
+          "BEGIN", path, rt::kOsSharingViolation);
 }
 
 }  // namespace
@@ -57,8 +71,15 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
     try {
         for (WorkArea* t : tables_) {
             if (t->shared_) {
-                t->table_->lockAppend();
-                locked_.push_back(t);
+                File& table = t->table_->file();
+                if (!table.lockShare(true)) {
+                    shareAgain(*t, table, "as the batch began");
+                    raise(kGenOpen,
+                          table.path().filename().string() +
+                              " is in use by another: a write batch needs the table alone",
+                          "BEGIN", table.path(), rt::kOsSharingViolation);
+                }
+                alone_.push_back(t);
             }
             const fs::path j = journalPath(t->fileSpec());
             journals_.push_back(std::make_unique<Journal>(
@@ -92,7 +113,11 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
             j->finish();
         journals_.clear();
         files_.clear();
-        release();
+        try {
+            release();
+        } catch (...) {
+            // What stopped the batch says more; the table it could not share again is closed.
+        }
         if (!mark_.empty()) removeFile(mark_);
         throw;
     }
@@ -126,9 +151,17 @@ void WriteBatch::writeFile(const fs::path& file, std::string_view bytes) {
 }
 
 void WriteBatch::release() {
-    for (WorkArea* t : locked_)
-        if (t->used()) t->table_->unlockAppend();
-    locked_.clear();
+    const std::vector<WorkArea*> alone = std::move(alone_);
+    alone_.clear();
+    std::exception_ptr failure;
+    for (WorkArea* t : alone) {
+        try {
+            if (t->used()) shareAgain(*t, t->table_->file(), "as the batch ended");
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 // A table closed while the batch ran wrote its changes as it closed; its files are gone, so
@@ -182,9 +215,9 @@ void WriteBatch::commit() {
         // Committed: a journal left behind names a mark that is gone, so its next open only
         // removes it.
     }
-    release();
     journals_.clear();
     files_.clear();
+    release();
 }
 
 void WriteBatch::rollback() {
@@ -226,8 +259,6 @@ void WriteBatch::rollback() {
         }
     }
     journals_.clear();
-    // The append locks were held on the descriptors kept: they go with the reopened tables.
-    release();
     if (!mark_.empty() && !failure) {
         try {
             removeFile(mark_);
@@ -243,6 +274,12 @@ void WriteBatch::rollback() {
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
+    }
+    // The tables were had alone on the descriptors kept; shared again once they are reopened.
+    try {
+        release();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
     }
     if (failure) std::rethrow_exception(failure);
 }

@@ -18,10 +18,12 @@
 // journal, so the next open of any of the tables rolls the whole batch back. Plain files that
 // the job rewrites whole (text files beside the tables) can join the batch the same way.
 //
-// Shared tables: the batch holds the table's append lock from start to end, so no other
-// program appends or changes the count meanwhile, and rolling back cannot remove records
-// another wrote. Other programs read what the batch appended before it commits, as they
-// would see any record appended to a shared table.
+// Shared tables: rolling back puts back the bytes the batch overwrote and cuts its files to
+// their first lengths, and another program's change meanwhile shares those bytes (a key in an
+// index page the batch wrote, a memo past the batch's blocks, a record appended after its
+// own). So the batch has each shared table to itself, as an exclusive open would: it is
+// refused while another program or work area has the table open, and no other open gets in
+// until it ends, or, its program killed, until the next open has undone it.
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -41,7 +43,8 @@ class WriteBatch {
     // there are files; no new order while the batch runs. Pack, zap and reindex work in place
     // meanwhile (a pack leaves the memo blocks of removed records unused). A table closed
     // before the batch ends keeps its changes on commit and loses them on rollback. Throws
-    // rt::RuntimeError when a journal cannot be written (nothing has changed then).
+    // rt::RuntimeError when a journal cannot be written, or with the sharing violation's code
+    // when another has a shared table open (nothing has changed then).
     explicit WriteBatch(const std::vector<WorkArea*>& tables,
                         const std::vector<std::filesystem::path>& files = {});
     // Rolls back unless committed; errors are swallowed (the journals then stay for the next
@@ -51,7 +54,9 @@ class WriteBatch {
     WriteBatch& operator=(const WriteBatch&) = delete;
 
     // Writes and syncs every change of every table, then makes them count at once. When it
-    // throws, the batch has been rolled back (or, failing that, is left for the next open).
+    // throws, the batch has been rolled back (or, failing that, is left for the next open),
+    // but for one case: another program opening a shared table exclusively in the moment the
+    // batch shares it again gets it, and the table is closed here, its batch committed.
     void commit();
     // Undoes every change since the start; the tables are reopened at their first record.
     void rollback();
@@ -70,7 +75,7 @@ class WriteBatch {
     std::vector<std::filesystem::path> filePaths_;
     std::vector<File> files_;  // open once the batch writes them (or from the start when present)
     std::vector<std::unique_ptr<Journal>> journals_;  // the tables', then the files'
-    std::vector<WorkArea*> locked_;  // shared tables whose append lock the batch holds
+    std::vector<WorkArea*> alone_;                    // shared tables the batch has to itself
     std::filesystem::path mark_;
     bool active_ = false;
 };

@@ -365,8 +365,9 @@ TEST_F(RecoveryFilesTest, AMarkUndoesOnlyTheJournalsOfItsOwnBatch) {
     EXPECT_TRUE(reported(mark));
 }
 
-// Another process's batch, still running on the table shared: neither a reader nor a writer
-// opening the table touches its journal, and the batch commits whole.
+// Another process's batch, still running on a table it opened shared, has the table to itself:
+// a reader and a writer opening it are refused without touching its journal, and the batch
+// commits whole.
 TEST_F(RecoveryFilesTest, ALiveBatchOfAnotherProcessIsNotUndone) {
     Child writer([&](const std::function<void()>& pause) {
         WorkArea c;
@@ -384,9 +385,12 @@ TEST_F(RecoveryFilesTest, ALiveBatchOfAnotherProcessIsNotUndone) {
     const std::string running = testing::readBytes(journal);
     for (const bool readOnly : {true, false}) {
         WorkArea w;
-        w.open(table_, true, readOnly);
-        EXPECT_EQ(w.lastRec(), 6u) << readOnly;
-        w.close();
+        try {
+            w.open(table_, true, readOnly);
+            ADD_FAILURE() << "opened beside the batch, read-only: " << readOnly;
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().osCode, rt::kOsSharingViolation) << e.what();
+        }
         EXPECT_EQ(testing::readBytes(journal), running) << readOnly;
     }
     EXPECT_EQ(writer.finish(), 0);

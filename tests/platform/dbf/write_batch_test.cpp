@@ -241,6 +241,153 @@ TEST_F(WriteBatchTest, AJournalOfAFinishedBatchIsOnlyRemoved) {
     }
 }
 
+// A batch on a shared table undoes its work by putting back the bytes it overwrote and the
+// lengths its files had: another program's change meanwhile (a memo past the batch's blocks, a
+// key in a page the batch wrote) would go with it. So the batch has the table to itself: it is
+// refused while another has the table open, and no other open gets in until it ends, or, when
+// its program is killed, until the next open has undone it.
+class SharedBatchTest : public WriteBatchTest {
+  protected:
+    void TearDown() override {
+        for (int fd : {toParent_[0], toParent_[1], toChild_[0], toChild_[1]})
+            close(fd);
+        WriteBatchTest::TearDown();
+    }
+    // The other program: opens the customers shared and runs `body` with them.
+    pid_t other(const std::function<void(WorkArea&)>& body) {
+        if (toParent_[0] < 0) {
+            EXPECT_EQ(pipe(toParent_), 0);
+            EXPECT_EQ(pipe(toChild_), 0);
+        }
+        return testing::spawn([&] {
+            WorkArea c;
+            c.open(work_ / "Clientes.dbf", true, false);
+            body(c);
+        });
+    }
+    void tell(int fd) { (void)!write(fd, "x", 1); }
+    bool heard(int fd) {
+        char x;
+        return read(fd, &x, 1) == 1;
+    }
+    static bool refusedInUse(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rt::RuntimeError& e) {
+            return e.info().osCode == rt::kOsSharingViolation;
+        }
+        return false;
+    }
+    // Record 1 renamed with a memo long enough to take blocks past the batch's.
+    static void changeFirst(WorkArea& c) {
+        c.goTo(1);
+        ASSERT_TRUE(c.rlock());
+        c.fieldPut("NOMBRE", "cambiado por otro");
+        c.fieldPut("NOTAS", std::string(3000, 'o'));
+        c.commit();
+        c.unlock();
+    }
+    static void expectFirstChanged(const fs::path& table) {
+        WorkArea c;
+        c.open(table, true, true);
+        c.setOrder("NOMBRE");
+        ASSERT_TRUE(c.seek(rt::Value("CAMBIADO POR OTRO")));
+        EXPECT_EQ(c.recNo(), 1u);
+        EXPECT_EQ(c.fieldGet("NOTAS").asString(), std::string(3000, 'o'));
+    }
+
+    int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
+};
+
+TEST_F(SharedBatchTest, AnotherProgramsChangeIsNotUndoneByABatchRolledBack) {
+    reset();
+    WorkArea mine;
+    mine.open(work_ / "Clientes.dbf", true, false);
+    const pid_t child = other([&](WorkArea& c) {
+        // Refused: the table is open here too. Begun all the same, it would wait for the
+        // change below and then roll back over it.
+        if (refusedInUse([&] {
+                WriteBatch batch({&c});
+                for (int i = 0; i < 60; ++i) {
+                    c.append();
+                    c.fieldPut("NUMERO", 500.0 + i);
+                    c.fieldPut("NOMBRE", "del lote " + std::to_string(i));
+                    c.fieldPut("NOTAS", std::string(200, 'l'));
+                }
+                c.commit();
+                tell(toParent_[1]);
+                heard(toChild_[0]);
+            })) {
+            tell(toParent_[1]);
+            _exit(3);
+        }
+    });
+    ASSERT_TRUE(heard(toParent_[0]));
+    changeFirst(mine);
+    tell(toChild_[1]);
+    EXPECT_EQ(testing::exitStatus(child), 3) << "the batch began beside another open";
+    mine.close();
+    expectFirstChanged(work_ / "Clientes.dbf");
+    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "");
+}
+
+TEST_F(SharedBatchTest, ABatchEndedLeavesTheTableToOthersAgain) {
+    for (const bool commit : {false, true}) {
+        reset();
+        WorkArea mine;
+        mine.open(work_ / "Clientes.dbf", true, false);
+        {
+            WriteBatch batch({&mine});
+            mine.append();
+            mine.fieldPut("NUMERO", 500.0);
+            mine.commit();
+            if (commit) batch.commit();
+        }
+        const pid_t child = other([&](WorkArea& c) {
+            alarm(10);  // a lock the batch kept would hold this append for good
+            c.append();
+            c.fieldPut("NUMERO", 600.0);
+            c.commit();
+        });
+        EXPECT_EQ(testing::exitStatus(child), 0) << commit;
+        mine.append();
+        mine.fieldPut("NUMERO", 700.0);
+        mine.commit();
+        EXPECT_EQ(mine.lastRec(), commit ? 43u : 42u) << commit;
+        mine.close();
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "") << commit;
+    }
+}
+
+TEST_F(SharedBatchTest, NoOtherOpenGetsInWhileABatchRunsNorAfterItsProgramIsKilled) {
+    reset();
+    const std::string before = testing::tableState(work_ / "Clientes.dbf");
+    const pid_t child = other([&](WorkArea& c) {
+        WriteBatch batch({&c});
+        c.append();
+        c.fieldPut("NUMERO", 500.0);
+        c.fieldPut("NOMBRE", "del lote");
+        c.fieldPut("NOTAS", std::string(2000, 'l'));
+        c.commit();
+        tell(toParent_[1]);
+        heard(toChild_[0]);  // killed here
+    });
+    ASSERT_TRUE(heard(toParent_[0]));
+    WorkArea mine;
+    EXPECT_TRUE(refusedInUse([&] { mine.open(work_ / "Clientes.dbf", true, false); }));
+    kill(child, SIGKILL);
+    EXPECT_EQ(testing::exitStatus(child), -1);
+    // The first open after the kill undoes the batch before anything else is written.
+    mine.open(work_ / "Clientes.dbf", true, false);
+    EXPECT_EQ(mine.lastRec(), 40u);
+    changeFirst(mine);
+    mine.close();
+    expectFirstChanged(work_ / "Clientes.dbf");
+    EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "");
+    EXPECT_FALSE(fs::exists(journalPath(work_ / "Clientes.dbf")));
+    EXPECT_NE(testing::tableState(work_ / "Clientes.dbf"), before);
+}
+
 // A batch over a table of a company folder, one of the common folder and two plain files of
 // the company folder (one there before, one the batch creates), packing and zapping in place.
 class SpanningBatchTest : public testing::TableTest {
