@@ -147,6 +147,7 @@ void WorkArea::close() {
             w->eof_ = w->bof_ = true;
             w->found_ = false;
             w->settledBefore_ = 0;
+            w->alone_ = 0;
         }
     } reset{this};
     flushRecord();
@@ -177,6 +178,31 @@ void WorkArea::requireWritable(const char* operation) const {
     if (readOnly_) {
         raise(kGenReadOnly, path_.filename().string() + " is open read-only", operation, path_);
     }
+}
+
+void WorkArea::takeAlone(const char* operation, const std::string& what) {
+    if (!shared_ || alone_++ > 0) return;
+    File& table = table_->file();
+    if (table.lockShare(true)) return;
+    const fs::path path = path_;
+    shareAgain(operation);  // the try may have let go of the share
+    raise(kGenOpen,
+          path.filename().string() + " is in use by another: " + what + " needs the table alone",
+          operation, path, rt::kOsSharingViolation);
+}
+
+// Linux lets go of a share lock before it takes the other kind: an exclusive open of another
+// program tried in between gets the table, and this open is left without its share. It must
+// not go on beside that program, so it is closed.
+void WorkArea::shareAgain(const char* operation) {
+    if (!shared_ || alone_ == 0 || --alone_ > 0) return;
+    if (table_->file().lockShare(false)) return;
+    const fs::path path = path_;
+    close();
+    raise(kGenOpen,
+          path.filename().string() +
+              " was opened exclusively by another as this open shared it again: it is closed",
+          operation, path, rt::kOsSharingViolation);
 }
 
 void WorkArea::requireExclusive(const char* operation) const {

@@ -221,6 +221,12 @@ class WorkArea : public rt::expr::Scope {
     void requireOpen(const char* operation) const;
     void requireWritable(const char* operation) const;
     void requireExclusive(const char* operation) const;
+    // Work that others' opens of a shared table could not follow (a tag they do not know of, a
+    // batch undone under them) has the table to this open alone, as an exclusive open would.
+    // takeAlone() refuses, naming `what` needs it, while another program or work area has it
+    // open; shareAgain() gives it back once each takeAlone() has its shareAgain().
+    void takeAlone(const char* operation, const std::string& what);
+    void shareAgain(const char* operation);
     void openFiles(File file);
     // Opens the structural index and loads its orders, the first one active.
     void openIndex();
@@ -326,6 +332,7 @@ class WorkArea : public rt::expr::Scope {
     bool shared_ = false;
     bool readOnly_ = false;
     bool batched_ = false;  // a write batch journals the files: they must stay these files
+    int alone_ = 0;         // takeAlone()s not yet given back
     Concurrency concurrency_ = Concurrency::Optimistic;
 
     std::unordered_map<std::string, int> fieldByName_;

@@ -207,16 +207,29 @@ void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
     if (info.keyLength < 1 || info.keyLength > 240) {
         raise(kGenArgument, "tag " + name + ": key length must be 1 to 240", "CREATEORDER", path_);
     }
-    if (!index_) {
-        index_ = createStructuralIndex(path_);
-        if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
-        table_->setFlags(table_->header().flags | kFlagStructuralIndex);
-        index_->setShared(shared_);
+    // Others' opens write the tags they read as they opened: a tag or an index new to them
+    // would miss their records.
+    takeAlone("CREATEORDER", "a new tag");
+    try {
+        if (!index_) {
+            index_ = createStructuralIndex(path_);
+            if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
+            table_->setFlags(table_->header().flags | kFlagStructuralIndex);
+            index_->setShared(shared_);
+        }
+        IndexLock lock(*this, true);
+        rebuildTag(info);
+        loadOrders();
+        lock.done();
+    } catch (...) {
+        try {
+            shareAgain("CREATEORDER");
+        } catch (...) {
+            // What stopped the tag says more.
+        }
+        throw;
     }
-    IndexLock lock(*this, true);
-    rebuildTag(info);
-    loadOrders();
-    lock.done();
+    shareAgain("CREATEORDER");
     setActive(orderPos(name));
     goTop();
 }

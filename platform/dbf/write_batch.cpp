@@ -9,7 +9,6 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/work_area_internal.h"
-#include "platform/runtime/error.h"
 
 namespace dbf {
 
@@ -27,19 +26,6 @@ std::vector<File*> filesOf(TableFile& table, MemoFile& memo, IndexFile* index) {
 
 fs::path normalPath(const fs::path& p) {
     return fs::absolute(p).lexically_normal();
-}
-
-// Linux lets go of a table's share lock before it takes the other kind: an exclusive open of
-// another program tried in between gets the table, and this open is left without its share.
-// It must not go on writing beside that program then, so it is closed.
-void shareAgain(WorkArea& t, File& table, const std::string& what) {
-    if (table.lockShare(false)) return;
-    const fs::path path = table.path();
-    t.close();
-    raise(kGenOpen,
-          path.filename().string() + " was opened exclusively by another " + what +
-              "; it is closed here",
-          "BEGIN", path, rt::kOsSharingViolation);
 }
 
 }  // namespace
@@ -71,14 +57,7 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
     try {
         for (WorkArea* t : tables_) {
             if (t->shared_) {
-                File& table = t->table_->file();
-                if (!table.lockShare(true)) {
-                    shareAgain(*t, table, "as the batch began");
-                    raise(kGenOpen,
-                          table.path().filename().string() +
-                              " is in use by another: a write batch needs the table alone",
-                          "BEGIN", table.path(), rt::kOsSharingViolation);
-                }
+                t->takeAlone("BEGIN", "a write batch");
                 alone_.push_back(t);
             }
             const fs::path j = journalPath(t->fileSpec());
@@ -156,7 +135,7 @@ void WriteBatch::release() {
     std::exception_ptr failure;
     for (WorkArea* t : alone) {
         try {
-            if (t->used()) shareAgain(*t, t->table_->file(), "as the batch ended");
+            if (t->used()) t->shareAgain("BATCH");
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }

@@ -659,6 +659,52 @@ TEST_F(SharedTableTest, ASplitTakesPagesPastThoseAnotherAddedToTheIndex) {
     EXPECT_EQ(testing::dbfcheckProblems(table), "");
 }
 
+// Another open of a shared table writes the tags it read as it opened: a tag made beside it, or
+// an index where it found none, would miss its records. So a new tag waits for the table alone:
+// refused while another has the table open, the files as they were; made once it is alone.
+TEST_F(SharedTableTest, ANewTagWaitsForTheTableAlone) {
+    WorkArea::create(file("PLAIN.DBF"), {{"NAME", 'C', 20, 0}, {"PROC", 'N', 3, 0}});
+    for (const std::filesystem::path& t : {table, file("PLAIN.DBF")}) {
+        SCOPED_TRACE(t.filename().string());
+        const auto newTag = [&] {
+            return spawn([&] {
+                WorkArea w;
+                w.open(t, true);
+                try {
+                    w.createOrder("NEW", "UPPER(NAME)");
+                } catch (const rt::RuntimeError& e) {
+                    if (e.info().osCode == rt::kOsSharingViolation) _exit(3);
+                    throw;
+                }
+            });
+        };
+        const auto files = [&] {
+            std::string bytes;
+            for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+                std::filesystem::path f = t;
+                if (std::filesystem::exists(f.replace_extension(ext))) bytes += readBytes(f) + "|";
+            }
+            return bytes;
+        };
+        WorkArea mine;
+        mine.open(t, true);
+        const std::string before = files();
+        EXPECT_EQ(exitStatus(newTag()), 3) << "a tag made beside another open";
+        EXPECT_TRUE(files() == before) << "the refused tag changed the files";
+        mine.append();
+        mine.fieldPut("NAME", "despues");
+        mine.commit();
+        mine.close();
+        EXPECT_EQ(exitStatus(newTag()), 0);
+        WorkArea w;
+        w.open(t, true, true);
+        ASSERT_TRUE(w.setOrder("NEW"));
+        EXPECT_TRUE(w.seek(rt::Value("DESPUES")));
+        w.close();
+        EXPECT_EQ(testing::dbfcheckProblems(t), "");
+    }
+}
+
 // While another holds the file lock an append is refused, and the table, its memos and its
 // tags stay byte for byte as they were; once it lets go, the append goes in.
 TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {
