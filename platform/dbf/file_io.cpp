@@ -104,7 +104,12 @@ int createFresh(const fs::path& path) {
             // link and waits on no pipe, and what it opened must still be a file.
             fd = os::openRegular(path, O_RDWR | O_NOFOLLOW);
             if (fd >= 0) {
-                if (::ftruncate(fd, 0) != 0) {
+                // A table another program has open holds its share lock: it is not cut to
+                // nothing under that program. The lock stays with the descriptor.
+                int locked;
+                while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+                }
+                if ((locked != 0 && errno == EWOULDBLOCK) || ::ftruncate(fd, 0) != 0) {
                     const int err = errno;
                     ::close(fd);
                     errno = err;
@@ -140,7 +145,8 @@ File::File(const fs::path& path, Mode mode, const std::string& operation) : path
         int err = errno;
         raise(mode == Mode::Create ? kGenCreate : kGenOpen,
               std::string(mode == Mode::Create ? "cannot create " : "cannot open ") +
-                  path.string() + ": " + std::strerror(err),
+                  path.string() + ": " +
+                  (err == EWOULDBLOCK ? "in use by another" : std::strerror(err)),
               operation, path, osCodeOf(err));
     }
 }

@@ -73,9 +73,10 @@ inline constexpr int kOsLockViolation = 33;
 int osCodeOf(int err);
 
 // open(2) of `path` to be written from nothing, read-write: a new file, or a file already of
-// that name cut to nothing. Whoever can write the folder may have put a link or a pipe under a
-// name the engine makes; that entry is removed and a file made in its place, so nothing beyond
-// the folder is written and no open hangs. A descriptor, or -1 with errno set.
+// that name cut to nothing, its share lock then held (refused, EWOULDBLOCK, while another open
+// holds one). Whoever can write the folder may have put a link or a pipe under a name the
+// engine makes; that entry is removed and a file made in its place, so nothing beyond the
+// folder is written and no open hangs. A descriptor, or -1 with errno set.
 int createFresh(const std::filesystem::path& path);
 
 class File {

@@ -239,7 +239,18 @@ TEST_F(CustomerImport, AContactWhoseKeyMovesAheadOfTheWalkIsImportedOnce) {
         inAnotherProcess([&] {
             auto contacts = fixtures::demoContacts();
             contacts.front().accountNo = "A9999";
-            fixtures::writeGoldMine(files_.contact1.parent_path(), contacts);
+            // The contact manager writes its files where they are, under the import's open.
+            const fs::path fresh = root_ / "rewritten";
+            fixtures::writeGoldMine(fresh, contacts);
+            for (const auto& e : fs::directory_iterator(fresh)) {
+                const std::string bytes = dbf::testing::readBytes(e.path());
+                const fs::path target = files_.contact1.parent_path() / e.path().filename();
+                const int fd = ::open(target.c_str(), O_WRONLY);
+                if (fd < 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != off_t(bytes.size()) ||
+                    ftruncate(fd, off_t(bytes.size())) != 0)
+                    throw std::runtime_error("cannot write " + target.string());
+                ::close(fd);
+            }
         });
     };
     auto result = runImport(files_.contact1);

@@ -705,6 +705,39 @@ TEST_F(SharedTableTest, ANewTagWaitsForTheTableAlone) {
     }
 }
 
+// A table made anew under the name of one another program has open would be cut to nothing
+// under that program: refused while the other holds it, the files as they were; made once it
+// has let go.
+TEST_F(SharedTableTest, ATableIsNotMadeAnewUnderAnotherOpen) {
+    const auto files = [&] {
+        return readBytes(table) + "|" + readBytes(file("SHARED.FPT")) + "|" +
+               readBytes(file("SHARED.CDX"));
+    };
+    const auto makeAnew = [&] {
+        return spawn([&] {
+            try {
+                WorkArea::create(table, {{"OTHER", 'C', 5, 0}});
+            } catch (const rt::RuntimeError& e) {
+                if (e.info().osCode == rt::kOsSharingViolation) _exit(3);
+                throw;
+            }
+        });
+    };
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "open shared" : "open exclusive");
+        WorkArea mine;
+        mine.open(table, shared);
+        const std::string before = files();
+        EXPECT_EQ(exitStatus(makeAnew()), 3) << "made anew under another open";
+        EXPECT_TRUE(files() == before) << "the refused table changed the files";
+        EXPECT_EQ(mine.lastRec(), 1u);
+        mine.close();
+        EXPECT_EQ(testing::dbfcheckProblems(table), "");
+    }
+    EXPECT_EQ(exitStatus(makeAnew()), 0);
+    EXPECT_NE(readBytes(table).find("OTHER"), std::string::npos);
+}
+
 // While another holds the file lock an append is refused, and the table, its memos and its
 // tags stay byte for byte as they were; once it lets go, the append goes in.
 TEST_F(SharedTableTest, AnAppendRefusedByTheFileLockLeavesTheTableAsItWas) {
