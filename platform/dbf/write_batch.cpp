@@ -60,6 +60,8 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
                 t->takeAlone("BEGIN", "a write batch");
                 alone_.push_back(t);
             }
+            const File& table = t->table_->file();
+            shares_.push_back(File::share(table.fd(), table.path()));
             const fs::path j = journalPath(t->fileSpec());
             journals_.push_back(std::make_unique<Journal>(
                 j, filesOf(*t->table_, t->memo_, t->index_.get()), markFrom(j)));
@@ -140,6 +142,7 @@ void WriteBatch::release() {
             if (!failure) failure = std::current_exception();
         }
     }
+    shares_.clear();
     if (failure) std::rethrow_exception(failure);
 }
 

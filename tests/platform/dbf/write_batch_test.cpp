@@ -359,6 +359,34 @@ TEST_F(SharedBatchTest, ABatchEndedLeavesTheTableToOthersAgain) {
     }
 }
 
+TEST_F(SharedBatchTest, ATableClosedDuringItsBatchIsKeptFromOthersUntilTheBatchEnds) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "exclusive");
+        reset();
+        const auto appendElsewhere = [&] {
+            return testing::spawn([&] {
+                WorkArea w;
+                if (refusedInUse([&] { w.open(work_ / "Clientes.dbf", true, false); })) _exit(3);
+                w.append();
+                w.fieldPut("NUMERO", 777.0);
+                w.commit();
+            });
+        };
+        WorkArea c, a;
+        openBoth(c, a, shared);
+        {
+            WriteBatch batch({&c, &a});
+            addOne(c, a, "cerrada antes", [&c] { c.close(); });
+            // Let in now, its record would go with the rollback below.
+            EXPECT_EQ(testing::exitStatus(appendElsewhere()), 3);
+        }
+        a.close();
+        EXPECT_EQ(state(), before_);
+        EXPECT_EQ(testing::exitStatus(appendElsewhere()), 0);
+        EXPECT_EQ(testing::dbfcheckProblems(work_ / "Clientes.dbf"), "");
+    }
+}
+
 TEST_F(SharedBatchTest, NoOtherOpenGetsInWhileABatchRunsNorAfterItsProgramIsKilled) {
     reset();
     const std::string before = testing::tableState(work_ / "Clientes.dbf");
