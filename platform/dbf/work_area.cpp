@@ -205,6 +205,22 @@ void WorkArea::shareAgain(const char* operation) {
           operation, path, rt::kOsSharingViolation);
 }
 
+void WorkArea::whileAlone(const char* operation, const std::string& what,
+                          const std::function<void()>& work) {
+    takeAlone(operation, what);
+    try {
+        work();
+    } catch (...) {
+        try {
+            shareAgain(operation);
+        } catch (...) {
+            // What stopped the work says more.
+        }
+        throw;
+    }
+    shareAgain(operation);
+}
+
 void WorkArea::requireExclusive(const char* operation) const {
     requireWritable(operation);
     if (shared_) {

@@ -15,6 +15,7 @@
 // (work_area_maintenance.cpp, the check in work_area_check.cpp).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -227,6 +228,9 @@ class WorkArea : public rt::expr::Scope {
     // open; shareAgain() gives it back once each takeAlone() has its shareAgain().
     void takeAlone(const char* operation, const std::string& what);
     void shareAgain(const char* operation);
+    // Runs `work` between the two.
+    void whileAlone(const char* operation, const std::string& what,
+                    const std::function<void()>& work);
     void openFiles(File file);
     // Opens the structural index and loads its orders, the first one active.
     void openIndex();

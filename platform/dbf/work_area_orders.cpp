@@ -209,8 +209,7 @@ void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
     }
     // Others' opens write the tags they read as they opened: a tag or an index new to them
     // would miss their records.
-    takeAlone("CREATEORDER", "a new tag");
-    try {
+    whileAlone("CREATEORDER", "a new tag", [&] {
         if (!index_) {
             index_ = createStructuralIndex(path_);
             if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
@@ -221,15 +220,7 @@ void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
         rebuildTag(info);
         loadOrders();
         lock.done();
-    } catch (...) {
-        try {
-            shareAgain("CREATEORDER");
-        } catch (...) {
-            // What stopped the tag says more.
-        }
-        throw;
-    }
-    shareAgain("CREATEORDER");
+    });
     setActive(orderPos(name));
     goTop();
 }
@@ -280,10 +271,13 @@ void WorkArea::reindex() {
         }
         openIndex();
     } else {
-        IndexLock lock(*this, true);
-        rebuildTags(infos);
-        loadOrders();
-        lock.done();
+        // Rebuilt in place, the tags get new headers, which others' opens would not follow.
+        whileAlone("REINDEX", "a reindex", [&] {
+            IndexLock lock(*this, true);
+            rebuildTags(infos);
+            loadOrders();
+            lock.done();
+        });
     }
     setActive(active <= orderCount() ? active : 0);
     goTop();

@@ -660,18 +660,33 @@ TEST_F(SharedTableTest, ASplitTakesPagesPastThoseAnotherAddedToTheIndex) {
 }
 
 // Another open of a shared table writes the tags it read as it opened: a tag made beside it, or
-// an index where it found none, would miss its records. So a new tag waits for the table alone:
-// refused while another has the table open, the files as they were; made once it is alone.
-TEST_F(SharedTableTest, ANewTagWaitsForTheTableAlone) {
+// an index where it found none, would miss its records, and tags rebuilt under it would stop it
+// at its next seek. So both wait for the table alone: refused while another has the table open,
+// the files as they were, and the other goes on; done once it is alone.
+TEST_F(SharedTableTest, ANewTagOrAReindexWaitsForTheTableAlone) {
     WorkArea::create(file("PLAIN.DBF"), {{"NAME", 'C', 20, 0}, {"PROC", 'N', 3, 0}});
-    for (const std::filesystem::path& t : {table, file("PLAIN.DBF")}) {
-        SCOPED_TRACE(t.filename().string());
-        const auto newTag = [&] {
+    const struct {
+        const char* what;
+        std::filesystem::path table;
+        std::function<void(WorkArea&)> work;
+        const char* tag;
+        const char* key;
+    } cases[] = {
+        {"a new tag", table, [](WorkArea& w) { w.createOrder("NEW", "UPPER(NAME)"); }, "NEW",
+         "DESPUES"},
+        {"a new tag and index", file("PLAIN.DBF"),
+         [](WorkArea& w) { w.createOrder("NEW", "UPPER(NAME)"); }, "NEW", "DESPUES"},
+        {"a reindex", table, [](WorkArea& w) { w.reindex(); }, "NAME", "despues"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path& t = c.table;
+        const auto aloneWork = [&] {
             return spawn([&] {
                 WorkArea w;
                 w.open(t, true);
                 try {
-                    w.createOrder("NEW", "UPPER(NAME)");
+                    c.work(w);
                 } catch (const rt::RuntimeError& e) {
                     if (e.info().osCode == rt::kOsSharingViolation) _exit(3);
                     throw;
@@ -689,17 +704,20 @@ TEST_F(SharedTableTest, ANewTagWaitsForTheTableAlone) {
         WorkArea mine;
         mine.open(t, true);
         const std::string before = files();
-        EXPECT_EQ(exitStatus(newTag()), 3) << "a tag made beside another open";
-        EXPECT_TRUE(files() == before) << "the refused tag changed the files";
+        EXPECT_EQ(exitStatus(aloneWork()), 3) << "done beside another open";
+        EXPECT_TRUE(files() == before) << "the refused work changed the files";
         mine.append();
         mine.fieldPut("NAME", "despues");
         mine.commit();
+        if (mine.orderCount() > 0) {
+            EXPECT_TRUE(mine.seek(rt::Value(std::string("despues"))));
+        }
         mine.close();
-        EXPECT_EQ(exitStatus(newTag()), 0);
+        EXPECT_EQ(exitStatus(aloneWork()), 0);
         WorkArea w;
         w.open(t, true, true);
-        ASSERT_TRUE(w.setOrder("NEW"));
-        EXPECT_TRUE(w.seek(rt::Value("DESPUES")));
+        ASSERT_TRUE(w.setOrder(c.tag));
+        EXPECT_TRUE(w.seek(rt::Value(std::string(c.key))));
         w.close();
         EXPECT_EQ(testing::dbfcheckProblems(t), "");
     }
