@@ -56,10 +56,7 @@ WriteBatch::WriteBatch(const std::vector<WorkArea*>& tables, const std::vector<f
     };
     try {
         for (WorkArea* t : tables_) {
-            if (t->shared_) {
-                t->takeAlone("BEGIN", "a write batch");
-                alone_.push_back(t);
-            }
+            t->takeAlone("BEGIN", "a write batch");  // a shared table: release() gives it back
             const File& table = t->table_->file();
             shares_.push_back(File::share(table.fd(), table.path()));
             const fs::path j = journalPath(t->fileSpec());
@@ -132,10 +129,10 @@ void WriteBatch::writeFile(const fs::path& file, std::string_view bytes) {
 }
 
 void WriteBatch::release() {
-    const std::vector<WorkArea*> alone = std::move(alone_);
-    alone_.clear();
+    // Each table had alone gives it back once; the others, and one given back already, are
+    // left as they are.
     std::exception_ptr failure;
-    for (WorkArea* t : alone) {
+    for (WorkArea* t : tables_) {
         try {
             if (t->used()) t->shareAgain("BATCH");
         } catch (...) {

@@ -43,9 +43,9 @@ class WriteBatch {
     // there are files; no new order while the batch runs. Pack, zap and reindex work in place
     // meanwhile (a pack leaves the memo blocks of removed records unused). A table closed
     // before the batch ends keeps its changes on commit and loses them on rollback, and no
-    // other open gets it until then. Throws
-    // rt::RuntimeError when a journal cannot be written, or with the sharing violation's code
-    // when another has a shared table open (nothing has changed then).
+    // other open gets it until then. Throws rt::RuntimeError when a journal cannot be written,
+    // or with the sharing violation's code when another has a shared table open (nothing has
+    // changed then).
     explicit WriteBatch(const std::vector<WorkArea*>& tables,
                         const std::vector<std::filesystem::path>& files = {});
     // Rolls back unless committed; errors are swallowed (the journals then stay for the next
@@ -76,7 +76,6 @@ class WriteBatch {
     std::vector<std::filesystem::path> filePaths_;
     std::vector<File> files_;  // open once the batch writes them (or from the start when present)
     std::vector<std::unique_ptr<Journal>> journals_;  // the tables', then the files'
-    std::vector<WorkArea*> alone_;                    // shared tables the batch has to itself
     // Each table's open shared once more: its share lock outlives a close of the table
     // during the batch, so no other program writes what a rollback would put back.
     std::vector<File> shares_;
