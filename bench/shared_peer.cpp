@@ -607,8 +607,9 @@ int check(const std::filesystem::path& table, uint32_t appends, long long increm
     // A killed writer's step in flight may or may not have landed; the records it changes are
     // named and left out of the tags' comparison. Harbour writes a record before its keys (and
     // a new one blank, keys to come at its commit), so a kill between the two leaves them
-    // behind. Ours writes the record and then its index pages: a kill between them, or between
-    // two pages, leaves the record with its keys in some tags and not others. A blank record
+    // behind. Ours saves its record and pages beside the index before it writes them, and the
+    // next lock of ours writes them again; but a Harbour writer that takes the lock first goes
+    // on over a record with its keys in some tags and not others. A blank record
     // of ours is given no leave, for the next append or open of ours mends it, but it cannot
     // be told from Harbour's when both were appending.
     // A blank record of ours is mended by an append of ours at most 16 records after it (each

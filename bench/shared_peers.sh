@@ -27,9 +27,11 @@
 # append cut short stands; ours gets its blank keys from the next append of ours after it, or,
 # killed last, from the next open of ours to write, which the check makes first, as our own
 # fork test expects. A writer killed while it writes its index pages leaves its step's record
-# with its keys in some tags and not in others (Harbour writes a record before its keys, ours
-# its record and then its pages), so that record alone is left out of the tags' comparison,
-# for the checks of both engines, dbfcheck and the readers' seeks. A Harbour writer killed
+# with its keys in some tags and not in others (Harbour writes a record before its keys; ours
+# saves its writes beside the index first, and the next lock of ours writes them again, but a
+# Harbour writer that locks the index first goes on over what it finds), so that record alone
+# is left out of the tags' comparison, for the checks of both engines, dbfcheck and the
+# readers' seeks. A Harbour writer killed
 # while it moves keys from one leaf to the next may lose a key beside its own (seen once in
 # about twenty runs: the fifth key after its append's was gone, in Harbour's check too); the
 # run then fails, as it should, for the index is damaged.

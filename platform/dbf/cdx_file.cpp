@@ -2,8 +2,10 @@
 
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/key_sorter.h"
+#include "platform/dbf/recovery_files.h"
 #include "platform/dbf/tag_label.h"
 #include "platform/os/files.h"
+#include "platform/runtime/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +51,13 @@ std::vector<uint8_t> makeHeader(uint32_t root, int keyLength, uint8_t options, b
     std::memcpy(h.data() + kHdrPool + keyPool, forExpr.data(), forExpr.size());
     return h;
 }
+
+uint64_t markOf(const uint8_t* head) {
+    return le32(head + kHdrRedoToken) | uint64_t(le32(head + kHdrRedoToken + 4)) << 32;
+}
+
+// A save larger than this is not one a flush of shared changes writes.
+constexpr uint64_t kMostRedoBytes = 64u << 20;
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -117,6 +126,11 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
 // Through the engine's file layer, so a batch's journal sees every page before it changes.
 void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
     ++writes_;
+    if (staging_) {
+        staged_.push_back(
+            {RedoWrite::Index, offset, std::string(reinterpret_cast<const char*>(buf), size)});
+        return;
+    }
     io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
@@ -310,7 +324,7 @@ std::unique_ptr<Tag> File::readTag(uint32_t header, const std::string& name,
 }
 
 std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnly,
-                                 const KeyTypeOf& keyTypeOf) {
+                                 const KeyTypeOf& keyTypeOf, dbf::File* table) {
     int fd = os::openRegular(path, readOnly ? O_RDONLY : O_RDWR);
     // A file the system will not open (no permission, none left) is not a damaged one: the
     // person must not rebuild a good index for it.
@@ -318,10 +332,16 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
         raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
               path, osCodeOf(errno));
     std::unique_ptr<File> f(new File(path, fd, readOnly));
+    f->table_ = table;
     f->endStale_ = true;
     f->knownEnd();
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     f->readAt(0, raw.data(), raw.size());
+    while (markOf(raw.data()) != 0) {
+        f->finishStoppedWrites(Held::None);
+        f->readAt(0, raw.data(), raw.size());
+        f->knownEnd();
+    }
     if (!(raw[kHdrOptions] & kOptCompound) || !(raw[kHdrOptions] & kOptCompact))
         throw IndexError(path.string() + ": not a compact compound index");
     TagInfo dir;
@@ -346,10 +366,11 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
     return f;
 }
 
-std::unique_ptr<File> File::create(const std::filesystem::path& path) {
+std::unique_ptr<File> File::create(const std::filesystem::path& path, dbf::File* table) {
     const int fd = dbf::createFresh(path);
     if (fd < 0) throw IndexError(path.string() + ": cannot create index: " + std::strerror(errno));
     std::unique_ptr<File> f(new File(path, fd, false));
+    f->table_ = table;
     f->end_ = kHeaderPages * kPageSize;
     TagInfo dir;
     dir.keyLength = kDirectoryKeyLength;
@@ -514,6 +535,7 @@ void File::flush() {
     putLe32(dir.data() + kHdrRoot, directory_->root_);
     putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
     putBe32(dir.data() + kHdrVersion, ++version_);
+    std::memset(dir.data() + kHdrRedoToken, 0, 8);
     writeAt(0, dir.data(), dir.size());
     cache_.stamp(stampOf(dir.data() + kHdrFreeList));
     directory_->headerDirty_ = false;
@@ -564,15 +586,153 @@ void File::unlock() {
     } release{*this};
     if (lockWrite_) {
         try {
+            staging_ = true;
             flush();
+            staging_ = false;
+            writeStaged();
         } catch (...) {
+            staging_ = false;
+            staged_.clear();
             cache_.distrust();
             throw;
         }
     }
 }
 
+bool File::carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) {
+    if (!shared_ || lockDepth_ == 0 || !lockWrite_ || &table != table_) return false;
+    staged_.push_back({RedoWrite::Table, offset, std::string(bytes, n)});
+    return true;
+}
+
+// One write lands whole (a page or a header; a record), so it needs no save.
+void File::writeStaged() {
+    Redo redo;
+    redo.writes = std::move(staged_);
+    staged_.clear();
+    if (redo.writes.size() > 1) {
+        redo.token = newRedoToken();
+        std::memcpy(redo.stamp, lockStamp_, sizeof redo.stamp);
+        openRedo();
+        const std::string saved = encodeRedo(redo);
+        redo_.writeAt(0, saved.data(), saved.size());
+        uint8_t mark[8];
+        putLe32(mark, uint32_t(redo.token));
+        putLe32(mark + 4, uint32_t(redo.token >> 32));
+        io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(mark), sizeof mark);
+    }
+    // The directory's header comes last, and takes the mark away.
+    for (const RedoWrite& w : redo.writes)
+        (w.target == RedoWrite::Table ? *table_ : io_)
+            .writeAt(w.offset, w.bytes.data(), w.bytes.size());
+}
+
+// Made by the first writer, with the index's permissions, for every writer of the table to use.
+// Whatever else stands at its name (a link, a pipe) goes, as with every file the engine makes.
+void File::openRedo() {
+    if (redo_.isOpen()) return;
+    const std::filesystem::path path = redoPath(path_);
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
+        fd = ::open(path.c_str(), kFlags);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            errno = ELOOP;
+        }
+        if (fd >= 0) break;
+        if (errno == ENOENT) {
+            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0 && ::fstat(io_.fd(), &st) == 0) (void)::fchmod(fd, st.st_mode & 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        } else if (errno == ELOOP || errno == ENXIO) {
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
+        } else {
+            break;
+        }
+    }
+    if (fd < 0)
+        raise(kGenWrite,
+              "cannot save the index's writes in " + path.string() + ": " + std::strerror(errno),
+              "WRITE", path, osCodeOf(errno));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    redo_ = dbf::File::adopt(fd, path);
+}
+
+void File::finishStoppedWrites(Held held) {
+    // A writable open takes the write lock to write them, a read-only one a read lock to
+    // tell a writer still at work (who holds the write lock) from one stopped.
+    const bool write = !readOnly_;
+    const bool relock = held == Held::None || (held == Held::Read && write);
+    if (relock) {
+        if (held == Held::Read) io_.unlockRange(kIndexLockAt, 1);
+        if (!io_.lockRange(kIndexLockAt, 1, true, write))
+            raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
+                  path_, kOsLockViolation);
+    }
+    struct Restore {
+        File& f;
+        bool relock;
+        Held held;
+        ~Restore() {
+            if (!relock) return;
+            f.io_.unlockRange(kIndexLockAt, 1);
+            if (held == Held::Read) f.io_.lockRange(kIndexLockAt, 1, true, false);
+        }
+    } restore{*this, relock, held};
+    uint8_t head[kHeaderPages * kPageSize];
+    if (readUpTo(0, head, sizeof head) < sizeof head) damaged("shorter than its header");
+    const uint64_t token = markOf(head);
+    if (token == 0) return;
+    if (readOnly_)
+        damaged(
+            "a program stopped while it wrote it: the table must be opened to write once to "
+            "finish what it left");
+    replayRedo(token, head + kHdrFreeList);
+}
+
+void File::replayRedo(uint64_t token, const uint8_t* stamp) {
+    const std::filesystem::path path = redoPath(path_);
+    Redo redo;
+    bool whole = false;
+    if (dbf::File saved = openRegularFile(path, false, "OPEN"); saved.isOpen()) {
+        const uint64_t size = saved.size();
+        std::string bytes(size <= kMostRedoBytes ? size_t(size) : 0, '\0');
+        whole = !bytes.empty() && saved.readAt(0, bytes.data(), bytes.size()) == bytes.size() &&
+                decodeRedo(bytes, redo) && redo.token == token;
+    }
+    if (!whole)
+        damaged("a program stopped while it wrote it, and " + path.filename().string() +
+                " does not hold what it was writing: the index must be rebuilt");
+    const uint8_t none[8] = {};
+    if (std::memcmp(redo.stamp, stamp, sizeof redo.stamp) != 0) {
+        // Another engine's writer changed the file since, not knowing the mark: the save
+        // would go over its changes. What the stopped writer left stays as it is.
+        reportLeftAlone(path, "the index was changed after its writer stopped");
+        io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(none), sizeof none);
+        return;
+    }
+    const uint64_t tableSize = table_ ? table_->size() : 0;
+    for (const RedoWrite& w : redo.writes) {
+        const uint64_t end = w.offset + w.bytes.size();
+        const bool fits = w.target == RedoWrite::Index ? end <= 0xFFFFFE00u
+                                                       : table_ != nullptr && end <= tableSize;
+        if (!fits)
+            damaged("a program stopped while it wrote it, and " + path.filename().string() +
+                    " writes past the files it was writing: the index must be rebuilt");
+    }
+    for (const RedoWrite& w : redo.writes)
+        (w.target == RedoWrite::Table ? *table_ : io_)
+            .writeAt(w.offset, w.bytes.data(), w.bytes.size());
+    io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(none), sizeof none);
+    endStale_ = true;
+}
+
 void File::abandon() {
+    staging_ = false;
+    staged_.clear();
     if (lockDepth_ == 0) return;
     lockDepth_ = 0;
     lockWrite_ = false;
@@ -611,8 +771,14 @@ void File::endKeptRead(bool served) {
 // one read: while others keep changing the file, nearly every lock finds the counter moved.
 bool File::refresh() {
     uint8_t head[kHeaderPages * kPageSize + kPageSize];
-    const size_t got = readUpTo(0, head, sizeof head);
+    size_t got = readUpTo(0, head, sizeof head);
     if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
+    while (markOf(head) != 0) {
+        finishStoppedWrites(lockWrite_ ? Held::Write : Held::Read);
+        got = readUpTo(0, head, sizeof head);
+        if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
+    }
+    std::memcpy(lockStamp_, head + kHdrFreeList, sizeof lockStamp_);
     if (cache_.trusts(stampOf(head + kHdrFreeList))) return false;
     reload(head, got);
     return true;

@@ -13,6 +13,7 @@
 
 #include "platform/dbf/cdx_cache.h"
 #include "platform/dbf/cdx_node.h"
+#include "platform/dbf/cdx_redo.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
@@ -209,9 +210,11 @@ class Tag final : public IndexTag {
 
 class File final : public IndexFile, private PageCache::Backing {
   public:
+    // `table`: the table's file, for the writes of its records that the index carries.
     static std::unique_ptr<File> open(const std::filesystem::path& path, bool readOnly,
-                                      const KeyTypeOf& keyTypeOf);
-    static std::unique_ptr<File> create(const std::filesystem::path& path);
+                                      const KeyTypeOf& keyTypeOf, dbf::File* table = nullptr);
+    static std::unique_ptr<File> create(const std::filesystem::path& path,
+                                        dbf::File* table = nullptr);
     ~File() override;
 
     const std::filesystem::path& path() const override { return path_; }
@@ -250,6 +253,7 @@ class File final : public IndexFile, private PageCache::Backing {
     bool isShared() const { return shared_; }
     bool lock(bool write) override;
     void applyPending() override;
+    bool carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) override;
     void unlock() override;
     void abandon() override;
     bool beginKeptRead() override;
@@ -298,6 +302,17 @@ class File final : public IndexFile, private PageCache::Backing {
     bool refresh();
     // `head`: the file's first `size` bytes, its header and, mostly, the tag list's root.
     void reload(const uint8_t* head, size_t size);
+    // The writes of a shared flush, staged while it plans them, go out as one (cdx_redo.h).
+    void writeStaged();
+    // The header was read marked with the token of a writer's writes on their way (see
+    // cdx_redo.h). Once the lock shows the writer stopped (it holds the write lock while it
+    // writes), they are written again from its redo file. `held`: the lock this open holds
+    // (none while it opens); the write lock is taken for the while, then the lock held before
+    // taken again, so the caller reads the header again.
+    enum class Held { None, Read, Write };
+    void finishStoppedWrites(Held held);
+    void replayRedo(uint64_t token, const uint8_t* stamp);
+    void openRedo();
     // What the cache is stamped with while it holds the file's pages: the change counter and
     // the free list's head of the directory's header (kHdrFreeList and the 4 bytes after).
     static uint64_t stampOf(const uint8_t* freeListAndVersion);
@@ -351,6 +366,12 @@ class File final : public IndexFile, private PageCache::Backing {
     bool shared_ = false;
     int lockDepth_ = 0;
     bool lockWrite_ = false;
+    // The table whose records this index's writes carry; its stamp read under the lock.
+    dbf::File* table_ = nullptr;
+    uint8_t lockStamp_[8] = {};
+    bool staging_ = false;
+    std::vector<RedoWrite> staged_;
+    dbf::File redo_;
     bool keptOnly_ = false;  // within a read without the lock: pages come from the cache alone
     uint32_t keptSkips_ = 0, keptBackoff_ = 0;  // see beginKeptRead()
 };

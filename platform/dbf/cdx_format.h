@@ -21,6 +21,9 @@ constexpr int kMaxTreeDepth = 64;
 constexpr int kHdrRoot = 0;
 constexpr int kHdrFreeList = 4;
 constexpr int kHdrVersion = 8;  // big-endian change counter
+// 8 bytes FoxPro leaves reserved: the token of a shared writer's writes on their way
+// (cdx_redo.h), 0 when none are.
+constexpr int kHdrRedoToken = 16;
 constexpr int kHdrKeyLength = 12;
 constexpr int kHdrOptions = 14;
 constexpr int kHdrSignature = 15;

@@ -115,7 +115,7 @@ std::unique_ptr<IndexFile> openIndexFile(const std::filesystem::path& file, bool
 
 std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
                                                bool productionMdx, bool readOnly,
-                                               const KeyTypeOf& keyTypeOf) {
+                                               const KeyTypeOf& keyTypeOf, File* tableFile) {
     // The header flag means "has a production .mdx" to dBASE IV and "has a structural .cdx"
     // to FoxPro: the file that exists tells which.
     const std::filesystem::path mdx = withExtension(table, ".mdx", ".MDX");
@@ -126,13 +126,15 @@ std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& tabl
             throw IndexError(table.string() + ": its structural index (.mdx or .cdx) is missing");
         return nullptr;
     }
-    return cdx::File::open(cdx, readOnly, keyTypeOf ? keyTypeOf : guessFromFields(table));
+    return cdx::File::open(cdx, readOnly, keyTypeOf ? keyTypeOf : guessFromFields(table),
+                           tableFile);
 }
 
-std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table) {
+std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table,
+                                                 File* tableFile) {
     std::filesystem::path cdx = table;
     cdx.replace_extension(table.extension() == ".DBF" ? ".CDX" : ".cdx");
-    return cdx::File::create(cdx);
+    return cdx::File::create(cdx, tableFile);
 }
 
 bool locateRecord(IndexTag& tag, std::string_view key, uint32_t recNo) {

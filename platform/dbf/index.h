@@ -147,6 +147,14 @@ class IndexFile {
     // Puts the keys waiting to go in into their tags, in memory: whatever in the file stops
     // them is met before anything is written.
     virtual void applyPending() {}
+    // Under the write lock: a write to the table's file that goes with the changes made under
+    // the lock. It is written with them when the lock goes, so that a program stopped in
+    // between leaves neither written, or the next lock to write both. False when this index
+    // does not take it, and the caller writes it.
+    virtual bool carry(File& table, uint64_t offset, const char* bytes, size_t n) {
+        (void)table, (void)offset, (void)bytes, (void)n;
+        return false;
+    }
     // Lets the lock go, a write lock once every change is written and counted.
     virtual void unlock() {}
     // Lets the lock go after a failure, dropping what is kept: changes not yet written are
@@ -202,13 +210,17 @@ using KeyTypeOf = std::function<char(const TagInfo&)>;
 // the flag is set and neither file exists. Throws IndexError naming the file when it is damaged or
 // of a variant this engine cannot read. Without `keyTypeOf`, a CDX tag whose key expression is a
 // bare numeric or date field of the table is taken as 'N' or 'D', any other as 'C'.
+// `tableFile`: the table's open file, which a CDX needs to finish the writes of a program
+// stopped while it wrote them (carry()).
 std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& table,
                                                bool productionMdx, bool readOnly,
-                                               const KeyTypeOf& keyTypeOf = {});
+                                               const KeyTypeOf& keyTypeOf = {},
+                                               File* tableFile = nullptr);
 // Opens an index file by its own name (.cdx or .mdx).
 std::unique_ptr<IndexFile> openIndexFile(const std::filesystem::path& file, bool readOnly,
                                          const KeyTypeOf& keyTypeOf = {});
 // Creates an empty structural .cdx for a table, replacing any existing one.
-std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table);
+std::unique_ptr<IndexFile> createStructuralIndex(const std::filesystem::path& table,
+                                                 File* tableFile = nullptr);
 
 }  // namespace dbf

@@ -19,6 +19,15 @@ namespace dbf {
 
 namespace fs = std::filesystem;
 
+uint32_t fnv1a(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
 namespace {
 
 constexpr char kMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '1'};
@@ -27,15 +36,6 @@ constexpr uint64_t kPiece = 512;
 constexpr uint64_t kMostAhead = 16384;
 // The first length of a file the batch creates.
 constexpr uint64_t kAbsent = ~uint64_t{0};
-
-uint32_t checksum(const char* p, size_t n) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(p[i]);
-        h *= 16777619u;
-    }
-    return h;
-}
 
 void put(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -81,7 +81,7 @@ std::string encodeHeader(const std::string& mark, const std::vector<std::string>
         h += names[i];
         put(h, lengths[i], 8);
     }
-    put(h, checksum(h.data(), h.size()), 4);
+    put(h, fnv1a(h.data(), h.size()), 4);
     return h;
 }
 
@@ -102,7 +102,7 @@ bool decodeHeader(const std::string& bytes, Header& h) {
     }
     const size_t covered = r.at;
     uint64_t sum = 0;
-    if (!r.get(sum, 4) || sum != checksum(bytes.data(), covered)) return false;
+    if (!r.get(sum, 4) || sum != fnv1a(bytes.data(), covered)) return false;
     h.end = r.at;
     return true;
 }
@@ -154,8 +154,7 @@ void restore(File& journal) {
             if (slot >= h.names.size() || r.at + length > bytes.size()) break;
             const size_t data = r.at;
             r.at += length;
-            if (!r.get(sum, 4) || sum != checksum(bytes.data() + start, data + length - start))
-                break;
+            if (!r.get(sum, 4) || sum != fnv1a(bytes.data() + start, data + length - start)) break;
             if (File* f = target(slot)) f->writeAt(offset, bytes.data() + data, length);
         }
         for (size_t slot = 0; slot < h.names.size(); ++slot) {
@@ -373,7 +372,7 @@ void Journal::appendRecord(size_t slot, uint64_t offset, const std::string& byte
     put(rec, offset, 8);
     put(rec, bytes.size(), 4);
     rec += bytes;
-    put(rec, checksum(rec.data(), rec.size()), 4);
+    put(rec, fnv1a(rec.data(), rec.size()), 4);
     file_.writeAt(end_, rec.data(), rec.size());
     end_ += rec.size();
 }

@@ -86,6 +86,9 @@ class Journal {
     bool detached_ = false;
 };
 
+// The FNV-1a checksum the engine's recovery files carry.
+uint32_t fnv1a(const char* p, size_t n);
+
 // The journal beside a table file ("Clientes.dbf" -> "Clientes.jnl").
 std::filesystem::path journalPath(const std::filesystem::path& table);
 // The journal beside a plain file a batch rewrites ("plcierre.dat" -> "plcierre.dat.jnl").

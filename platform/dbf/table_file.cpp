@@ -1,5 +1,7 @@
 #include "platform/dbf/table_file.h"
 
+#include "platform/dbf/index.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -348,14 +350,15 @@ std::vector<uint8_t> TableFile::deletedFlags() {
     return flags;
 }
 
-void TableFile::writeRecord(uint32_t recNo, const char* record) {
+void TableFile::writeRecord(uint32_t recNo, const char* record, IndexFile* along) {
     const size_t len = recordLength();
     markChanged();
     if (recNo > diskCount_) {
         std::memcpy(pending_.data() + (recNo - diskCount_ - 1) * len, record, len);
         return;
     }
-    file_.writeAt(recordOffset(recNo), record, len);
+    if (!along || !along->carry(file_, recordOffset(recNo), record, len))
+        file_.writeAt(recordOffset(recNo), record, len);
     // A walk may read the record again from what it read ahead (a broken tag may list it twice).
     const auto from = std::lower_bound(aheadSorted_.begin(), aheadSorted_.begin() + aheadCount_,
                                        uint64_t{recNo} << 32);

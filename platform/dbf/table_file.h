@@ -19,6 +19,8 @@
 
 namespace dbf {
 
+class IndexFile;
+
 class TableFile {
   public:
     TableFile() = default;
@@ -65,7 +67,9 @@ class TableFile {
     bool holdsAhead() const { return aheadRecs_.size() > firstAhead() + 1; }
     // The walk has ended: what it read ahead is let go.
     void endWalk();
-    void writeRecord(uint32_t recNo, const char* record);
+    // `along`: an index under its write lock, which writes the record with its own changes
+    // when it takes it (IndexFile::carry()).
+    void writeRecord(uint32_t recNo, const char* record, IndexFile* along = nullptr);
     // How many records carry the deletion mark, read in large pieces past the record window.
     uint32_t countDeleted();
     // The deletion mark of every record (entry recNo - 1 is 1 when it is set), read the same way.

@@ -116,8 +116,8 @@ void WorkArea::openIndex() {
                 return 'C';
             }
         };
-        index_ =
-            openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_, keyTypeOf);
+        index_ = openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_,
+                                     keyTypeOf, &table_->file());
     } catch (const IndexError& e) {
         raise(kGenCorruption, e.what(), "OPEN", path_);
     }

@@ -211,7 +211,7 @@ void WorkArea::createOrder(const std::string& tag, const std::string& keyExpr,
     // would miss their records.
     whileAlone("CREATEORDER", "a new tag", [&] {
         if (!index_) {
-            index_ = createStructuralIndex(path_);
+            index_ = createStructuralIndex(path_, &table_->file());
             if (!index_) raise(kGenCreate, "index files are not available", "CREATEORDER", path_);
             table_->setFlags(table_->header().flags | kFlagStructuralIndex);
             index_->setShared(shared_);

@@ -98,7 +98,7 @@ void WorkArea::flushRecord() {
     const bool leftHeld = mendCutShortAppends(cutShort.found);
     updateIndexes();
     if (shared_ && index_) index_->applyPending();
-    table_->writeRecord(recNo_, record_.data());
+    table_->writeRecord(recNo_, record_.data(), shared_ ? index_.get() : nullptr);
     lock.done();
     // The records before this one were looked at now, or by the last append, its neighbour:
     // with no blank one held (its keys may still come, or never), the next append of this

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -512,6 +513,128 @@ TEST_F(SharedTableTest, AnAppendKilledBetweenItsRecordAndItsKeysIsMendedByTheNex
     }
 }
 
+// A writer killed at any of its writes: renames that move keys across a tree of many leaves
+// (splitting and joining them), and appends with memos. Until another program opens the table
+// to write, a reader gets the table as it was before the change or is refused, naming the
+// stop; never a tree cut halfway. Once another has written, the files are sound: the killed
+// change is there whole or not at all, and every tag holds every record.
+TEST_F(SharedTableTest, AWriterKilledAtAnyOfItsWritesLeavesTheFilesWholeForTheNext) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < 500; ++i) {
+            w.append();
+            w.fieldPut("NAME", "N" + std::to_string((i * 7919) % 500 * 10 + 10000));
+            w.fieldPut("CNT", rt::Value(double(i * 31 % 500)));
+            w.fieldPut("NOTES", "nota " + std::to_string(i));
+        }
+    }
+    std::map<std::filesystem::path, std::string> pristine;
+    for (const char* f : {"SHARED.DBF", "SHARED.FPT", "SHARED.CDX"})
+        pristine[file(f)] = readBytes(file(f));
+    const std::set<std::string> renamed = {"M10005", "M10135", "M10265", "M10395", "M10525"};
+    int refused = 0;
+    bool killed = true;
+    for (uint64_t n = 1; killed; ++n) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        for (const auto& [f, bytes] : pristine)
+            testing::writeBytes(f, bytes);
+        std::filesystem::remove(file("SHARED.CDX.redo"));
+        killed = testing::runKilledBefore(n, [&] {
+            WorkArea w;
+            w.open(table, true);
+            w.setOrder("NAME");
+            for (int r = 0; r < 5; ++r) {
+                w.goTo(uint32_t(10 + r * 97));
+                if (!w.rlock()) throw std::runtime_error("not locked");
+                w.fieldPut("NAME", "M" + std::to_string(10005 + r * 130));
+                w.fieldPut("CNT", rt::Value(double(9000 + r)));
+                w.commit();
+                w.unlock();
+            }
+            for (int i = 0; i < 4; ++i) {
+                w.append();
+                w.fieldPut("NAME", "A" + std::to_string(i));
+                w.fieldPut("NOTES", "nueva " + std::to_string(i));
+                w.commit();
+            }
+        });
+        try {
+            WorkArea r;
+            r.open(table, true, true);
+            for (int order = 1; order <= r.orderCount(); ++order) {
+                r.setOrder(order);
+                uint32_t walked = 0;
+                for (r.goTop(); !r.eof(); r.skip())
+                    ++walked;
+                // An append killed before its keys leaves a blank record in no tag until mended.
+                EXPECT_GE(walked, 500u) << r.orderName(order);
+            }
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_NE(std::string(e.what()).find("stopped while it wrote"), std::string::npos)
+                << e.what();
+            ++refused;
+        }
+        {
+            WorkArea w;
+            w.open(table, true);
+            w.append();
+            w.fieldPut("NAME", "ZZ");
+            w.commit();
+        }
+        expectEveryTagHoldsEveryRecord();
+        WorkArea r;
+        r.open(table, true, true);
+        for (uint32_t rec = 10; rec < 10 + 5 * 97; rec += 97) {
+            r.goTo(rec);
+            const std::string name = rt::rTrim(r.fieldGet("NAME").asString());
+            EXPECT_TRUE(name[0] == 'N' || renamed.count(name)) << rec << " " << name;
+            EXPECT_EQ(name[0] == 'M', r.fieldGet("CNT").asNumber() >= 9000) << rec << " " << name;
+            EXPECT_EQ(rt::rTrim(r.fieldGet("NOTES").asString()), "nota " + std::to_string(rec - 2));
+        }
+    }
+    EXPECT_GT(refused, 0) << "no kill fell between a change's first write and its last";
+}
+
+// Another engine's writer does not know what a writer of ours stopped halfway left marked in the
+// index's header, and may change the index after it. What the stopped writer saved is then not
+// written over that engine's change: the table and the index stay as they stand, the mark goes.
+TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLaterChange) {
+    const auto cdx = file("SHARED.CDX");
+    const std::string pristine = readBytes(cdx), pristineTable = readBytes(table);
+    auto marked = [&] { return readBytes(cdx).substr(16, 8) != std::string(8, '\0'); };
+    bool killed = true;
+    uint64_t n = 1;
+    for (; killed && !marked(); ++n) {
+        testing::writeBytes(cdx, pristine);
+        testing::writeBytes(table, pristineTable);
+        killed = testing::runKilledBefore(n, [&] {
+            WorkArea w;
+            w.open(table, true);
+            w.goTo(1);
+            if (!w.rlock()) throw std::runtime_error("not locked");
+            w.fieldPut("NAME", "RENAMED");
+            w.fieldPut("CNT", rt::Value(5.0));
+            w.commit();
+        });
+    }
+    ASSERT_TRUE(marked()) << "no kill left the header marked";
+    // What Harbour's DBFCDX writes as its write lock goes: the free list and the counter, moved on.
+    std::string other = readBytes(cdx);
+    other[11] = char(other[11] + 1);
+    testing::writeBytes(cdx, other);
+    const std::string tableBefore = readBytes(table);
+
+    WorkArea w;
+    w.open(table, true);
+    w.close();
+    const std::string after = readBytes(cdx);
+    EXPECT_EQ(after.substr(16, 8), std::string(8, '\0'));
+    EXPECT_TRUE(after.substr(0, 16) == other.substr(0, 16) && after.substr(24) == other.substr(24))
+        << "the stopped writer's pages were written over the other engine's change";
+    EXPECT_TRUE(readBytes(table) == tableBefore) << "the stopped writer's record was written";
+}
+
 TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
     WorkArea reader;
     reader.open(table, true, true);
@@ -973,16 +1096,19 @@ TEST_F(SharedTableTest, AReaderNeverTakesARecordUnderTheKeyAWriterIsTakingFromIt
         pollfd p{answer[0], POLLIN, 0};
         return ::poll(&p, 1, 0) == 1;
     };
-    // Between the record and the index: the record says DESPUES, the index still ANTES.
+    // Between the record and the index's pages: the record says DESPUES, the index still ANTES.
     struct Between : FaultLayer {
         std::function<void()> atIndex;
-        std::filesystem::path index;
+        std::filesystem::path table, index;
+        bool recordWritten = false;
         size_t before(FileChange, const std::filesystem::path& f, uint64_t, size_t n,
                       uint64_t) override {
-            if (f == index && atIndex) std::exchange(atIndex, nullptr)();
+            if (f == table) recordWritten = true;
+            if (f == index && recordWritten && atIndex) std::exchange(atIndex, nullptr)();
             return n;
         }
     } between;
+    between.table = table;
     between.index = file("SHARED.CDX");
     between.atIndex = [&] {
         ASSERT_EQ(write(go[1], "g", 1), 1);

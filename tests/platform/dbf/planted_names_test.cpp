@@ -1,8 +1,8 @@
 // Names the engine creates for itself (a new table's files beside the old, the swap plan, the
-// index built anew, the memo and index of a new table) planted as links to another folder or as
-// pipes by whoever can write the table's: the work still gets done, nothing outside that folder
-// is written, truncated or created, and the planted link never stands as one of the table's
-// files.
+// index built anew, the memo and index of a new table, the save of a shared change) planted as
+// links to another folder or as pipes by whoever can write the table's: the work still gets done,
+// nothing outside that folder is written, truncated or created, and the planted link never stands
+// as one of the table's files.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +42,17 @@ void exclusively(const fs::path& table, const std::function<void(WorkArea&)>& wo
     w.close();
 }
 
+// A shared change that moves a key saves its writes beside the index before it writes them.
+void renameShared(const fs::path& table) {
+    WorkArea w;
+    w.open(table, true, false);
+    w.goTo(2);
+    ASSERT_TRUE(w.rlock());
+    w.fieldPut("NOMBRE", std::string("otro nombre"));
+    w.commit();
+    w.close();
+}
+
 const PlantedCase kCases[] = {
     {"PackPlan", "contact.swp", Planted::LinkToAFile, 27,
      [](const fs::path& t) { exclusively(t, [](WorkArea& w) { w.pack(false); }); }},
@@ -57,6 +68,8 @@ const PlantedCase kCases[] = {
      [](const fs::path& t) { exclusively(t, [](WorkArea& w) { w.reindex(); }); }},
     {"PackPlanOverAPipe", "contact.swp", Planted::Pipe, 27,
      [](const fs::path& t) { exclusively(t, [](WorkArea& w) { w.pack(false); }); }},
+    {"SharedChangeRedo", "contact.cdx.redo", Planted::LinkToAFile, 27, renameShared},
+    {"SharedChangeRedoOverAPipe", "contact.cdx.redo", Planted::Pipe, 27, renameShared},
     {"NewTableMemo", "fresh.fpt", Planted::LinkToAFile, 27,
      [](const fs::path& t) {
          WorkArea::create(t.parent_path() / "fresh.dbf",
