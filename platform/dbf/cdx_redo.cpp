@@ -1,10 +1,9 @@
 #include "platform/dbf/cdx_redo.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
-
-#include <unistd.h>
 
 #include "platform/dbf/journal.h"
 
@@ -80,9 +79,9 @@ uint64_t newRedoToken() {
         return (uint64_t{rd()} << 32) ^ rd();
     }();
     static std::atomic<uint64_t> next{0};
-    // A forked process starts from its parent's count.
-    const uint64_t token =
-        (base ^ uint64_t(::getpid()) << 40) + next.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    // A forked process starts from its parent's base and count; the clock tells them apart.
+    const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    const uint64_t token = (base ^ now) + next.fetch_add(1) * 0x9E3779B97F4A7C15ull;
     return token != 0 ? token : 1;
 }
 

@@ -89,10 +89,11 @@ void WorkArea::openFiles(File file) {
 }
 
 // The last append of a program killed before its commit is mended by the next program that
-// opens the table to write; the open itself needs none of it, so what stops the mend (a
-// damaged index) is left for the first use of the index to report.
+// opens the table to write, shared or exclusive (whose own appends never look back); the open
+// itself needs none of it, so what stops the mend (a damaged index) is left for the first use
+// of the index to report.
 void WorkArea::mendAtOpen() {
-    if (!shared_ || readOnly_) return;
+    if (readOnly_) return;
     try {
         const CutShort cutShort = cutShortAppendsBefore(table_->recordCount() + 1);
         if (cutShort.found.empty()) return;

@@ -577,7 +577,7 @@ TEST_F(SharedTableTest, AWriterKilledAtAnyOfItsWritesLeavesTheFilesWholeForTheNe
         }
         {
             WorkArea w;
-            w.open(table, true);
+            w.open(table, n % 2 == 0);  // the next program shares the table, or has it alone
             w.append();
             w.fieldPut("NAME", "ZZ");
             w.commit();
