@@ -596,6 +596,63 @@ TEST_F(SharedTableTest, AWriterKilledAtAnyOfItsWritesLeavesTheFilesWholeForTheNe
     EXPECT_GT(refused, 0) << "no kill fell between a change's first write and its last";
 }
 
+// Programs renaming records are killed among their writes, again and again, while three others
+// go on incrementing the counter and appending with memos: each kill's writes are finished by
+// whichever of the others locks the index next, and none of them fails or loses a step.
+TEST_F(SharedTableTest, WritersKilledAmongTheirWritesLeaveTheOthersGoingAndTheFilesSound) {
+    constexpr int kVictims = 300, kSteps = 200;
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < kVictims; ++i) {
+            w.append();
+            w.fieldPut("NAME", "V" + std::to_string(i * 7 % kVictims));
+        }
+    }
+    std::vector<pid_t> writers;
+    for (int p = 0; p < kProcesses; ++p)
+        writers.push_back(spawn([&, p] {
+            WorkArea w;
+            w.open(table, true);
+            for (int i = 0; i < kSteps; ++i) {
+                w.goTo(1);
+                while (!w.rlock()) {
+                }
+                w.fieldPut("CNT", rt::Value(w.fieldGet("CNT").asNumber() + 1));
+                w.commit();
+                w.unlock();
+                w.append();
+                w.fieldPut("NAME", "P" + std::to_string(p) + "-" + std::to_string(i));
+                w.fieldPut("NOTES", Writer::memoOf("P" + std::to_string(p), i));
+                w.commit();
+            }
+        }));
+    int killed = 0;
+    for (uint32_t k = 0; k < 60; ++k) {
+        const uint32_t victim = 2 + k * 37 % kVictims;
+        killed += testing::runKilledBefore(1 + k % 12, [&] {
+            WorkArea w;
+            w.open(table, true);
+            w.goTo(victim);
+            while (!w.rlock()) {
+            }
+            w.fieldPut("NAME", "K" + std::to_string(k));
+            w.commit();
+        });
+    }
+    for (pid_t c : writers)
+        EXPECT_EQ(exitStatus(c), 0);
+    EXPECT_GT(killed, 30);
+    // The last kill may have come after every writer ended: the next open finishes it.
+    WorkArea().open(table, true);
+    expectEveryTagHoldsEveryRecord();
+    WorkArea r;
+    r.open(table, true, true);
+    EXPECT_EQ(r.lastRec(), uint32_t(1 + kVictims + kProcesses * kSteps));
+    r.goTo(1);
+    EXPECT_EQ(r.fieldGet("CNT").asNumber(), kProcesses * kSteps);
+}
+
 // Another engine's writer does not know what a writer of ours stopped halfway left marked in the
 // index's header, and may change the index after it. What the stopped writer saved is then not
 // written over that engine's change: the table and the index stay as they stand, the mark goes.
