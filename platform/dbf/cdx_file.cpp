@@ -553,6 +553,13 @@ void File::applyPending() {
 // FoxPro's index lock: one byte at 0x7FFFFFFE of the file, for reading and changing alike.
 constexpr uint64_t kIndexLockAt = 0x7FFFFFFE;
 
+// Waits for another program's; one thread cannot wait for another open of its own.
+void File::takeIndexLock(bool write) {
+    if (!io_.lockRange(kIndexLockAt, 1, true, write))
+        raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
+              path_, kOsLockViolation);
+}
+
 bool File::lock(bool write) {
     if (!shared_) return false;
     write = write && !readOnly_;
@@ -560,9 +567,7 @@ bool File::lock(bool write) {
         ++lockDepth_;
         return false;
     }
-    if (!io_.lockRange(kIndexLockAt, 1, true, write))
-        raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
-              path_, kOsLockViolation);
+    takeIndexLock(write);
     const bool upgrade = lockDepth_ > 0;
     ++lockDepth_;
     lockWrite_ = write;
@@ -623,8 +628,12 @@ void File::writeStaged() {
     }
     // The directory's header comes last, and takes the mark away.
     for (const RedoWrite& w : redo.writes)
-        (w.target == RedoWrite::Table ? *table_ : io_)
-            .writeAt(w.offset, w.bytes.data(), w.bytes.size());
+        writeOut(w);
+}
+
+void File::writeOut(const RedoWrite& w) {
+    (w.target == RedoWrite::Table ? *table_ : io_)
+        .writeAt(w.offset, w.bytes.data(), w.bytes.size());
 }
 
 // Made by the first writer, with the index's permissions, for every writer of the table to use.
@@ -668,9 +677,7 @@ void File::finishStoppedWrites(Held held) {
     const bool relock = held == Held::None || (held == Held::Read && write);
     if (relock) {
         if (held == Held::Read) io_.unlockRange(kIndexLockAt, 1);
-        if (!io_.lockRange(kIndexLockAt, 1, true, write))
-            raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
-                  path_, kOsLockViolation);
+        takeIndexLock(write);
     }
     struct Restore {
         File& f;
@@ -724,8 +731,8 @@ void File::replayRedo(uint64_t token, const uint8_t* stamp) {
                     " writes past the files it was writing: the index must be rebuilt");
     }
     for (const RedoWrite& w : redo.writes)
-        (w.target == RedoWrite::Table ? *table_ : io_)
-            .writeAt(w.offset, w.bytes.data(), w.bytes.size());
+        writeOut(w);
+    // A save ends with the header, which clears the mark; one that does not must not leave it.
     io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(none), sizeof none);
     endStale_ = true;
 }

@@ -313,6 +313,8 @@ class File final : public IndexFile, private PageCache::Backing {
     void finishStoppedWrites(Held held);
     void replayRedo(uint64_t token, const uint8_t* stamp);
     void openRedo();
+    void writeOut(const RedoWrite& w);
+    void takeIndexLock(bool write);
     // What the cache is stamped with while it holds the file's pages: the change counter and
     // the free list's head of the directory's header (kHdrFreeList and the 4 bytes after).
     static uint64_t stampOf(const uint8_t* freeListAndVersion);

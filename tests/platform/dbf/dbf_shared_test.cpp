@@ -295,6 +295,8 @@ class SharedTableTest : public TableTest {
         }
     }
 
+    bool killUntilMarked(const std::function<void()>& beforeKill = {});
+
     std::filesystem::path table;
 };
 
@@ -653,18 +655,19 @@ TEST_F(SharedTableTest, WritersKilledAmongTheirWritesLeaveTheOthersGoingAndTheFi
     EXPECT_EQ(r.fieldGet("CNT").asNumber(), kProcesses * kSteps);
 }
 
-// Another engine's writer does not know what a writer of ours stopped halfway left marked in the
-// index's header, and may change the index after it. What the stopped writer saved is then not
-// written over that engine's change: the table and the index stay as they stand, the mark goes.
-TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLaterChange) {
+// A program renaming the counter record is killed at each of its writes in turn, the files put
+// back each time, until one kill leaves its writes half made: the index's header still marked
+// with them (FoxPro leaves its bytes 16 to 23 reserved). `beforeKill` runs first each time. False
+// when no kill did.
+bool SharedTableTest::killUntilMarked(const std::function<void()>& beforeKill) {
     const auto cdx = file("SHARED.CDX");
     const std::string pristine = readBytes(cdx), pristineTable = readBytes(table);
     auto marked = [&] { return readBytes(cdx).substr(16, 8) != std::string(8, '\0'); };
     bool killed = true;
-    uint64_t n = 1;
-    for (; killed && !marked(); ++n) {
+    for (uint64_t n = 1; killed && !marked(); ++n) {
         testing::writeBytes(cdx, pristine);
         testing::writeBytes(table, pristineTable);
+        if (beforeKill) beforeKill();
         killed = testing::runKilledBefore(n, [&] {
             WorkArea w;
             w.open(table, true);
@@ -675,7 +678,15 @@ TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLat
             w.commit();
         });
     }
-    ASSERT_TRUE(marked()) << "no kill left the header marked";
+    return marked();
+}
+
+// Another engine's writer does not know what a writer of ours stopped halfway left marked in the
+// index's header, and may change the index after it. What the stopped writer saved is then not
+// written over that engine's change: the table and the index stay as they stand, the mark goes.
+TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLaterChange) {
+    const auto cdx = file("SHARED.CDX");
+    ASSERT_TRUE(killUntilMarked()) << "no kill left the header marked";
     // What Harbour's DBFCDX writes as its write lock goes: the free list and the counter, moved on.
     std::string other = readBytes(cdx);
     other[11] = char(other[11] + 1);
@@ -690,6 +701,25 @@ TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLat
     EXPECT_TRUE(after.substr(0, 16) == other.substr(0, 16) && after.substr(24) == other.substr(24))
         << "the stopped writer's pages were written over the other engine's change";
     EXPECT_TRUE(readBytes(table) == tableBefore) << "the stopped writer's record was written";
+}
+
+// An open made before the kill, to write, which then only reads under the index's read lock
+// (a count of keys): finding the mark, it takes the write lock for the while and finishes the
+// stopped writer's change, which its seek then finds whole.
+TEST_F(SharedTableTest, AnOpenFromBeforeTheKillFinishesTheStoppedWritersChangeUnderItsReadLock) {
+    std::unique_ptr<WorkArea> before;
+    ASSERT_TRUE(killUntilMarked([&] {
+        before = std::make_unique<WorkArea>();
+        before->open(table, true);
+        before->setOrder("NAME");
+    })) << "no kill left the header marked";
+    EXPECT_EQ(before->keyCount(), 1u);
+    EXPECT_EQ(readBytes(file("SHARED.CDX")).substr(16, 8), std::string(8, '\0'));
+    EXPECT_TRUE(before->seek(rt::Value("RENAMED")));
+    EXPECT_EQ(before->recNo(), 1u);
+    EXPECT_EQ(before->fieldGet("CNT").asNumber(), 5);
+    before.reset();
+    expectEveryTagHoldsEveryRecord();
 }
 
 TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
