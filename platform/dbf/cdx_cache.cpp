@@ -197,7 +197,7 @@ void PageCache::evict(size_t target, bool all, unsigned spared) {
             if (!chunk) continue;
             for (size_t i = 0; i < (size_t(1) << kChunkBits) && left > target; ++i) {
                 Node* n = chunk[i].get();
-                if (!n || !n->keyLength || n->charge() == 0) continue;
+                if (!n || !n->keyLength || n->charge() == 0 || (holdChanged_ && n->dirty)) continue;
                 if (all ? n->leaf != (pass < 2) : spared && n->owner() == spared) continue;
                 if (pass == 0 && n->idle < (all ? 1 : kTurnsIdle)) {
                     ++n->idle;
@@ -263,7 +263,7 @@ void PageCache::retirePassed() {
     if (passed_.empty()) return;
     std::vector<Node*> changed;
     for (uint32_t off : passed_)
-        if (Node* n = find(off); n && n->leaf && n->dirty) changed.push_back(n);
+        if (Node* n = find(off); n && n->leaf && n->dirty && !holdChanged_) changed.push_back(n);
     if (!changed.empty()) backing_.writeBack(changed);
     for (uint32_t off : passed_)
         if (Node* n = find(off); n && n->leaf && !n->dirty) drop(off);

@@ -132,6 +132,10 @@ class PageCache {
     void stamp(uint64_t stamp) { stamp_ = stamp; }
     void distrust() { stamp_ = kNoStamp; }
     void clear();
+    // While a shared change is made, its changed pages reach the file only through its save
+    // (cdx_redo.h): none is written back to make room, and the cache may grow past its limit
+    // until the change is written.
+    void holdChanged(bool hold) { holdChanged_ = hold; }
 
   private:
     static constexpr size_t kChunkBits = 12;
@@ -160,6 +164,7 @@ class PageCache {
     bool trimHeap_ = false;
     uint64_t epoch_ = 1;
     uint64_t stamp_ = kNoStamp;
+    bool holdChanged_ = false;
     std::vector<uint32_t> dirty_;
     static constexpr size_t kMaxDirtyList = 65536;
     std::vector<uint32_t> passed_;  // leaves gone past, to leave the cache together

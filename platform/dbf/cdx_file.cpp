@@ -52,9 +52,8 @@ std::vector<uint8_t> makeHeader(uint32_t root, int keyLength, uint8_t options, b
     return h;
 }
 
-uint64_t markOf(const uint8_t* head) {
-    return le32(head + kHdrRedoToken) | uint64_t(le32(head + kHdrRedoToken + 4)) << 32;
-}
+// FoxPro's index lock: one byte at 0x7FFFFFFE of the file, for reading and changing alike.
+constexpr uint64_t kIndexLockAt = 0x7FFFFFFE;
 
 // A save larger than this is not one a flush of shared changes writes.
 constexpr uint64_t kMostRedoBytes = 64u << 20;
@@ -126,9 +125,14 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
 // Through the engine's file layer, so a batch's journal sees every page before it changes.
 void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
     ++writes_;
+    // Shared, the index is written through its save alone (a tag is built with the table held
+    // alone): a page written outside it would reach others with no save to finish it by.
+    if (shared_ && !staging_ && !building_)
+        throw IndexError(path_.string() + ": a shared index's page was to be written outside " +
+                         "its change's save");
     if (staging_) {
         staged_.push_back(
-            {RedoWrite::Index, offset, std::string(reinterpret_cast<const char*>(buf), size)});
+            {RedoWrite::Index, offset, std::string(reinterpret_cast<const char*>(buf), size), {}});
         return;
     }
     io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
@@ -333,12 +337,19 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
               path, osCodeOf(errno));
     std::unique_ptr<File> f(new File(path, fd, readOnly));
     f->table_ = table;
+    // The header, the free list and the tags' headers are read under the read lock: a writer
+    // elsewhere at work in between would leave them read from two states of the file.
+    f->takeIndexLock(false);
+    struct Release {
+        File& f;
+        ~Release() { f.io_.unlockRange(kIndexLockAt, 1); }
+    } release{*f};
     f->endStale_ = true;
     f->knownEnd();
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     f->readAt(0, raw.data(), raw.size());
-    while (markOf(raw.data()) != 0) {
-        f->finishStoppedWrites(Held::None);
+    if (f->savedHot(raw.data(), nullptr)) {
+        f->finishStoppedWrites(Held::Read);
         f->readAt(0, raw.data(), raw.size());
         f->knownEnd();
     }
@@ -412,6 +423,10 @@ IndexTag* File::buildTag(const TagInfo& given, KeySorter& entries) {
                          std::to_string(entries.keyLength()) + " bytes, the tag's are " +
                          std::to_string(info.keyLength));
 
+    struct Building {
+        bool& flag;
+        ~Building() { flag = false; }
+    } building{building_ = true};
     const uint32_t header = allocHeader();
     uint8_t options = kOptCompact | kOptCompound;
     if (!info.forExpr.empty()) options |= kOptFor;
@@ -501,6 +516,9 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
 void File::flush() {
     // A file whose opening failed has no directory.
     if (readOnly_ || !io_.isOpen() || !directory_) return;
+    // Shared, a change is written when its write lock goes, through its save (unlock()); one
+    // refused was dropped.
+    if (shared_ && !staging_) return;
     applyPending();
     if (!changed_) return;
     std::vector<Node*> nodes = cache_.dirtyNodes();
@@ -534,8 +552,9 @@ void File::flush() {
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
     putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
-    putBe32(dir.data() + kHdrVersion, ++version_);
-    std::memset(dir.data() + kHdrRedoToken, 0, 8);
+    // A shared change moves the counter twice: once before its first write (writeStaged()).
+    version_ = staging_ ? be32(lockStamp_ + 4) + 2 : version_ + 1;
+    putBe32(dir.data() + kHdrVersion, version_);
     writeAt(0, dir.data(), dir.size());
     cache_.stamp(stampOf(dir.data() + kHdrFreeList));
     directory_->headerDirty_ = false;
@@ -549,9 +568,6 @@ void File::applyPending() {
     for (auto& t : tags_)
         t->applyPending();
 }
-
-// FoxPro's index lock: one byte at 0x7FFFFFFE of the file, for reading and changing alike.
-constexpr uint64_t kIndexLockAt = 0x7FFFFFFE;
 
 // Waits for another program's; one thread cannot wait for another open of its own.
 void File::takeIndexLock(bool write) {
@@ -571,6 +587,7 @@ bool File::lock(bool write) {
     const bool upgrade = lockDepth_ > 0;
     ++lockDepth_;
     lockWrite_ = write;
+    cache_.holdChanged(write);
     try {
         if (!upgrade || write) return refresh();
     } catch (...) {
@@ -586,6 +603,7 @@ void File::unlock() {
         File& f;
         ~Release() {
             f.lockWrite_ = false;
+            f.cache_.holdChanged(false);
             f.io_.unlockRange(kIndexLockAt, 1);
         }
     } release{*this};
@@ -596,9 +614,7 @@ void File::unlock() {
             staging_ = false;
             writeStaged();
         } catch (...) {
-            staging_ = false;
-            staged_.clear();
-            cache_.distrust();
+            dropChange();
             throw;
         }
     }
@@ -606,27 +622,27 @@ void File::unlock() {
 
 bool File::carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) {
     if (!shared_ || lockDepth_ == 0 || !lockWrite_ || &table != table_) return false;
-    staged_.push_back({RedoWrite::Table, offset, std::string(bytes, n)});
+    // What the record holds now, under its lock: a replay writes it only over these bytes.
+    std::string before(n, '\0');
+    if (table.readAt(offset, before.data(), n) < n) before.clear();
+    staged_.push_back({RedoWrite::Table, offset, std::string(bytes, n), std::move(before)});
     return true;
 }
 
-// One write lands whole (a page or a header; a record), so it needs no save.
+// One write lands whole (a page or a header; a record), so it needs no save. The order is
+// cdx_redo.h's: the save, the counter moved, the writes, the directory's header last.
 void File::writeStaged() {
     Redo redo;
     redo.writes = std::move(staged_);
     staged_.clear();
     if (redo.writes.size() > 1) {
-        redo.token = newRedoToken();
-        std::memcpy(redo.stamp, lockStamp_, sizeof redo.stamp);
+        std::memcpy(redo.stamp, lockStamp_, 4);
+        putBe32(redo.stamp + 4, be32(lockStamp_ + 4) + 1);
         openRedo();
         const std::string saved = encodeRedo(redo);
         redo_.writeAt(0, saved.data(), saved.size());
-        uint8_t mark[8];
-        putLe32(mark, uint32_t(redo.token));
-        putLe32(mark + 4, uint32_t(redo.token >> 32));
-        io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(mark), sizeof mark);
+        io_.writeAt(kHdrVersion, reinterpret_cast<const char*>(redo.stamp + 4), 4);
     }
-    // The directory's header comes last, and takes the mark away.
     for (const RedoWrite& w : redo.writes)
         writeOut(w);
 }
@@ -639,7 +655,8 @@ void File::writeOut(const RedoWrite& w) {
 // Made by the first writer, with the index's permissions, for every writer of the table to use.
 // Whatever else stands at its name (a link, a pipe) goes, as with every file the engine makes.
 void File::openRedo() {
-    if (redo_.isOpen()) return;
+    if (redo_.isOpen() && redoWritable_) return;
+    redo_ = dbf::File();
     const std::filesystem::path path = redoPath(path_);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
@@ -668,11 +685,36 @@ void File::openRedo() {
               "WRITE", path, osCodeOf(errno));
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     redo_ = dbf::File::adopt(fd, path);
+    redoWritable_ = true;
+}
+
+bool File::savedHot(const uint8_t* head, Redo* redo) {
+    if (!redo_.isOpen()) {
+        try {
+            redo_ = openRegularFile(redoPath(path_), false, "OPEN");
+        } catch (const rt::RuntimeError&) {
+            return false;  // a save nobody may read is one nobody can finish
+        }
+        redoWritable_ = false;
+        if (!redo_.isOpen()) return false;
+    }
+    char start[kRedoStampEnd];
+    if (redo_.readAt(0, start, sizeof start) < sizeof start ||
+        !redoIsHot(reinterpret_cast<const uint8_t*>(start), head + kHdrFreeList))
+        return false;
+    if (!redo) return true;
+    const uint64_t size = redo_.size();
+    std::string bytes(size <= kMostRedoBytes ? size_t(size) : 0, '\0');
+    if (bytes.empty() || redo_.readAt(0, bytes.data(), bytes.size()) < bytes.size() ||
+        !decodeRedo(bytes, *redo))
+        damaged("a program stopped while it wrote it, and " + redoPath(path_).filename().string() +
+                " does not hold what it was writing: the index must be rebuilt");
+    return true;
 }
 
 void File::finishStoppedWrites(Held held) {
-    // A writable open takes the write lock to write them, a read-only one a read lock to
-    // tell a writer still at work (who holds the write lock) from one stopped.
+    // A writable open takes the write lock to write them; a read-only one holds the read lock,
+    // which tells a writer still at work (who holds the write lock) from one stopped.
     const bool write = !readOnly_;
     const bool relock = held == Held::None || (held == Held::Read && write);
     if (relock) {
@@ -691,60 +733,71 @@ void File::finishStoppedWrites(Held held) {
     } restore{*this, relock, held};
     uint8_t head[kHeaderPages * kPageSize];
     if (readUpTo(0, head, sizeof head) < sizeof head) damaged("shorter than its header");
-    const uint64_t token = markOf(head);
-    if (token == 0) return;
+    Redo redo;
+    if (!savedHot(head, &redo)) return;
     if (readOnly_)
-        damaged(
-            "a program stopped while it wrote it: the table must be opened to write once to "
-            "finish what it left");
-    replayRedo(token, head + kHdrFreeList);
+        raise(kGenUnfinished,
+              path_.filename().string() + " holds a change cut short (" +
+                  redoPath(path_).filename().string() +
+                  "): the next open of the table to write finishes it",
+              "OPEN", path_);
+    replayRedo(redo);
 }
 
-void File::replayRedo(uint64_t token, const uint8_t* stamp) {
-    const std::filesystem::path path = redoPath(path_);
-    Redo redo;
-    bool whole = false;
-    if (dbf::File saved = openRegularFile(path, false, "OPEN"); saved.isOpen()) {
-        const uint64_t size = saved.size();
-        std::string bytes(size <= kMostRedoBytes ? size_t(size) : 0, '\0');
-        whole = !bytes.empty() && saved.readAt(0, bytes.data(), bytes.size()) == bytes.size() &&
-                decodeRedo(bytes, redo) && redo.token == token;
-    }
-    if (!whole)
-        damaged("a program stopped while it wrote it, and " + path.filename().string() +
-                " does not hold what it was writing: the index must be rebuilt");
-    const uint8_t none[8] = {};
-    if (std::memcmp(redo.stamp, stamp, sizeof redo.stamp) != 0) {
-        // Another engine's writer changed the file since, not knowing the mark: the save
-        // would go over its changes. What the stopped writer left stays as it is.
-        reportLeftAlone(path, "the index was changed after its writer stopped");
-        io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(none), sizeof none);
-        return;
-    }
-    const uint64_t tableSize = table_ ? table_->size() : 0;
+void File::replayRedo(const Redo& redo) {
+    // Within the files as they stand, and the pages the change adds, which it writes: a save
+    // that reaches further is not one a writer of this index made.
+    uint64_t indexBound = io_.size(), tableBound = table_ ? table_->size() : 0;
+    for (const RedoWrite& w : redo.writes)
+        if (w.target == RedoWrite::Index) indexBound += w.bytes.size();
+    indexBound = std::min<uint64_t>(indexBound, 0xFFFFFE00u);
     for (const RedoWrite& w : redo.writes) {
-        const uint64_t end = w.offset + w.bytes.size();
-        const bool fits = w.target == RedoWrite::Index ? end <= 0xFFFFFE00u
-                                                       : table_ != nullptr && end <= tableSize;
+        const uint64_t bound = w.target == RedoWrite::Index ? indexBound : tableBound;
+        const bool fits = (w.target == RedoWrite::Index || table_ != nullptr) &&
+                          w.offset <= bound && w.bytes.size() <= bound - w.offset;
         if (!fits)
-            damaged("a program stopped while it wrote it, and " + path.filename().string() +
+            damaged("a program stopped while it wrote it, and " +
+                    redoPath(path_).filename().string() +
                     " writes past the files it was writing: the index must be rebuilt");
     }
-    for (const RedoWrite& w : redo.writes)
+    for (const RedoWrite& w : redo.writes) {
+        if (w.target == RedoWrite::Table) {
+            std::string now(w.bytes.size(), '\0');
+            const bool read = table_->readAt(w.offset, now.data(), now.size()) == now.size();
+            if (read && now != w.before) {
+                if (now != w.bytes) leftRecords_.push_back({w.offset, w.bytes});
+                continue;
+            }
+        }
         writeOut(w);
-    // A save ends with the header, which clears the mark; one that does not must not leave it.
-    io_.writeAt(kHdrRedoToken, reinterpret_cast<const char*>(none), sizeof none);
+    }
     endStale_ = true;
 }
 
 void File::abandon() {
-    staging_ = false;
-    staged_.clear();
     if (lockDepth_ == 0) return;
+    if (lockWrite_) dropChange();
     lockDepth_ = 0;
     lockWrite_ = false;
     cache_.distrust();
     io_.unlockRange(kIndexLockAt, 1);
+}
+
+// What the change had made in memory goes (pages, freed and taken pages, keys waiting to go
+// in, tags' headers): it is not to be written later, without the lock, over what others wrote.
+void File::dropChange() {
+    staging_ = false;
+    staged_.clear();
+    cache_.holdChanged(false);
+    cache_.clear();
+    freed_.clear();
+    freeDirty_ = false;
+    changed_ = false;
+    ++writes_;
+    endStale_ = true;
+    directory_->forget();
+    for (auto& t : tags_)
+        t->forget();
 }
 
 uint64_t File::stampOf(const uint8_t* freeListAndVersion) {
@@ -780,7 +833,8 @@ bool File::refresh() {
     uint8_t head[kHeaderPages * kPageSize + kPageSize];
     size_t got = readUpTo(0, head, sizeof head);
     if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
-    while (markOf(head) != 0) {
+    // A kept stamp is never a save's: the save's stamp stands only while its writes go out.
+    if (!cache_.trusts(stampOf(head + kHdrFreeList)) && savedHot(head, nullptr)) {
         finishStoppedWrites(lockWrite_ ? Held::Write : Held::Read);
         got = readUpTo(0, head, sizeof head);
         if (got < kHeaderPages * kPageSize) damaged("shorter than its header");

@@ -255,6 +255,7 @@ class File final : public IndexFile, private PageCache::Backing {
     void applyPending() override;
     bool carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) override;
     void unlock() override;
+    std::vector<LeftRecord> takeLeftRecords() override { return std::move(leftRecords_); }
     void abandon() override;
     bool beginKeptRead() override;
     void endKeptRead(bool served) override;
@@ -304,14 +305,19 @@ class File final : public IndexFile, private PageCache::Backing {
     void reload(const uint8_t* head, size_t size);
     // The writes of a shared flush, staged while it plans them, go out as one (cdx_redo.h).
     void writeStaged();
-    // The header was read marked with the token of a writer's writes on their way (see
-    // cdx_redo.h). Once the lock shows the writer stopped (it holds the write lock while it
-    // writes), they are written again from its redo file. `held`: the lock this open holds
-    // (none while it opens); the write lock is taken for the while, then the lock held before
-    // taken again, so the caller reads the header again.
+    // Whether the save beside the index is on its way for the header `head` (cdx_redo.h);
+    // with `redo`, read whole into it (a hot save that is not whole: damaged).
+    bool savedHot(const uint8_t* head, Redo* redo);
+    // A header was read with a hot save beside it. Once the lock shows its writer stopped (it
+    // holds the write lock while it writes), the save's writes are written again. `held`: the
+    // lock this open holds; the write lock is taken for the while, then the lock held before
+    // taken again, so the caller reads the header again. A read-only open is refused
+    // (kGenUnfinished): it cannot finish the change, and the pages it would read are half of it.
     enum class Held { None, Read, Write };
     void finishStoppedWrites(Held held);
-    void replayRedo(uint64_t token, const uint8_t* stamp);
+    void replayRedo(const Redo& redo);
+    // Drops a shared change refused or failed halfway.
+    void dropChange();
     void openRedo();
     void writeOut(const RedoWrite& w);
     void takeIndexLock(bool write);
@@ -372,8 +378,12 @@ class File final : public IndexFile, private PageCache::Backing {
     dbf::File* table_ = nullptr;
     uint8_t lockStamp_[8] = {};
     bool staging_ = false;
+    bool building_ = false;
+    std::vector<LeftRecord> leftRecords_;  // see takeLeftRecords()  // a tag is being built, its
+                                           // pages written as they are made
     std::vector<RedoWrite> staged_;
     dbf::File redo_;
+    bool redoWritable_ = false;
     bool keptOnly_ = false;  // within a read without the lock: pages come from the cache alone
     uint32_t keptSkips_ = 0, keptBackoff_ = 0;  // see beginKeptRead()
 };

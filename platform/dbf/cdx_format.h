@@ -21,9 +21,8 @@ constexpr int kMaxTreeDepth = 64;
 constexpr int kHdrRoot = 0;
 constexpr int kHdrFreeList = 4;
 constexpr int kHdrVersion = 8;  // big-endian change counter
-// 8 bytes FoxPro leaves reserved: the token of a shared writer's writes on their way
-// (cdx_redo.h), 0 when none are.
-constexpr int kHdrRedoToken = 16;
+// Bytes 16 to 23, which FoxPro leaves reserved, are Harbour's (its header and page lengths and
+// "RCHB"): this engine neither reads them nor writes them over.
 constexpr int kHdrKeyLength = 12;
 constexpr int kHdrOptions = 14;
 constexpr int kHdrSignature = 15;

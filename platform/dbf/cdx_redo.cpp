@@ -1,9 +1,6 @@
 #include "platform/dbf/cdx_redo.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <random>
 
 #include "platform/dbf/journal.h"
 
@@ -11,7 +8,7 @@ namespace dbf::cdx {
 
 namespace {
 
-constexpr char kMagic[8] = {'C', 'D', 'X', 'R', 'E', 'D', 'O', '1'};
+constexpr char kMagic[8] = {'C', 'D', 'X', 'R', 'E', 'D', 'O', '2'};
 
 void put(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -31,7 +28,6 @@ bool get(const std::string& in, size_t& at, uint64_t& v, size_t bytes) {
 
 std::string encodeRedo(const Redo& redo) {
     std::string out(kMagic, sizeof kMagic);
-    put(out, redo.token, 8);
     out.append(reinterpret_cast<const char*>(redo.stamp), sizeof redo.stamp);
     put(out, redo.writes.size(), 4);
     for (const RedoWrite& w : redo.writes) {
@@ -39,18 +35,18 @@ std::string encodeRedo(const Redo& redo) {
         put(out, w.offset, 8);
         put(out, w.bytes.size(), 4);
         out += w.bytes;
+        if (w.target == RedoWrite::Table) out += w.before;
     }
     put(out, fnv1a(out.data(), out.size()), 4);
     return out;
 }
 
 bool decodeRedo(const std::string& bytes, Redo& redo) {
-    constexpr size_t kHead = sizeof kMagic + 8 + 8 + 4;
+    constexpr size_t kHead = kRedoStampEnd + 4;
     if (bytes.size() < kHead + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return false;
     size_t at = sizeof kMagic;
     uint64_t count = 0;
-    get(bytes, at, redo.token, 8);
     std::memcpy(redo.stamp, bytes.data() + at, sizeof redo.stamp);
     at += sizeof redo.stamp;
     get(bytes, at, count, 4);
@@ -58,11 +54,16 @@ bool decodeRedo(const std::string& bytes, Redo& redo) {
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t target = 0, offset = 0, length = 0;
         if (!get(bytes, at, target, 1) || target > RedoWrite::Table || !get(bytes, at, offset, 8) ||
-            !get(bytes, at, length, 4) || bytes.size() - at < length)
+            !get(bytes, at, length, 4) ||
+            (bytes.size() - at) / (target == RedoWrite::Table ? 2 : 1) < length)
             return false;
-        redo.writes.push_back(
-            {RedoWrite::Target(target), offset, bytes.substr(at, size_t(length))});
+        RedoWrite w{RedoWrite::Target(target), offset, bytes.substr(at, size_t(length)), {}};
         at += size_t(length);
+        if (w.target == RedoWrite::Table) {
+            w.before = bytes.substr(at, size_t(length));
+            at += size_t(length);
+        }
+        redo.writes.push_back(std::move(w));
     }
     uint64_t sum = 0;
     const size_t covered = at;
@@ -73,16 +74,10 @@ std::filesystem::path redoPath(const std::filesystem::path& index) {
     return std::filesystem::path(index) += ".redo";
 }
 
-uint64_t newRedoToken() {
-    static const uint64_t base = [] {
-        std::random_device rd;
-        return (uint64_t{rd()} << 32) ^ rd();
-    }();
-    static std::atomic<uint64_t> next{0};
-    // A forked process starts from its parent's base and count; the clock tells them apart.
-    const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    const uint64_t token = (base ^ now) + next.fetch_add(1) * 0x9E3779B97F4A7C15ull;
-    return token != 0 ? token : 1;
+bool redoIsHot(const uint8_t* head, const uint8_t* stamp) {
+    static_assert(kRedoStampEnd == sizeof kMagic + 8);
+    return std::memcmp(head, kMagic, sizeof kMagic) == 0 &&
+           std::memcmp(head + sizeof kMagic, stamp, 8) == 0;
 }
 
 }  // namespace dbf::cdx

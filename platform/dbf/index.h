@@ -155,6 +155,14 @@ class IndexFile {
         (void)table, (void)offset, (void)bytes, (void)n;
         return false;
     }
+    // A record a stopped program's change was to write, which a replay of that change left as
+    // another program wrote it since (moving no key): the tags hold the keys of `written`,
+    // and are to take those of what the record holds.
+    struct LeftRecord {
+        uint64_t offset = 0;
+        std::string written;
+    };
+    virtual std::vector<LeftRecord> takeLeftRecords() { return {}; }
     // Lets the lock go, a write lock once every change is written and counted.
     virtual void unlock() {}
     // Lets the lock go after a failure, dropping what is kept: changes not yet written are

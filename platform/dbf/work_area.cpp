@@ -124,6 +124,7 @@ void WorkArea::openIndex() {
     }
     loadOrders();
     active_ = orders_.empty() ? 0 : 1;
+    settleLeftRecords();
 }
 
 void WorkArea::close() {

@@ -297,6 +297,9 @@ class WorkArea : public rt::expr::Scope {
     // Whether the change of the current record moves a key of some order.
     bool keysMove();
     void updateIndexes();
+    // The keys of the records a replayed change left as others wrote them since
+    // (IndexFile::takeLeftRecords()), set from what they hold, under the index's write lock.
+    void settleLeftRecords();
     void releaseWriteLock();
     // Releases the record locks but `keep`'s.
     void releaseRecordLocks(uint32_t keep = 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
@@ -127,6 +128,53 @@ std::string WorkArea::encodeKey(const Order& o, const rt::Value& v, bool partial
             }
             return encodeCharKey(text, len);
         }
+    }
+}
+
+// The tags took the keys of what the stopped change wrote; each record's keys go from those to
+// the keys of what it holds, as a change of the record from the one to the other would move them.
+void WorkArea::settleLeftRecords() {
+    if (!index_ || readOnly_) return;
+    const std::vector<IndexFile::LeftRecord> left = index_->takeLeftRecords();
+    if (left.empty()) return;
+    struct Restore {
+        WorkArea& w;
+        std::string record = w.record_;
+        bool unread = w.unread_;
+        uint32_t recNo = w.recNo_;
+        std::vector<std::optional<std::string>> oldKeys = std::move(w.oldKeys_);
+        ~Restore() {
+            w.record_ = std::move(record);
+            w.unread_ = unread;
+            w.recNo_ = recNo;
+            w.oldKeys_ = std::move(oldKeys);
+        }
+    } restore{*this};
+    // Within a read lock, the write lock for the while; outside any, a change of its own.
+    index_->lock(true);
+    struct Unlock {
+        IndexFile& index;
+        int unwinding = std::uncaught_exceptions();
+        ~Unlock() {
+            if (std::uncaught_exceptions() > unwinding)
+                index.abandon();
+            else
+                index.unlock();
+        }
+    } unlock{*index_};
+    const TableHeader& h = table_->header();
+    for (const IndexFile::LeftRecord& l : left) {
+        if (l.offset < h.headerLength || (l.offset - h.headerLength) % h.recordLength != 0 ||
+            l.written.size() != h.recordLength)
+            continue;
+        recNo_ = uint32_t((l.offset - h.headerLength) / h.recordLength + 1);
+        unread_ = false;
+        record_ = l.written;
+        oldKeys_.clear();
+        for (auto& o : orders_)
+            oldKeys_.push_back(keyOf(*o, false));
+        table_->readRecord(recNo_, record_.data());
+        updateIndexes();
     }
 }
 

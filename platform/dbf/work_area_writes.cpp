@@ -24,7 +24,14 @@ constexpr size_t kMendBytes = 16384;
 
 WorkArea::IndexLock::IndexLock(WorkArea& area, bool write)
     : index_(area.shared_ ? area.index_.get() : nullptr), unwinding_(std::uncaught_exceptions()) {
-    if (index_ && index_->lock(write)) area.tagSynced_ = false;
+    if (!index_) return;
+    if (index_->lock(write)) area.tagSynced_ = false;
+    try {
+        area.settleLeftRecords();
+    } catch (...) {
+        index_->abandon();
+        throw;
+    }
 }
 
 WorkArea::IndexLock::~IndexLock() {

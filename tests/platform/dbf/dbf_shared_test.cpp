@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/cdx_redo.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
@@ -35,6 +39,14 @@ using testing::TableTest;
 
 constexpr int kProcesses = 3;
 constexpr int kOpsPerCycle = 5;
+
+// Whether the save beside the index is on its way: a writer stopped among its writes.
+bool hotSave(const std::filesystem::path& cdx) {
+    const std::string save = readBytes(cdx::redoPath(cdx)), header = readBytes(cdx);
+    return save.size() >= cdx::kRedoStampEnd && header.size() >= 12 &&
+           cdx::redoIsHot(reinterpret_cast<const uint8_t*>(save.data()),
+                          reinterpret_cast<const uint8_t*>(header.data() + 4));
+}
 
 // One writer's share of the work: cycles of an append with its memo, a locked increment of the
 // counter (record 1), then a name change, a delete and a recall of the record it appended.
@@ -297,6 +309,24 @@ class SharedTableTest : public TableTest {
 
     bool killUntilMarked(const std::function<void()>& beforeKill = {});
 
+    // Runs `work` in a child killed just before its change n, for n = 1, 2, ... until it ends
+    // unkilled, the files put back as they were before each time; `after` looks at what it left.
+    void killAtEachWrite(const std::function<void()>& work,
+                         const std::function<void(uint64_t n)>& after) {
+        std::map<std::filesystem::path, std::string> pristine;
+        for (const char* f : {"SHARED.DBF", "SHARED.FPT", "SHARED.CDX"})
+            pristine[file(f)] = readBytes(file(f));
+        bool killed = true;
+        for (uint64_t n = 1; killed; ++n) {
+            SCOPED_TRACE("killed before change " + std::to_string(n));
+            for (const auto& [f, bytes] : pristine)
+                testing::writeBytes(f, bytes);
+            std::filesystem::remove(file("SHARED.CDX.redo"));
+            killed = testing::runKilledBefore(n, work);
+            after(n);
+        }
+    }
+
     std::filesystem::path table;
 };
 
@@ -531,18 +561,10 @@ TEST_F(SharedTableTest, AWriterKilledAtAnyOfItsWritesLeavesTheFilesWholeForTheNe
             w.fieldPut("NOTES", "nota " + std::to_string(i));
         }
     }
-    std::map<std::filesystem::path, std::string> pristine;
-    for (const char* f : {"SHARED.DBF", "SHARED.FPT", "SHARED.CDX"})
-        pristine[file(f)] = readBytes(file(f));
     const std::set<std::string> renamed = {"M10005", "M10135", "M10265", "M10395", "M10525"};
     int refused = 0;
-    bool killed = true;
-    for (uint64_t n = 1; killed; ++n) {
-        SCOPED_TRACE("killed before change " + std::to_string(n));
-        for (const auto& [f, bytes] : pristine)
-            testing::writeBytes(f, bytes);
-        std::filesystem::remove(file("SHARED.CDX.redo"));
-        killed = testing::runKilledBefore(n, [&] {
+    killAtEachWrite(
+        [&] {
             WorkArea w;
             w.open(table, true);
             w.setOrder("NAME");
@@ -560,41 +582,45 @@ TEST_F(SharedTableTest, AWriterKilledAtAnyOfItsWritesLeavesTheFilesWholeForTheNe
                 w.fieldPut("NOTES", "nueva " + std::to_string(i));
                 w.commit();
             }
-        });
-        try {
+        },
+        [&](uint64_t n) {
+            try {
+                WorkArea r;
+                r.open(table, true, true);
+                for (int order = 1; order <= r.orderCount(); ++order) {
+                    r.setOrder(order);
+                    uint32_t walked = 0;
+                    for (r.goTop(); !r.eof(); r.skip())
+                        ++walked;
+                    // An append killed before its keys leaves a blank record in no tag until
+                    // mended.
+                    EXPECT_GE(walked, 500u) << r.orderName(order);
+                }
+            } catch (const rt::RuntimeError& e) {
+                // A change cut short, not a damaged index: nothing is to be rebuilt.
+                EXPECT_EQ(e.info().genCode, kGenUnfinished) << e.what();
+                ++refused;
+            }
+            {
+                WorkArea w;
+                w.open(table, n % 2 == 0);  // the next program shares the table, or has it alone
+                w.append();
+                w.fieldPut("NAME", "ZZ");
+                w.commit();
+            }
+            expectEveryTagHoldsEveryRecord();
             WorkArea r;
             r.open(table, true, true);
-            for (int order = 1; order <= r.orderCount(); ++order) {
-                r.setOrder(order);
-                uint32_t walked = 0;
-                for (r.goTop(); !r.eof(); r.skip())
-                    ++walked;
-                // An append killed before its keys leaves a blank record in no tag until mended.
-                EXPECT_GE(walked, 500u) << r.orderName(order);
+            for (uint32_t rec = 10; rec < 10 + 5 * 97; rec += 97) {
+                r.goTo(rec);
+                const std::string name = rt::rTrim(r.fieldGet("NAME").asString());
+                EXPECT_TRUE(name[0] == 'N' || renamed.count(name)) << rec << " " << name;
+                EXPECT_EQ(name[0] == 'M', r.fieldGet("CNT").asNumber() >= 9000)
+                    << rec << " " << name;
+                EXPECT_EQ(rt::rTrim(r.fieldGet("NOTES").asString()),
+                          "nota " + std::to_string(rec - 2));
             }
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_NE(std::string(e.what()).find("stopped while it wrote"), std::string::npos)
-                << e.what();
-            ++refused;
-        }
-        {
-            WorkArea w;
-            w.open(table, n % 2 == 0);  // the next program shares the table, or has it alone
-            w.append();
-            w.fieldPut("NAME", "ZZ");
-            w.commit();
-        }
-        expectEveryTagHoldsEveryRecord();
-        WorkArea r;
-        r.open(table, true, true);
-        for (uint32_t rec = 10; rec < 10 + 5 * 97; rec += 97) {
-            r.goTo(rec);
-            const std::string name = rt::rTrim(r.fieldGet("NAME").asString());
-            EXPECT_TRUE(name[0] == 'N' || renamed.count(name)) << rec << " " << name;
-            EXPECT_EQ(name[0] == 'M', r.fieldGet("CNT").asNumber() >= 9000) << rec << " " << name;
-            EXPECT_EQ(rt::rTrim(r.fieldGet("NOTES").asString()), "nota " + std::to_string(rec - 2));
-        }
-    }
+        });
     EXPECT_GT(refused, 0) << "no kill fell between a change's first write and its last";
 }
 
@@ -656,13 +682,13 @@ TEST_F(SharedTableTest, WritersKilledAmongTheirWritesLeaveTheOthersGoingAndTheFi
 }
 
 // A program renaming the counter record is killed at each of its writes in turn, the files put
-// back each time, until one kill leaves its writes half made: the index's header still marked
-// with them (FoxPro leaves its bytes 16 to 23 reserved). `beforeKill` runs first each time. False
-// when no kill did.
+// back each time, until one kill leaves its writes half made: the save beside the index still
+// on its way for the index's header (cdx/redo.h). `beforeKill` runs first each time. False when
+// no kill did.
 bool SharedTableTest::killUntilMarked(const std::function<void()>& beforeKill) {
     const auto cdx = file("SHARED.CDX");
     const std::string pristine = readBytes(cdx), pristineTable = readBytes(table);
-    auto marked = [&] { return readBytes(cdx).substr(16, 8) != std::string(8, '\0'); };
+    auto marked = [&] { return hotSave(cdx); };
     bool killed = true;
     for (uint64_t n = 1; killed && !marked(); ++n) {
         testing::writeBytes(cdx, pristine);
@@ -696,11 +722,38 @@ TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLat
     WorkArea w;
     w.open(table, true);
     w.close();
-    const std::string after = readBytes(cdx);
-    EXPECT_EQ(after.substr(16, 8), std::string(8, '\0'));
-    EXPECT_TRUE(after.substr(0, 16) == other.substr(0, 16) && after.substr(24) == other.substr(24))
+    EXPECT_FALSE(hotSave(cdx));
+    EXPECT_TRUE(readBytes(cdx) == other)
         << "the stopped writer's pages were written over the other engine's change";
     EXPECT_TRUE(readBytes(table) == tableBefore) << "the stopped writer's record was written";
+}
+
+// The stopped writer renamed the counter record; another program, open since before, changes a
+// field no tag holds in it (which takes no index lock) and commits. The next open finishes the
+// stopped change without writing the record over that commit, and the tags take the keys of
+// what the record holds.
+TEST_F(SharedTableTest, AReplayLeavesARecordAnotherChangedSinceAndSetsItsKeysFromIt) {
+    std::unique_ptr<WorkArea> other;
+    ASSERT_TRUE(killUntilMarked([&] {
+        other = std::make_unique<WorkArea>();
+        other->open(table, true);
+    })) << "no kill left a save on its way";
+    other->goTo(1);
+    ASSERT_TRUE(other->rlock());
+    const std::string name = other->fieldGet("NAME").asString();
+    const double cnt = other->fieldGet("CNT").asNumber();
+    other->fieldPut("REC", rt::Value(42.0));
+    other->commit();
+    other.reset();
+
+    WorkArea w;
+    w.open(table, true);
+    w.goTo(1);
+    EXPECT_EQ(w.fieldGet("REC").asNumber(), 42) << "a later commit was undone";
+    EXPECT_EQ(w.fieldGet("NAME").asString(), name);
+    EXPECT_EQ(w.fieldGet("CNT").asNumber(), cnt);
+    w.close();
+    expectEveryTagHoldsEveryRecord();
 }
 
 // An open made before the kill, to write, which then only reads under the index's read lock
@@ -714,12 +767,210 @@ TEST_F(SharedTableTest, AnOpenFromBeforeTheKillFinishesTheStoppedWritersChangeUn
         before->setOrder("NAME");
     })) << "no kill left the header marked";
     EXPECT_EQ(before->keyCount(), 1u);
-    EXPECT_EQ(readBytes(file("SHARED.CDX")).substr(16, 8), std::string(8, '\0'));
+    EXPECT_FALSE(hotSave(file("SHARED.CDX")));
     EXPECT_TRUE(before->seek(rt::Value("RENAMED")));
     EXPECT_EQ(before->recNo(), 1u);
     EXPECT_EQ(before->fieldGet("CNT").asNumber(), 5);
     before.reset();
     expectEveryTagHoldsEveryRecord();
+}
+
+// A change refused halfway (a damaged tag) leaves nothing of it to be written later: another
+// program commits a change of its own meanwhile, and the refused change's open, closed after,
+// writes nothing over it. Nor can anything write a shared index's page outside a change's save.
+TEST_F(SharedTableTest, ARefusedChangeIsDroppedAndNothingWritesASharedIndexOutsideItsSave) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < 20; ++i) {
+            w.append();
+            w.fieldPut("NAME", "R" + std::to_string(10 + i));
+            w.fieldPut("CNT", rt::Value(double(100 + i)));
+        }
+    }
+    // The CNT tag's root leaf (the tag is small) counts more keys than a page holds.
+    const auto cdx = file("SHARED.CDX");
+    std::string bytes = readBytes(cdx);
+    uint32_t header = 0;
+    for (cdx::Tag* t : [&] {
+             std::vector<cdx::Tag*> out;
+             static std::unique_ptr<cdx::File> f;
+             f = cdx::File::open(cdx, true, {});
+             for (IndexTag* t : f->tags())
+                 out.push_back(static_cast<cdx::Tag*>(t));
+             return out;
+         }())
+        if (t->info().name == "CNT") header = t->headerOffset();
+    ASSERT_NE(header, 0u);
+    const uint32_t root = uint32_t(uint8_t(bytes[header])) | uint32_t(uint8_t(bytes[header + 1]))
+                                                                 << 8;
+    bytes[root + 2] = bytes[root + 3] = char(0xFF);
+    testing::writeBytes(cdx, bytes);
+
+    WorkArea refused;
+    refused.open(table, true);
+    refused.setOrder("NAME");
+    refused.goTo(5);
+    ASSERT_TRUE(refused.rlock());
+    refused.fieldPut("NAME", "ACHANGED");
+    refused.fieldPut("CNT", rt::Value(999.0));
+    EXPECT_ANY_THROW(refused.commit());
+    refused.unlock();
+    const pid_t other = spawn([&] {
+        WorkArea w;
+        w.open(table, true);
+        w.goTo(7);
+        if (!w.rlock()) throw std::runtime_error("record 7 locked");
+        w.fieldPut("NAME", "BCHANGED");
+        w.commit();
+    });
+    ASSERT_EQ(exitStatus(other), 0);
+    refused.close();
+
+    WorkArea r;
+    r.open(table, true, true);
+    r.setOrder("NAME");
+    std::vector<std::string> names;
+    for (r.goTop(); !r.eof(); r.skip())
+        names.push_back(rt::rTrim(r.fieldGet("NAME").asString()));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.size(), size_t(r.lastRec()));
+    EXPECT_TRUE(r.seek(rt::Value("BCHANGED")) && r.recNo() == 7) << "the other's key was lost";
+    EXPECT_FALSE(r.seek(rt::Value("ACHANGED"))) << "the refused change's key was written";
+
+    // The one write path refuses a page written outside a save while shared.
+    auto f = cdx::File::open(cdx, false, {});
+    f->setShared(true);
+    const std::string before = readBytes(cdx);
+    const uint8_t page[cdx::kPageSize] = {};
+    EXPECT_THROW(f->writePages(root, page, sizeof page), IndexError);
+    f.reset();
+    EXPECT_TRUE(readBytes(cdx) == before);
+}
+
+// Changes under a cache's limit so small that they would make room by writing pages back: a
+// kill at any of their writes leaves no page of a change in the index before its save, so the
+// next open to write finds each change whole or not made.
+TEST_F(SharedTableTest, AChangeLargerThanTheCacheWritesNoPageBeforeItsSave) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < 3000; ++i) {
+            w.append();
+            w.fieldPut("NAME", "N" + std::to_string((i * 7919) % 3000 + 10000));
+            w.fieldPut("CNT", rt::Value(double(i * 31 % 3000)));
+        }
+    }
+    killAtEachWrite(
+        [&] {
+            setIndexCacheLimit(16 * cdx::kPageSize);
+            WorkArea w;
+            w.open(table, true);
+            w.setOrder("NAME");
+            // Every leaf of the tag read, then changes that move keys in every tag.
+            for (w.goTop(); !w.eof(); w.skip()) {
+            }
+            for (uint32_t r = 2; r < 3000; r += 1400) {
+                w.goTo(r);
+                if (!w.rlock()) throw std::runtime_error("not locked");
+                w.fieldPut("NAME", "M" + std::to_string(r));
+                w.fieldPut("CNT", rt::Value(double(9000 + r)));
+                w.commit();
+                w.unlock();
+            }
+        },
+        [&](uint64_t) {
+            WorkArea().open(table, true);
+            expectEveryTagHoldsEveryRecord();
+        });
+}
+
+// The header and the free list are read under the index's read lock: opens beside a writer
+// that keeps freeing and taking pages never read them halfway changed.
+TEST_F(SharedTableTest, OpensBesideAWriterNeverReadAFreeListHalfwayChanged) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < 400; ++i) {
+            w.append();
+            w.fieldPut("NAME", "A" + std::to_string(10000 + i));
+        }
+    }
+    int started[2], stop[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t writer = spawn([&] {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        WorkArea w;
+        w.open(table, true);
+        char c = 's';
+        // Keys move from one end of the tags to the other and back: leaves empty and fill.
+        for (uint32_t i = 0;; ++i) {
+            w.goTo(2 + i % 400);
+            if (!w.rlock()) continue;
+            w.fieldPut("NAME",
+                       std::string(i / 400 % 2 ? "A" : "Z") + std::to_string(10000 + i % 400));
+            w.fieldPut("CNT", rt::Value(double(i)));
+            w.commit();
+            w.unlock();
+            if (i == 0 && write(started[1], &c, 1) != 1) _exit(2);
+            if (read(stop[0], &c, 1) == 1) return;
+        }
+    });
+    close(stop[0]);
+    char c;
+    ASSERT_EQ(read(started[0], &c, 1), 1);
+    int failed = 0;
+    std::string first;
+    for (int i = 0; i < 1000; ++i) {
+        try {
+            WorkArea r;
+            r.open(table, true, i % 2 == 0);
+        } catch (const std::exception& e) {
+            if (failed++ == 0) first = e.what();
+        }
+    }
+    (void)!write(stop[1], "x", 1);
+    close(stop[1]);
+    EXPECT_EQ(exitStatus(writer), 0);
+    EXPECT_EQ(failed, 0) << first;
+    expectEveryTagHoldsEveryRecord();
+}
+
+// A save planted beside the index, stamped as the header stands, whose writes reach past the
+// files: the open to write refuses it, and no file grows or changes.
+TEST_F(SharedTableTest, APlantedSaveWritesNothingPastTheFiles) {
+    struct Planted {
+        const char* what;
+        cdx::RedoWrite::Target target;
+        uint64_t offset;
+        size_t length;
+    };
+    const Planted planted[] = {
+        {"a page near the index's largest offset", cdx::RedoWrite::Index, 0xFFFFFC00u, 512},
+        {"an offset that wraps past 2^64", cdx::RedoWrite::Index, ~uint64_t(0) - 15, 512},
+        {"a record past the table's end", cdx::RedoWrite::Table, 1u << 30, 16},
+    };
+    const auto cdx = file("SHARED.CDX");
+    std::map<std::filesystem::path, std::string> before;
+    for (const char* f : {"SHARED.DBF", "SHARED.FPT", "SHARED.CDX"})
+        before[file(f)] = readBytes(file(f));
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.what);
+        cdx::Redo redo;
+        std::memcpy(redo.stamp, before[cdx].data() + 4, sizeof redo.stamp);
+        redo.writes.push_back({cdx::RedoWrite::Index, 0, before[cdx].substr(0, 1024), {}});
+        redo.writes.push_back(
+            {p.target, p.offset, std::string(p.length, 'X'),
+             p.target == cdx::RedoWrite::Table ? std::string(p.length, 'Y') : ""});
+        testing::writeBytes(cdx::redoPath(cdx), cdx::encodeRedo(redo));
+        ASSERT_TRUE(hotSave(cdx));
+        WorkArea w;
+        EXPECT_THROW(w.open(table, true), rt::RuntimeError);
+        for (const auto& [f, bytes] : before)
+            EXPECT_TRUE(readBytes(f) == bytes) << f;
+    }
 }
 
 TEST_F(SharedTableTest, AReaderOpenedSharedSeesAKeyAnotherProcessAdded) {
@@ -784,15 +1035,34 @@ TEST_F(SharedTableTest, AChangeThatMovesNoKeyDoesNotWaitForTheIndex) {
         }
         return -2;
     };
+    // Blocked in the system waiting for a lock (fcntl's F_OFD_SETLKW), as /proc shows it: true;
+    // false when the child ended first.
+    const auto waitsForALock = [](pid_t child) {
+        const std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+        for (;;) {
+            std::ifstream in(syscall);
+            long number = -1;
+            std::string fd, command;
+            if (in >> number >> fd >> command && number == SYS_fcntl &&
+                std::stoul(command, nullptr, 16) == F_OFD_SETLKW)
+                return true;
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) return false;
+            sched_yield();
+        }
+    };
     const Changer plain = changer("REC"), moving = changer("CNT");
 
     ForeignLock index(file("SHARED.CDX"), 0x7FFFFFFE);
     start(plain);
     EXPECT_EQ(endsWithin(plain.pid, 60000), 0) << "waited for the index's lock";
     start(moving);
-    EXPECT_EQ(endsWithin(moving.pid, 200), -2) << "moved a key without the index's lock";
+    const bool waited = waitsForALock(moving.pid);
+    EXPECT_TRUE(waited) << "moved a key without the index's lock";
     index.release();
-    EXPECT_EQ(exitStatus(moving.pid), 0);
+    if (waited) {
+        EXPECT_EQ(exitStatus(moving.pid), 0);
+    }
     WorkArea w;
     w.open(table, true);
     w.goTo(1);
