@@ -1,6 +1,7 @@
 #include "common/engine_failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -114,6 +115,15 @@ std::string leadingPath(const std::string& what) {
                : std::string();
 }
 
+// A write cut short that this open could not undo: what keeps it, and the program to run then
+// (this one, by its own name).
+std::string unfinishedText(const rt::ErrorInfo& info, const std::string& file) {
+    const std::string_view key = info.osCode == dbf::kOsLockViolation ? "MOTOR_A_MEDIO_EN_USO"
+                                 : info.osCode == rt::kOsAccessDenied ? "MOTOR_A_MEDIO_SIN_PERMISO"
+                                                                      : "MOTOR_A_MEDIO";
+    return fillPlaceholders(texts::FICHEROS(key), {file, program_invocation_short_name});
+}
+
 // Tests start each case with the engine's own wording.
 const ResetRegistration resetWording([] { gui::setErrorWording(nullptr); });
 
@@ -128,6 +138,7 @@ std::string namingFile(const std::string& text, std::string_view file) {
 std::string engineFailureText(const rt::ErrorInfo& info) {
     const std::string file = shownFile(info.fileName);
     if (file.empty()) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (info.genCode == dbf::kGenUnfinished) return unfinishedText(info, file);
     if (info.genCode == dbf::kGenCorruption && isIndexFile(info.fileName))
         return ficheros("MOTOR_INDICE_DANADO", file);
     if (info.genCode == dbf::kGenCorruption) {

@@ -130,14 +130,67 @@ std::vector<fs::path> listedJournals(const fs::path& mark) {
     return out;
 }
 
+// One saved piece of a journal's records: `length` bytes at `data` in the journal, to go back
+// at `offset` of file `slot`.
+struct Saved {
+    size_t slot;
+    uint64_t offset;
+    size_t data, length;
+};
+
+// The records of a journal whose header is `h`, up to the first one cut short by a crash.
+std::vector<Saved> savedPieces(const std::string& bytes, const Header& h) {
+    std::vector<Saved> out;
+    Reader r{bytes, h.end};
+    for (;;) {
+        const size_t start = r.at;
+        uint64_t slot = 0, offset = 0, length = 0, sum = 0;
+        if (!r.get(slot, 1) || !r.get(offset, 8) || !r.get(length, 4)) break;
+        if (slot >= h.names.size() || r.at + length > bytes.size()) break;
+        const size_t data = r.at;
+        r.at += length;
+        if (!r.get(sum, 4) || sum != fnv1a(bytes.data() + start, data + length - start)) break;
+        out.push_back({static_cast<size_t>(slot), offset, data, static_cast<size_t>(length)});
+    }
+    return out;
+}
+
+// Why putting the pieces back would write where the batch never wrote: "" when each lies
+// below its file's first length (a batch saves nothing else) and within what the file holds
+// now plus all the journal brings back for it, so a journal planted in the folder can make no
+// file larger than the journal itself does.
+std::string strayPieces(const std::vector<Saved>& pieces, const Header& h, const fs::path& dir) {
+    std::vector<uint64_t> brought(h.names.size(), 0);
+    for (const Saved& p : pieces)
+        brought[p.slot] += p.length;
+    for (const Saved& p : pieces) {
+        const uint64_t first = h.lengths[p.slot];
+        if (first == kAbsent) return "it saves bytes of " + h.names[p.slot] + ", which it creates";
+        struct stat st {};
+        const uint64_t now =
+            ::lstat((dir / h.names[p.slot]).c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+        const uint64_t reach = std::min(first, now + brought[p.slot]);
+        if (p.length > reach || p.offset > reach - p.length)
+            return "it writes " + h.names[p.slot] + " at " + std::to_string(p.offset) + ", past " +
+                   std::to_string(reach);
+    }
+    return {};
+}
+
 // Writes back what the journal saved and cuts each file to its first length, then removes the
 // journal. `journal` is open on the journal file; its files are opened only as regular files
-// of their own names, never through a link.
+// of their own names, never through a link. A journal whose pieces do not check out is left
+// alone and reported.
 void restore(File& journal) {
     const std::string bytes = readAll(journal);
     const fs::path dir = journal.path().parent_path();
     Header h;
     if (decodeHeader(bytes, h)) {
+        const std::vector<Saved> pieces = savedPieces(bytes, h);
+        if (const std::string why = strayPieces(pieces, h, dir); !why.empty()) {
+            reportLeftAlone(journal.path(), why);
+            return;
+        }
         std::map<size_t, File> files;
         auto target = [&](size_t slot) -> File* {
             auto it = files.find(slot);
@@ -146,17 +199,8 @@ void restore(File& journal) {
             File f = openRegularFile(dir / h.names[slot], true, "RECOVER");
             return f.isOpen() ? &files.emplace(slot, std::move(f)).first->second : nullptr;
         };
-        Reader r{bytes, h.end};
-        for (;;) {
-            const size_t start = r.at;
-            uint64_t slot = 0, offset = 0, length = 0, sum = 0;
-            if (!r.get(slot, 1) || !r.get(offset, 8) || !r.get(length, 4)) break;
-            if (slot >= h.names.size() || r.at + length > bytes.size()) break;
-            const size_t data = r.at;
-            r.at += length;
-            if (!r.get(sum, 4) || sum != fnv1a(bytes.data() + start, data + length - start)) break;
-            if (File* f = target(slot)) f->writeAt(offset, bytes.data() + data, length);
-        }
+        for (const Saved& p : pieces)
+            if (File* f = target(p.slot)) f->writeAt(p.offset, bytes.data() + p.data, p.length);
         for (size_t slot = 0; slot < h.names.size(); ++slot) {
             if (h.lengths[slot] == kAbsent) {
                 removeFile(dir / h.names[slot]);
@@ -214,8 +258,13 @@ struct Found {
 // of its own table, and its commit mark is named as a batch names one.
 std::string strayIn(const Header& h, const fs::path& path, const std::string& tableName) {
     const std::string base = path.stem().string();
-    for (const std::string& name : h.names) {
+    for (size_t i = 0; i < h.names.size(); ++i) {
+        const std::string& name = h.names[i];
         if (!isOwnFileName(name, base, tableName)) return "it names " + name;
+        // A batch creates only the plain file a journal of its own is named after; a table's
+        // files (its index above all) are never the journal's to remove.
+        if (h.lengths[i] == kAbsent && (name != base || isTableFileName(name)))
+            return "it would remove " + name;
         const fs::path file = path.parent_path() / name;
         if (isThere(file) && !isRegularFile(file)) return name + " is a link or not a file";
     }
@@ -246,10 +295,16 @@ Found examine(const fs::path& path, const std::string& tableName, const fs::path
     }
     // Cut before its batch changed anything.
     f.removable = true;
-    if (!decodeHeader(readAll(f.journal), f.header)) return f;
+    const std::string bytes = readAll(f.journal);
+    if (!decodeHeader(bytes, f.header)) return f;
     f.removable = false;
     const Header& h = f.header;
     if (const std::string why = strayIn(h, path, tableName); !why.empty()) {
+        reportLeftAlone(path, why);
+        return f;
+    }
+    if (const std::string why = strayPieces(savedPieces(bytes, h), h, path.parent_path());
+        !why.empty()) {
         reportLeftAlone(path, why);
         return f;
     }
@@ -278,6 +333,22 @@ Found examine(const fs::path& path, const std::string& tableName, const fs::path
     return f;
 }
 
+// True when this process may put back what the journal saved and remove it: every file of the
+// journal that is there, and the folders of the journal and of its batch's mark, can be written
+// (by the rights it runs with, on a file system that is not read-only).
+bool mayUndo(const Found& f) {
+    auto writable = [](const fs::path& p) {
+        return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+    };
+    const fs::path dir = f.path.parent_path();
+    if (!writable(dir) || (!f.mark.empty() && !writable(f.mark.parent_path()))) return false;
+    for (size_t i = 0; i < f.header.names.size(); ++i) {
+        const fs::path file = dir / f.header.names[i];
+        if (f.header.lengths[i] != kAbsent && isThere(file) && !writable(file)) return false;
+    }
+    return true;
+}
+
 // Opens the journal's file for a new batch, locked before its header is written: a recovery
 // that gets to the file first finds it empty and may remove it, so it is opened again then.
 // A link under the journal's name goes (the journal is written nowhere else); a journal of a
@@ -287,6 +358,11 @@ File openForBatch(const fs::path& path, const fs::path& table) {
         const int fd =
             ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && errno == ELOOP) {
+            // Someone who may write the folder could plant a new link each time it goes: the
+            // attempts are counted, and the batch then fails rather than going on for ever.
+            if (tries == 200)
+                raise(kGenCreate, path.string() + " keeps being a link", "BEGIN", path,
+                      osCodeOf(ELOOP));
             removeFile(path);
             continue;
         }
@@ -443,8 +519,7 @@ fs::path fileJournalPath(const fs::path& file) {
 
 void recoverJournal(const fs::path& table, bool readOnly) {
     Found first = examine(journalPath(table), table.filename().string(), {});
-    if (first.kind == Found::Busy || (first.kind == Found::Unfinished && readOnly))
-        refuseUnfinished(table, first.path);
+    if (first.kind == Found::Busy) refuseUnfinished(table, first.path, Unfinished::InUse);
     if (first.kind != Found::Unfinished) {
         if (first.removable && !readOnly) removeFile(first.path);
         return;
@@ -467,10 +542,18 @@ void recoverJournal(const fs::path& table, bool readOnly) {
                 continue;
             }
             Found f = examine(other, {}, batch.front().mark);
-            if (f.kind == Found::Running || f.kind == Found::Busy) refuseUnfinished(table, f.path);
+            if (f.kind == Found::Running || f.kind == Found::Busy)
+                refuseUnfinished(table, f.path, Unfinished::InUse);
             if (f.kind == Found::Unfinished) batch.push_back(std::move(f));
         }
     }
+    // Its writer is gone and no other open has any of its tables (the locks held here say so):
+    // the batch is undone by whichever open comes first, a read-only one as well (every
+    // program reads a company's parameters first, read-only, and would otherwise never get
+    // further), unless it may not write the files.
+    if (readOnly)
+        for (const Found& f : batch)
+            if (!mayUndo(f)) refuseUnfinished(table, f.path, Unfinished::NoRight);
     for (Found& f : batch)
         restore(f.journal);
 }

@@ -97,9 +97,12 @@ std::filesystem::path fileJournalPath(const std::filesystem::path& file);
 // Undoes the batch a crash left half-done on the table, with every other file of that batch
 // (or finishes one that committed), and removes its journals. Does nothing when there is no
 // journal or its batch is still running. Acts only on files the journals name in their own
-// folders (recovery_files.h); a journal that does not check out is left alone and reported.
-// `readOnly`: changes nothing, and refuses (kGenUnfinished) a table whose batch is to be
-// undone; so does an open for writing while another open has a table of that batch. Throws
+// folders (recovery_files.h), and writes them only where the batch saved their bytes; a
+// journal that does not check out is left alone and reported. An open of any kind undoes the
+// batch, `readOnly` too (every program reads a company's parameters first, read-only); it
+// refuses (kGenUnfinished) a table whose batch another open still has a table of (with
+// kOsLockViolation), and, when `readOnly` and this process may not write the batch's files,
+// one whose batch is to be undone (with rt::kOsAccessDenied), changing nothing. Throws
 // rt::RuntimeError when the files cannot be restored.
 void recoverJournal(const std::filesystem::path& table, bool readOnly);
 

@@ -13,17 +13,33 @@ namespace dbf {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// True when `ext` is one of `exts`, in any letter case.
+bool oneOf(std::string_view ext, std::initializer_list<const char*> exts) {
+    const std::string e(ext);
+    for (const char* own : exts)
+        if (strcasecmp(e.c_str(), own) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool isOwnFileName(std::string_view name, std::string_view base, std::string_view tableName) {
     if (name.empty() || name == "." || name == ".." || base.empty() ||
         name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         return false;
     if (name == base || name == tableName) return true;
     if (name.size() != base.size() + 4 || name[base.size()] != '.') return false;
-    const std::string stem(name.substr(0, base.size())), ext(name.substr(base.size() + 1));
+    const std::string stem(name.substr(0, base.size()));
     if (strcasecmp(stem.c_str(), std::string(base).c_str()) != 0) return false;
-    for (const char* own : {"dbf", "fpt", "dbt", "cdx"})
-        if (strcasecmp(ext.c_str(), own) == 0) return true;
-    return false;
+    return oneOf(name.substr(base.size() + 1), {"dbf", "fpt", "dbt", "cdx"});
+}
+
+bool isTableFileName(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return dot != std::string_view::npos &&
+           oneOf(name.substr(dot + 1), {"dbf", "fpt", "dbt", "cdx", "mdx"});
 }
 
 bool isThere(const fs::path& path) {
@@ -73,11 +89,22 @@ void reportLeftAlone(const fs::path& file, const std::string& why) {
     rt::logHandledError(info);
 }
 
-void refuseUnfinished(const fs::path& table, const fs::path& found) {
+void refuseUnfinished(const fs::path& table, const fs::path& found, Unfinished why) {
+    const std::string what =
+        table.filename().string() + " holds a write cut short (" + found.filename().string() + ")";
+    switch (why) {
+        case Unfinished::InUse:
+            raise(kGenUnfinished, what + ": another open has it; undone once it has gone", "OPEN",
+                  table, kOsLockViolation);
+        case Unfinished::NoRight:
+            raise(kGenUnfinished, what + ": undone by an open with the right to write its files",
+                  "OPEN", table, rt::kOsAccessDenied);
+        case Unfinished::Pending:
+            break;
+    }
     raise(kGenUnfinished,
-          table.filename().string() + " holds a write cut short (" + found.filename().string() +
-              "): an open for writing, with no other open of the table, undoes it",
-          "OPEN", table);
+          what + ": an open for writing, with no other open of the table, undoes it", "OPEN",
+          table);
 }
 
 }  // namespace dbf

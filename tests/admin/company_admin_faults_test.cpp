@@ -11,6 +11,8 @@
 
 #include "admin/companies.h"
 #include "data/jtable.h"
+#include "platform/os/paths.h"
+#include "startup/parameter_tables.h"
 #include "tests/admin/companies_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
 
@@ -95,6 +97,15 @@ class CompanyAdminFaults : public testing::CompaniesTest {
         fs::remove_all(root_);
         fs::copy(pristine_, root_, fs::copy_options::recursive);
         if (op.prepare) op.prepare();
+    }
+
+    // The operation run on the installation as it was, in a child process killed just before
+    // change n.
+    void runKilled(const Operation& op, uint64_t n, const std::string& what) {
+        reset(op);
+        ASSERT_TRUE(dbf::testing::runKilledBefore(n, [&] {
+            if (!op.run()) throw std::runtime_error("the operation failed");
+        })) << what;
     }
 
     static std::vector<int32_t> listed() { return listedNumbers(); }
@@ -299,12 +310,10 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
         for (uint64_t n : points) {
-            reset(op);
             const std::string what =
                 std::string(op.what) + " killed before change " + std::to_string(n);
-            ASSERT_TRUE(dbf::testing::runKilledBefore(n, [&] {
-                if (!op.run()) throw std::runtime_error("the operation failed");
-            })) << what;
+            runKilled(op, n, what);
+            if (HasFatalFailure()) return;
             const std::string listedNow = installation(true);
             EXPECT_TRUE(listedNow == listedBefore || listedNow == listedAfter)
                 << what << ": a listed company is not whole";
@@ -334,6 +343,57 @@ TEST_F(CompanyAdminFaults, KilledAnywhereTheInstallationIsAsBeforeOrCompleteAndT
             if (HasFailure()) return;
         }
     }
+}
+
+// A company emptied in place, killed at points spread over its batch (which holds the company's
+// parameters, the table every program reads first and read-only): with nothing else opening
+// the company first, its next reading of the parameters (read-only) undoes the batch and reads
+// them whole, and the tool's next run (what a killed run left put right, then the operation)
+// completes.
+TEST_F(CompanyAdminFaults, AfterAKilledEmptyingTheCompanyOpensAndTheToolsRerunCompletes) {
+    const Operation& op = operations()[3];
+    ASSERT_EQ(std::string(op.what), "empty in place");
+    reset(op);
+    const int64_t customers = customersInOrder(op.target);
+    // The parameters as every program reads them first: read-only.
+    auto readParameters = [&] {
+        startup::ParameterTableFile table(
+            [&] { return os::toWindows(companyDir(op.target) / "Param"); });
+        return table.readRecords();
+    };
+    const auto parametersBefore = readParameters();
+    ASSERT_TRUE(parametersBefore && !parametersBefore->empty());
+    uint64_t changes = 0;
+    {
+        dbf::testing::FaultyDisk counting;
+        ASSERT_TRUE(op.run());
+        changes = counting.changes();
+    }
+    after_ = installation(false);
+    ASSERT_EQ(customersInOrder(op.target), customers);  // emptying keeps the customers
+    const auto parametersAfter = readParameters();
+    const fs::path parameters = companyDir(op.target) / "Param.jnl";
+    bool sawParameters = false;
+    for (uint64_t n = 1; n < changes; n += std::max<uint64_t>(1, changes / 16)) {
+        const std::string what =
+            std::string(op.what) + " killed before change " + std::to_string(n);
+        runKilled(op, n, what);
+        if (HasFatalFailure()) return;
+        sawParameters |= fs::exists(parameters);
+        std::optional<std::vector<startup::ParameterRecord>> read;
+        EXPECT_NO_THROW(read = readParameters()) << what;
+        EXPECT_TRUE(read == parametersBefore || read == parametersAfter) << what;
+        // Undone: no batch's mark is left (a journal of a batch that had committed, or changed
+        // nothing yet, may be; a read-only open leaves it).
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_))
+            EXPECT_NE(e.path().extension(), ".mrk") << what << ": " << e.path();
+        EXPECT_EQ(customersInOrder(op.target), customers) << what;
+        EXPECT_TRUE(clearInterruptedWork(listed()).empty()) << what;
+        EXPECT_TRUE(op.run()) << what;
+        EXPECT_TRUE(installation(false) == after_) << what << ": the rerun did not complete";
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(sawParameters);
 }
 
 TEST_F(CompanyAdminFaults, OutOfDiskSpaceNothingChangesAndTheNextRunCompletes) {

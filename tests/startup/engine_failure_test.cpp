@@ -2,6 +2,7 @@
 // system's form, the engine's English detail kept for the developer in the error log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,55 @@ fs::path indexedTable(const fs::path& path) {
     return path;
 }
 
+// A copy of the table beside it, "Medias.dbf", with the journal of a batch cut short after it
+// appended a record: the next open must undo it.
+fs::path halfDone(const fs::path& table) {
+    const fs::path half = table.parent_path() / "Medias.dbf";
+    std::error_code ec;
+    fs::remove(dbf::journalPath(half), ec);
+    for (const char* ext : {".dbf", ".cdx"})
+        fs::copy_file(fs::path(table).replace_extension(ext), fs::path(half).replace_extension(ext),
+                      fs::copy_options::overwrite_existing);
+    const fs::path copy = table.parent_path() / "journal.copy";
+    {
+        dbf::WorkArea w;
+        w.open(half, false);
+        dbf::WriteBatch batch({&w});
+        w.append();
+        w.commit();
+        fs::copy_file(dbf::journalPath(half), copy, fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(copy, dbf::journalPath(half));
+    fs::remove(copy);
+    return half;
+}
+
+// A folder and its files only readable for the scope: what a person without the right to change
+// them finds.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (e.is_regular_file())
+                set(e.path(), fs::perms::owner_write, fs::perm_options::remove);
+        set(folder_, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    ~ReadOnlyFolder() {
+        set(folder_, fs::perms::owner_write, fs::perm_options::add);
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (e.is_regular_file()) set(e.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  private:
+    static void set(const fs::path& p, fs::perms perms, fs::perm_options how) {
+        std::error_code ec;
+        fs::permissions(p, perms | fs::perms::group_write | fs::perms::others_write, how, ec);
+    }
+    fs::path folder_;
+};
+
 TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
     const fs::path table = indexedTable(root_ / "Param.dbf");
     struct Case {
@@ -90,30 +140,35 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
          },
          "La tabla " + shown(table) + " no tiene puesto ning\xFAn orden por el que buscar.",
          "no order is set"},
-        {"a table a batch cut short, opened read-only",
+        // A batch cut short that the open cannot undo: another open holds the table, or the
+        // person may not write its files. The text says what to do, and which program to run.
+        {"a table a batch cut short, held by another open",
          [&] {
-             const fs::path half = root_ / "Medias.dbf";
-             for (const char* ext : {".dbf", ".cdx"})
-                 fs::copy_file(fs::path(table).replace_extension(ext),
-                               fs::path(half).replace_extension(ext),
-                               fs::copy_options::overwrite_existing);
-             {
-                 dbf::WorkArea w;
-                 w.open(half, false);
-                 dbf::WriteBatch batch({&w});
-                 w.append();
-                 w.commit();
-                 fs::copy_file(dbf::journalPath(half), root_ / "journal.copy",
-                               fs::copy_options::overwrite_existing);
-             }
-             fs::copy_file(root_ / "journal.copy", dbf::journalPath(half));
+             const fs::path half = halfDone(table);
+             dbf::File held(half, dbf::File::Mode::ReadOnly, "OPEN");
+             ASSERT_TRUE(held.lockShare(false));
              dbf::WorkArea().open(half, false, true);
          },
          "El fichero " + shown(root_ / "Medias.dbf") +
-             " qued\xF3 a medio modificar por un programa que se interrumpi\xF3. Se deshace lo "
-             "que dej\xF3 a medias la pr\xF3xima vez que se abra para modificarlo sin que otro "
-             "programa lo tenga abierto.",
-         "write cut short"},
+             " qued\xF3 a medio modificar por un programa que se interrumpi\xF3, y otro programa "
+             "lo tiene abierto. Cierre los dem\xE1s programas que usan la empresa y vuelva a "
+             "ejecutar " +
+             program_invocation_short_name + ": al abrirla deshace lo que qued\xF3 a medias.",
+         "another open has it"},
+        {"a table a batch cut short, the person may not write it",
+         [&] {
+             const fs::path half = halfDone(table);
+             ReadOnlyFolder readOnly(root_);
+             testsupport::PermissionsBindEveryone asAnyUser;
+             dbf::WorkArea().open(half, false, true);
+         },
+         "El fichero " + shown(root_ / "Medias.dbf") +
+             " qued\xF3 a medio modificar por un programa que se interrumpi\xF3, y usted no "
+             "tiene permiso para deshacerlo. Ejecute " +
+             program_invocation_short_name +
+             " con un usuario que pueda modificar los ficheros de la empresa: al abrirla "
+             "deshace lo que qued\xF3 a medias.",
+         "right to write"},
         // The system refuses to open a good index for writing: it is not damaged, and a person
         // who rebuilt it would lose nothing but would not be told the cause.
         {"an index the person may only read",

@@ -2,6 +2,11 @@
 // and START driven in-process through its dialog.
 #include "startup/widgets/start.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -25,6 +31,8 @@
 #include "common/services.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "platform/dbf/work_area.h"
+#include "platform/dbf/write_batch.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/widgets/qt_dialogs.h"
@@ -36,6 +44,7 @@
 #include "startup/widgets/customer_import.h"
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/support/installation_test.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -233,6 +242,125 @@ TEST_F(DemoInstallation, AnUnreadableTableFailsTheStartWithASpanishBox) {
     EXPECT_EQ(script.calls().back().text, "El fichero " + rt::cp::utf8ToAnsi(param.string()) +
                                               " est\xE1 da\xF1"
                                               "ado o no es una tabla que el programa pueda leer.");
+}
+
+// A tool's batch killed, as a real process, while it rewrites the company's parameters (the
+// table every program reads first, and read-only) together with its customers: the program's
+// next start undoes the batch and opens the company. While another process still has the
+// parameters open, nothing is undone under it and the start says in Spanish what to do; once
+// that process has gone, the start opens the company.
+TEST_F(DemoInstallation, AStartAfterABatchKilledOverTheParametersOpensTheCompany) {
+    const fs::path company = root_ / "QUB001";
+    const fs::path param = company / "Param.dbf", customers = company / "Clientes.dbf";
+    // Emptied and filled again, as emptying a company does with its parameters.
+    auto rewrite = [&] {
+        dbf::WorkArea p, c;
+        p.open(param, false, false);
+        c.open(customers, false, false);
+        dbf::WriteBatch batch({&p, &c});
+        std::vector<std::vector<rt::Value>> rows;
+        for (p.goTop(); !p.eof(); p.skip()) {
+            rows.emplace_back();
+            for (int f = 1; f <= p.fCount(); ++f)
+                rows.back().push_back(p.fieldGet(f));
+        }
+        p.zap();
+        for (const auto& row : rows) {
+            p.append();
+            for (int f = 1; f <= p.fCount(); ++f)
+                p.fieldPut(f, row[size_t(f - 1)]);
+        }
+        // Written again as they are: the import that follows finds the same customers.
+        for (c.goTop(); !c.eof(); c.skip())
+            c.fieldPut("NOMBRE", c.fieldGet("NOMBRE"));
+        batch.commit();
+    };
+    const fs::path pristine = dir_ / "pristine";
+    fs::copy(root_, pristine, fs::copy_options::recursive);
+    auto reset = [&] {
+        testsupport::resetProgramGlobals();
+        common::resetCommonGlobals();
+        fs::remove_all(root_);
+        fs::copy(pristine, root_, fs::copy_options::recursive);
+    };
+    uint64_t changes = 0;
+    {
+        dbf::testing::FaultyDisk counting;
+        rewrite();
+        changes = counting.changes();
+    }
+    reset();
+    const std::string before = dbf::testing::tableState(param);
+    reset();
+    // Kills spread over the batch; the ones that leave the parameters cut are among them.
+    bool sawCut = false;
+    for (uint64_t n = changes / 8; n < changes; n += std::max<uint64_t>(1, changes / 8)) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        reset();
+        ASSERT_TRUE(dbf::testing::runKilledBefore(n, rewrite));
+        sawCut |= fs::exists(company / "Param.jnl") &&
+                  dbf::testing::readBytes(param) !=
+                      dbf::testing::readBytes(pristine / "QUB001" / "Param.dbf");
+        gui::ScriptedDialogs script;
+        script.answerBox(gui::Button::Ok);
+        startAndImport("1");
+        ASSERT_FALSE(script.calls().empty());
+        EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
+        // Undone: no batch mark is left (a journal of a batch that had changed nothing may be).
+        for (const auto& e : fs::directory_iterator(company))
+            EXPECT_NE(e.path().extension(), ".mrk") << e.path();
+        EXPECT_EQ(dbf::testing::tableState(param), before);
+    }
+    EXPECT_TRUE(sawCut);
+
+    // Another process holds the parameters open as the engine's opens do (a shared lock).
+    reset();
+    ASSERT_TRUE(dbf::testing::runKilledBefore(changes / 2, rewrite));
+    ASSERT_TRUE(fs::exists(company / "Param.jnl"));
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(param.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        (void)!::write(ready[1], held ? "h" : "n", 1);
+        char c;
+        (void)!::read(go[0], &c, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'h');
+    const auto folder = treeSnapshot(company);
+    {
+        gui::ScriptedDialogs script;
+        setProgramArguments("1");
+        EXPECT_FALSE(gui::guard(nullptr, [&] { startup::START(root_ / "bin"); }));
+        ASSERT_FALSE(script.calls().empty());
+        EXPECT_EQ(script.calls().back().box, gui::BoxKind::Error);
+        EXPECT_EQ(script.calls().back().text,
+                  "El fichero " + rt::cp::utf8ToAnsi(param.string()) +
+                      " qued\xF3 a medio modificar por un programa que se interrumpi\xF3, y otro "
+                      "programa lo tiene abierto. Cierre los dem\xE1s programas que usan la "
+                      "empresa y vuelva a ejecutar " +
+                      program_invocation_short_name +
+                      ": al abrirla deshace lo que qued\xF3 a medias.");
+    }
+    EXPECT_EQ(treeSnapshot(company), folder);
+    (void)!::write(go[1], "g", 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {go[0], go[1], ready[0], ready[1]})
+        ::close(fd);
+    testsupport::resetProgramGlobals();
+    common::resetCommonGlobals();
+    gui::ScriptedDialogs script;
+    script.answerBox(gui::Button::Ok);
+    startAndImport("1");
+    ASSERT_FALSE(script.calls().empty());
+    EXPECT_EQ(script.calls().back().text, "Se han importado : 15 clientes");
+    EXPECT_EQ(dbf::testing::tableState(param), before);
 }
 
 // Every program that opens an installation (the gallery and the tools too, not only START)

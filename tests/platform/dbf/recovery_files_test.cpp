@@ -1,14 +1,21 @@
 // Journals and swap plans planted beside a table by whoever can write its folder: opening the
 // table, read-only or for writing, changes nothing outside the table's own files, follows no
-// link and reports what it left alone; a read-only open changes nothing at all, and a batch
-// that really was cut short is still undone by an open for writing.
+// link, writes no file past what a batch saved of it, removes no index, and reports what it left
+// alone; a batch that really was cut short is undone by the next open, read-only as well where
+// no other open holds it and the person may write its files, and otherwise refused.
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +29,8 @@
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
+#include "tests/support/another_user.h"
+#include "tests/support/hang_guard.h"
 
 namespace dbf {
 namespace {
@@ -54,16 +63,16 @@ uint32_t fnv(const std::string& s) {
 }
 
 // A journal in the engine's layout: each file with its first length, then one saved piece
-// putting `piece` at the start of every file.
+// putting `piece` at offset `at` of every file.
 std::string journalBytes(const std::string& mark,
                          const std::vector<std::pair<std::string, uint64_t>>& files,
-                         const std::string& piece = "PLANTED") {
+                         const std::string& piece = "PLANTED", uint64_t at = 0) {
     std::string h = "DBFJRNL1" + le(mark.size(), 2) + mark + le(files.size(), 1);
     for (const auto& [name, length] : files)
         h += le(name.size(), 2) + name + le(length, 8);
     h += le(fnv(h), 4);
     for (size_t slot = 0; slot < files.size(); ++slot) {
-        std::string rec = le(slot, 1) + le(0, 8) + le(piece.size(), 4) + piece;
+        std::string rec = le(slot, 1) + le(at, 8) + le(piece.size(), 4) + piece;
         h += rec + le(fnv(rec), 4);
     }
     return h;
@@ -131,6 +140,42 @@ class RecoveryFilesTest : public testing::TableTest {
         } catch (const rt::RuntimeError& e) {
             return std::to_string(e.info().genCode) + " " + e.info().description;
         }
+    }
+
+    // One batch appending to both tables, with memos.
+    void batchOverBoth() {
+        WorkArea c, d;
+        c.open(table_, false, false);
+        d.open(work_ / "contact2.dbf", false, false);
+        WriteBatch b({&c, &d});
+        for (int i = 0; i < 40; ++i) {
+            c.append();
+            c.fieldPut("NOMBRE", "nuevo " + std::to_string(i));
+            c.fieldPut("NOTAS", std::string(200, 'x'));
+            d.append();
+        }
+        b.commit();
+    }
+
+    // A batch over both tables killed halfway through its writes, as a real process: the
+    // journals and the half-written tables stay.
+    void killBatchHalfway() {
+        testing::FaultyDisk quiet;
+        auto batch = [&] { batchOverBoth(); };
+        const fs::path pristine = dir_ / "before-batch";
+        fs::copy(work_, pristine, fs::copy_options::recursive);
+        uint64_t changes = 0;
+        {
+            testing::FaultyDisk counting;
+            batch();
+            changes = counting.changes();
+        }
+        fs::remove_all(work_);
+        fs::copy(pristine, work_, fs::copy_options::recursive);
+        fs::remove_all(pristine);
+        ASSERT_TRUE(testing::runKilledBefore(changes / 2, batch));
+        ASSERT_TRUE(fs::exists(journalPath(table_)));
+        ASSERT_NE(testing::readBytes(table_).size(), fs::file_size(work_ / "contact2.dbf"));
     }
 
     bool reported(const fs::path& file) const {
@@ -232,23 +277,13 @@ TEST_F(RecoveryFilesTest, PlantedRecoveryFilesSteerNothing) {
     }
 }
 
-// A batch killed halfway: a read-only open refuses the table and changes nothing, an open for
-// writing undoes the batch; the same for a replacement killed with the old table aside.
-TEST_F(RecoveryFilesTest, AWriteCutShortIsRefusedReadOnlyAndUndoneForWriting) {
+// A batch killed halfway: its writer gone and nobody else holding its tables, the next open
+// undoes it, a read-only one as well (every program reads its parameters read-only first); a
+// replacement killed with the old table aside is refused read-only, changing nothing, and
+// undone by an open for writing.
+TEST_F(RecoveryFilesTest, AWriteCutShortIsUndoneByTheNextOpenOrRefusedReadOnly) {
     testing::FaultyDisk quiet;
-    auto batch = [&] {
-        WorkArea c, d;
-        c.open(table_, false, false);
-        d.open(work_ / "contact2.dbf", false, false);
-        WriteBatch b({&c, &d});
-        for (int i = 0; i < 40; ++i) {
-            c.append();
-            c.fieldPut("NOMBRE", "nuevo " + std::to_string(i));
-            c.fieldPut("NOTAS", std::string(200, 'x'));
-            d.append();
-        }
-        b.commit();
-    };
+    auto batch = [&] { batchOverBoth(); };
     auto pack = [&] {
         WorkArea c;
         c.open(table_, false, false);
@@ -264,13 +299,18 @@ TEST_F(RecoveryFilesTest, AWriteCutShortIsRefusedReadOnlyAndUndoneForWriting) {
     const fs::path pristine = dir_ / "pristine";
     fs::copy(work_, pristine, fs::copy_options::recursive);
     const std::string before2 = testing::tableState(work_ / "contact2.dbf");
-    for (const auto& [what, job, leftBehind] :
-         std::vector<std::tuple<std::string, std::function<void()>, std::string>>{
-             {"batch", batch, "contact1.jnl"}, {"pack", pack, "contact1.swp"}}) {
+    struct Case {
+        std::string what;
+        std::function<void()> job;
+        std::string leftBehind;
+        bool readOnlyUndoes;
+    };
+    for (const Case& c : std::vector<Case>{{"batch", batch, "contact1.jnl", true},
+                                           {"pack", pack, "contact1.swp", false}}) {
         uint64_t changes = 0;
         {
             testing::FaultyDisk counting;
-            job();
+            c.job();
             changes = counting.changes();
         }
         // The last kill before which the table is found half-written.
@@ -278,22 +318,34 @@ TEST_F(RecoveryFilesTest, AWriteCutShortIsRefusedReadOnlyAndUndoneForWriting) {
         for (uint64_t n = changes; n > 0 && !found; --n) {
             fs::remove_all(work_);
             fs::copy(pristine, work_, fs::copy_options::recursive);
-            ASSERT_TRUE(testing::runKilledBefore(n, job)) << what << " " << n;
-            if (!fs::exists(work_ / leftBehind)) continue;
+            ASSERT_TRUE(testing::runKilledBefore(n, c.job)) << c.what << " " << n;
+            if (!fs::exists(work_ / c.leftBehind)) continue;
             const auto folder = snapshot(work_);
+            // Changed, and its commit mark still there: the batch had not counted.
+            const bool halfWritten =
+                folder.count("contact1.dbf") &&
+                folder.at("contact1.dbf") != testing::readBytes(pristine / "contact1.dbf") &&
+                std::any_of(folder.begin(), folder.end(),
+                            [](const auto& e) { return e.first.ends_with(".mrk"); });
             const std::string readOnly = openAndRead(true);
-            if (readOnly.empty()) continue;  // the table is whole under its name
+            if (c.readOnlyUndoes ? !halfWritten : readOnly.empty()) continue;
             found = true;
-            SCOPED_TRACE(what + " killed before change " + std::to_string(n));
-            EXPECT_EQ(readOnly.substr(0, 3), std::to_string(kGenUnfinished) + " ");
-            EXPECT_EQ(snapshot(work_), folder);
-            EXPECT_EQ(openAndRead(false), "");
+            SCOPED_TRACE(c.what + " killed before change " + std::to_string(n));
+            if (c.readOnlyUndoes) {
+                EXPECT_EQ(readOnly, "");
+                EXPECT_FALSE(fs::exists(work_ / c.leftBehind));
+                EXPECT_FALSE(fs::exists(work_ / "contact2.jnl"));
+            } else {
+                EXPECT_EQ(readOnly.substr(0, 3), std::to_string(kGenUnfinished) + " ");
+                EXPECT_EQ(snapshot(work_), folder);
+                EXPECT_EQ(openAndRead(false), "");
+            }
             EXPECT_EQ(testing::tableState(table_), before);
             EXPECT_EQ(testing::tableState(work_ / "contact2.dbf"), before2);
-            EXPECT_FALSE(fs::exists(work_ / leftBehind));
+            EXPECT_FALSE(fs::exists(work_ / c.leftBehind));
             EXPECT_EQ(testing::dbfcheckProblems(table_), "");
         }
-        EXPECT_TRUE(found) << what;
+        EXPECT_TRUE(found) << c.what;
         fs::remove_all(work_);
         fs::copy(pristine, work_, fs::copy_options::recursive);
     }
@@ -352,9 +404,7 @@ TEST_F(RecoveryFilesTest, AMarkUndoesOnlyTheJournalsOfItsOwnBatch) {
                         "contact1.jnl\ncontact2.jnl\n../outside/victim.txt\n"
                         "../outside/victim.jnl\n");
     const auto outside = snapshot(outside_), folder = snapshot(work_);
-    EXPECT_EQ(openAndRead(true).substr(0, 3), std::to_string(kGenUnfinished) + " ");
-    EXPECT_EQ(snapshot(work_), folder);
-    EXPECT_EQ(openAndRead(false), "");
+    EXPECT_EQ(openAndRead(true), "");
     EXPECT_EQ(snapshot(outside_), outside);
     EXPECT_EQ(testing::tableState(table_), before_);
     EXPECT_EQ(testing::readBytes(work_ / "contact2.dbf"), folder.at("contact2.dbf"));
@@ -402,7 +452,8 @@ TEST_F(RecoveryFilesTest, ALiveBatchOfAnotherProcessIsNotUndone) {
 }
 
 // A batch cut short while another process has the table open: undoing it would pull the
-// files from under that open, so an open for writing refuses the table and changes nothing, and
+// files from under that open, so an open, read-only or for writing, refuses the table as held
+// by another and changes nothing, and
 // the process that has it open starts no batch over it; alone with it, an open for writing
 // undoes the batch.
 TEST_F(RecoveryFilesTest, ABatchCutShortIsNotUndoneUnderAnotherOpen) {
@@ -424,13 +475,174 @@ TEST_F(RecoveryFilesTest, ABatchCutShortIsNotUndoneUnderAnotherOpen) {
                         journalBytes("", {{"contact1.dbf", whole.size()}}, whole.substr(0, 7)));
     testing::writeBytes(table_, whole + std::string(100, 'x'));  // what the batch appended
     const auto folder = snapshot(work_);
-    EXPECT_EQ(openAndRead(false).substr(0, 3), std::to_string(kGenUnfinished) + " ");
-    EXPECT_EQ(snapshot(work_), folder);
+    for (const bool readOnly : {true, false}) {
+        try {
+            WorkArea w;
+            w.open(table_, true, readOnly);
+            ADD_FAILURE() << "opened under the other open, read-only: " << readOnly;
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.info().genCode, kGenUnfinished) << e.what();
+            EXPECT_EQ(e.info().osCode, kOsLockViolation) << e.what();
+        }
+        EXPECT_EQ(snapshot(work_), folder) << readOnly;
+    }
     EXPECT_EQ(other.finish(), 0);
     EXPECT_EQ(snapshot(work_), folder);
     EXPECT_EQ(openAndRead(false), "");
     EXPECT_EQ(testing::readBytes(table_), whole);
     EXPECT_FALSE(fs::exists(journal));
+}
+
+// A person other than the files' owner opens the table read-only after a batch was killed
+// halfway. Where the folder and files are theirs to write, the open undoes the batch and reads
+// the table as it was; where they are not, it is refused as a write cut short that this person
+// may not undo, and nothing changes; the owner's next open then undoes it.
+TEST_F(RecoveryFilesTest, AReadOnlyOpenOfAnotherPersonUndoesTheBatchOnlyWhereItMayWrite) {
+    ::chmod(dir_.c_str(), 0755);
+    for (const bool theirs : {false, true}) {
+        SCOPED_TRACE(theirs ? "theirs to write" : "not theirs to write");
+        killBatchHalfway();
+        if (theirs) {
+            ::chmod(work_.c_str(), 0777);
+            for (const auto& e : fs::directory_iterator(work_))
+                ::chmod(e.path().c_str(), 0666);
+        }
+        const auto folder = snapshot(work_);
+        const int status = testsupport::runAsAnotherUser([&] {
+            if (::getuid() == 0) return 126;
+            try {
+                WorkArea w;
+                w.open(table_, true, true);
+                return testing::tableState(table_) == before_ ? 0 : 1;
+            } catch (const rt::RuntimeError& e) {
+                return e.info().genCode == kGenUnfinished && e.info().osCode == rt::kOsAccessDenied
+                           ? 2
+                           : 3;
+            }
+        });
+        ASSERT_NE(status, 126) << "the child could not become another person";
+        if (theirs) {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(fs::exists(journalPath(table_)));
+            EXPECT_FALSE(fs::exists(work_ / "contact2.jnl"));
+        } else {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(snapshot(work_), folder);
+        }
+        EXPECT_EQ(testing::tableState(table_), before_);
+        EXPECT_EQ(testing::dbfcheckProblems(table_), "");
+        ::chmod(work_.c_str(), 0755);
+    }
+}
+
+// Journals planted beside the table, each in the engine's own layout with its checksums right,
+// that would write past what the table's files hold or remove one of them: every open, read-only
+// or for writing, leaves the whole folder as it was (the table's files neither grown nor cut,
+// the index there), reads the table as it was, and reports the journal.
+TEST_F(RecoveryFilesTest, PlantedJournalsWriteOnlyWhereABatchWroteAndRemoveNoIndex) {
+    const uint64_t size = fs::file_size(table_);
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, uint64_t>> files;
+        uint64_t at;
+    };
+    const std::vector<Case> cases = {
+        {"a byte two terabytes into the table", {{"contact1.dbf", size}}, uint64_t{1} << 41},
+        {"a first length of two terabytes",
+         {{"contact1.dbf", uint64_t{1} << 41}},
+         uint64_t{1} << 40},
+        {"a piece whose end wraps past 2^64",
+         {{"contact1.dbf", ~uint64_t{0} - 1}},
+         ~uint64_t{0} - 2},
+        {"a piece just past the table's end", {{"contact1.dbf", size + 7}}, size + 1},
+        {"the index listed as a file the batch made", {{"contact1.cdx", ~uint64_t{0}}}, 0},
+        {"the memo listed as a file the batch made",
+         {{"contact1.dbf", size}, {"contact1.fpt", ~uint64_t{0}}},
+         0},
+    };
+    const fs::path pristine = dir_ / "pristine";
+    fs::copy(work_, pristine, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(c.what + (readOnly ? ", read-only" : ", for writing"));
+            fs::remove_all(work_);
+            fs::copy(pristine, work_, fs::copy_options::recursive);
+            const std::string journal = journalBytes("", c.files, "PLANTED", c.at);
+            testing::writeBytes(journalPath(table_), journal);
+            logged().clear();
+            const auto outside = snapshot(outside_), folder = snapshot(work_);
+            EXPECT_EQ(openAndRead(readOnly), "");
+            // Before the folder is read whole: a table grown by terabytes is not.
+            ASSERT_LE(fs::file_size(table_), size);
+            EXPECT_TRUE(fs::exists(work_ / "contact1.cdx"));
+            EXPECT_EQ(snapshot(outside_), outside);
+            EXPECT_EQ(snapshot(work_), folder);
+            EXPECT_TRUE(reported(journalPath(table_)));
+            EXPECT_EQ(testing::tableState(table_), before_);
+        }
+    }
+    // A batch's mark listing a journal named after the index, which lists the index as a file
+    // the batch made: the index stays, and that journal is reported.
+    fs::remove_all(work_);
+    fs::copy(pristine, work_, fs::copy_options::recursive);
+    const std::string index = testing::readBytes(work_ / "contact1.cdx");
+    testing::writeBytes(journalPath(table_), journalBytes("~batch1-2.mrk", {{"contact1.dbf", size}},
+                                                          testing::readBytes(table_).substr(0, 7)));
+    testing::writeBytes(work_ / "contact1.cdx.jnl",
+                        journalBytes("~batch1-2.mrk", {{"contact1.cdx", ~uint64_t{0}}}, ""));
+    testing::writeBytes(work_ / "~batch1-2.mrk", "contact1.jnl\ncontact1.cdx.jnl\n");
+    EXPECT_EQ(openAndRead(false), "");
+    EXPECT_EQ(testing::readBytes(work_ / "contact1.cdx"), index);
+    EXPECT_TRUE(reported(work_ / "contact1.cdx.jnl"));
+    EXPECT_EQ(testing::tableState(table_), before_);
+}
+
+// Makes every removal of a file in this process do nothing and say it was done: a link planted
+// under a name is back the moment it is removed, as it is for someone who may write the folder
+// and plants it again each time. False when the system refuses the filter.
+bool removalsComeBack() {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_unlink
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 2, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+    };
+#ifndef __NR_unlink
+    filter[1].jt = 1;
+#endif
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A link at the journal's name that is there again each time it goes: the batch gives up and
+// fails, where it went on removing it for ever, and nothing it leads to is written.
+TEST_F(RecoveryFilesTest, AJournalsNameThatKeepsBeingALinkEndsTheBatch) {
+    fs::create_symlink(outside_ / "victim.txt", journalPath(table_));
+    const auto outside = snapshot(outside_);
+    testsupport::HangGuard guard(120);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!removalsComeBack()) ::_exit(10);
+        try {
+            WorkArea w;
+            w.open(table_, false, false);
+            WriteBatch b({&w});
+            ::_exit(11);
+        } catch (const rt::RuntimeError& e) {
+            ::_exit(e.info().genCode == kGenCreate ? 0 : 12);
+        }
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(snapshot(outside_), outside);
+    EXPECT_TRUE(fs::is_symlink(journalPath(table_)));
+    EXPECT_EQ(testing::tableState(table_), before_);
 }
 
 }  // namespace
