@@ -313,6 +313,13 @@ void removeFile(const fs::path& file) {
         raiseErrno("cannot remove " + file.string(), "ERASE", file, errno);
 }
 
+void removeTree(const fs::path& folder) {
+    const bool removed = os::removeTree(folder, [](const fs::path& entry) {
+        if (gFaults) gFaults->before(FileChange::Remove, entry, 0, 0, 0);
+    });
+    if (!removed) raiseErrno("cannot remove " + folder.string(), "ERASE", folder, errno);
+}
+
 void syncFolder(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     if (gFaults && gFaults->before(FileChange::Sync, dir, 0, 0, 0) == 0) return;

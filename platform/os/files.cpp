@@ -504,9 +504,40 @@ bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink at
 
 namespace {
 
+using BeforeRemoving = std::function<void(const fs::path&)>;
+
+bool emptyFolder(int dir, const fs::path& shown, const BeforeRemoving& before);
+
+// Removes the entry `name` of the folder open at `dir` (`shown` is its path, for `before` only),
+// with everything in it when it is a folder: that is opened from `dir` without following a link,
+// so a folder swapped for a link at any moment goes as a link, and what a link leads to is never
+// reached. False, errno set, when something stays; a name already gone counts as removed.
+bool removeEntry(int dir, const char* name, const fs::path& shown, const BeforeRemoving& before) {
+    // O_DIRECTORY refuses a pipe or a device during the look-up, before any open of it.
+    const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool removed = true;
+    int flags = 0;
+    if (inner >= 0) {
+        removed = emptyFolder(inner, shown, before);
+        const int error = errno;
+        ::close(inner);
+        errno = error;
+        flags = AT_REMOVEDIR;
+    } else if (errno != ENOTDIR && errno != ELOOP) {
+        return errno == ENOENT;
+    }
+    if (before) before(shown);
+    if (::unlinkat(dir, name, flags) == 0 || errno == ENOENT) return removed;
+    // The folder emptied was swapped meanwhile for something else, which goes as it is.
+    if (flags == AT_REMOVEDIR && errno == ENOTDIR &&
+        (::unlinkat(dir, name, 0) == 0 || errno == ENOENT))
+        return removed;
+    return false;
+}
+
 // Empties the folder open at `dir` through the descriptor: what is inside is removed by its name
 // in the folder, a link as a link, never followed. True when nothing is left.
-bool emptyFolder(int dir) {
+bool emptyFolder(int dir, const fs::path& shown, const BeforeRemoving& before) {
     // A descriptor of its own to read the folder through (closedir closes it).
     const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -515,27 +546,23 @@ bool emptyFolder(int dir) {
         return false;
     }
     bool emptied = true;
+    int error = 0;
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st {};
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            const int inner =
-                ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const bool innerEmptied = inner >= 0 && emptyFolder(inner);
-            if (inner >= 0) ::close(inner);
-            emptied = innerEmptied && ::unlinkat(dir, entry->d_name, AT_REMOVEDIR) == 0 && emptied;
-        } else {
-            emptied = ::unlinkat(dir, entry->d_name, 0) == 0 && emptied;
+        if (!removeEntry(dir, entry->d_name, shown / entry->d_name, before)) {
+            if (emptied) error = errno;
+            emptied = false;
         }
     }
     ::closedir(entries);
+    errno = error;
     return emptied;
 }
 
 // Removes the folder open at `dir`, with everything in it, from `path`, while that still names it.
 void removeFolder(int dir, const fs::path& path) {
-    if (emptyFolder(dir) && sameFile(dir, path)) ::rmdir(path.c_str());
+    if (emptyFolder(dir, path, {}) && sameFile(dir, path)) ::rmdir(path.c_str());
 }
 
 // A private folder whose run died (a kill, a power cut) is no one's: its lock went with its run,
@@ -559,6 +586,18 @@ void removeAbandonedFolders(const fs::path& temporary, const std::string& prefix
 }
 
 }  // namespace
+
+bool removeTree(const fs::path& path, const std::function<void(const fs::path&)>& beforeRemoving) {
+    const fs::path named = path.has_filename() ? path : path.parent_path();
+    const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT;
+    const bool removed = removeEntry(dir, named.filename().c_str(), named, beforeRemoving);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return removed;
+}
 
 PrivateFolder::PrivateFolder(const std::string& prefix) {
     std::error_code ec;

@@ -160,6 +160,16 @@ bool replaceFileWithCopy(const std::filesystem::path& file, const std::filesyste
 bool replaceFileBuiltApart(const std::filesystem::path& file, const std::string& name,
                            const std::function<bool(const std::filesystem::path&)>& build);
 
+// Removes `path` and, when it is a folder, everything in it, as a safe `rm -rf` does: each
+// folder is opened from its parent's descriptor without following a link, and its entries are
+// removed by their names in it (unlinkat), so no path is looked up again once checked. Whoever
+// may write a folder of the tree can swap anything in it for a link meanwhile: the link goes, and
+// what it leads to is never reached. `beforeRemoving`, when given, is called with each entry's
+// path just before it goes (the tree's own folders last). True when nothing is left (a path
+// already gone counts); else false, errno telling the first failure, after removing the rest.
+bool removeTree(const std::filesystem::path& path,
+                const std::function<void(const std::filesystem::path&)>& beforeRemoving = {});
+
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);
 // Gives the owner write permission back; true on success. A link at the name is refused

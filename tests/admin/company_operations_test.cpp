@@ -2,10 +2,14 @@
 // company, each leaving the process on its own company.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <map>
 
+#include "admin/company_work.h"
 #include "data/jtable.h"
 #include "platform/dbf/work_area.h"
 #include "tests/admin/companies_support.h"
@@ -310,6 +314,60 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
+}
+
+// Someone who may write the company folders plants folders in one that is to be purged, and
+// once the purge removes its first file, a process of theirs swaps each of them for a link to a
+// folder of the person purging: nothing there goes, and the company folder goes whole.
+TEST_F(Operations, PurgeFollowsNoFolderSwappedForALinkWhileItRemoves) {
+    addFolder(4);
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside / "inner");
+    dbf::testing::writeBytes(outside / "victim.txt", "private");
+    dbf::testing::writeBytes(outside / "inner" / "deep.txt", "deep");
+    const std::vector<std::string> planted = {"za", "zb", "zc", "zd"};
+    for (const std::string& folder : planted)
+        for (int i = 0; i < 50; ++i) {
+            fs::create_directories(companyDir(4) / folder);
+            dbf::testing::writeBytes(companyDir(4) / folder / ("f" + std::to_string(i)), "x");
+        }
+    fs::create_directories(root_ / "aside");
+    const auto before = testsupport::treeSnapshot(outside);
+    struct Planter : dbf::FaultLayer {
+        fs::path root;
+        std::vector<std::string> folders;
+        int swapped = -1;
+        dbf::FaultLayer* previous = dbf::setFaultLayer(this);
+        ~Planter() override { dbf::setFaultLayer(previous); }
+        size_t before(dbf::FileChange change, const fs::path&, uint64_t, size_t n,
+                      uint64_t) override {
+            if (change == dbf::FileChange::Remove && swapped < 0) {
+                const fs::path hidden = root / (".QUB004" + std::string(detail::kRemovalSuffix));
+                const pid_t planter = ::fork();
+                if (planter == 0) {
+                    int moved = 0;
+                    for (const std::string& folder : folders) {
+                        const fs::path at = hidden / folder;
+                        const fs::path away = root / "aside" / folder;
+                        const fs::path to = root / "outside";
+                        moved += ::rename(at.c_str(), away.c_str()) == 0 &&
+                                 ::symlink(to.c_str(), at.c_str()) == 0;
+                    }
+                    ::_exit(moved);
+                }
+                int status = 0;
+                ::waitpid(planter, &status, 0);
+                swapped = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            }
+            return change == dbf::FileChange::Sync ? 1 : n;
+        }
+    } planter;
+    planter.root = root_;
+    planter.folders = planted;
+    EXPECT_EQ(purgeUnlistedCompanies({1}).removed, (std::vector<std::string>{GRAIZ + "QUB004\\"}));
+    EXPECT_EQ(planter.swapped, 4);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(companyDir(4))));
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
 }
 
 TEST_F(Operations, PurgeKeepsWholeAFolderHoldingAHiddenFolderAndSaysSo) {

@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <set>
 
 #include "os_test_support.h"
 #include "platform/os/paths.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace fs = std::filesystem;
 using ostest::ScratchFolder;
@@ -118,6 +120,52 @@ TEST(PlantedPipes, AreNeitherWrittenNorReadNorWaitedOn) {
     EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
     EXPECT_TRUE(os::writeInPlace(scratch.path() / "actualiza.dat", "XX"));
     EXPECT_EQ(os::readRegularFile(scratch.path() / "actualiza.dat"), "XX");
+}
+
+// Someone who may write the tree swaps its folders for links to a folder of the person removing
+// it, while the removal goes on: at its first removal, a process of theirs moves every folder
+// still there out of the tree and puts a link in its place (the folder being emptied then is
+// already open; the others are not). What the links lead to stays byte for byte, a pipe in the
+// tree is not waited on, and the tree goes whole.
+TEST(RemoveTree, FoldersSwappedForLinksMidwayLeadNothingOut) {
+    ScratchFolder scratch;
+    const fs::path outside = scratch.path() / "private";
+    scratch.write("private/victim.txt", "private");
+    scratch.write("private/inner/deep.txt", "deep");
+    const fs::path tree = scratch.path() / "QUB005";
+    for (const char* folder : {"a", "b", "c", "d"})
+        for (int i = 0; i < 20; ++i)
+            scratch.write(fs::path("QUB005") / folder / ("f" + std::to_string(i)), "x");
+    ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0666), 0);
+    fs::create_directory(scratch.path() / "aside");
+    const auto before = testsupport::treeSnapshot(outside);
+    const testsupport::HangGuard guard;
+    int removals = 0, swapped = 0;
+    EXPECT_TRUE(os::removeTree(tree, [&](const fs::path&) {
+        if (removals++ > 0) return;
+        const pid_t planter = ::fork();
+        if (planter == 0) {
+            int moved = 0;
+            for (const char* folder : {"a", "b", "c", "d"}) {
+                const fs::path at = tree / folder;
+                const fs::path away = scratch.path() / "aside" / folder;
+                if (::rename(at.c_str(), away.c_str()) == 0 &&
+                    ::symlink(outside.c_str(), at.c_str()) == 0)
+                    ++moved;
+            }
+            ::_exit(moved);
+        }
+        int status = 0;
+        ::waitpid(planter, &status, 0);
+        swapped = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    }));
+    EXPECT_EQ(swapped, 4);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+    // A missing tree is no failure; a file alone goes as a file.
+    EXPECT_TRUE(os::removeTree(tree));
+    EXPECT_TRUE(os::removeTree(scratch.write("solo.txt", "x")));
+    EXPECT_FALSE(fs::exists(scratch.path() / "solo.txt"));
 }
 
 }  // namespace
