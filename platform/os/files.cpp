@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -87,27 +90,81 @@ namespace {
 
 enum class Place { Outside, Inside, Refused };
 
-// Where `file` lies for the installation's writers: outside it, inside it along real folders,
-// or inside it through a link.
-Place placeOf(const fs::path& file) {
+// Where `file` lies under the installation's root, when it does: the root's folder (as written,
+// or as the file system has it when the root is reached through a link) and the path below it.
+struct Beneath {
+    fs::path top;
+    fs::path rest;
+};
+
+std::optional<Beneath> beneathRoot(const fs::path& file) {
     const std::string root = installationRoot ? installationRoot() : std::string();
-    if (root.empty() || file.empty()) return Place::Outside;
+    if (root.empty() || file.empty()) return std::nullopt;
     std::error_code ec;
     const fs::path place = fs::absolute(file, ec).lexically_normal();
     fs::path given = fs::absolute(resolve(root), ec).lexically_normal();
     if (!given.has_filename()) given = given.parent_path();
-    // The root as written and as the file system has it, when it is reached through a link.
-    for (const fs::path& top : {given, fs::weakly_canonical(given, ec)}) {
-        const std::optional<fs::path> rest = below(top, place);
-        if (!rest) continue;
-        fs::path walked = top;
-        for (const fs::path& part : *rest) {
-            walked /= part;
-            if (isLink(walked)) return Place::Refused;
-        }
-        return Place::Inside;
+    for (const fs::path& top : {given, fs::weakly_canonical(given, ec)})
+        if (std::optional<fs::path> rest = below(top, place); rest && !rest->empty())
+            return Beneath{top, *rest};
+    return std::nullopt;
+}
+
+// Where `file` lies for the installation's writers: outside it, inside it along real folders,
+// or inside it through a link.
+Place placeOf(const fs::path& file) {
+    const std::optional<Beneath> inside = beneathRoot(file);
+    if (!inside) return Place::Outside;
+    fs::path walked = inside->top;
+    for (const fs::path& part : inside->rest) {
+        walked /= part;
+        if (isLink(walked)) return Place::Refused;
     }
-    return Place::Outside;
+    return Place::Inside;
+}
+
+// open(2) of `rest` below the folder open at `top`, with no link followed at any step and
+// nothing reached above it: by openat2 where the kernel has it, else folder by folder.
+int openBeneath(int top, const fs::path& rest, int flags, mode_t mode) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long opened = ::syscall(SYS_openat2, top, rest.c_str(), &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(opened);
+#endif
+    int dir = ::fcntl(top, F_DUPFD_CLOEXEC, 0);
+    fs::path::const_iterator part = rest.begin();
+    for (fs::path::const_iterator last = std::prev(rest.end()); dir >= 0 && part != last; ++part) {
+        const int next =
+            ::openat(dir, part->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(dir);
+        dir = next;
+        errno = error;
+    }
+    if (dir < 0) return -1;
+    const int fd = ::openat(dir, part->c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return fd;
+}
+
+// open(2) as the installation's rule asks: inside it, every folder below the root and the name
+// itself are reached without a link (ELOOP when one stands anywhere), whatever is swapped in
+// meanwhile; outside it, as `flags` say.
+int openPlaced(const fs::path& file, int flags, mode_t mode) {
+    const std::optional<Beneath> inside = beneathRoot(file);
+    if (!inside) return ::open(file.c_str(), flags | O_CLOEXEC, mode);
+    const int top = ::open(inside->top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return -1;
+    const int fd = openBeneath(top, inside->rest, flags, mode);
+    const int error = errno;
+    ::close(top);
+    errno = error;
+    return fd;
 }
 
 }  // namespace
@@ -126,13 +183,7 @@ bool holdsLink(const fs::path& folder) {
 }
 
 int openToWrite(const fs::path& file, int flags) {
-    const Place place = placeOf(file);
-    if (place == Place::Refused) {
-        errno = ELOOP;
-        return -1;
-    }
-    if (place == Place::Inside) flags |= O_NOFOLLOW;
-    return ::open(file.c_str(), flags | O_CLOEXEC, 0666);
+    return openPlaced(file, flags, 0666);
 }
 
 bool writeInPlace(const fs::path& file, std::string_view bytes) {
@@ -157,7 +208,7 @@ bool writeAnew(const fs::path& file, std::string_view bytes) {
 int openRegular(const fs::path& file, int flags) {
     // Opened without waiting, and kept only once the descriptor itself shows a regular file:
     // a check of the name before the open would let a pipe be put there in between.
-    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openPlaced(file, flags | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -58,8 +58,11 @@ bool holdsLink(const std::filesystem::path& folder);
 
 // open(2) for a writer of the installation: `flags` (O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC,
 // O_APPEND... as needed; O_CLOEXEC is added) on `file`, new files getting the umask's
-// permissions. -1 with errno set, ELOOP when mayWriteAt refuses the place; inside the
-// installation a link put in the file's place meanwhile is not followed either.
+// permissions. Inside the installation the whole path below the root is resolved without a link
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS from the root's folder where the kernel
+// has it, else folder by folder by descriptors, O_NOFOLLOW at each step), so a folder swapped
+// for a link between any look at the path and the open leads nowhere: -1 with errno set (ELOOP
+// or ENOTDIR for a link).
 int openToWrite(const std::filesystem::path& file, int flags);
 
 // A mark or a flag written in place with `bytes` as its whole content, as openToWrite allows
@@ -74,11 +77,13 @@ bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 // elsewhere. False when it could not be written whole.
 bool writeAnew(const std::filesystem::path& file, std::string_view bytes);
 
-// open(2) of an existing file with `flags` (O_RDONLY, O_RDWR, O_NOFOLLOW...; O_CLOEXEC is
-// added) that keeps it only when the descriptor shows a regular file: a pipe put under the name
-// in a folder others may write, even after the caller looked at the name, is never waited on for
-// a writer or a reader, nor a device opened. Anything else is refused (EINVAL). The descriptor
-// waits as usual afterwards. A descriptor, or -1 with errno set.
+// open(2) of a file with `flags` (O_RDONLY, O_RDWR, O_NOFOLLOW, O_CREAT...; O_CLOEXEC is added,
+// a new file gets the umask's permissions) that keeps it only when the descriptor shows a
+// regular file: a pipe put under the name in a folder others may write, even after the caller
+// looked at the name, is never waited on for a writer or a reader. Anything else is refused
+// (EINVAL). Inside the installation no link is followed anywhere on the path, as openToWrite
+// does; outside it, as `flags` say. The descriptor waits as usual afterwards. A descriptor, or
+// -1 with errno set.
 int openRegular(const std::filesystem::path& file, int flags);
 
 // The bytes of `file` when it is a regular file, else nothing, as openRegular opens it.

@@ -2,6 +2,8 @@
 // company, each leaving the process on its own company.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +184,54 @@ TEST_F(Operations, AnAmountCarriedOverThatItsFieldCannotHoldRefusesThePartialEmp
                                        "dbfread.DBF(sys.argv[1])]\" '" +
                                        (companyDir(1) / c.file).string() + "' '" + c.fields + "'"),
             c.read);
+    }
+}
+
+// What others planted in the source folder: a link to a private file of the person copying is
+// not followed (the copy is refused, nothing of the file reaches the new folder), and a large
+// sparse file is copied as it is, its holes taking no disk.
+TEST_F(Operations, CopyFollowsNoPlantedLinkAndKeepsASparseFileSparse) {
+    const fs::path outside = root_ / "private";
+    fs::create_directories(outside);
+    dbf::testing::writeBytes(outside / "secreto.dbf", "private text");
+    ASSERT_EQ(::chmod((outside / "secreto.dbf").c_str(), 0600), 0);
+    const auto before = testsupport::treeSnapshot(outside);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool copied;
+    };
+    const uint64_t kSparse = uint64_t(1) << 30;
+    const Case cases[] = {
+        {"link", [&] { fs::create_symlink(outside / "secreto.dbf", companyDir(1) / "Enlace.dbf"); },
+         false},
+        {"sparse",
+         [&] {
+             fs::remove(companyDir(1) / "Enlace.dbf");
+             const int fd =
+                 ::open((companyDir(1) / "Grande.bak").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, "x", 1, kSparse / 2), 1);
+             ASSERT_EQ(::ftruncate(fd, off_t(kSparse)), 0);
+             ::close(fd);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        data::FEMPRESAS list;
+        EXPECT_EQ(
+            CREANUEVAEMPRESA(nullptr, 1, "Copia", false, false, list, std::nullopt, 4, rt::Date()),
+            c.copied);
+        list.CLOSE();
+        EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(companyDir(4) / "Enlace.dbf")));
+        if (!c.copied) continue;
+        struct stat st {};
+        ASSERT_EQ(::stat((companyDir(4) / "Grande.bak").c_str(), &st), 0);
+        EXPECT_EQ(uint64_t(st.st_size), kSparse);
+        EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(1) << 24);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "os_test_support.h"
 #include "platform/os/paths.h"
@@ -166,6 +168,70 @@ TEST(RemoveTree, FoldersSwappedForLinksMidwayLeadNothingOut) {
     EXPECT_TRUE(os::removeTree(tree));
     EXPECT_TRUE(os::removeTree(scratch.write("solo.txt", "x")));
     EXPECT_FALSE(fs::exists(scratch.path() / "solo.txt"));
+}
+
+// Inside the installation, no link on the way to a file is followed by a write or a read: not
+// one standing there, nor one a planter swaps in for a company folder again and again while the
+// opens go on (a look at the path before the open would let that through). Outside it, the
+// person's own links are followed.
+TEST(InstallationOpens, FollowNoLinkOnTheWayEvenOneSwappedInMeanwhile) {
+    ScratchFolder scratch;
+    static fs::path root;
+    root = scratch.path() / "suite";
+    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
+    struct Reset {
+        ~Reset() { os::setInstallationRoot(nullptr); }
+    } reset;
+    scratch.write("suite/QUB001/Cuentas.dbf", "company");
+    scratch.write("elsewhere/Cuentas.dbf", "private");
+    const fs::path elsewhere = scratch.path() / "elsewhere";
+    fs::create_directory_symlink(elsewhere, root / "QUB002");
+    fs::create_symlink(elsewhere / "Cuentas.dbf", root / "QUB001" / "Enlace.dbf");
+    fs::create_symlink(elsewhere / "Cuentas.dbf", scratch.path() / "mine.dbf");
+    const auto before = testsupport::treeSnapshot(elsewhere);
+    const auto opens = [](const fs::path& file) {
+        std::vector<int> fds = {os::openRegular(file, O_RDONLY),
+                                os::openToWrite(file, O_WRONLY | O_CREAT)};
+        const int opened =
+            static_cast<int>(std::count_if(fds.begin(), fds.end(), [](int fd) { return fd >= 0; }));
+        for (const int fd : fds)
+            if (fd >= 0) ::close(fd);
+        return opened;
+    };
+    EXPECT_EQ(opens(root / "QUB002" / "Cuentas.dbf"), 0);
+    EXPECT_EQ(opens(root / "QUB002" / "Nueva.dbf"), 0);
+    EXPECT_EQ(opens(root / "QUB001" / "Enlace.dbf"), 0);
+    EXPECT_EQ(opens(root / "QUB001" / "Cuentas.dbf"), 2);
+    EXPECT_EQ(opens(scratch.path() / "mine.dbf"), 2);
+    EXPECT_EQ(testsupport::treeSnapshot(elsewhere), before);
+
+    // The planter: QUB001 steps aside for a link to the outside folder, then comes back.
+    std::atomic<bool> done = false;
+    std::atomic<int> swaps = 0;
+    std::thread planter([&] {
+        const fs::path folder = root / "QUB001", aside = root / "aside", link = root / "link";
+        ::symlink(elsewhere.c_str(), link.c_str());
+        while (!done) {
+            if (::rename(folder.c_str(), aside.c_str()) != 0) continue;
+            ::rename(link.c_str(), folder.c_str());
+            ++swaps;
+            ::rename(folder.c_str(), link.c_str());
+            ::rename(aside.c_str(), folder.c_str());
+        }
+    });
+    int read = 0;
+    for (int i = 0; i < 3000 || swaps < 100; ++i) {
+        const int fd = os::openToWrite(root / "QUB001" / ("n" + std::to_string(i)),
+                                       O_WRONLY | O_CREAT | O_EXCL);
+        if (fd >= 0) ::close(fd);
+        if (const auto bytes = os::readRegularFile(root / "QUB001" / "Cuentas.dbf"))
+            read += *bytes == "company" ? 1 : 1000000;
+    }
+    done = true;
+    planter.join();
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 1000000) << "read through the link";
+    EXPECT_EQ(testsupport::treeSnapshot(elsewhere), before);
 }
 
 }  // namespace
