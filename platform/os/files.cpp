@@ -413,6 +413,21 @@ void removeAbandonedTemporaries(const fs::path& folder) {
     }
 }
 
+// The process's umask, read without changing it (umask(2) would, for every thread at once).
+mode_t currentUmask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    // Without /proc, the strictest there is.
+    return 077;
+}
+
 // A new empty temporary in `folder` under a name nobody else holds, created as open(2) creates
 // files, so with the umask's permissions (mkstemp's are 0600): its descriptor, or -1.
 int createNamed(const fs::path& folder, std::string& name) {
@@ -481,8 +496,11 @@ bool replaceFileThrough(const fs::path& linkOrFile, const std::function<bool(int
     std::string name;
     const int created = lockedTemporary(folder, name);
     if (created < 0) return false;
-    // A new file has the umask's permissions; one replaced keeps its own.
-    if (existed) ::fchmod(created, old.st_mode & 07777);
+    // A new file has the umask's permissions. One replaced keeps its own only when it is the
+    // person's, and no more of them than the umask allows: a mode planted by someone else (a
+    // set-user bit, write for all) is never handed to the person's new file.
+    if (existed && old.st_uid == ::geteuid())
+        ::fchmod(created, old.st_mode & 0777 & ~currentUmask());
     const fs::path temporary = name;
     struct Unlock {
         int fd;

@@ -104,16 +104,17 @@ enum class AtLink {
 // `file` (two processes replacing one file never share it). The temporaries of runs that died
 // (a kill, a power cut) are removed from the folder first; those of runs still writing stay. A
 // link is kept and the file it leads to is replaced, which mayWriteAt must allow at every step
-// of the way; the new file keeps the permissions of the one it replaces, or gets the umask's
-// when there was none. What was written reaches the disk, is renamed over the file, and the
-// folder's entry is flushed too, so a kill or a power cut leaves the old file or the new one,
-// never a part. When `write` returns false or throws, or the data cannot be flushed, nothing is
-// renamed: the old file stays byte for byte and the temporary is removed (an exception goes on
-// to the caller). Whoever may write the folder may swap the temporary's name for a link, a pipe
-// or another file meanwhile: nothing swapped in is flushed or renamed into the file's place,
-// and the replacement fails. False on failure, and at once when `file` names something other
-// than a file (a device, a pipe, a folder), a file its user may not write (errno EACCES), a
-// place mayWriteAt refuses or a link `atLink` refuses.
+// of the way; the new file keeps the permissions of the one it replaces when that is the
+// person's own, but no more than the umask allows and never a set-user, set-group or sticky bit;
+// else (none there, or someone else's) it gets the umask's. What was written reaches the disk, is
+// renamed over the file, and the folder's entry is flushed too, so a kill or a power cut leaves the
+// old file or the new one, never a part. When `write` returns false or throws, or the data cannot
+// be flushed, nothing is renamed: the old file stays byte for byte and the temporary is removed (an
+// exception goes on to the caller). Whoever may write the folder may swap the temporary's name for
+// a link, a pipe or another file meanwhile: nothing swapped in is flushed or renamed into the
+// file's place, and the replacement fails. False on failure, and at once when `file` names
+// something other than a file (a device, a pipe, a folder), a file its user may not write (errno
+// EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
                         AtLink atLink = AtLink::Follow);
 

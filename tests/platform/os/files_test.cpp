@@ -176,12 +176,8 @@ TEST(RemoveTree, FoldersSwappedForLinksMidwayLeadNothingOut) {
 // person's own links are followed.
 TEST(InstallationOpens, FollowNoLinkOnTheWayEvenOneSwappedInMeanwhile) {
     ScratchFolder scratch;
-    static fs::path root;
-    root = scratch.path() / "suite";
-    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
-    struct Reset {
-        ~Reset() { os::setInstallationRoot(nullptr); }
-    } reset;
+    const fs::path root = scratch.path() / "suite";
+    const ostest::InstallationAt installation(root);
     scratch.write("suite/QUB001/Cuentas.dbf", "company");
     scratch.write("elsewhere/Cuentas.dbf", "private");
     const fs::path elsewhere = scratch.path() / "elsewhere";
