@@ -110,7 +110,7 @@ void moveIntoPlace(const std::string& staging, const std::string& target, bool r
         // The new folder waits beside the one it replaces, then the two swap names in one
         // step: a reader finds the old folder or the new one, never neither.
         const fs::path aside = hiddenBeside(to, kReplacedSuffix);
-        fs::remove_all(aside, ec);
+        os::removeTree(aside);
         dbf::renameFile(from, aside);
         dbf::syncFolder(os::resolve(GRAIZ));
         if (!exchangeFolders(aside, to)) {
@@ -141,34 +141,19 @@ void appendCompanyRow(data::FEMPRESAS& oList, int32_t nNumber, const std::string
     batch.commit();
 }
 
-void removeTree(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) {
-        dbf::removeFile(folder);
-        return;
-    }
-    std::vector<fs::directory_entry> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-        entries.push_back(e);
-    for (const fs::directory_entry& e : entries)
-        removeTree(e.path());
-    fs::remove(folder, ec);
-}
-
 void removeOutOfSight(const fs::path& folder) {
     const fs::path hidden = hiddenBeside(folder, kRemovalSuffix);
-    std::error_code ec;
-    fs::remove_all(hidden, ec);
+    os::removeTree(hidden);
     dbf::renameFile(folder, hidden);
     dbf::syncFolder(folder.parent_path());
-    removeTree(hidden);
+    dbf::removeTree(hidden);
 }
 
 void putBackReplaced(const std::string& target) {
     const fs::path to = nativeFolder(target);
     const fs::path aside = hiddenBeside(to, kReplacedSuffix);
     std::error_code ec;
-    fs::remove_all(to, ec);
+    os::removeTree(to);
     if (fs::is_directory(fs::symlink_status(aside, ec))) fs::rename(aside, to, ec);
 }
 
@@ -192,7 +177,7 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
         if (name.ends_with(kRemovalSuffix)) removing.push_back(e.path());
     }
     for (const fs::path& folder : staged) {
-        fs::remove_all(folder, ec);
+        os::removeTree(folder);
         done.push_back(
             texts::EMPRESAS("EMPRESA_A_MEDIAS_ELIMINADA", folder.filename().string().substr(1, 6)));
     }
@@ -204,7 +189,7 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
             removeUnfinishedMark(folder);
             continue;
         }
-        fs::remove_all(folder, ec);
+        os::removeTree(folder);
         done.push_back(texts::EMPRESAS("EMPRESA_A_MEDIAS_ELIMINADA", name));
     }
     // Once the half-made folders are gone, a folder pushed aside by one that never counted
@@ -214,12 +199,12 @@ std::vector<std::string> clearInterruptedWork(const std::vector<int32_t>& listed
         const fs::path place =
             root / name.substr(1, name.size() - 1 - std::string_view(kReplacedSuffix).size());
         if (fs::exists(fs::symlink_status(place, ec)))
-            fs::remove_all(folder, ec);
+            os::removeTree(folder);
         else
             dbf::renameFile(folder, place);
     }
     for (const fs::path& folder : removing)
-        fs::remove_all(folder, ec);
+        os::removeTree(folder);
     return done;
 }
 

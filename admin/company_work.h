@@ -73,8 +73,6 @@ void moveIntoPlace(const std::string& staging, const std::string& target, bool r
 // Appends the row that makes a company count, whole or not at all.
 void appendCompanyRow(data::FEMPRESAS& oList, int32_t nNumber, const std::string& cName,
                       const std::string& cCurrency);
-// Removes a folder tree file by file through the file layer; links go, never followed.
-void removeTree(const std::filesystem::path& folder);
 // Removes a root folder: out of sight by one rename, then file by file.
 void removeOutOfSight(const std::filesystem::path& folder);
 // The folder moved into place goes, and what moveIntoPlace pushed aside comes back, when the

@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "platform/dbf/file_io.h"
 #include "platform/os/files.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -215,7 +216,7 @@ bool makeTestCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nSource,
         throw;
     }
     removeUnfinishedMark(nativeFolder(target));
-    removeTree(hiddenBeside(nativeFolder(target), kReplacedSuffix));
+    dbf::removeTree(hiddenBeside(nativeFolder(target), kReplacedSuffix));
     FINMENSESPERA();
     return true;
 }

@@ -661,13 +661,9 @@ void File::openRedo() {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-        fd = ::open(path.c_str(), kFlags);
+        fd = os::openRegular(path, O_RDWR | O_NOFOLLOW);
+        if (fd < 0 && errno == EINVAL) errno = ELOOP;
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            errno = ELOOP;
-        }
         if (fd >= 0) break;
         if (errno == ENOENT) {
             fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);

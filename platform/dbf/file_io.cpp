@@ -88,7 +88,7 @@ int osCodeOf(int err) {
 
 int createFresh(const fs::path& path) {
     for (int tries = 0; tries < 8; ++tries) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = os::openRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
         if (fd >= 0 || errno != EEXIST) return fd;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
@@ -313,6 +313,13 @@ void removeFile(const fs::path& file) {
         raiseErrno("cannot remove " + file.string(), "ERASE", file, errno);
 }
 
+void removeTree(const fs::path& folder) {
+    const bool removed = os::removeTree(folder, [](const fs::path& entry) {
+        if (gFaults) gFaults->before(FileChange::Remove, entry, 0, 0, 0);
+    });
+    if (!removed) raiseErrno("cannot remove " + folder.string(), "ERASE", folder, errno);
+}
+
 void syncFolder(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     if (gFaults && gFaults->before(FileChange::Sync, dir, 0, 0, 0) == 0) return;
@@ -327,13 +334,25 @@ void syncFolder(const fs::path& folder) {
 void copyFile(const fs::path& from, const fs::path& to) {
     const File source(from, File::Mode::ReadOnly, "COPY");
     File target(to, File::Mode::Create, "COPY");
+    // Only the data is copied and a hole stays a hole: a sparse file planted beside a table
+    // takes no more of the disk in the copy than it did where it was.
+    const uint64_t size = source.size();
     std::vector<char> buffer(1 << 20);
-    for (uint64_t offset = 0;;) {
-        const size_t got = source.readAt(offset, buffer.data(), buffer.size());
-        if (got == 0) break;
-        target.writeAt(offset, buffer.data(), got);
-        offset += got;
+    for (uint64_t offset = 0; offset < size;) {
+        const off_t data = ::lseek(source.fd(), static_cast<off_t>(offset), SEEK_DATA);
+        if (data < 0) break;  // a hole up to the end
+        const off_t hole = ::lseek(source.fd(), data, SEEK_HOLE);
+        const uint64_t end = hole < 0 ? size : std::min<uint64_t>(uint64_t(hole), size);
+        for (offset = uint64_t(data); offset < end;) {
+            const size_t got = source.readAt(offset, buffer.data(),
+                                             std::min<uint64_t>(buffer.size(), end - offset));
+            if (got == 0) break;
+            target.writeAt(offset, buffer.data(), got);
+            offset += got;
+        }
+        offset = std::max(offset, end);
     }
+    if (target.size() < size) target.truncate(size);
     target.sync();
 }
 

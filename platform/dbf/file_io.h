@@ -155,8 +155,13 @@ File openIfThere(const std::filesystem::path& path, File::Mode mode, const std::
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 void removeFile(const std::filesystem::path& file);
 void syncFolder(const std::filesystem::path& folder);
+// Removes a folder with everything in it by descriptors (os::removeTree: a link planted in it
+// goes, never followed), each entry through the fault layer. Throws as removeFile when
+// something stays.
+void removeTree(const std::filesystem::path& folder);
 // Copies a file's bytes into `to` (made, or cut to nothing first) through the fault layer and
 // syncs it, so a kill or a full disk in the middle of a copy can be tried like any other write.
+// Holes stay holes. Inside the installation `from` is opened following no link (os::openRegular).
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The file beside `table` with extension `ext` ("fpt"): an existing file whatever the case of

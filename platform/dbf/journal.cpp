@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/dbf/recovery_files.h"
+#include "platform/os/files.h"
 #include "platform/runtime/error.h"
 
 namespace dbf {
@@ -355,8 +356,7 @@ bool mayUndo(const Found& f) {
 // batch cut short that is still to be undone stays, and the new batch is refused.
 File openForBatch(const fs::path& path, const fs::path& table) {
     for (int tries = 0;; ++tries) {
-        const int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        const int fd = os::openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW);
         if (fd < 0 && errno == ELOOP) {
             // Someone who may write the folder could plant a new link each time it goes: the
             // attempts are counted, and the batch then fails rather than going on for ever.

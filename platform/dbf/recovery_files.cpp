@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/os/files.h"
 #include "platform/runtime/error.h"
 
 namespace dbf {
@@ -53,22 +54,15 @@ bool isRegularFile(const fs::path& path) {
 }
 
 File openRegularFile(const fs::path& path, bool writable, const std::string& operation) {
-    const int fd =
-        ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = os::openRegular(path, (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW);
     if (fd < 0) {
         const int err = errno;
-        // A link (ELOOP) or a name gone meanwhile is nothing to open; a refusal is an error.
-        if (err == ENOENT || err == ELOOP || err == ENOTDIR || err == ENXIO) return File();
+        // A link (ELOOP), what is no file (EINVAL) or a name gone meanwhile is nothing to open;
+        // a refusal is an error.
+        if (err == ENOENT || err == ELOOP || err == ENOTDIR || err == ENXIO || err == EINVAL)
+            return File();
         raise(kGenOpen, "cannot open " + path.string(), operation, path, osCodeOf(err));
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return File();
-    }
-    // Reads and writes of a regular file never wait anyway; the flag only kept a pipe's open
-    // from waiting.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return File::adopt(fd, path);
 }
 

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -87,27 +90,81 @@ namespace {
 
 enum class Place { Outside, Inside, Refused };
 
-// Where `file` lies for the installation's writers: outside it, inside it along real folders,
-// or inside it through a link.
-Place placeOf(const fs::path& file) {
+// Where `file` lies under the installation's root, when it does: the root's folder (as written,
+// or as the file system has it when the root is reached through a link) and the path below it.
+struct Beneath {
+    fs::path top;
+    fs::path rest;
+};
+
+std::optional<Beneath> beneathRoot(const fs::path& file) {
     const std::string root = installationRoot ? installationRoot() : std::string();
-    if (root.empty() || file.empty()) return Place::Outside;
+    if (root.empty() || file.empty()) return std::nullopt;
     std::error_code ec;
     const fs::path place = fs::absolute(file, ec).lexically_normal();
     fs::path given = fs::absolute(resolve(root), ec).lexically_normal();
     if (!given.has_filename()) given = given.parent_path();
-    // The root as written and as the file system has it, when it is reached through a link.
-    for (const fs::path& top : {given, fs::weakly_canonical(given, ec)}) {
-        const std::optional<fs::path> rest = below(top, place);
-        if (!rest) continue;
-        fs::path walked = top;
-        for (const fs::path& part : *rest) {
-            walked /= part;
-            if (isLink(walked)) return Place::Refused;
-        }
-        return Place::Inside;
+    for (const fs::path& top : {given, fs::weakly_canonical(given, ec)})
+        if (std::optional<fs::path> rest = below(top, place); rest && !rest->empty())
+            return Beneath{top, *rest};
+    return std::nullopt;
+}
+
+// Where `file` lies for the installation's writers: outside it, inside it along real folders,
+// or inside it through a link.
+Place placeOf(const fs::path& file) {
+    const std::optional<Beneath> inside = beneathRoot(file);
+    if (!inside) return Place::Outside;
+    fs::path walked = inside->top;
+    for (const fs::path& part : inside->rest) {
+        walked /= part;
+        if (isLink(walked)) return Place::Refused;
     }
-    return Place::Outside;
+    return Place::Inside;
+}
+
+// open(2) of `rest` below the folder open at `top`, with no link followed at any step and
+// nothing reached above it: by openat2 where the kernel has it, else folder by folder.
+int openBeneath(int top, const fs::path& rest, int flags, mode_t mode) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long opened = ::syscall(SYS_openat2, top, rest.c_str(), &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(opened);
+#endif
+    int dir = ::fcntl(top, F_DUPFD_CLOEXEC, 0);
+    fs::path::const_iterator part = rest.begin();
+    for (fs::path::const_iterator last = std::prev(rest.end()); dir >= 0 && part != last; ++part) {
+        const int next =
+            ::openat(dir, part->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(dir);
+        dir = next;
+        errno = error;
+    }
+    if (dir < 0) return -1;
+    const int fd = ::openat(dir, part->c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return fd;
+}
+
+// open(2) as the installation's rule asks: inside it, every folder below the root and the name
+// itself are reached without a link (ELOOP when one stands anywhere), whatever is swapped in
+// meanwhile; outside it, as `flags` say.
+int openPlaced(const fs::path& file, int flags, mode_t mode) {
+    const std::optional<Beneath> inside = beneathRoot(file);
+    if (!inside) return ::open(file.c_str(), flags | O_CLOEXEC, mode);
+    const int top = ::open(inside->top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return -1;
+    const int fd = openBeneath(top, inside->rest, flags, mode);
+    const int error = errno;
+    ::close(top);
+    errno = error;
+    return fd;
 }
 
 }  // namespace
@@ -126,13 +183,7 @@ bool holdsLink(const fs::path& folder) {
 }
 
 int openToWrite(const fs::path& file, int flags) {
-    const Place place = placeOf(file);
-    if (place == Place::Refused) {
-        errno = ELOOP;
-        return -1;
-    }
-    if (place == Place::Inside) flags |= O_NOFOLLOW;
-    return ::open(file.c_str(), flags | O_CLOEXEC, 0666);
+    return openPlaced(file, flags, 0666);
 }
 
 bool writeInPlace(const fs::path& file, std::string_view bytes) {
@@ -157,7 +208,7 @@ bool writeAnew(const fs::path& file, std::string_view bytes) {
 int openRegular(const fs::path& file, int flags) {
     // Opened without waiting, and kept only once the descriptor itself shows a regular file:
     // a check of the name before the open would let a pipe be put there in between.
-    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openPlaced(file, flags | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -362,6 +413,21 @@ void removeAbandonedTemporaries(const fs::path& folder) {
     }
 }
 
+// The process's umask, read without changing it (umask(2) would, for every thread at once).
+mode_t currentUmask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    // Without /proc, the strictest there is.
+    return 077;
+}
+
 // A new empty temporary in `folder` under a name nobody else holds, created as open(2) creates
 // files, so with the umask's permissions (mkstemp's are 0600): its descriptor, or -1.
 int createNamed(const fs::path& folder, std::string& name) {
@@ -430,8 +496,11 @@ bool replaceFileThrough(const fs::path& linkOrFile, const std::function<bool(int
     std::string name;
     const int created = lockedTemporary(folder, name);
     if (created < 0) return false;
-    // A new file has the umask's permissions; one replaced keeps its own.
-    if (existed) ::fchmod(created, old.st_mode & 07777);
+    // A new file has the umask's permissions. One replaced keeps its own only when it is the
+    // person's, and no more of them than the umask allows: a mode planted by someone else (a
+    // set-user bit, write for all) is never handed to the person's new file.
+    if (existed && old.st_uid == ::geteuid())
+        ::fchmod(created, old.st_mode & 0777 & ~currentUmask());
     const fs::path temporary = name;
     struct Unlock {
         int fd;
@@ -504,9 +573,40 @@ bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink at
 
 namespace {
 
+using BeforeRemoving = std::function<void(const fs::path&)>;
+
+bool emptyFolder(int dir, const fs::path& shown, const BeforeRemoving& before);
+
+// Removes the entry `name` of the folder open at `dir` (`shown` is its path, for `before` only),
+// with everything in it when it is a folder: that is opened from `dir` without following a link,
+// so a folder swapped for a link at any moment goes as a link, and what a link leads to is never
+// reached. False, errno set, when something stays; a name already gone counts as removed.
+bool removeEntry(int dir, const char* name, const fs::path& shown, const BeforeRemoving& before) {
+    // O_DIRECTORY refuses a pipe or a device during the look-up, before any open of it.
+    const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool removed = true;
+    int flags = 0;
+    if (inner >= 0) {
+        removed = emptyFolder(inner, shown, before);
+        const int error = errno;
+        ::close(inner);
+        errno = error;
+        flags = AT_REMOVEDIR;
+    } else if (errno != ENOTDIR && errno != ELOOP) {
+        return errno == ENOENT;
+    }
+    if (before) before(shown);
+    if (::unlinkat(dir, name, flags) == 0 || errno == ENOENT) return removed;
+    // The folder emptied was swapped meanwhile for something else, which goes as it is.
+    if (flags == AT_REMOVEDIR && errno == ENOTDIR &&
+        (::unlinkat(dir, name, 0) == 0 || errno == ENOENT))
+        return removed;
+    return false;
+}
+
 // Empties the folder open at `dir` through the descriptor: what is inside is removed by its name
 // in the folder, a link as a link, never followed. True when nothing is left.
-bool emptyFolder(int dir) {
+bool emptyFolder(int dir, const fs::path& shown, const BeforeRemoving& before) {
     // A descriptor of its own to read the folder through (closedir closes it).
     const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -515,27 +615,23 @@ bool emptyFolder(int dir) {
         return false;
     }
     bool emptied = true;
+    int error = 0;
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st {};
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            const int inner =
-                ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const bool innerEmptied = inner >= 0 && emptyFolder(inner);
-            if (inner >= 0) ::close(inner);
-            emptied = innerEmptied && ::unlinkat(dir, entry->d_name, AT_REMOVEDIR) == 0 && emptied;
-        } else {
-            emptied = ::unlinkat(dir, entry->d_name, 0) == 0 && emptied;
+        if (!removeEntry(dir, entry->d_name, shown / entry->d_name, before)) {
+            if (emptied) error = errno;
+            emptied = false;
         }
     }
     ::closedir(entries);
+    errno = error;
     return emptied;
 }
 
 // Removes the folder open at `dir`, with everything in it, from `path`, while that still names it.
 void removeFolder(int dir, const fs::path& path) {
-    if (emptyFolder(dir) && sameFile(dir, path)) ::rmdir(path.c_str());
+    if (emptyFolder(dir, path, {}) && sameFile(dir, path)) ::rmdir(path.c_str());
 }
 
 // A private folder whose run died (a kill, a power cut) is no one's: its lock went with its run,
@@ -559,6 +655,18 @@ void removeAbandonedFolders(const fs::path& temporary, const std::string& prefix
 }
 
 }  // namespace
+
+bool removeTree(const fs::path& path, const std::function<void(const fs::path&)>& beforeRemoving) {
+    const fs::path named = path.has_filename() ? path : path.parent_path();
+    const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT;
+    const bool removed = removeEntry(dir, named.filename().c_str(), named, beforeRemoving);
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return removed;
+}
 
 PrivateFolder::PrivateFolder(const std::string& prefix) {
     std::error_code ec;

@@ -58,8 +58,11 @@ bool holdsLink(const std::filesystem::path& folder);
 
 // open(2) for a writer of the installation: `flags` (O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC,
 // O_APPEND... as needed; O_CLOEXEC is added) on `file`, new files getting the umask's
-// permissions. -1 with errno set, ELOOP when mayWriteAt refuses the place; inside the
-// installation a link put in the file's place meanwhile is not followed either.
+// permissions. Inside the installation the whole path below the root is resolved without a link
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS from the root's folder where the kernel
+// has it, else folder by folder by descriptors, O_NOFOLLOW at each step), so a folder swapped
+// for a link between any look at the path and the open leads nowhere: -1 with errno set (ELOOP
+// or ENOTDIR for a link).
 int openToWrite(const std::filesystem::path& file, int flags);
 
 // A mark or a flag written in place with `bytes` as its whole content, as openToWrite allows
@@ -74,11 +77,13 @@ bool writeInPlace(const std::filesystem::path& file, std::string_view bytes);
 // elsewhere. False when it could not be written whole.
 bool writeAnew(const std::filesystem::path& file, std::string_view bytes);
 
-// open(2) of an existing file with `flags` (O_RDONLY, O_RDWR, O_NOFOLLOW...; O_CLOEXEC is
-// added) that keeps it only when the descriptor shows a regular file: a pipe put under the name
-// in a folder others may write, even after the caller looked at the name, is never waited on for
-// a writer or a reader, nor a device opened. Anything else is refused (EINVAL). The descriptor
-// waits as usual afterwards. A descriptor, or -1 with errno set.
+// open(2) of a file with `flags` (O_RDONLY, O_RDWR, O_NOFOLLOW, O_CREAT...; O_CLOEXEC is added,
+// a new file gets the umask's permissions) that keeps it only when the descriptor shows a
+// regular file: a pipe put under the name in a folder others may write, even after the caller
+// looked at the name, is never waited on for a writer or a reader. Anything else is refused
+// (EINVAL). Inside the installation no link is followed anywhere on the path, as openToWrite
+// does; outside it, as `flags` say. The descriptor waits as usual afterwards. A descriptor, or
+// -1 with errno set.
 int openRegular(const std::filesystem::path& file, int flags);
 
 // The bytes of `file` when it is a regular file, else nothing, as openRegular opens it.
@@ -99,16 +104,17 @@ enum class AtLink {
 // `file` (two processes replacing one file never share it). The temporaries of runs that died
 // (a kill, a power cut) are removed from the folder first; those of runs still writing stay. A
 // link is kept and the file it leads to is replaced, which mayWriteAt must allow at every step
-// of the way; the new file keeps the permissions of the one it replaces, or gets the umask's
-// when there was none. What was written reaches the disk, is renamed over the file, and the
-// folder's entry is flushed too, so a kill or a power cut leaves the old file or the new one,
-// never a part. When `write` returns false or throws, or the data cannot be flushed, nothing is
-// renamed: the old file stays byte for byte and the temporary is removed (an exception goes on
-// to the caller). Whoever may write the folder may swap the temporary's name for a link, a pipe
-// or another file meanwhile: nothing swapped in is flushed or renamed into the file's place,
-// and the replacement fails. False on failure, and at once when `file` names something other
-// than a file (a device, a pipe, a folder), a file its user may not write (errno EACCES), a
-// place mayWriteAt refuses or a link `atLink` refuses.
+// of the way; the new file keeps the permissions of the one it replaces when that is the
+// person's own, but no more than the umask allows and never a set-user, set-group or sticky bit;
+// else (none there, or someone else's) it gets the umask's. What was written reaches the disk, is
+// renamed over the file, and the folder's entry is flushed too, so a kill or a power cut leaves the
+// old file or the new one, never a part. When `write` returns false or throws, or the data cannot
+// be flushed, nothing is renamed: the old file stays byte for byte and the temporary is removed (an
+// exception goes on to the caller). Whoever may write the folder may swap the temporary's name for
+// a link, a pipe or another file meanwhile: nothing swapped in is flushed or renamed into the
+// file's place, and the replacement fails. False on failure, and at once when `file` names
+// something other than a file (a device, a pipe, a folder), a file its user may not write (errno
+// EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
                         AtLink atLink = AtLink::Follow);
 
@@ -159,6 +165,16 @@ bool replaceFileWithCopy(const std::filesystem::path& file, const std::filesyste
 // `build` returns false, or the copy fails; an exception from `build` goes on to the caller.
 bool replaceFileBuiltApart(const std::filesystem::path& file, const std::string& name,
                            const std::function<bool(const std::filesystem::path&)>& build);
+
+// Removes `path` and, when it is a folder, everything in it, as a safe `rm -rf` does: each
+// folder is opened from its parent's descriptor without following a link, and its entries are
+// removed by their names in it (unlinkat), so no path is looked up again once checked. Whoever
+// may write a folder of the tree can swap anything in it for a link meanwhile: the link goes, and
+// what it leads to is never reached. `beforeRemoving`, when given, is called with each entry's
+// path just before it goes (the tree's own folders last). True when nothing is left (a path
+// already gone counts); else false, errno telling the first failure, after removing the rest.
+bool removeTree(const std::filesystem::path& path,
+                const std::function<void(const std::filesystem::path&)>& beforeRemoving = {});
 
 // Read-only here means the owner may not write. A missing file counts as read-only.
 bool isReadOnly(const std::filesystem::path& file);

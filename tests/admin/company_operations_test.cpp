@@ -2,10 +2,16 @@
 // company, each leaving the process on its own company.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <map>
 
+#include "admin/company_work.h"
 #include "data/jtable.h"
 #include "platform/dbf/work_area.h"
 #include "tests/admin/companies_support.h"
@@ -181,6 +187,54 @@ TEST_F(Operations, AnAmountCarriedOverThatItsFieldCannotHoldRefusesThePartialEmp
     }
 }
 
+// What others planted in the source folder: a link to a private file of the person copying is
+// not followed (the copy is refused, nothing of the file reaches the new folder), and a large
+// sparse file is copied as it is, its holes taking no disk.
+TEST_F(Operations, CopyFollowsNoPlantedLinkAndKeepsASparseFileSparse) {
+    const fs::path outside = root_ / "private";
+    fs::create_directories(outside);
+    dbf::testing::writeBytes(outside / "secreto.dbf", "private text");
+    ASSERT_EQ(::chmod((outside / "secreto.dbf").c_str(), 0600), 0);
+    const auto before = testsupport::treeSnapshot(outside);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool copied;
+    };
+    const uint64_t kSparse = uint64_t(1) << 30;
+    const Case cases[] = {
+        {"link", [&] { fs::create_symlink(outside / "secreto.dbf", companyDir(1) / "Enlace.dbf"); },
+         false},
+        {"sparse",
+         [&] {
+             fs::remove(companyDir(1) / "Enlace.dbf");
+             const int fd =
+                 ::open((companyDir(1) / "Grande.bak").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, "x", 1, kSparse / 2), 1);
+             ASSERT_EQ(::ftruncate(fd, off_t(kSparse)), 0);
+             ::close(fd);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        data::FEMPRESAS list;
+        EXPECT_EQ(
+            CREANUEVAEMPRESA(nullptr, 1, "Copia", false, false, list, std::nullopt, 4, rt::Date()),
+            c.copied);
+        list.CLOSE();
+        EXPECT_EQ(testsupport::treeSnapshot(outside), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(companyDir(4) / "Enlace.dbf")));
+        if (!c.copied) continue;
+        struct stat st {};
+        ASSERT_EQ(::stat((companyDir(4) / "Grande.bak").c_str(), &st), 0);
+        EXPECT_EQ(uint64_t(st.st_size), kSparse);
+        EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(1) << 24);
+    }
+}
+
 TEST_F(Operations, CopyEmptiedInTotalKeepsMasterDataAndTheSourceCurrency) {
     editParameters(1, [](startup::RPARAMETROS& p) { p.ENEUROS = false; });
     inCompany(1, [this] {
@@ -310,6 +364,60 @@ TEST_F(Operations, PurgeRemovesUnlistedFoldersOnlyAndFollowsNoLink) {
     EXPECT_TRUE(fs::exists(companyDir(1) / "Param.dbf"));
     EXPECT_TRUE(fs::exists(root_ / "outside" / "keep.txt"));
     EXPECT_TRUE(fs::exists(root_ / ".QUB007"));
+}
+
+// Someone who may write the company folders plants folders in one that is to be purged, and
+// once the purge removes its first file, a process of theirs swaps each of them for a link to a
+// folder of the person purging: nothing there goes, and the company folder goes whole.
+TEST_F(Operations, PurgeFollowsNoFolderSwappedForALinkWhileItRemoves) {
+    addFolder(4);
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside / "inner");
+    dbf::testing::writeBytes(outside / "victim.txt", "private");
+    dbf::testing::writeBytes(outside / "inner" / "deep.txt", "deep");
+    const std::vector<std::string> planted = {"za", "zb", "zc", "zd"};
+    for (const std::string& folder : planted)
+        for (int i = 0; i < 50; ++i) {
+            fs::create_directories(companyDir(4) / folder);
+            dbf::testing::writeBytes(companyDir(4) / folder / ("f" + std::to_string(i)), "x");
+        }
+    fs::create_directories(root_ / "aside");
+    const auto before = testsupport::treeSnapshot(outside);
+    struct Planter : dbf::FaultLayer {
+        fs::path root;
+        std::vector<std::string> folders;
+        int swapped = -1;
+        dbf::FaultLayer* previous = dbf::setFaultLayer(this);
+        ~Planter() override { dbf::setFaultLayer(previous); }
+        size_t before(dbf::FileChange change, const fs::path&, uint64_t, size_t n,
+                      uint64_t) override {
+            if (change == dbf::FileChange::Remove && swapped < 0) {
+                const fs::path hidden = root / (".QUB004" + std::string(detail::kRemovalSuffix));
+                const pid_t planter = ::fork();
+                if (planter == 0) {
+                    int moved = 0;
+                    for (const std::string& folder : folders) {
+                        const fs::path at = hidden / folder;
+                        const fs::path away = root / "aside" / folder;
+                        const fs::path to = root / "outside";
+                        moved += ::rename(at.c_str(), away.c_str()) == 0 &&
+                                 ::symlink(to.c_str(), at.c_str()) == 0;
+                    }
+                    ::_exit(moved);
+                }
+                int status = 0;
+                ::waitpid(planter, &status, 0);
+                swapped = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            }
+            return change == dbf::FileChange::Sync ? 1 : n;
+        }
+    } planter;
+    planter.root = root_;
+    planter.folders = planted;
+    EXPECT_EQ(purgeUnlistedCompanies({1}).removed, (std::vector<std::string>{GRAIZ + "QUB004\\"}));
+    EXPECT_EQ(planter.swapped, 4);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(companyDir(4))));
+    EXPECT_EQ(testsupport::treeSnapshot(outside), before);
 }
 
 TEST_F(Operations, PurgeKeepsWholeAFolderHoldingAHiddenFolderAndSaysSo) {

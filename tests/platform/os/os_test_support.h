@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "tests/support/byte_files.h"
 
@@ -62,6 +63,23 @@ class ScratchFolder {
 
   private:
     std::filesystem::path path_;
+};
+
+// The installation's root for the writers' and readers' rule, `root` (changed through root())
+// for the life of the guard.
+class InstallationAt {
+  public:
+    explicit InstallationAt(const std::filesystem::path& at) {
+        root() = at;
+        os::setInstallationRoot([] { return os::toWindows(root()) + "\\"; });
+    }
+    ~InstallationAt() { os::setInstallationRoot(nullptr); }
+    InstallationAt(const InstallationAt&) = delete;
+    InstallationAt& operator=(const InstallationAt&) = delete;
+    static std::filesystem::path& root() {
+        static std::filesystem::path at;
+        return at;
+    }
 };
 
 // The names of what a folder holds, sorted.

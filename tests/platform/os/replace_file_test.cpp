@@ -1,6 +1,8 @@
 // Replacing a file whole: a failure leaves the old file byte for byte and nothing beside it;
 // processes replacing one file at once never leave or show a mixture of their versions.
 #include <gtest/gtest.h>
+
+#include <pwd.h>
 #include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,22 +202,33 @@ mode_t modeOf(const fs::path& file) {
     return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// A replaced file keeps its mode only when it is the person's, and never more than the umask
+// allows nor a set-user, set-group or sticky bit; someone else's planted file hands its mode to
+// no one.
 TEST(ReplaceFile, TheReplacedFileKeepsItsModeAndANewOneGetsTheUmasks) {
     struct Case {
         mode_t umask;
         std::optional<mode_t> old;  // the file there before, with its mode
         mode_t expected;
+        bool othersFile = false;  // the file there before belongs to `nobody`
     };
-    const Case cases[] = {{077, 0600, 0600},         {077, 0664, 0664},
+    const Case cases[] = {{077, 0600, 0600},         {077, 0664, 0600},
                           {022, 0640, 0640},         {077, std::nullopt, 0600},
-                          {022, std::nullopt, 0644}, {002, std::nullopt, 0664}};
+                          {022, std::nullopt, 0644}, {002, std::nullopt, 0664},
+                          {022, 04777, 0755},        {077, 07777, 0700},
+                          {022, 0666, 0644, true},   {077, 04777, 0600, true}};
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "umask " << std::oct << c.umask << " old " << (c.old ? *c.old : 0));
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << " old "
+                                        << (c.old ? *c.old : 0) << " others " << c.othersFile);
         ostest::ScratchFolder scratch;
         const fs::path file = scratch.path() / "registry.ini";
         if (c.old) {
             scratch.write("registry.ini", kOld);
+            if (c.othersFile) {
+                ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            }
             ASSERT_EQ(::chmod(file.c_str(), *c.old), 0);
         }
         testsupport::UmaskGuard mask(c.umask);
@@ -261,12 +274,8 @@ TEST(ReplaceFile, ALinkAtANameTheProgramMadeIsRefusedWhereverItLeads) {
 // inside the installation no link leads a write out of it, and what lies outside stays as it was.
 TEST(ReplaceFile, ALinkIsKeptOutsideTheInstallationAndNeverFollowedOutOfIt) {
     ostest::ScratchFolder scratch;
-    static fs::path root;
-    root = scratch.path() / "suite";
-    os::setInstallationRoot([] { return os::toWindows(root) + "\\"; });
-    struct Reset {
-        ~Reset() { os::setInstallationRoot(nullptr); }
-    } reset;
+    const ostest::InstallationAt installation(scratch.path() / "suite");
+    fs::path& root = ostest::InstallationAt::root();
     const fs::path elsewhere = scratch.path() / "elsewhere";
     fs::create_directories(root / "QUB001");
     fs::create_directories(root / "bin");
