@@ -92,7 +92,8 @@ int writePng(const std::vector<std::string>& pages, const fs::path& out, int zoo
         if (!tools::savePng(images[i], file, i == 0 ? os::AtLink::Follow : os::AtLink::Refuse))
             return os::writeFailure(kProgram, file.string(), errno);
     }
-    return os::kExitOk;
+    return tools::removePagesPast(kProgram, out.parent_path(), out.stem().string() + "_",
+                                  out.extension().string(), images.size());
 }
 
 }  // namespace

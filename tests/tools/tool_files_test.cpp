@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -348,6 +349,75 @@ TEST_F(ToolWriters, AKillWhileWritingLeavesTheOldFileOrTheNewAndTheNextRunCleans
                 EXPECT_TRUE(whole(name)) << name;
             }
         }
+    }
+}
+
+// A shorter run into the folder of a longer one: the pictures of the pages past its count go,
+// and nothing but the tool's own names is touched (a page number written otherwise, a name of
+// another stem, a folder of a page's name, the person's own file).
+TEST_F(ToolWriters, AShorterRunIntoTheSameFolderLeavesNoPageOfTheLongerOne) {
+    // The sampler's three pages, and its first alone.
+    const std::string sampler = scratch_.read("demo/ejemplos/sampler.txt");
+    scratch_.write("demo/ejemplos/una.txt", sampler.substr(0, sampler.find('\f')));
+    {
+        dbf::WorkArea w;
+        for (const int rows : {200, 2}) {
+            const fs::path table = root_ / ("QUB001/lista" + std::to_string(rows) + ".dbf");
+            dbf::WorkArea::create(table, {{"NUMERO", 'N', 6, 0}, {"NOMBRE", 'C', 30, 0}});
+            w.open(table, false);
+            for (int i = 1; i <= rows; ++i) {
+                w.append();
+                w.fieldPut("NUMERO", rt::Value(i));
+                w.fieldPut("NOMBRE", std::string("Cliente ") + std::to_string(i));
+            }
+            w.close();
+        }
+    }
+    auto list = [&](int rows) {
+        return quoted(root_ / ("QUB001/lista" + std::to_string(rows) + ".dbf")) +
+               " NUMERO,NOMBRE --png " + quoted(out_);
+    };
+    auto pages = [&](const char* file) {
+        return quoted(root_ / "ejemplos" / file) + " --zoom 10 --png " + quoted(out_ / "hoja.png");
+    };
+    const struct {
+        const char* program;
+        std::string longer, shorter;
+        std::vector<std::string> longerLeaves;  // what the longer run leaves of the tool's names
+        std::string keptPages;                  // what the shorter run leaves of them
+    } cases[] = {
+        {"reportrun",
+         list(200),
+         list(2),
+         {"page-1.png", "page-2.png", "page-3.png", "page-4.png"},
+         "page-1.png"},
+        {"pagetool",
+         pages("sampler.txt"),
+         pages("una.txt"),
+         {"hoja.png", "hoja_2.png", "hoja_3.png"},
+         "hoja.png"},
+    };
+    const std::vector<std::string> others{"hoja_02.png", "hoja_4.jpg",  "mio.txt",
+                                          "otra_5.png",  "page-02.png", "page-9.png.txt",
+                                          "page-x.png"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove_all(out_);
+        for (const std::string& name : others)
+            scratch_.write(fs::path("demo/salida") / name, "de la persona");
+        fs::create_directories(out_ / "page-7.png");
+        ASSERT_EQ(run(c.program, c.longer), 0) << said();
+        for (const std::string& name : c.longerLeaves)
+            EXPECT_NE(pngSize(out_ / name).find('x'), std::string::npos) << name;
+        EXPECT_EQ(run(c.program, c.shorter), 0) << said();
+        std::vector<std::string> expected = others;
+        expected.push_back(c.keptPages);
+        expected.push_back("page-7.png");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ostest::namesIn(out_), expected);
+        EXPECT_NE(pngSize(out_ / c.keptPages).find('x'), std::string::npos);
+        for (const std::string& name : others)
+            EXPECT_EQ(scratch_.read(fs::path("demo/salida") / name), "de la persona") << name;
     }
 }
 
