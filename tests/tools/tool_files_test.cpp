@@ -421,6 +421,54 @@ TEST_F(ToolWriters, AShorterRunIntoTheSameFolderLeavesNoPageOfTheLongerOne) {
     }
 }
 
+// The temporary folder and the output on a file system that is full (the page table the pages
+// go through takes no record) or nearly (the PDF does not fit): the page tool says the disk is
+// full in Spanish and ends with status 1, leaving neither its temporaries nor a cut PDF or page
+// table.
+TEST_F(ToolWriters, APageToolOnAFullDiskSaysSoAndLeavesNothingOfItsOwn) {
+    const fs::path disk = scratch_.path() / "disco", after = scratch_.path() / "despues";
+    const struct {
+        const char* mode;
+        const char* output;
+        uint64_t room;
+        size_t filler;  // bytes of the disk's room a file of the person's takes
+    } cases[] = {
+        {"--pdf", "hoja.pdf", 8 * 1024, 4096},
+        {"--pdf", "hoja.pdf", 8 * 1024, 0},
+        {"--pdf", "hoja.pdf", 24 * 1024, 0},
+        {"--table", "pag.dbf", 8 * 1024, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.mode << " with " << c.room << " bytes, " << c.filler << " of them taken");
+        fs::remove_all(disk);
+        fs::remove_all(after);
+        std::vector<std::string> mine{"mio.txt", "tmp"};
+        scratch_.write("disco/mio.txt", "de la persona");
+        if (c.filler > 0) {
+            scratch_.write("disco/relleno", std::string(c.filler, 'r'));
+            mine.insert(mine.begin() + 1, "relleno");
+        }
+        fs::create_directories(disk / "tmp");
+        const std::string line = "TMPDIR=" + quoted(disk / "tmp") + " " +
+                                 command("pagetool", quoted(root_ / "ejemplos/sampler.txt") + " " +
+                                                         c.mode + " " + quoted(disk / c.output));
+        if (!dbf::testing::runOnSmallDisk(disk, c.room, after, [&] {
+                const int raw = std::system(line.c_str());
+                ostest::ScratchFolder::writeTo(
+                    scratch_.path() / "estado",
+                    std::to_string(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1));
+            }))
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        EXPECT_EQ(scratch_.read("estado"), "1") << said();
+        EXPECT_NE(said().find("isco está lleno"), std::string::npos) << said();
+        EXPECT_EQ(ostest::namesIn(after), mine);
+        // Qt's own runtime folder, made there for want of a login session, is Qt's.
+        for (const std::string& name : ostest::namesIn(after / "tmp"))
+            EXPECT_TRUE(name.starts_with("runtime-")) << name << " was left behind";
+    }
+}
+
 // A PDF named at the length limit of a name: its temporary beside it has a short name of its
 // own, so the PDF is written, and an outside reader finds it whole.
 // Run without a login session, a tool that starts Qt says nothing of the runtime folder Qt takes
