@@ -68,4 +68,14 @@ bool TableBatch::includes(const JSERVER& table) {
     return false;
 }
 
+void changeWhole(JSERVER& table, const std::function<void()>& change) {
+    if (TableBatch::includes(table)) {
+        change();
+        return;
+    }
+    TableBatch batch({&table});
+    change();
+    batch.COMMIT();
+}
+
 }  // namespace data

@@ -3,6 +3,7 @@
 // of them reach the disk, or, when the job fails, is killed or the disk fills up, none do
 // (the engine's write batch, dbf::WriteBatch, says how). The tables may lie in several folders,
 // and plain files the job rewrites whole may join them.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -48,5 +49,11 @@ class TableBatch {
     std::vector<JSERVER*> tables_;
     std::unique_ptr<dbf::WriteBatch> batch_;
 };
+
+// Runs `change`, which writes `table`, as a batch of its own: its writes count whole or not at
+// all, so a kill or a full disk part-way leaves the table and its index as they were. Inside a
+// running batch of this process that holds the table, the change counts with that batch.
+// Throws rt::RuntimeError as TableBatch does; the change is then undone.
+void changeWhole(JSERVER& table, const std::function<void()>& change);
 
 }  // namespace data

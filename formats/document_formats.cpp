@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -365,13 +366,14 @@ int32_t CLFORMATOS::GRABA(int32_t p, int32_t s, const rt::Value& aRecord) {
     }
     data::JTABLE& table = openAt(kFormatTable, sourceFolder(s));
     if (lock()) {
-        if (p != 0) {
-            table.GOTO(recno);
-        } else {
-            table.APPEND();
-        }
-        data::ARRAY2DBF(table, record);
-        table.COMMIT();
+        data::changeWhole(table, [&] {
+            if (p != 0) {
+                table.GOTO(recno);
+            } else {
+                table.APPEND();
+            }
+            data::ARRAY2DBF(table, record);
+        });
         unlock();
     }
     data::GSERVIDORES->DBFCIERRA(kFormatTable);

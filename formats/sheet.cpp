@@ -10,6 +10,7 @@
 #include "common/services.h"
 #include "common/texts.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "formats/sheet_editors.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
@@ -262,13 +263,19 @@ int32_t FORMATOHOJA::GRABA(bool lNuevo, std::string_view cTipo, std::string_view
                  .fileName = std::string(table.NAME())});
         }
         number = *free;
-        table.APPEND();
-        table.put("TIPO", type);
-        table.put("NUMERO", number);
-        table.PONORDEN(2);
     }
-    table.put("TEXTO", std::string(cTexto));
-    table.put("DATOS", text);
+    // The sheet goes in whole or not at all: a kill while its keys go into the index would leave
+    // the number order without it, and the next new sheet would take its number again.
+    data::changeWhole(table, [&] {
+        if (lNuevo) {
+            table.APPEND();
+            table.put("TIPO", rt::padR(cTipo, 2));
+            table.put("NUMERO", number);
+            table.PONORDEN(2);
+        }
+        table.put("TEXTO", std::string(cTexto));
+        table.put("DATOS", text);
+    });
     return number;
 }
 

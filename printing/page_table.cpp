@@ -1,5 +1,7 @@
 #include "printing/page_table.h"
 
+#include <cerrno>
+
 #include "common/messages.h"
 #include "data/jserver.h"
 #include "platform/dbf/file_io.h"
@@ -19,13 +21,17 @@ class TemporaryPageTable : public data::JSERVER {
   public:
     explicit TemporaryPageTable(const std::string& file)
         : data::JSERVER(file), path_(data::tablePath(file)) {}
+    // Leaves errno as it found it: it tells why the job's own writing failed (a PDF Qt could
+    // not write whole on a full disk), which removing these files must not hide.
     ~TemporaryPageTable() override {
+        const int error = errno;
         try {
             CLOSE();
             dbf::removeTableFiles(path_);
         } catch (const std::exception&) {
             // A file that cannot be removed stays in the temporary folder.
         }
+        errno = error;
     }
 
   private:

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/texts.h"
+#include "data/table_batch.h"
 #include "data/table_def.h"
 #include "formats/elements.h"
 #include "platform/os/paths.h"
@@ -128,18 +129,21 @@ LayoutSettings applyLayoutText(ReportEngine& e, const std::string& text) {
 int64_t FORMATOSGRABAR(int64_t nRecord, uint32_t nJob, const std::string& cName,
                        const std::string& cText) {
     auto t = ABREREPFORM();
-    if (nRecord == 0) {
-        t->APPEND();
-        // Written, not left blank: another reader sees a new layout as not default.
-        t->FIELDPUT("PORDEFECTO", rt::Value(false));
-    } else {
-        t->GOTO(nRecord);
-    }
-    t->put("TRABAJO", rt::Value(static_cast<int64_t>(nJob)));
-    t->put("NOMBRE", rt::Value(cName));
-    t->put("DATOS", rt::Value(cText));
-    const int64_t record = t->RECNO();
-    t->COMMIT();
+    int64_t record = 0;
+    // A layout goes in whole or not at all, whatever stops the save.
+    data::changeWhole(*t, [&] {
+        if (nRecord == 0) {
+            t->APPEND();
+            // Written, not left blank: another reader sees a new layout as not default.
+            t->FIELDPUT("PORDEFECTO", rt::Value(false));
+        } else {
+            t->GOTO(nRecord);
+        }
+        t->put("TRABAJO", rt::Value(static_cast<int64_t>(nJob)));
+        t->put("NOMBRE", rt::Value(cName));
+        t->put("DATOS", rt::Value(cText));
+        record = t->RECNO();
+    });
     t->CLOSE();
     return record;
 }
@@ -151,38 +155,43 @@ void FORMATOSPORDEFECTO(const std::vector<SavedLayout>& aLayouts, size_t n) {
                                       [](const SavedLayout& l) { return l.isDefault; });
     const bool clear =
         current != aLayouts.end() && static_cast<size_t>(current - aLayouts.begin()) == n - 1;
-    if (current != aLayouts.end()) {
-        t->GOTO(current->record);
-        // Written, not left blank: another reader sees a new layout as not default.
-        t->FIELDPUT("PORDEFECTO", rt::Value(false));
-    }
-    if (!clear) {
-        t->GOTO(aLayouts[n - 1].record);
-        t->put("PORDEFECTO", rt::Value(true));
-    }
-    t->COMMIT();
+    // The default moves from one layout to the other at once: never two, nor none by halves.
+    data::changeWhole(*t, [&] {
+        if (current != aLayouts.end()) {
+            t->GOTO(current->record);
+            // Written, not left blank: another reader sees a new layout as not default.
+            t->FIELDPUT("PORDEFECTO", rt::Value(false));
+        }
+        if (!clear) {
+            t->GOTO(aLayouts[n - 1].record);
+            t->put("PORDEFECTO", rt::Value(true));
+        }
+    });
     t->CLOSE();
 }
 
 void renameLayout(int64_t nRecord, const std::string& cName) {
     auto t = ABREREPFORM();
-    t->GOTO(nRecord);
-    t->put("NOMBRE", rt::Value(cName));
-    t->COMMIT();
+    data::changeWhole(*t, [&] {
+        t->GOTO(nRecord);
+        t->put("NOMBRE", rt::Value(cName));
+    });
     t->CLOSE();
 }
 
 void deleteLayout(int64_t nRecord) {
     ABREREPFORM()->CLOSE();
     data::JSERVER t(data::tableFileName(repFormDef()), false);
-    t.GOTO(nRecord);
-    t.FIELDPUT(t.FIELDPOS("TRABAJO"), rt::Value(0));
-    t.FIELDPUT(t.FIELDPOS("NOMBRE"), rt::Value(""));
-    t.FIELDPUT(t.FIELDPOS("PORDEFECTO"), rt::Value(false));
-    t.FIELDPUT(t.FIELDPOS("DATOS"), rt::Value(""));
-    t.DELETE();
-    t.CLEARFILTER();
-    t.PACK();
+    data::changeWhole(t, [&] {
+        t.GOTO(nRecord);
+        t.FIELDPUT(t.FIELDPOS("TRABAJO"), rt::Value(0));
+        t.FIELDPUT(t.FIELDPOS("NOMBRE"), rt::Value(""));
+        t.FIELDPUT(t.FIELDPOS("PORDEFECTO"), rt::Value(false));
+        t.FIELDPUT(t.FIELDPOS("DATOS"), rt::Value(""));
+        t.DELETE();
+        t.CLEARFILTER();
+        t.PACK();
+    });
     t.CLOSE();
 }
 

@@ -1,19 +1,23 @@
 // pagetool PAGES.txt MODE: page texts separated by form feeds printed, previewed, stored in a
 // page table or read and written back. --pdf and --print draw as the printer renderer, --png
 // and --preview as the preview.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QImage>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/files.h"
 #include "common/info_bag.h"
 #include "common/services.h"
 #include "data/jserver.h"
+#include "platform/dbf/file_io.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/widgets/program_options.h"
 #include "platform/os/paths.h"
@@ -29,6 +33,7 @@
 #include "tools/print_adjustments.h"
 #include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
+#include "tools/told_failures.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +83,18 @@ std::unique_ptr<data::JSERVER> tableOf(const std::vector<std::string>& pages) {
     return table;
 }
 
+// What tells whether a run changed a file: its identity, size and time of change (nothing when
+// it is not there).
+struct FileMarks {
+    explicit FileMarks(const fs::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0)
+            marks = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+    bool operator==(const FileMarks&) const = default;
+    std::optional<std::tuple<dev_t, ino_t, off_t, time_t, long>> marks;
+};
+
 // Each page as the preview draws it at the zoom; pages after the first as OUT_2.png ... The
 // person named OUT, which may be a link of theirs; the names made beside it are the tool's own.
 // kExitOk, or the failure told.
@@ -92,15 +109,11 @@ int writePng(const std::vector<std::string>& pages, const fs::path& out, int zoo
         if (!tools::savePng(images[i], file, i == 0 ? os::AtLink::Follow : os::AtLink::Refuse))
             return os::writeFailure(kProgram, file.string(), errno);
     }
-    return os::kExitOk;
+    return tools::removePagesPast(kProgram, out.parent_path(), out.stem().string() + "_",
+                                  out.extension().string(), images.size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
-    if (line.endWith) return *line.endWith;
-    const os::ProgramArguments& args = line.arguments;
+int run(const os::ProgramArguments& args, int& argc, char** argv) {
     if (args.positional.size() != 1) return os::usageError(kProgram);
     std::string mode;
     for (const char* m : {"pdf", "print", "png", "preview", "table", "roundtrip"}) {
@@ -157,7 +170,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     printing::installQtPrinting();
     ConsoleDialogs console;
-    ShippedTexts texts;
     // The page table lies in a private folder, removed at the end.
     const ScratchRoot scratch;
     if (!scratch.ok()) return os::failure(kProgram, "no se puede crear una carpeta temporal");
@@ -184,10 +196,19 @@ int main(int argc, char** argv) {
         return writePng(pages, fs::absolute(target), static_cast<int>(*zoom), width, height);
     }
     if (mode == "--table") {
-        auto table = creaTablaHojas(os::toWindows(fs::absolute(target)));
-        for (const std::string& page : pages)
-            MASHOJA(*table, page);
-        table->CLOSE();
+        const fs::path table = data::tablePath(os::toWindows(fs::absolute(target)));
+        const FileMarks before(table);
+        try {
+            auto pageTable = creaTablaHojas(os::toWindows(fs::absolute(target)));
+            for (const std::string& page : pages)
+                MASHOJA(*pageTable, page);
+            pageTable->CLOSE();
+        } catch (const std::exception&) {
+            // A table cut short is no page table: what this run wrote goes, while a table it
+            // could not even open stays as it was.
+            if (before != FileMarks(table)) dbf::removeTableFiles(table);
+            throw;
+        }
         return 0;
     }
     auto table = tableOf(pages);  // the preview
@@ -196,4 +217,14 @@ int main(int argc, char** argv) {
     dialog.SETUP(os::toWindows(source.stem()), table.get(), &jprint, false, false);
     dialog.exec();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const os::CommandLine line = gui::readCommandLine(kProgram, argc, argv);
+    if (line.endWith) return *line.endWith;
+    // The failure told after the work has ended reads in these texts too.
+    ShippedTexts texts;
+    return tools::tellingFailures(kProgram, [&] { return run(line.arguments, argc, argv); });
 }

@@ -223,6 +223,8 @@ int main(int argc, char** argv) {
                 else
                     rc = os::writeFailure(kProgram, file.string(), errno);
             }
+            if (rc == 0)
+                rc = tools::removePagesPast(kProgram, pngDir, "page-", ".png", images.size());
         }
         // The dialog shows such widths in red; here the person reads it, and the work was not
         // done as asked.

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "common/arrays.h"
-#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -45,6 +44,7 @@
 #include "tools/sample_sheet_owner.h"
 #include "tools/scratch_root.h"
 #include "tools/shipped_texts.h"
+#include "tools/told_failures.h"
 
 namespace {
 
@@ -410,9 +410,5 @@ int main(int argc, char** argv) {
     if (line.endWith) return *line.endWith;
     // A failure before an installation's own texts are read reads in the source tree's.
     ShippedTexts texts;
-    try {
-        return run(line.arguments);
-    } catch (const std::exception& e) {
-        return os::ansiFailure(kProgram, common::engineFailureText(e));
-    }
+    return tools::tellingFailures(kProgram, [&] { return run(line.arguments); });
 }

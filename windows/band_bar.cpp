@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "data/jserver.h"
+#include "data/table_batch.h"
 #include "startup/network.h"
 #include "startup/pargen.h"
 
@@ -135,10 +136,12 @@ void BandBarCore::ELIMINAR(int nPos) {
     const int32_t number = b->number;
     {
         data::JSERVER table(CLBANDAS::userTable(), false);
-        if (table.GOTO(b->record)) {
-            table.DELETE();
-            table.PACK();
-        }
+        data::changeWhole(table, [&] {
+            if (table.GOTO(b->record)) {
+                table.DELETE();
+                table.PACK();
+            }
+        });
         table.CLOSE();
     }
     CAMBIOBANDA(false, false, number);
@@ -163,11 +166,12 @@ void BandBarCore::storeBand(int nPos, const std::string& cName,
         CLBANDAS::appendBands(CLBANDAS::userTable(), {{cName, *number, content}});
     } else if (const BandRow* b = band(false, nPos)) {
         data::JSERVER table(CLBANDAS::userTable());
-        if (table.GOTO(b->record) && !table.DELETED()) {
-            table.FIELDPUT("NOMBRE", cName);
-            table.FIELDPUT("CONTENIDO", content);
-            table.COMMIT();
-        }
+        data::changeWhole(table, [&] {
+            if (table.GOTO(b->record) && !table.DELETED()) {
+                table.FIELDPUT("NOMBRE", cName);
+                table.FIELDPUT("CONTENIDO", content);
+            }
+        });
         table.CLOSE();
     }
     LEEBANDAS();

@@ -8,6 +8,7 @@
 #include "common/texts.h"
 #include "data/globals.h"
 #include "data/jserver.h"
+#include "data/table_batch.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/runtime/strings.h"
@@ -160,13 +161,14 @@ void CLBANDAS::createBandTable(const std::string& cFile) {
 
 void CLBANDAS::appendBands(const std::string& cFile, const std::vector<BandRow>& bands) {
     data::JSERVER table(cFile);
-    for (const BandRow& band : bands) {
-        table.APPEND();
-        table.FIELDPUT("NUMERO", band.number);
-        table.FIELDPUT("NOMBRE", band.name);
-        table.FIELDPUT("CONTENIDO", band.content);
-    }
-    table.COMMIT();
+    data::changeWhole(table, [&] {
+        for (const BandRow& band : bands) {
+            table.APPEND();
+            table.FIELDPUT("NUMERO", band.number);
+            table.FIELDPUT("NOMBRE", band.name);
+            table.FIELDPUT("CONTENIDO", band.content);
+        }
+    });
     table.CLOSE();
 }
 

@@ -19,6 +19,7 @@
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "designer/designer_window.h"
 #include "designer/report_services.h"
 #include "designer/sheet_list.h"
@@ -169,9 +170,10 @@ void VFORMATOSHOJA::COPIAHOJA() {
     }
     record[3] = rt::Value(static_cast<int64_t>(*number));
     record[4] = rt::Value(texts::FORM("NUEVA_HOJA", rt::allTrim(record[4].asString())));
-    table_.APPEND();
-    data::ARRAY2DBF(table_, record);
-    table_.COMMIT();
+    data::changeWhole(table_, [&] {
+        table_.APPEND();
+        data::ARRAY2DBF(table_, record);
+    });
     unlock();
     scopeToType();
     REFRESH(2);
@@ -198,9 +200,10 @@ void VFORMATOSHOJA::COPIAHOJAOTRA(bool lSameType) {
     }
     const rt::Value record =
         copiedRecord(candidates[static_cast<size_t>(chosen.front() - 1)], type_, *number);
-    table_.APPEND();
-    data::ARRAY2DBF(table_, record);
-    table_.COMMIT();
+    data::changeWhole(table_, [&] {
+        table_.APPEND();
+        data::ARRAY2DBF(table_, record);
+    });
     REFRESH(2);
 }
 

@@ -1,12 +1,20 @@
 // The sheet tool's commands, run as a person runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/servidores.h"
 #include "formats/elements.h"
+#include "formats/sheet.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
 #include "tests/formats/document_formats_support.h"
 #include "tests/formats/formats_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/platform/os/os_test_support.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/test_output.h"
@@ -63,6 +71,53 @@ TEST_F(SheettoolTest, StoreNumbersNewSheetsInAFolderItPreparesWhenNeeded) {
     EXPECT_EQ(check.output,
               "FA 1 Factura TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n"
               "FA 2 Prueba ñ TEXTO=Hola|0|0|0|1|0|1|1|0|0|0|A\n");
+}
+
+// What the tool's store does, in a child process killed just before its change number n to the
+// disk: the sheet table is as before or holds the new sheet whole, the next store of the tool
+// completes and numbers its sheet past every one stored, and the table's tags agree with its
+// records (dbfcheck). Every change of the store is tried, up to a store that ends unkilled.
+TEST_F(SheettoolTest, StoreKilledAtAnyChangeLeavesTheSheetsSoundAndTheNextNumberFree) {
+    namespace fs = std::filesystem;
+    const std::string file = sheetFile("TEXTO=Hola\r\n");
+    const fs::path folder = root_ / "formatos", kept = root_ / "guardada";
+    const fs::path table = folder / "Formhoja.dbf";
+    ASSERT_EQ(tool("store " + folder.string() + " 01 Primera " + file).output, "1\n");
+    fs::copy(folder, kept);
+    // Each sheet's type, number and name, in record order.
+    auto sheets = [&] {
+        dbf::WorkArea w;
+        w.open(table, false);
+        std::vector<std::string> out;
+        for (w.goTop(); !w.eof(); w.skip())
+            out.push_back(w.fieldGet("TIPO").asString() +
+                          std::to_string(w.fieldGet("NUMERO").asInt()) + " " +
+                          rt::rTrim(w.fieldGet("TEXTO").asString()));
+        return out;
+    };
+    const std::vector<std::string> one{"011 Primera"}, two{"011 Primera", "012 Segunda"};
+    uint64_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "killed before change " << n);
+        fs::remove_all(folder);
+        fs::copy(kept, folder);
+        const bool killed = dbf::testing::runKilledBefore(n, [&] {
+            data::setCompanyPath(os::toWindows(folder) + "\\");
+            data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+            FORMATOHOJA(nullptr, "TEXTO=Hola\r\n").GRABA(true, "01", "Segunda");
+            data::GSERVIDORES->CERRAR();
+        });
+        const std::vector<std::string> left = sheets();
+        EXPECT_TRUE(left == one || left == two);
+        const auto next = tool("store " + folder.string() + " 01 Tercera " + file);
+        EXPECT_EQ(next.status, 0) << next.output;
+        std::vector<std::string> expected = left;
+        expected.push_back("01" + std::to_string(left.size() + 1) + " Tercera");
+        EXPECT_EQ(sheets(), expected);
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(table), "");
+        if (!killed || HasFailure()) break;
+    }
+    EXPECT_GT(n, 5u);
 }
 
 TEST_F(SheettoolTest, PagePrintsEachPageOfRecordsAfterTheBlanks) {

@@ -2,7 +2,13 @@
 // name match, deleting with the pack, and the menu and its item ranges.
 #include "reports/report_layouts.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "data/globals.h"
+#include "data/jtable.h"
+#include "tests/platform/dbf/faulty_disk.h"
 #include "tests/reports/reports_test_support.h"
 #include "tests/support/command_output.h"
 
@@ -107,6 +113,61 @@ TEST_F(LayoutsTest, TableKeepsLayoutsPerJobSortedWithOneDefault) {
     EXPECT_EQ(LEEFORMATOS(200).size(), 1u);
     auto t = ABREREPFORM();
     EXPECT_EQ(t->LASTREC(), 2);  // packed
+}
+
+// A new layout saved and the default moved to another, in a child process killed just before
+// each of their changes to the disk: the layouts are as before, as after the save or as after
+// both, never a layout half-written nor two defaults; the table's tags agree with its records
+// (dbfcheck), and the same work done again from what was left completes.
+TEST_F(LayoutsTest, SavesKilledAtAnyChangeLeaveTheLayoutsWholeAndTheWorkDoneAgainCompletes) {
+    namespace fs = std::filesystem;
+    FORMATOSGRABAR(0, 20, "Ventas", "PREFORMATO=1");
+    FORMATOSGRABAR(0, 20, "Alfa", "PREFORMATO=2");
+    FORMATOSPORDEFECTO(LEEFORMATOS(20), 2);
+    fs::path table;
+    {
+        auto t = ABREREPFORM();
+        table = t->area().fileSpec();
+        t->CLOSE();
+    }
+    // The table's files (its memo beside it), kept to be put back before each kill.
+    const fs::path kept = root_ / "guardadas";
+    fs::create_directories(kept);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(table.parent_path()))
+        if (rt::upper(e.path().stem().string()) == rt::upper(table.stem().string()))
+            files.push_back(e.path().filename());
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& f : files)
+        fs::copy_file(table.parent_path() / f, kept / f);
+    // The layouts of the job by name, the default marked "*".
+    auto layouts = [] {
+        std::string out;
+        for (const SavedLayout& l : LEEFORMATOS(20))
+            out += rt::allTrim(l.name) + (l.isDefault ? "* " : " ");
+        return out;
+    };
+    auto work = [&] {
+        if (LEEFORMATOS(20).size() == 2) FORMATOSGRABAR(0, 20, "Cobros", "PREFORMATO=3");
+        const std::vector<SavedLayout> list = LEEFORMATOS(20);
+        if (!list[0].isDefault) FORMATOSPORDEFECTO(list, 1);
+    };
+    uint64_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "killed before change " << n);
+        for (const fs::path& f : files)
+            fs::copy_file(kept / f, table.parent_path() / f, fs::copy_options::overwrite_existing);
+        const bool killed = dbf::testing::runKilledBefore(n, work);
+        const std::string left = layouts();
+        EXPECT_TRUE(left == "Alfa Ventas* " || left == "Alfa Cobros Ventas* " ||
+                    left == "Alfa* Cobros Ventas ")
+            << left;
+        work();
+        EXPECT_EQ(layouts(), "Alfa* Cobros Ventas ");
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(table), "");
+        if (!killed || HasFailure()) break;
+    }
+    EXPECT_GT(n, 10u);
 }
 
 TEST_F(LayoutsTest, AnotherReaderFindsTheLayoutTextByteForByte) {

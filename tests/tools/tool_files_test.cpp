@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -348,6 +349,123 @@ TEST_F(ToolWriters, AKillWhileWritingLeavesTheOldFileOrTheNewAndTheNextRunCleans
                 EXPECT_TRUE(whole(name)) << name;
             }
         }
+    }
+}
+
+// A shorter run into the folder of a longer one: the pictures of the pages past its count go,
+// and nothing but the tool's own names is touched (a page number written otherwise, a name of
+// another stem, a folder of a page's name, the person's own file).
+TEST_F(ToolWriters, AShorterRunIntoTheSameFolderLeavesNoPageOfTheLongerOne) {
+    // The sampler's three pages, and its first alone.
+    const std::string sampler = scratch_.read("demo/ejemplos/sampler.txt");
+    scratch_.write("demo/ejemplos/una.txt", sampler.substr(0, sampler.find('\f')));
+    {
+        dbf::WorkArea w;
+        for (const int rows : {200, 2}) {
+            const fs::path table = root_ / ("QUB001/lista" + std::to_string(rows) + ".dbf");
+            dbf::WorkArea::create(table, {{"NUMERO", 'N', 6, 0}, {"NOMBRE", 'C', 30, 0}});
+            w.open(table, false);
+            for (int i = 1; i <= rows; ++i) {
+                w.append();
+                w.fieldPut("NUMERO", rt::Value(i));
+                w.fieldPut("NOMBRE", std::string("Cliente ") + std::to_string(i));
+            }
+            w.close();
+        }
+    }
+    auto list = [&](int rows) {
+        return quoted(root_ / ("QUB001/lista" + std::to_string(rows) + ".dbf")) +
+               " NUMERO,NOMBRE --png " + quoted(out_);
+    };
+    auto pages = [&](const char* file) {
+        return quoted(root_ / "ejemplos" / file) + " --zoom 10 --png " + quoted(out_ / "hoja.png");
+    };
+    const struct {
+        const char* program;
+        std::string longer, shorter;
+        std::vector<std::string> longerLeaves;  // what the longer run leaves of the tool's names
+        std::string keptPages;                  // what the shorter run leaves of them
+    } cases[] = {
+        {"reportrun",
+         list(200),
+         list(2),
+         {"page-1.png", "page-2.png", "page-3.png", "page-4.png"},
+         "page-1.png"},
+        {"pagetool",
+         pages("sampler.txt"),
+         pages("una.txt"),
+         {"hoja.png", "hoja_2.png", "hoja_3.png"},
+         "hoja.png"},
+    };
+    const std::vector<std::string> others{"hoja_02.png", "hoja_4.jpg",  "mio.txt",
+                                          "otra_5.png",  "page-02.png", "page-9.png.txt",
+                                          "page-x.png"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove_all(out_);
+        for (const std::string& name : others)
+            scratch_.write(fs::path("demo/salida") / name, "de la persona");
+        fs::create_directories(out_ / "page-7.png");
+        ASSERT_EQ(run(c.program, c.longer), 0) << said();
+        for (const std::string& name : c.longerLeaves)
+            EXPECT_NE(pngSize(out_ / name).find('x'), std::string::npos) << name;
+        EXPECT_EQ(run(c.program, c.shorter), 0) << said();
+        std::vector<std::string> expected = others;
+        expected.push_back(c.keptPages);
+        expected.push_back("page-7.png");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ostest::namesIn(out_), expected);
+        EXPECT_NE(pngSize(out_ / c.keptPages).find('x'), std::string::npos);
+        for (const std::string& name : others)
+            EXPECT_EQ(scratch_.read(fs::path("demo/salida") / name), "de la persona") << name;
+    }
+}
+
+// The temporary folder and the output on a file system that is full (the page table the pages
+// go through takes no record) or nearly (the PDF does not fit): the page tool says the disk is
+// full in Spanish and ends with status 1, leaving neither its temporaries nor a cut PDF or page
+// table.
+TEST_F(ToolWriters, APageToolOnAFullDiskSaysSoAndLeavesNothingOfItsOwn) {
+    const fs::path disk = scratch_.path() / "disco", after = scratch_.path() / "despues";
+    const struct {
+        const char* mode;
+        const char* output;
+        uint64_t room;
+        size_t filler;  // bytes of the disk's room a file of the person's takes
+    } cases[] = {
+        {"--pdf", "hoja.pdf", 8 * 1024, 4096},
+        {"--pdf", "hoja.pdf", 8 * 1024, 0},
+        {"--pdf", "hoja.pdf", 24 * 1024, 0},
+        {"--table", "pag.dbf", 8 * 1024, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.mode << " with " << c.room << " bytes, " << c.filler << " of them taken");
+        fs::remove_all(disk);
+        fs::remove_all(after);
+        std::vector<std::string> mine{"mio.txt", "tmp"};
+        scratch_.write("disco/mio.txt", "de la persona");
+        if (c.filler > 0) {
+            scratch_.write("disco/relleno", std::string(c.filler, 'r'));
+            mine.insert(mine.begin() + 1, "relleno");
+        }
+        fs::create_directories(disk / "tmp");
+        const std::string line = "TMPDIR=" + quoted(disk / "tmp") + " " +
+                                 command("pagetool", quoted(root_ / "ejemplos/sampler.txt") + " " +
+                                                         c.mode + " " + quoted(disk / c.output));
+        if (!dbf::testing::runOnSmallDisk(disk, c.room, after, [&] {
+                const int raw = std::system(line.c_str());
+                ostest::ScratchFolder::writeTo(
+                    scratch_.path() / "estado",
+                    std::to_string(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1));
+            }))
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        EXPECT_EQ(scratch_.read("estado"), "1") << said();
+        EXPECT_NE(said().find("isco está lleno"), std::string::npos) << said();
+        EXPECT_EQ(ostest::namesIn(after), mine);
+        // Qt's own runtime folder, made there for want of a login session, is Qt's.
+        for (const std::string& name : ostest::namesIn(after / "tmp"))
+            EXPECT_TRUE(name.starts_with("runtime-")) << name << " was left behind";
     }
 }
 
