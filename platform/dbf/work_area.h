@@ -293,6 +293,13 @@ class WorkArea : public rt::expr::Scope {
 
     // Changes of the current record.
     void beginChange();
+    // Puts a field's encoded bytes into the current record's change. Keys another engine keeps
+    // (an index this engine only reads) cannot follow a change, so a put that moves one is
+    // refused there, the record as it was: the commit then has nothing left to refuse, and no
+    // memo it wrote before stands for a change that never comes.
+    void putBytes(const FieldLayout& f, const std::string& bytes, const char* operation);
+    // The open's keys are another engine's to keep (an index this engine only reads, with tags).
+    bool keysFrozen() const;
     void flushRecord();
     // Whether the change of the current record moves a key of some order.
     bool keysMove();

@@ -122,8 +122,7 @@ void WorkArea::fieldPut(int pos, const rt::Value& value) {
                   " cannot take a value of type " + std::string(1, value.typeLetter()),
               "FIELDPUT", path_);
     }
-    beginChange();
-    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+    putBytes(f, bytes, "FIELDPUT");
 }
 
 void WorkArea::fieldPut(std::string_view name, const rt::Value& value) {
@@ -139,8 +138,20 @@ void WorkArea::fieldPut(std::string_view name, double number, int decimals) {
     f.def.decimals = std::clamp(decimals, 0, std::max(0, f.def.length - 2));
     std::string bytes(static_cast<size_t>(f.def.length), ' ');
     encodeField(f, rt::Value(number), bytes.data());
+    putBytes(f, bytes, "FIELDPUT");
+}
+
+void WorkArea::putBytes(const FieldLayout& f, const std::string& bytes, const char* operation) {
     beginChange();
-    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+    char* at = record_.data() + f.offset;
+    const std::string before(at, bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    if (!keysFrozen() || !keysMove()) return;
+    std::memcpy(at, before.data(), before.size());
+    raise(kGenReadOnly,
+          index_->path().filename().string() + " is read only here: field " + f.def.name +
+              " is part of its keys",
+          operation, index_->path());
 }
 
 rt::expr::TypeInfo WorkArea::fieldType(int index) const {

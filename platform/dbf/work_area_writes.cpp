@@ -113,6 +113,10 @@ void WorkArea::flushRecord() {
     if (appended) settledBefore_ = !orders_.empty() && !cutShort.held && !leftHeld ? recNo_ + 1 : 0;
 }
 
+bool WorkArea::keysFrozen() const {
+    return index_ && index_->readOnly() && !orders_.empty();
+}
+
 bool WorkArea::keysMove() {
     for (size_t i = 0; i < orders_.size() && i < oldKeys_.size(); ++i)
         if (keyOf(*orders_[i], false) != oldKeys_[i]) return true;
@@ -141,6 +145,13 @@ void WorkArea::updateIndexes() {
 void WorkArea::append() {
     requireWritable("APPEND");
     flushRecord();
+    // A new record needs keys in every tag (its condition, if any, is met or not only by what
+    // it will hold): refused before anything of it is written.
+    if (keysFrozen()) {
+        raise(kGenReadOnly,
+              index_->path().filename().string() + " is read only here: nothing appended", "APPEND",
+              index_->path());
+    }
     uint32_t r = 0;
     if (shared_) {
         if (!table_->lockAppend()) refuseAppend();
