@@ -1497,8 +1497,8 @@ TEST_F(SharedTableTest, AReaderNeverTakesARecordUnderTheKeyAWriterIsTakingFromIt
 // the text now in its old blocks, never a block marked free, never the middle of a text; and a
 // record left naming blocks let go, by a writer stopped halfway, is refused with its number.
 TEST_F(SharedTableTest, AReaderGetsItsRecordsMemoWhileAnotherEngineGivesItsOldBlocksOn) {
-    // When A's record is made to name its new memo: before the reader reads it, a moment after,
-    // or never.
+    // When A's record is made to name its new memo: before the reader reads it, once the reader
+    // has found its old blocks let go, or never.
     enum class Rewritten { AtOnce, Later, Never };
     struct Case {
         const char* what;
@@ -1587,7 +1587,14 @@ TEST_F(SharedTableTest, AReaderGetsItsRecordsMemoWhileAnotherEngineGivesItsOldBl
             if (!c.markedFree) name(b, newB);
             (void)!write(ready[1], "r", 1);
             if (c.record == Rewritten::Later) {
-                usleep(100 * 1000);
+                // Once the reader has found A's blocks let go and waits to try again (asleep,
+                // as /proc shows it), A's record names its new memo.
+                const std::string syscall = "/proc/" + std::to_string(getppid()) + "/syscall";
+                for (long number = -1; number != SYS_clock_nanosleep && number != SYS_nanosleep;
+                     sched_yield()) {
+                    std::ifstream in(syscall);
+                    if (!(in >> number)) number = -1;
+                }
                 name(a, newA);
             }
         });
