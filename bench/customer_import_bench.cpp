@@ -208,4 +208,11 @@ BENCHMARK(BM_CustomerImport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The same at the size the import's processor time is compared at across builds.
+BENCHMARK(BM_CustomerImport)
+    ->ArgNames({"contacts", "customers", "markEvery"})
+    ->Args({300000, 500, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <strings.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "platform/dbf/journal.h"
@@ -225,6 +227,46 @@ uint64_t File::size() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_size);
+}
+
+namespace {
+
+// Local file systems, whose change times the writers' own system sets as they write.
+bool keepsChangeTimes(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<uint64_t>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // f2fs
+        case 0x2FC12FC1:  // zfs
+        case 0x794C7630:  // overlayfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool ChangeWatch::look(const File& file) {
+    if (kept_ < 0) kept_ = keepsChangeTimes(file.fd()) ? 1 : 0;
+    struct stat st {};
+    if (kept_ == 0 || ::fstat(file.fd(), &st) != 0) {
+        last_ = {};
+        return false;
+    }
+    Stamp now{static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+              int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec, false};
+    timespec clock{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &clock);
+    const int64_t behind = int64_t{clock.tv_sec} * 1'000'000'000 + clock.tv_nsec - now.changed;
+    now.vouches = st.st_ctim.tv_nsec != 0 ? behind > 0 : behind > 2'000'000'000;
+    const bool same = last_.vouches && now == last_;
+    last_ = now;
+    return same;
 }
 
 size_t File::readAt(uint64_t offset, char* out, size_t n) const {

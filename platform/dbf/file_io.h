@@ -54,8 +54,9 @@ class FaultLayer {
     // Other changes ignore the result. May end the process.
     virtual size_t before(FileChange change, const std::filesystem::path& file, uint64_t offset,
                           size_t n, uint64_t sizeNow) = 0;
-    // Called before each read of a record that another program may be rewriting meanwhile, so
-    // a test can have that program's write land between two reads.
+    // Called before each read of a record that another program may be rewriting meanwhile, and
+    // before the look that vouches for such a read (ChangeWatch), so a test can have that
+    // program's write land between a read and what confirms it.
     virtual void beforeSharedRead(const std::filesystem::path& /*file*/, uint64_t /*offset*/) {}
 };
 // Installs a fault layer (nullptr: none); returns the one it replaces. For tests.
@@ -144,6 +145,36 @@ class File {
     Journal* journal_ = nullptr;
     size_t journalSlot_ = 0;
     bool unsynced_ = true;  // written since the last sync (or not known to be)
+};
+
+// Tells, without reading a file, that no program has written it since the last look: every
+// write moves the file's status-change time, which no program can set back, to the system's
+// coarse clock or later. A time already behind that clock when it is looked at can therefore
+// not come again, and a look that finds it (and the size) unchanged knows nothing was written
+// in between. A time not yet behind the clock, or whole seconds (a file system that keeps no
+// finer time) less than two seconds old, vouches for nothing; nor do the times of network and
+// user-space file systems, which a client may see late. Costs one fstat().
+class ChangeWatch {
+  public:
+    // True when the file is known unchanged since the last look; false on the first look and
+    // after a look that could not vouch.
+    bool look(const File& file);
+    // What the last look saw can vouch for the next (another look then tells).
+    bool vouches() const { return last_.vouches; }
+    void forget() { last_ = {}; }
+
+  private:
+    struct Stamp {
+        uint64_t ino = 0;
+        uint64_t size = 0;
+        int64_t changed = 0;  // ns
+        bool vouches = false;
+        bool operator==(const Stamp& o) const {
+            return ino == o.ino && size == o.size && changed == o.changed;
+        }
+    };
+    int kept_ = -1;  // the file system keeps times to go by: unknown, no, yes
+    Stamp last_;
 };
 
 // Opens a file when it is there: an empty File when it is not (another process may have just

@@ -387,6 +387,7 @@ void File::damaged(const std::string& what) const {
 }
 
 void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
+    if (keptOnly_) throw NotKept{};
     if (offset + size > size_) damaged("reference past the end of the file");
     if (file_.readAt(offset, reinterpret_cast<char*>(buf), size) != size)
         damaged("cannot read at " + std::to_string(offset));
@@ -421,6 +422,8 @@ bool File::lock(bool) {
         raise(kGenLock, path_.filename().string() + ": cannot take the index lock", "INDEX", path_,
               kOsLockViolation);
     }
+    // Nothing written since the last look under the lock: the pages kept are the file's own.
+    if (watch_.look(file_)) return false;
     try {
         size_ = file_.size();
         std::vector<uint8_t> h(kHeaderBytes);
@@ -446,7 +449,21 @@ void File::unlock() {
 void File::abandon() {
     if (lockDepth_ == 0) return;
     lockDepth_ = 0;
+    watch_.forget();
     file_.unlockRange(kIndexLockAt, 1);
+}
+
+// Looked at outside the lock, a file that has not changed since the last look under it holds
+// what the pages kept were read from; a change seen here is to be read again under the lock.
+bool File::beginKeptRead() {
+    if (!shared_ || lockDepth_ > 0 || keptOnly_) return false;
+    keptOnly_ = watch_.look(file_);
+    if (!keptOnly_) watch_.forget();
+    return keptOnly_;
+}
+
+void File::endKeptRead(bool) {
+    keptOnly_ = false;
 }
 
 std::vector<uint8_t> File::tagTable(const std::vector<uint8_t>& h) {

@@ -107,12 +107,15 @@ class File final : public IndexFile {
     void removeTag(std::string_view name) override;
     void flush() override {}
     void setShared(bool shared) override { shared_ = shared; }
-    // Shared: takes dBASE's index lock for reading and forgets what earlier uses read (so it
-    // is always true: every position is to be found again). Throws IndexError when the file's
-    // tags are no longer the ones it opened with.
+    // Shared: takes dBASE's index lock for reading and, unless the file is known unchanged
+    // since the last use (ChangeWatch), forgets what earlier uses read (true: every position is
+    // to be found again). Throws IndexError when the file's tags are no longer the ones it
+    // opened with.
     bool lock(bool write) override;
     void unlock() override;
     void abandon() override;
+    bool beginKeptRead() override;
+    void endKeptRead(bool served) override;
 
     uint32_t blockBytes() const { return blockBytes_; }
     uint32_t pageCount() const { return uint32_t(size_ / kPageSize); }
@@ -135,6 +138,8 @@ class File final : public IndexFile {
     std::vector<uint8_t> tagTable_;  // as read at open
     bool shared_ = false;
     int lockDepth_ = 0;
+    ChangeWatch watch_;  // looked at under the lock, or before a read of what is kept
+    bool keptOnly_ = false;
 };
 
 }  // namespace dbf::mdx

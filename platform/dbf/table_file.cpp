@@ -124,7 +124,7 @@ void TableFile::readRecord(uint32_t recNo, char* out, std::span<const uint32_t> 
         if (held)
             readUnsettled(recNo, 1, out);  // no other program writes it meanwhile
         else
-            readSettled(recNo, out);
+            readShared(recNo, out);
         return;
     }
     // One the walk meant to read ahead and the system could not is read alone, and the walk
@@ -152,6 +152,36 @@ void TableFile::readUnsettled(uint32_t first, uint32_t count, char* out) {
     const size_t len = recordLength() * count;
     const size_t got = file_.readAt(recordOffset(first), out, len);
     std::memset(out + got, ' ', len - got);
+}
+
+// A pass over a shared table reads its records in pieces, as an exclusive one does, while
+// nobody writes the file: a piece read between two looks that find the file unchanged holds
+// every record whole, and stays the file's own for as long as later looks find it so. Once
+// another program writes, its records are read again one by one.
+// A record not read before needs no look of its own before it is read: any write since the
+// last look shows in the one after the read.
+void TableFile::readShared(uint32_t recNo, char* out) {
+    const size_t len = recordLength();
+    if (recNo >= windowFirst_ && recNo - windowFirst_ < windowCount_) {
+        if (watch_.look(file_)) {
+            std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+            return;
+        }
+        windowCount_ = 0;
+    } else if (!watch_.vouches()) {
+        watch_.look(file_);
+    }
+    if (watch_.vouches()) {
+        noteSharedRead(file_.path(), recordOffset(recNo));
+        fillWindow(recNo);
+        noteSharedRead(file_.path(), recordOffset(recNo));
+        if (watch_.look(file_)) {
+            std::memcpy(out, window_.data() + size_t{recNo - windowFirst_} * len, len);
+            return;
+        }
+        windowCount_ = 0;
+    }
+    readSettled(recNo, out);
 }
 
 // Another program rewriting the record while it is read here may leave half its old bytes and

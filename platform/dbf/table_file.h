@@ -109,6 +109,8 @@ class TableFile {
     uint32_t countFromFile(uint32_t headerCount);
     // Shared tables: the record as it stands between other programs' writes.
     void readSettled(uint32_t recNo, char* out);
+    // The same, from the records read with it while the file stays unchanged.
+    void readShared(uint32_t recNo, char* out);
     uint64_t appendLockAt() const;
     uint64_t recordLockAt(uint32_t recNo) const;
     // Offset and length of the file lock.
@@ -137,6 +139,7 @@ class TableFile {
     std::string pending_;     // records diskCount_+1 .. count_
     std::string window_;      // records windowFirst_ .. windowFirst_ + windowCount_ - 1
     std::string settle_;      // a shared record read again
+    ChangeWatch watch_;       // shared: whether the window is still the file's
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
     // Records read ahead for a walk, in the walk's order: their numbers and whether each was

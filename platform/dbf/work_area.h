@@ -254,6 +254,8 @@ class WorkArea : public rt::expr::Scope {
     bool visibleHere() const;
     // The first (top) or last visible record; the phantom one, with bof(), when there is none.
     void goEnd(bool top, const char* operation);
+    // skip() under the index's lock, or from what is kept of it.
+    void skipBy(int64_t n);
     void afterMove();
     bool evalLogical(const rt::expr::Expression& e) const;
     // Where a key stands against the scopes in walking order: -1 before, 0 inside, 1 after.

@@ -288,10 +288,41 @@ void WorkArea::goEnd(bool top, const char* operation) {
     afterMove();
 }
 
+// A walk along an index this engine only reads steps without the index's lock while the file
+// is as it was when last read, as a seek does (seekKept()); a step that needs a page not kept
+// is taken again from where it began, under the lock.
 void WorkArea::skip(int64_t n) {
     requireOpen("SKIP");
     flushRecord();
+    if (shared_ && index_ && !index_->file() && index_->beginKeptRead()) {
+        const Position at = savePosition();
+        const IndexTag* walkTag = walkTag_;
+        const IndexEntry walkEntry = walkEntry_;
+        const uint32_t walkSteps = walkSteps_;
+        const bool walkForward = walkForward_;
+        try {
+            skipBy(n);
+            index_->endKeptRead(true);
+            return;
+        } catch (const IndexFile::NotKept&) {
+            index_->endKeptRead(false);
+        } catch (...) {
+            index_->endKeptRead(true);
+            throw;
+        }
+        // The tag moved on from the record's entry: the locked step finds it again.
+        restorePosition(at);
+        walkTag_ = walkTag;
+        walkEntry_ = walkEntry;
+        walkSteps_ = walkSteps;
+        walkForward_ = walkForward;
+        stepping_ = false;
+    }
     const IndexLock lock(*this, false);
+    skipBy(n);
+}
+
+void WorkArea::skipBy(int64_t n) {
     found_ = false;
     if (n == 0) {
         // Read again where it stands, the walk keeps the entry it came to the record by.

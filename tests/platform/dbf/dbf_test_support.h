@@ -2,11 +2,14 @@
 // Helpers of the table engine's tests: a scratch folder for tables, raw file access, and the
 // independent readers (Python dbfread, Perl XBase) run as separate programs.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,6 +64,22 @@ inline int exitStatus(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until the file's last change is behind the system's coarse clock: only then does its
+// change time vouch that a later look finding it unchanged saw nothing written (ChangeWatch).
+// A step the test waits for, not a time: a few milliseconds at most.
+inline void waitTillWrittenBefore(const std::filesystem::path& path) {
+    for (;;) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const long long changed = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+        const long long behind = now.tv_sec * 1000000000LL + now.tv_nsec - changed;
+        if (st.st_ctim.tv_nsec != 0 ? behind > 0 : behind > 2000000000LL) return;
+        sched_yield();
+    }
 }
 
 struct CommandResult {
