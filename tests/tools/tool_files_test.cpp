@@ -82,6 +82,29 @@ TEST_F(DbfcheckCopy, LiesInAFolderOnlyItsOwnerMayEnterWhateverTheUmask) {
     }
 }
 
+// Only the table's own files go into the copy: names planted beside it that start like it (a
+// sparse file of 2 GB, a link to a private file, a pipe) are neither copied, followed nor
+// waited on, and the file the link leads to stays as it was.
+TEST_F(DbfcheckCopy, TakesOnlyTheTablesOwnFiles) {
+    const fs::path outside = scratch_.write("private/secreto.txt", "private").parent_path();
+    const auto before = treeSnapshot(outside);
+    const fs::path folder = table_.parent_path();
+    fs::create_symlink(outside / "secreto.txt", folder / "clientes.old");
+    ASSERT_EQ(::mkfifo((folder / "clientes.txt").c_str(), 0666), 0);
+    fs::resize_file(scratch_.write("QUB001/Clientes.bak", ""), uintmax_t(2) << 30);
+    const std::string command = "TMPDIR='" + temporary_.string() +
+                                "' strace -f -qq -o /dev/null -e trace=rmdir,unlinkat -e "
+                                "inject=rmdir,unlinkat:error=EPERM timeout 60 '" +
+                                dbfcheck_.string() + "' '" + table_.string() + "' >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::vector<std::string> left = ostest::namesIn(temporary_);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ostest::namesIn(temporary_ / left[0]),
+              (std::vector<std::string>{"clientes.cdx", "clientes.dbf"}));
+    EXPECT_EQ(treeSnapshot(outside), before);
+}
+
 // dbfcheck of old took "dbfcheck_" and its process number: a folder or a link another user put
 // there first stays as it was, and so does what the link leads to.
 TEST_F(DbfcheckCopy, NeverUsesNorTouchesANamePlantedBeforehand) {
