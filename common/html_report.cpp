@@ -134,5 +134,5 @@ void DOCHTM::CIERRAN() {
 
 void DOCHTM::MUESTRA() {
     CIERRA();
-    EJECUTA(name_, "", "open");
+    common::openDocument(name_);
 }

@@ -48,6 +48,20 @@ bool existsNative(const std::filesystem::path& p) {
 
 }  // namespace
 
+namespace {
+
+bool openWithDesktop(const std::filesystem::path& target) {
+    if (!existsNative(target)) return false;
+    return startProgram(gui::kDesktopOpener, {target.string()});
+}
+
+}  // namespace
+
+bool openDocument(std::string_view cFile) {
+    const std::string file = rt::allTrim(cFile);
+    return !file.empty() && openWithDesktop(os::resolve(file));
+}
+
 void setHelpRoot(std::string root) {
     helpRoot = std::move(root);
 }
@@ -79,8 +93,7 @@ bool EJECUTA(std::string_view cFile, std::string_view cParams, std::string_view 
             args.push_back(rt::cp::ansiToUtf8(a));
         return common::startProgram(target, args);
     }
-    if (!common::existsNative(target)) return false;
-    return common::startProgram(opener, {target.string()});
+    return common::openWithDesktop(target);
 }
 
 bool LANZAAYUDA(std::string_view cTopic, QWidget* oOwner) {

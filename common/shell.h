@@ -21,6 +21,12 @@ void setHelpRoot(std::string root);
 const std::string& schemaViewerPath();
 void setSchemaViewerPath(std::string path);
 
+// Hands a document the program wrote (an export, a letter, a report page; Windows form) to the
+// desktop's opener, whatever its bits and first bytes: a document in a folder others may write
+// can be rewritten as a program after it was written, and must never be run. True when the
+// opener started; false for a missing file.
+bool openDocument(std::string_view cFile);
+
 }  // namespace common
 
 // Applies the verb ("open", "explore" or "" for the default, which is open) to cFile: a program

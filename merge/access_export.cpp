@@ -258,7 +258,7 @@ bool CLACCESS::TRABAJA(QWidget* oOwner) {
     if (mdb.empty()) return false;
     const std::string dat = privateFile("dat");
     if (!GENERADAT(oOwner, dat)) return false;
-    if (CREAMDB(oOwner, mdb, dat)) EJECUTA(mdb, "", "open");
+    if (CREAMDB(oOwner, mdb, dat)) common::openDocument(mdb);
     return true;
 }
 

@@ -227,7 +227,7 @@ bool XFUSION::PROCESOFINAL() {
         return false;
     }
     if (old) old->done();
-    EJECUTA(CDESTINO, "", "open");
+    common::openDocument(CDESTINO);
     return true;
 }
 

@@ -30,33 +30,34 @@ const os::ProgramInfo kProgram{
     "tabla no se puede comprobar.",
     {}};
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
-// A copy of the table with its memo and index files, in a private folder.
+// A copy of the table with its memo and index files, in a private folder. Only those: other
+// names beside the table (a link, a pipe or a sparse file someone planted in a folder others
+// may write) are none of its files, and a memo or index that is no plain file is left out too.
+// Holes stay holes in the copy.
 class Copy {
   public:
     explicit Copy(const fs::path& table) {
         if (!folder_.ok())
             throw std::runtime_error("no se puede crear una carpeta temporal para la copia");
-        const std::string stem = lower(table.stem().string());
-        const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
-        for (const auto& e : fs::directory_iterator(folder)) {
-            if (!e.is_regular_file() || lower(e.path().stem().string()) != stem) continue;
-            const fs::path copy = folder_.path() / e.path().filename();
+        std::vector<fs::path> own = {table};
+        for (const char* ext : {"fpt", "dbt", "cdx"})
+            own.push_back(dbf::siblingPath(table, ext));
+        for (const fs::path& file : own) {
             std::error_code ec;
-            fs::copy_file(e.path(), copy, ec);
+            if (!fs::is_regular_file(file == table ? fs::status(file, ec)
+                                                   : fs::symlink_status(file, ec)))
+                continue;
+            const fs::path copy = folder_.path() / file.filename();
+            try {
+                dbf::copyFile(file, copy);
+            } catch (const rt::RuntimeError& e) {
+                throw std::runtime_error("no se puede copiar " + file.string() +
+                                         " para comprobarlo: " + e.info().description);
+            }
             // The copy is this program's own to rebuild, whatever mode the table has: a table
             // its user may only read is checked all the same.
-            if (!ec)
-                fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
-                                fs::perm_options::replace, ec);
-            if (ec)
-                throw std::runtime_error("no se puede copiar " + e.path().string() +
-                                         " para comprobarlo: " + os::systemCause(ec.value()));
+            fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, ec);
         }
         table_ = folder_.path() / table.filename();
     }

@@ -70,7 +70,8 @@ TEST_F(ShellTest, ProgramsRunWithTheirParametersSplit) {
 }
 
 // Documents of a share where every file carries the execute bit go to the opener; only a file
-// that is a program by its first bytes runs.
+// that is a program by its first bytes runs, and only when named to run, never as a document the
+// program wrote and now shows.
 TEST_F(ShellTest, OnlyAProgramRunsWhateverTheExecuteBitsOfTheRest) {
     struct Case {
         const char* name;
@@ -90,9 +91,13 @@ TEST_F(ShellTest, OnlyAProgramRunsWhateverTheExecuteBitsOfTheRest) {
         const fs::path file = scratch.write(c.name, c.bytes);
         fs::permissions(file, fs::perms::all);
         EXPECT_TRUE(EJECUTA(scratch.windows() + c.name, "", "open"));
-        EXPECT_EQ(started, (std::vector<Started>{c.runs ? Started{file, {}}
-                                                        : Started{"xdg-open", {file.string()}}}));
+        // A document the program wrote goes to the opener even when someone made it a program.
+        EXPECT_TRUE(common::openDocument(scratch.windows() + c.name));
+        EXPECT_EQ(started, (std::vector<Started>{
+                               c.runs ? Started{file, {}} : Started{"xdg-open", {file.string()}},
+                               {"xdg-open", {file.string()}}}));
     }
+    EXPECT_FALSE(common::openDocument(scratch.windows() + "falta.htm"));
 }
 
 TEST_F(ShellTest, FailuresAreReportedNotHidden) {

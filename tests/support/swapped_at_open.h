@@ -1,10 +1,10 @@
 #pragma once
 // Someone who may write a folder, at the worst moment a writer can give: `run` goes on in a child
 // process traced with ptrace (through an exec too), and just before the child opens by name a
-// file made in `folder` since the run began (any open but one that makes the file, O_EXCL),
-// that name is swapped for a link to `to`: a symbolic one, or a hard one, which is a regular
-// file to whoever opens it (no O_NOFOLLOW refuses it) and shares its bytes with `to`, which
-// must then lie on the folder's file system.
+// file made in `folder` since the run began (any open but one that makes the file, O_EXCL; by
+// openat, or by openat2 relative to a folder's descriptor), that name is swapped for a link to
+// `to`: a symbolic one, or a hard one, which is a regular file to whoever opens it (no O_NOFOLLOW
+// refuses it) and shares its bytes with `to`, which must then lie on the folder's file system.
 // A writer that makes a file and later opens it again by its name meets the link every time,
 // with no other open in between to hang the swap on (which NamesSwappedForLinks needs).
 #include <fcntl.h>
@@ -89,10 +89,25 @@ inline SwappedAtOpen runWithNamesSwappedAtOpen(const std::filesystem::path& fold
         }
         __ptrace_syscall_info info{};
         if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 ||
-            info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_openat ||
-            (info.entry.args[2] & O_EXCL) != 0)
+            info.op != PTRACE_SYSCALL_INFO_ENTRY ||
+            (info.entry.nr != SYS_openat && info.entry.nr != SYS_openat2))
             continue;
-        const std::string path = peekPath(info.entry.args[1]);
+        // openat2 takes its flags in a struct open_how, whose first member they are.
+        const unsigned long long flags =
+            info.entry.nr == SYS_openat ? info.entry.args[2]
+                                        : static_cast<unsigned long long>(::ptrace(
+                                              PTRACE_PEEKDATA, child, info.entry.args[2], nullptr));
+        if ((flags & O_EXCL) != 0) continue;
+        std::string path = peekPath(info.entry.args[1]);
+        // A name relative to a folder's descriptor (an open beneath the installation's root).
+        if (!path.empty() && path[0] != '/' && static_cast<int>(info.entry.args[0]) != AT_FDCWD) {
+            char folderPath[4096];
+            const std::string fd = "/proc/" + std::to_string(child) + "/fd/" +
+                                   std::to_string(static_cast<int>(info.entry.args[0]));
+            const ssize_t n = ::readlink(fd.c_str(), folderPath, sizeof folderPath - 1);
+            if (n <= 0) continue;
+            path = std::string(folderPath, static_cast<size_t>(n)) + "/" + path;
+        }
         if (path.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string name = path.substr(prefix.size());
         struct stat st {};

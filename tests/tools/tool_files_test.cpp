@@ -54,6 +54,20 @@ class DbfcheckCopy : public ::testing::Test {
         w.close();
     }
 
+    // Runs dbfcheck on the table, its removal of the copy failing on purpose so that the copy's
+    // folder stays behind to be looked at: what the temporary folder then holds (nothing when
+    // the check failed).
+    std::vector<std::string> checkKeepingTheCopy() const {
+        const std::string command = "TMPDIR='" + temporary_.string() +
+                                    "' strace -f -qq -o /dev/null -e trace=rmdir,unlinkat -e "
+                                    "inject=rmdir,unlinkat:error=EPERM timeout 60 '" +
+                                    dbfcheck_.string() + "' '" + table_.string() + "' >/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+        return ostest::namesIn(temporary_);
+    }
+
     ostest::ScratchFolder scratch_;
     const fs::path table_ = scratch_.path() / "QUB001/clientes.dbf";
     const fs::path temporary_ = scratch_.path() / "tmp";
@@ -66,14 +80,7 @@ TEST_F(DbfcheckCopy, LiesInAFolderOnlyItsOwnerMayEnterWhateverTheUmask) {
         fs::remove_all(temporary_);
         fs::create_directories(temporary_);
         const testsupport::UmaskGuard umask(mask);
-        // Removing the copy fails on purpose, so that its folder stays behind to be looked at.
-        const std::string command = "TMPDIR='" + temporary_.string() +
-                                    "' strace -f -qq -o /dev/null -e trace=rmdir,unlinkat -e "
-                                    "inject=rmdir,unlinkat:error=EPERM '" +
-                                    dbfcheck_.string() + "' '" + table_.string() + "' >/dev/null";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-        const std::vector<std::string> left = ostest::namesIn(temporary_);
+        const std::vector<std::string> left = checkKeepingTheCopy();
         ASSERT_EQ(left.size(), 1u);
         struct stat st {};
         ASSERT_EQ(::lstat((temporary_ / left[0]).c_str(), &st), 0);
@@ -81,6 +88,23 @@ TEST_F(DbfcheckCopy, LiesInAFolderOnlyItsOwnerMayEnterWhateverTheUmask) {
         EXPECT_EQ(st.st_mode & 07777, 0700u);
         EXPECT_TRUE(fs::exists(temporary_ / left[0] / "clientes.dbf"));
     }
+}
+
+// Only the table's own files go into the copy: names planted beside it that start like it (a
+// sparse file of 2 GB, a link to a private file, a pipe) are neither copied, followed nor
+// waited on, and the file the link leads to stays as it was.
+TEST_F(DbfcheckCopy, TakesOnlyTheTablesOwnFiles) {
+    const fs::path outside = scratch_.write("private/secreto.txt", "private").parent_path();
+    const auto before = treeSnapshot(outside);
+    const fs::path folder = table_.parent_path();
+    fs::create_symlink(outside / "secreto.txt", folder / "clientes.old");
+    ASSERT_EQ(::mkfifo((folder / "clientes.txt").c_str(), 0666), 0);
+    fs::resize_file(scratch_.write("QUB001/Clientes.bak", ""), uintmax_t(2) << 30);
+    const std::vector<std::string> left = checkKeepingTheCopy();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ostest::namesIn(temporary_ / left[0]),
+              (std::vector<std::string>{"clientes.cdx", "clientes.dbf"}));
+    EXPECT_EQ(treeSnapshot(outside), before);
 }
 
 // dbfcheck of old took "dbfcheck_" and its process number: a folder or a link another user put
