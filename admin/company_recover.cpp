@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/files.h"
 #include "common/messages.h"
@@ -12,6 +14,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 
@@ -83,9 +86,25 @@ bool recoverCompany(QWidget* oOwner, data::FEMPRESAS& oList, int32_t nNumber,
         return false;
     }
     const std::string currency = recoveredCurrency(folder);
-    writeFlag(folder + "retodo.dat", "xx");
-    writeFlag(GRAIZ + "bin\\PrimeraVez.txt", "xx");
-    appendCompanyRow(oList, nNumber, cName, currency);
+    // The flags go before the company is listed, so that it is never listed without them; a
+    // listing that fails (a full disk) takes back those this run made, leaving the folder and
+    // the program's own flag as they were found.
+    std::vector<fs::path> made;
+    for (const std::string& flag : {folder + "retodo.dat", GRAIZ + "bin\\PrimeraVez.txt"}) {
+        const fs::path file = os::resolve(flag);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) made.push_back(file);
+        writeFlag(flag, "xx");
+    }
+    try {
+        appendCompanyRow(oList, nNumber, cName, currency);
+    } catch (...) {
+        for (const fs::path& file : made) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+        throw;
+    }
     return true;
 }
 

@@ -142,9 +142,10 @@ class CLPGC {
         std::string account;  // CUENTA as stored
         std::string name;     // TEXTO as stored
     };
-    // Writes the change report; answers its file (Windows form) after opening it.
+    // Writes the change report; answers its file (Windows form) after opening it, or, with
+    // lShow false, once it is written whole.
     std::string INFORME(const std::vector<ChartRow>& aChartRows, const TextPairs& aNames,
-                        const TextPairs& aConversion);
+                        const TextPairs& aConversion, bool lShow = true);
     // Converts column nAccountColumn (from 1) of the rows in place, and the names of
     // nNameColumn (0: none); false with nothing done for equal, empty or "SINPLAN" plans, a
     // target not installed or one without rules for the source.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "common/files.h"
 #include "common/html_report.h"
 #include "common/messages.h"
+#include "common/shell.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "data/globals.h"
@@ -181,11 +183,21 @@ bool CLPGC::changePlan(QWidget* oOwner, std::string_view, const std::string& rul
             ~Forget() { batch = nullptr; }
         } forget{batch_};
         convertCompany(rulesText, chart, names);
-        batch.COMMIT();
+        // The report is written whole before the change counts: once it counts, a rerun finds
+        // the chart converted and could not write it again. A change that does not count takes
+        // its report back.
+        const std::string report = INFORME(chart, names, AEQUIVALENCIAS_, false);
+        try {
+            batch.COMMIT();
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(os::resolve(report), ec);
+            throw;
+        }
         servers.CERRAR();
         param.CLOSE();
         if (list) list->CLOSE();
-        INFORME(chart, names, AEQUIVALENCIAS_);
+        EJECUTA(report, "", "open");
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         servers.CERRAR();
@@ -390,7 +402,7 @@ CLPGC& CLPGC::CCAMBIACUENTAS(const TextPairs& aNames) {
 }
 
 std::string CLPGC::INFORME(const std::vector<ChartRow>& aChartRows, const TextPairs& aNames,
-                           const TextPairs& aConversion) {
+                           const TextPairs& aConversion, bool lShow) {
     const auto names = nameIndex(aNames);
     std::unordered_map<std::string, std::string> conversion;
     for (const auto& [oldAccount, newAccount] : aConversion)
@@ -424,7 +436,10 @@ std::string CLPGC::INFORME(const std::vector<ChartRow>& aChartRows, const TextPa
         doc.FILA(false);
     }
     doc.TABLA(false);
-    doc.MUESTRA();
+    if (lShow)
+        doc.MUESTRA();
+    else
+        doc.CIERRA();
     return file;
 }
 

@@ -136,13 +136,26 @@ void TableBuilder::start(const TableHeader& h, const std::string& bytes, uint32_
     // The structural index flag is set again when a tag is built.
     header[28] = static_cast<char>(static_cast<uint8_t>(header[28]) & ~kFlagStructuralIndex);
     header.push_back(static_cast<char>(kEndOfFile));
-    File f(newTable_, File::Mode::Create, "CREATE");
-    f.writeAt(0, header.data(), header.size());
-    records_ = std::make_unique<TableFile>(std::move(f), false);
-    const MemoKind kind = h.memoKind();
-    if (kind != MemoKind::None)
-        memo_ = MemoFile::create(siblingPath(newTable_, kind == MemoKind::Fpt ? "fpt" : "dbt"),
-                                 kind, memoBlockSize);
+    // A constructor that throws runs no destructor: what it made (an empty table a full disk
+    // left) goes here, not at the next build of the table.
+    try {
+        File f(newTable_, File::Mode::Create, "CREATE");
+        f.writeAt(0, header.data(), header.size());
+        records_ = std::make_unique<TableFile>(std::move(f), false);
+        const MemoKind kind = h.memoKind();
+        if (kind != MemoKind::None)
+            memo_ = MemoFile::create(siblingPath(newTable_, kind == MemoKind::Fpt ? "fpt" : "dbt"),
+                                     kind, memoBlockSize);
+    } catch (...) {
+        records_.reset();
+        memo_.close();
+        try {
+            removeNewFiles();
+        } catch (...) {
+            // What stopped the build says more; the next build removes what is left.
+        }
+        throw;
+    }
 }
 
 TableBuilder::~TableBuilder() {
@@ -251,11 +264,19 @@ File TableBuilder::finish(const std::vector<TagInfo>& tags, File* heldTable,
     }
 
     const fs::path plan = planPath(target_);
-    {
+    try {
         const std::string text = encodePlan(moves);
         File p(plan, File::Mode::Create, "REPLACE");
         p.writeAt(0, text.data(), text.size());
         p.sync();
+    } catch (...) {
+        // Nothing has moved yet: a plan not written whole has nothing to undo, and goes.
+        try {
+            removeFile(plan);
+        } catch (...) {
+            // The next open of the table finds an unreadable plan and leaves it, telling so.
+        }
+        throw;
     }
     syncFolder(dir);
     for (const Move& m : moves)  // the table first

@@ -11,6 +11,8 @@
 
 #include "admin/pgc.h"
 #include "platform/dbf/work_area.h"
+#include "platform/os/paths.h"
+#include "platform/runtime/strings.h"
 #include "tests/admin/pgc_test_support.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/platform/dbf/faulty_disk.h"
@@ -76,6 +78,9 @@ class PlanChangeFaults : public PlanTest {
             fs::remove_all(root_ / folder);
             fs::copy(pristine_ / folder, root_ / folder, fs::copy_options::recursive);
         }
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(os::resolve(GTMP + "x").parent_path(), ec))
+            if (rt::lower(e.path().extension().string()) == ".htm") fs::remove(e.path());
         startup::GPARAMETROS->LEER();
     }
     bool change() {
@@ -83,6 +88,16 @@ class PlanChangeFaults : public PlanTest {
         return pgc.CAMBIAPLAN(nullptr, "PGC1990", pgc.ALEELISTA()[1]);
     }
     fs::path companyList() const { return root_ / "Comun" / "Empresas.dbf"; }
+    // The change reports in the temporary folder that end as a whole page ends.
+    static size_t wholeReports() {
+        size_t whole = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(os::resolve(GTMP + "x").parent_path(), ec))
+            if (rt::lower(e.path().extension().string()) == ".htm" &&
+                testsupport::readBytes(e.path()).find("</html>") != std::string::npos)
+                ++whole;
+        return whole;
+    }
     static std::string text(const fs::path& p) {
         if (!fs::exists(p)) return "(none)\n";
         return testsupport::readBytes(p);
@@ -193,6 +208,11 @@ TEST_F(PlanChangeFaults, KilledAtChangesSpreadOverTheRunTheCompanyIsBeforeOrAfte
         const std::string now = state();
         sawBefore |= now == before_;
         sawAfter |= now == reference_;
+        // A change that counts has its report whole beside it: a rerun, finding the chart
+        // converted, could not write it again.
+        if (now == reference_) {
+            EXPECT_EQ(wholeReports(), 1u) << "killed before change " << n;
+        }
         expectWholeThenComplete("killed before change " + std::to_string(n));
         if (HasFailure()) break;
     }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/dbf/work_area.h"
 #include "platform/runtime/error.h"
@@ -106,6 +109,42 @@ TEST_F(TableBuilderTest, KilledAtAnyStepTheOldOrTheNewTableIsThereWithItsMemos) 
         EXPECT_EQ(testing::tableState(table_), after) << what;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4)
             << what;  // the table, its memo, its index and the pristine folder
+    }
+}
+
+// The disk full at every write that grows a file, from the first byte of the new table to the
+// swap plan: the replacement fails, the old table stands, and nothing of the failed build stays
+// beside it for the next run to clear (no new table under its "~" name, no swap plan).
+TEST_F(TableBuilderTest, AFullDiskLeavesTheOldTableAndNothingBesideIt) {
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"pack", [&] { withTable([](WorkArea& w) { w.pack(); }); }},
+        {"rewrite", [&] { rewrite(table_); }},
+    };
+    for (const auto& [what, job] : cases) {
+        reset();
+        std::vector<uint64_t> steps;
+        {
+            testing::FaultyDisk counting;
+            job();
+            steps = counting.peakSteps();
+        }
+        ASSERT_FALSE(steps.empty()) << what;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const uint64_t room = i == 0 ? 0 : steps[i - 1];
+            reset();
+            {
+                testing::FaultyDisk full(0, room);
+                EXPECT_THROW(job(), rt::RuntimeError) << what << " with room " << room;
+            }
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir_))
+                if (e.is_regular_file()) names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"Notas.cdx", "Notas.dbf", "Notas.fpt"}))
+                << what << " with room " << room;
+            EXPECT_EQ(testing::tableState(table_), before_) << what << " with room " << room;
+            if (HasFailure()) return;
+        }
     }
 }
 
