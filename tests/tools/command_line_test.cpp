@@ -467,6 +467,38 @@ TEST_F(DemoTools, ListAndReportInSpanish) {
         EXPECT_EQ(list.out.find(english), std::string::npos) << english << " in:\n" << list.out;
 }
 
+// Files that are not tables, handed to the tools that read tables: each says so in Spanish, on
+// a line that begins with its own name, never in the engine's English.
+TEST_F(DemoTools, AFileThatIsNotATableIsToldInSpanish) {
+    const fs::path shortFile = folder_.path() / "corto.dbf",
+                   badHeader = folder_.path() / "raro.dbf";
+    testsupport::writeBytes(shortFile, "hola");
+    // A header of 32 bytes that says it is 10 long.
+    testsupport::writeBytes(badHeader, std::string("\x03\x7C\x0C\x12", 4) + std::string(4, '\0') +
+                                           std::string("\x0A\x00\x01\x00", 4) +
+                                           std::string(20, '\0'));
+    const struct {
+        const char* program;
+        const fs::path& file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"tools/dbfdump", shortFile, 1, "el fichero es más corto que la cabecera de una tabla"},
+        {"tools/dbfcheck", shortFile, 1, "el fichero es más corto que la cabecera de una tabla"},
+        {"tools/dbfdump", badHeader, 1, "la cabecera es demasiado corta"},
+        {"tools/dbfcheck", badHeader, 1, "la cabecera es demasiado corta"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.program) + " " + c.file.string();
+        const Outcome o = run(c.program, "'" + c.file.string() + "'");
+        expectToldInSpanish(o, line, c.status, c.says);
+        EXPECT_EQ(o.err.rfind(fs::path(c.program).filename().string() + ": ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find("no es una tabla válida"), std::string::npos) << o.err;
+        for (const char* english : {"not a valid", "too short", "table header", "header length"})
+            EXPECT_EQ(o.err.find(english), std::string::npos) << line << ": " << o.err;
+    }
+}
+
 // The test company is made from a hidden copy of its source: a damage found there is the
 // source's own, and the person is told the company's file, not the copy's.
 TEST_F(DemoTools, TheTestCompanyBlamesTheCompanysOwnDamagedFile) {
