@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -497,6 +498,19 @@ TEST_F(DemoTools, AFileThatIsNotATableIsToldInSpanish) {
         for (const char* english : {"not a valid", "too short", "table header", "header length"})
             EXPECT_EQ(o.err.find(english), std::string::npos) << line << ": " << o.err;
     }
+}
+
+// The chart-of-accounts change reports in an HTML page whose footer says when it was made, in
+// the program's date format.
+TEST_F(DemoTools, TheConversionReportIsDated) {
+    const Outcome o = run("tools/pgctool", "'" + root_.string() + "' convert 1 PGC2007");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string page = readBytes(root_ / "tmp" / "T0_1.htm");
+    const std::time_t now = std::time(nullptr);
+    char today[16];
+    std::strftime(today, sizeof today, "%d/%m/%y", std::localtime(&now));
+    EXPECT_NE(page.find(std::string("Actualizado el ") + today + "</p>"), std::string::npos)
+        << page.substr(page.size() > 300 ? page.size() - 300 : 0);
 }
 
 // The test company is made from a hidden copy of its source: a damage found there is the
