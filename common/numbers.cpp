@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -101,10 +102,12 @@ std::string PONDEC(double n, int nDec) {
     return rt::allTrim(text);
 }
 
-std::string CPNUMERO(const rt::Value& x, int nLen, int nDec) {
+std::string CPNUMERO(const rt::Value& x, int nLen, int nDec, int nIntegers) {
     if (nLen < 0) nLen = 0;
     if (!x.isNumeric() || ESCERO(x.asNumber(), nDec + 1)) return rt::space(nLen);
-    std::string picture = "999,999,999,999";
+    std::string picture;
+    for (int i = std::max(nIntegers, 1); i > 0; --i)
+        picture += i % 3 == 0 && !picture.empty() ? ",9" : "9";
     if (nDec > 0) picture += "." + std::string(nDec, '9');
     std::string text;
     {

@@ -40,8 +40,10 @@ std::string NTRIMINTERNO(double n);
 // "" for a zero amount.
 std::string PONDEC(double n, int nDec);
 // x with thousands grouping and nDec decimals, padded on the left to nLen (0: no padding);
-// nLen blanks when x is not a number or is zero at nDec + 1 decimals.
-std::string CPNUMERO(const rt::Value& x, int nLen, int nDec);
+// nLen blanks when x is not a number or is zero at nDec + 1 decimals. The picture holds
+// nIntegers digits before the point (twelve, or more for a field as wide); an amount with more
+// shows as the overflow mark.
+std::string CPNUMERO(const rt::Value& x, int nLen, int nDec, int nIntegers = 12);
 // As CPNUMERO, but a zero or a non-number shows as "0" with nDec zero decimals (unpadded).
 std::string CPNUMERO0(const rt::Value& x, int nLen, int nDec);
 // A number typed with the user's separators; 0 when the text holds none.

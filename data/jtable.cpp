@@ -5,6 +5,7 @@
 
 #include "common/arrays.h"
 #include "data/globals.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
 #include "platform/dbf/table_builder.h"
 #include "platform/os/paths.h"
@@ -106,10 +107,15 @@ void JTABLE::checkFieldWrite(int pos, const rt::Value& v) const {
     if (risks_.empty() || pos < 1 || !v.isNumeric()) return;
     const std::string name = FIELDNAME(pos);
     if (const KeyOverflowRisk* r = keyOverflow(name, v.asNumber())) {
-        detail::fail("the number " + rt::allTrim(rt::str(v.asNumber(), 20, 0)) + " of " + name +
-                         " does not fit key " + std::string(r->tag) + " (" +
-                         std::to_string(r->keyWidth) + " characters)",
-                     "FIELDPUT", FILESPEC());
+        // A datum its key cannot hold: the person reads so in Spanish, the log which one.
+        rt::ErrorInfo info;
+        info.genCode = dbf::kGenDataWidth;
+        info.description = "the number " + rt::allTrim(rt::str(v.asNumber(), 20, 0)) + " of " +
+                           name + " does not fit key " + std::string(r->tag) + " (" +
+                           std::to_string(r->keyWidth) + " characters)";
+        info.operation = "FIELDPUT";
+        info.fileName = FILESPEC();
+        throw rt::RuntimeError(std::move(info));
     }
 }
 

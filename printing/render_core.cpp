@@ -82,6 +82,17 @@ bool markCutAmount(std::string& kept, std::string_view full) {
     return true;
 }
 
+// The width of the widest of the text's lines on the canvas, in its current font.
+int32_t widestLine(gui::Canvas& c, std::string_view text) {
+    int32_t widest = 0;
+    for (const std::string& line : ADIVPALABRAS(text, "\n")) {
+        std::string_view l = line;
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        widest = std::max(widest, c.textWidth(l));
+    }
+    return widest;
+}
+
 }  // namespace
 
 FaceList& faces() {
@@ -486,14 +497,8 @@ void RenderCore::WRITETEXT(int32_t x, int32_t y, int32_t w, int32_t h, std::stri
     const int32_t left = posX(x);
     const int32_t bottom = posY(y);
     // Measured as several lines, without prefixes or clipping.
-    int32_t tw = 0;
-    int32_t lines = 0;
-    for (const std::string& line : ADIVPALABRAS(cText, "\n")) {
-        std::string_view l = line;
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        tw = std::max(tw, c->textWidth(l));
-        ++lines;
-    }
+    const int32_t tw = widestLine(*c, cText);
+    const auto lines = static_cast<int32_t>(ADIVPALABRAS(cText, "\n").size());
     const int32_t th = std::max(lines, 1) * c->metrics().height;
     const int32_t width = w != 0 ? lenX(w) : tw;
     const int32_t height = h != 0 ? lenY(h) : th;
@@ -506,6 +511,19 @@ void RenderCore::WRITETEXT(int32_t x, int32_t y, int32_t w, int32_t h, std::stri
     if ((nFlags & gui::TextVCenter) && !(nFlags & gui::TextBottom) && th < box.height())
         box.top += (box.height() - th) / 2;
     const gui::Rect at = placed(box);
+    // The fit was decided at the page's resolution; drawn at another (the preview's zoom), the
+    // text may come out a few points wider than its box and would run into the next column:
+    // it is drawn as much narrower as it must be to stay inside.
+    const gui::CanvasFont font = c->font();
+    if (w != 0 && width > 0 && tw > width) {
+        gui::CanvasFont narrower = font;
+        narrower.stretch = std::max(1, font.stretch * width / tw);
+        c->setFont(narrower);
+        while (narrower.stretch > 1 && widestLine(*c, cText) > width) {
+            --narrower.stretch;
+            c->setFont(narrower);
+        }
+    }
     c->setTextBackground(0xFFFFFF, false);
     c->setTextColor(nColor);
     if (SITESTR) c->rectangle(at);
@@ -521,6 +539,7 @@ void RenderCore::WRITETEXT(int32_t x, int32_t y, int32_t w, int32_t h, std::stri
         flags |= gui::TextVCenter;
     }
     c->drawText(at, cText, flags);
+    if (c->font() != font) c->setFont(font);
     NLASTH = micY(box.bottom - box.top);
     drawn(at);
 }

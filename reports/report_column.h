@@ -8,6 +8,7 @@
 
 #include "formats/elements.h"
 #include "platform/runtime/value.h"
+#include "reports/decimal_sum.h"
 
 namespace reports {
 
@@ -60,7 +61,9 @@ class CLCOLREPORT : public formats::CLFM {
     bool SIPORDEFECTO = false;
     int32_t NALINEACION = 1;
     uint32_t NSUMAR = 0;
+    // The running sum as the table stores it; `runningSum` keeps it exact.
     double DSUMAYSIGUE = 0.0;
+    DecimalSum runningSum;
 };
 
 }  // namespace reports

@@ -38,16 +38,35 @@ std::optional<int64_t> recordCode(const rt::Value& v) {
     return std::nullopt;
 }
 
+// The digits before the point of an amount's picture: as many as the column's field holds,
+// twelve at least.
+int amountDigits(const CLCOLREPORT& c) {
+    const int decimals = std::max(0, c.MIRADECIMALES());
+    return std::max(12, static_cast<int>(c.NANCHODBF) - (decimals > 0 ? decimals + 1 : 0));
+}
+
+// The decimals of a summed column's running sum in the data table, 18 characters wide.
+int sumDecimals(const CLCOLREPORT& c) {
+    return std::clamp(c.MIRADECIMALES(), 2, 15);
+}
+
+// The digits before the point of a running sum's picture: as many as its field holds.
+int sumDigits(const CLCOLREPORT& c) {
+    return std::max(amountDigits(c), 17 - sumDecimals(c));
+}
+
 // The character width of printed column k in the data table, kept within what a table holds.
 // An amount is never cut there: its exports read it back, and the page shows the overflow mark
-// where the column is too narrow for it. Its text is at most the whole picture of CPNUMERO or
-// the plain digits of any amount under a thousand billion, with their sign and decimals.
+// where the column is too narrow for it. Its text is at most the whole picture, with its sign,
+// or the plain digits of any amount under a thousand billion, with their sign and decimals.
 int dataWidth(const CLCOLREPORT& c) {
     const int fromMm = static_cast<int>(std::floor(c.DANCHO / kMmPerCharacter));
     int width = std::max(static_cast<int>(c.NANCHODBF), fromMm);
     if (c.CTIPO == "N" || c.CTIPO == "S") {
         const int decimals = std::max(0, c.MIRADECIMALES());
-        width = std::max(width, 17 + (decimals > 0 ? decimals + 1 : 0));
+        const int decimalPart = decimals > 0 ? decimals + 1 : 0;
+        const int digits = amountDigits(c);
+        width = std::max({width, 17 + decimalPart, 1 + digits + (digits - 1) / 3 + decimalPart});
     }
     return std::clamp(width, 1, 254);
 }
@@ -144,10 +163,10 @@ std::string ReportEngine::COMPRUEBADCON(const std::string& cDcon) const {
     return changed ? GRABADCON(dcon) : cDcon;
 }
 
-std::string ReportEngine::numberText(const CLCOLREPORT& c, double v) const {
+std::string ReportEngine::numberText(const CLCOLREPORT& c, double v, int digits) const {
     const int d = c.MIRADECIMALES();
     // An amount beyond every field (a sum that outgrew its own) shows as the overflow mark.
-    if (c.SIPUNTOS || !std::isfinite(v)) return rt::lTrim(CPNUMERO(rt::Value(v), 18, d));
+    if (c.SIPUNTOS || !std::isfinite(v)) return rt::lTrim(CPNUMERO(rt::Value(v), 18, d, digits));
     return rt::strTran(rt::fixedText(v, d), ".", GSIGNODECIMAL);
 }
 
@@ -184,9 +203,10 @@ void ReportEngine::CREAFICHERO() {
     for (size_t k = 1; k <= n; ++k) {
         CLCOLREPORT& c = printed(k);
         c.DSUMAYSIGUE = 0.0;
+        c.runningSum.restart(c.MIRADECIMALES());
         c.NSUMAR = 0;
         if (c.SISUMAR && (c.CTIPO == "N" || c.CTIPO == "S")) {
-            structure.push_back({fieldName('N', k), 'N', 18, std::clamp(c.MIRADECIMALES(), 2, 15)});
+            structure.push_back({fieldName('N', k), 'N', 18, sumDecimals(c)});
             c.NSUMAR = static_cast<uint32_t>(structure.size());
         }
     }
@@ -247,10 +267,12 @@ void ReportEngine::CREAFICHERO() {
             std::string text;
             if (c.CTIPO == "N" || c.CTIPO == "S") {
                 const double x = v.isNumeric() ? v.asNumber() : 0.0;
-                text = c.CTIPO == "S" ? PONDEC(x, c.MIRADECIMALES()) : numberText(c, x);
+                text = c.CTIPO == "S" ? PONDEC(x, c.MIRADECIMALES())
+                                      : numberText(c, x, amountDigits(c));
                 if (c.NSUMAR) {
-                    if (restart) c.DSUMAYSIGUE = 0.0;
-                    if (included) c.DSUMAYSIGUE += x;
+                    if (restart) c.runningSum.restart(c.MIRADECIMALES());
+                    if (included) c.runningSum.add(x);
+                    c.DSUMAYSIGUE = c.runningSum.value();
                     table->FIELDPUT(static_cast<int>(c.NSUMAR), rt::Value(c.DSUMAYSIGUE));
                 }
             } else if (c.CTIPO == "L") {
@@ -275,19 +297,26 @@ void ReportEngine::CREAFICHERO() {
     AREGISTROSTOT = {{"RG", 0}};
     if (!cancelled && !summed.empty()) {
         try {
-            dbf::WorkArea::create(data::tablePath(CFICHEROTOTALES), {{"CONCEPTO", 'C', 30, 0},
-                                                                     {"TOTAL", 'C', 20, 0},
-                                                                     {"DCON", 'M', 10, 0},
-                                                                     {"SIDCON", 'L', 1, 0}});
-            data::JSERVER totals(CFICHEROTOTALES);
             if (table->LASTREC() > 0) table->GOBOTTOM();
+            std::vector<std::string> texts;
+            size_t width = 20;
             for (size_t k : summed) {
                 const CLCOLREPORT& c = printed(k);
                 const double sum = table->LASTREC() > 0 ? storedSum(*table, c) : 0.0;
+                texts.push_back(CPNUMERO(rt::Value(sum), 20, c.MIRADECIMALES(), sumDigits(c)));
+                width = std::max(width, texts.back().size());
+            }
+            // A total wider than the usual twenty characters widens its field, never cut.
+            dbf::WorkArea::create(data::tablePath(CFICHEROTOTALES),
+                                  {{"CONCEPTO", 'C', 30, 0},
+                                   {"TOTAL", 'C', static_cast<int>(width), 0},
+                                   {"DCON", 'M', 10, 0},
+                                   {"SIDCON", 'L', 1, 0}});
+            data::JSERVER totals(CFICHEROTOTALES);
+            for (size_t i = 0; i < summed.size(); ++i) {
                 totals.APPEND();
-                totals.FIELDPUT("CONCEPTO", rt::Value(c.CCABECERA));
-                totals.FIELDPUT("TOTAL",
-                                rt::Value(CPNUMERO(rt::Value(sum), 20, c.MIRADECIMALES())));
+                totals.FIELDPUT("CONCEPTO", rt::Value(printed(summed[i]).CCABECERA));
+                totals.FIELDPUT("TOTAL", rt::Value(texts[i]));
             }
             AREGISTROSTOT = {{"RG", static_cast<int64_t>(summed.size())}};
             totals.CLOSE();
@@ -572,7 +601,7 @@ rt::Value ReportEngine::FMVARIABLE(const std::string& cName) {
             else
                 t.SKIP(1);
         }
-        std::string text = numberText(c, v);
+        std::string text = numberText(c, v, sumDigits(c));
         if (c.SIPUNTOS) text = rt::lTrim(text);
         if (rt::allTrim(text).empty()) {
             const int d = c.MIRADECIMALES();

@@ -208,7 +208,8 @@ class ReportEngine : public formats::SheetOwner, public printing::PageBuilder {
   private:
     void showError(const std::string& key) const;
     std::vector<int32_t> columnIndexList() const;
-    std::string numberText(const CLCOLREPORT& c, double v) const;
+    // The text of amount v in column c, its picture `digits` digits before the point.
+    std::string numberText(const CLCOLREPORT& c, double v, int digits) const;
     void closeRendering();
     // A control record's header change (CA) on the sheet's header and column caption.
     void changeHeader(const Directive& d);

@@ -97,9 +97,12 @@ std::vector<std::string> exportFieldNames(const std::vector<const CLCOLREPORT*>&
     return names;
 }
 
+// The widest numeric field a dBASE table holds.
+constexpr int kMaxNumericWidth = 20;
+
 // A numeric field that the table can hold: width 1..20, decimals fitting it.
 dbf::FieldDef numericField(std::string name, int width, int decimals) {
-    width = std::clamp(width, 1, 20);
+    width = std::clamp(width, 1, kMaxNumericWidth);
     decimals = std::clamp(decimals, 0, std::max(0, width - 2));
     return {std::move(name), 'N', width, decimals};
 }
@@ -338,22 +341,43 @@ void ReportEngine::EXPORTARDBF() {
 }
 
 void ReportEngine::EXPORTARDBFTOTALES() {
+    // The field takes the most decimals of the summed columns and the width of the widest total,
+    // fourteen characters at least: a total it could not hold would be stored as the overflow
+    // mark, which reads as no amount.
+    int decimals = 2;
+    for (size_t k = 1; k <= ASELIMPRIMIR.size(); ++k)
+        if (printed(k).NSUMAR) decimals = std::max(decimals, printed(k).MIRADECIMALES());
+    decimals = std::min(decimals, kMaxNumericWidth - 2);
+    std::vector<std::pair<rt::Value, double>> rows;
+    int width = 14;
+    if (AREGISTROSTOT.front().second > 0) {
+        data::JSERVER totals(CFICHEROTOTALES);
+        for (totals.GOTOP(); !totals.EOF_(); totals.SKIP(1)) {
+            const double total = printedNumber(totals.FIELDGET("TOTAL").asString());
+            const std::string digits = rt::fixedText(total, decimals);
+            if (digits.empty() || static_cast<int>(digits.size()) > kMaxNumericWidth) {
+                const std::string name = rt::allTrim(totals.FIELDGET("CONCEPTO").asString());
+                totals.CLOSE();
+                MUESTRAERROR(OWINDOW, texts::FORM("TOTAL_NO_CABE_DBF", name));
+                return;
+            }
+            width = std::max(width, static_cast<int>(digits.size()));
+            rows.emplace_back(totals.FIELDGET("CONCEPTO"), total);
+        }
+        totals.CLOSE();
+    }
     const std::string file = chooseExportFile(
         BIENNOMFICHERO((startup::GPARAMETROS ? rt::allTrim(startup::GPARAMETROS->INICIALEXP) : "") +
                        texts::FORM("TOTALES_DE", CTITULOFICHERO())));
     if (file.empty()) return;
     const std::string error = replaceExport(file, [&](const std::filesystem::path& partial) {
-        dbf::WorkArea::create(partial, {{"CONCEPTO", 'C', 30, 0}, {"TOTAL", 'N', 14, 2}});
+        dbf::WorkArea::create(partial, {{"CONCEPTO", 'C', 30, 0}, {"TOTAL", 'N', width, decimals}});
         dbf::WorkArea out;
         out.open(partial, false);
-        if (AREGISTROSTOT.front().second > 0) {
-            data::JSERVER totals(CFICHEROTOTALES);
-            for (totals.GOTOP(); !totals.EOF_(); totals.SKIP(1)) {
-                out.append();
-                out.fieldPut(1, totals.FIELDGET("CONCEPTO"));
-                out.fieldPut(2, rt::Value(printedNumber(totals.FIELDGET("TOTAL").asString())));
-            }
-            totals.CLOSE();
+        for (const auto& [name, total] : rows) {
+            out.append();
+            out.fieldPut(1, name);
+            out.fieldPut(2, rt::Value(total));
         }
         out.close();
     });

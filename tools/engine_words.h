@@ -4,11 +4,55 @@
 #include <string_view>
 #include <utility>
 
-// The engine words the damage of an index, and a table another program holds, in English, for
-// the developer's log; a person running a tool reads it in Spanish. Longer phrases first, so
-// that a phrase inside one is not translated alone.
+// The engine words what it finds in a file (not a table, a damaged index, writes a stopped
+// program left, a table another program holds) in English, for the developer's log; a person
+// running a tool reads it in Spanish. Longer phrases first, so that a phrase inside one is not
+// translated alone.
 inline std::string spanish(std::string text) {
     static const std::pair<const char*, const char*> kPhrases[] = {
+        // A file that is not a table, and why.
+        {"not a valid table", "no es una tabla válida"},
+        {"file too short for a table header",
+         "el fichero es más corto que la cabecera de una tabla"},
+        {"dBASE 7 tables are not supported", "las tablas de dBASE 7 no se pueden leer"},
+        {"header length too small", "la cabecera es demasiado corta"},
+        {"record length is zero", "los registros no tienen longitud"},
+        {"header longer than the file", "la cabecera es más larga que el fichero"},
+        {"field list overruns the header", "la lista de campos pasa del final de la cabecera"},
+        {"overruns the record length", "pasa del final del registro"},
+        {"has length 0", "tiene longitud 0"},
+        {"table has no fields", "la tabla no tiene campos"},
+        {"field ", "campo "},
+        // Writes a stopped program left, which the next open for writing finishes or undoes.
+        {"a program stopped while it wrote it: the table must be opened to write once to "
+         "finish what it left",
+         "un programa se interrumpió mientras lo escribía: hay que abrir la tabla una vez para "
+         "modificarla y se termina lo que dejó a medias"},
+        {"a program stopped while it wrote it, and ",
+         "un programa se interrumpió mientras lo escribía, y "},
+        {" does not hold what it was writing: the index must be rebuilt",
+         " no tiene lo que estaba escribiendo: hay que volver a crear el índice"},
+        {" writes past the files it was writing: the index must be rebuilt",
+         " escribe fuera de los ficheros que estaba escribiendo: hay que volver a crear el índice"},
+        {"holds a write cut short", "tiene una escritura a medias"},
+        {"): an open for writing, with no other open of the table, undoes it",
+         "): la deshace la próxima vez que se abra para modificarla sin que otro programa la "
+         "tenga abierta"},
+        {"keeps changing while it is read", "cambia mientras se lee"},
+        {": its memo lies in blocks another program has let go (it is changing it, or stopped "
+         "halfway)",
+         ": su memo está en bloques que otro programa ha dejado (lo está cambiando o se "
+         "interrumpió a medias)"},
+        {"is locked by another user", "está bloqueado por otro usuario"},
+        {"is locked by another work area", "está bloqueado por otra área de trabajo"},
+        {", the table has ", ", y la tabla tiene "},
+        {"record ", "registro "},
+        {" of ", " de "},
+        {"cannot open ", "no se puede abrir "},
+        {"Permission denied", "permiso denegado"},
+        {"No such file or directory", "no existe"},
+        {"Is a directory", "es una carpeta"},
+        {"read error", "error de lectura"},
         {"is in use by another", "está en uso por otro usuario o programa"},
         {"damaged index", "índice dañado"},
         {"tag directory key length", "longitud de clave del directorio de etiquetas"},

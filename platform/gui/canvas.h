@@ -61,7 +61,8 @@ struct CanvasFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int angle = 0;  // tenths of a degree, counter-clockwise, as the window system's escapement
+    int angle = 0;      // tenths of a degree, counter-clockwise, as the window system's escapement
+    int stretch = 100;  // the width of the characters, in hundredths of the face's own
     friend bool operator==(const CanvasFont&, const CanvasFont&) = default;
 };
 

@@ -57,7 +57,7 @@ TextMetrics RecordingCanvas::metrics() {
 }
 
 int RecordingCanvas::textWidth(std::string_view text) {
-    return static_cast<int>(text.size()) * std::max(1, font_.pixelSize / 2);
+    return static_cast<int>(text.size()) * std::max(1, font_.pixelSize * font_.stretch / 200);
 }
 
 RecordingCanvas::Op& RecordingCanvas::add(std::string kind, const Rect& r) {

@@ -1,7 +1,6 @@
 #include "platform/runtime/strings.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,15 +19,20 @@ double round(double n, int decimals) {
     if (decimals > 15) decimals = 15;
     if (decimals < -15) decimals = -15;
     const double pow = std::pow(10.0, decimals < 0 ? -decimals : decimals);
-    double x = decimals < 0 ? n / pow : n * pow;
-    if (std::fabs(x) >= 4503599627370496.0) return n;  // 2^52: no fraction left to round
-    // Half away from zero, tolerant of the binary representation (1.005 -> 1.01, 2.675 -> 2.68):
-    // a few dozen units of the last place, but never more than a hair of the last digit kept.
-    // Past some 3.5e13 units those units reach half a digit, and every whole amount gained one
-    // in its last decimal (5000000000 at four decimals read 5000000000.0001).
-    const double eps = std::min(std::fabs(x) * 64.0 * DBL_EPSILON, 1.0 / 2048);
-    x = std::trunc(x + std::copysign(0.5 + eps, x));
-    double r = decimals < 0 ? x * pow : x / pow;
+    // Scaled in extended precision, so that the scaling adds no error of its own.
+    long double x =
+        decimals < 0 ? static_cast<long double>(n) / pow : static_cast<long double>(n) * pow;
+    if (std::fabs(x) >= 4503599627370496.0L) return n;  // 2^52: no fraction left to round
+    // Half away from zero, tolerant of the binary representation (1.005 -> 1.01, 2.675 -> 2.68,
+    // 1.15 * 3 -> 3.45 at two decimals): three units of the amount's last binary place, what
+    // reading it and a price times a quantity may have cost it. An amount of up to fifteen
+    // digits below a half lies further below it than that (99999999.994999 -> 99999999.99), and
+    // a whole amount is never pushed to the next unit.
+    const double ulp = std::nextafter(std::fabs(n), HUGE_VAL) - std::fabs(n);
+    const long double eps =
+        std::min(3.0L * ulp * (decimals < 0 ? 1.0L / pow : static_cast<long double>(pow)), 0.25L);
+    const double whole = static_cast<double>(std::trunc(x + std::copysign(0.5L + eps, x)));
+    double r = decimals < 0 ? whole * pow : whole / pow;
     if (r == 0.0) r = 0.0;  // no negative zero
     return r;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/engine_failure.h"
 #include "common/files.h"
 #include "common/services.h"
 #include "data/globals.h"
@@ -195,6 +196,24 @@ TEST_F(Renumbering, ReferenceThatAKeyCannotHoldIsRefusedWhole) {
     EXPECT_NE(r.refusal().find("900"), std::string::npos) << r.refusal();
     ASSERT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).size(), 1u);
     EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error).front(), r.refusal());
+}
+
+// Bank 900 written straight into a movement is refused before the key takes it as asterisks,
+// and the person reads the refusal in Spanish as a datum its file cannot hold.
+TEST_F(Renumbering, ABankItsMovementsKeyCannotHoldIsRefusedInSpanish) {
+    translator_->set("FICHEROS", "MOTOR_DATO", "Un dato no cabe en su campo del fichero %1.");
+    add(kBankMovements, {{{"BANCO", 12}}});
+    JTABLE& t = GSERVIDORES->N(kBankMovements);
+    t.GOTOP();
+    try {
+        t.FIELDPUT("BANCO", rt::Value(int64_t{900}));
+        ADD_FAILURE() << "bank 900 was written";
+    } catch (const std::exception& e) {
+        const std::string text = common::engineFailureText(e);
+        EXPECT_EQ(text.rfind("Un dato no cabe en su campo del fichero ", 0), 0u) << text;
+        EXPECT_NE(std::string(e.what()).find("900"), std::string::npos);  // for the log
+    }
+    EXPECT_EQ(column(kBankMovements, "BANCO"), (std::vector<int64_t>{12}));
 }
 
 // A bank number has three digits: a thousandth bank cannot be numbered 1000.

@@ -98,26 +98,41 @@ TEST_F(ReportExports, TotalsExportAndTheDefaultNames) {
     EXPECT_EQ(out, "['Importe', 1244.5]\n");
 }
 
-// The totals file's TOTAL is numeric 14 with 2 decimals: a sum it cannot hold is written as
-// the overflow mark, as the page prints a sum its text cannot hold, never as another amount.
-TEST_F(ReportExports, ATotalTooLargeForItsFieldIsExportedAsTheOverflowMark) {
+// The totals file's TOTAL is numeric, 14 wide at least and as wide as its widest total: a sum
+// the usual 14 characters cannot hold is exported whole, never as the overflow mark that reads
+// as no amount; one no numeric field holds is refused, and no file is written.
+TEST_F(ReportExports, ATotalIsExportedWholeOrRefused) {
     const struct {
         double sum;
-        const char* read;  // as dbfread gives it
+        const char* read;  // as dbfread gives it; "" for a refusal
     } cases[] = {
         {99999999999.99, "99999999999.99"},
         {-1234.5, "-1234.5"},
-        {5e11, "None"},  // its text fits, the field does not
-        {5e13, "None"},  // neither does its text: the page shows asterisks
+        {5e11, "500000000000.0"},
+        {5e13, "50000000000000.0"},
+        {-99999999999999.0, "-99999999999999.0"},
+        {5e15, ""},  // past the running sum's own field: the page shows asterisks
     };
+    texts_.set("FORM", "TOTAL_NO_CABE_DBF", "El total de %1 no cabe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sum);
+        std::filesystem::remove(root_ / "totales.dbf");
         CLCOLREPORT amount = column("IMPORTE", "N", "Importe", 30, 2, true);
         amount.SIPUNTOS = true;
         ReportEngine& e = engine({amount}, {Row(1, {c.sum})});
+        const size_t files = dialogs_.calls("file").size();
+        const size_t errors = dialogs_.boxTexts(gui::BoxKind::Error).size();
         dialogs_.answerFile(windowsPath("totales.dbf"));
-        dialogs_.answerBox(gui::Button::Yes);  // the file of the case before is replaced
         e.EXPORTAREXEC(2);
+        const std::vector<std::string> shown = dialogs_.boxTexts(gui::BoxKind::Error);
+        if (*c.read == '\0') {
+            EXPECT_FALSE(std::filesystem::exists(root_ / "totales.dbf"));
+            EXPECT_EQ(dialogs_.calls("file").size(), files);  // no file asked for
+            ASSERT_EQ(shown.size(), errors + 1);
+            EXPECT_NE(shown.back().find("Importe"), std::string::npos) << shown.back();
+            continue;
+        }
+        EXPECT_EQ(shown.size(), errors);
         const std::string out = testsupport::commandOutput(
             "/usr/bin/python3 -c \"import dbfread,sys\n"
             "[print(repr(r['TOTAL'])) for r in dbfread.DBF(sys.argv[1])]\" " +

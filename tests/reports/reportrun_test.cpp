@@ -35,6 +35,20 @@ class ReportRun : public testing::ReportsTest {
         w.close();
         return table;
     }
+    // A table of `structure` holding `rows`, each the values of its fields in order.
+    static void writeTable(const std::filesystem::path& table,
+                           const std::vector<dbf::FieldDef>& structure,
+                           const std::vector<std::vector<rt::Value>>& rows) {
+        dbf::WorkArea::create(table, structure);
+        dbf::WorkArea w;
+        w.open(table, false);
+        for (const std::vector<rt::Value>& row : rows) {
+            w.append();
+            for (size_t i = 0; i < row.size(); ++i)
+                w.fieldPut(static_cast<int>(i + 1), row[i]);
+        }
+        w.close();
+    }
 };
 
 TEST_F(ReportRun, ExportsTheDataAndTheTotalsAndDrawsThePages) {
@@ -138,6 +152,101 @@ TEST_F(ReportRun, WideAmountsKeepTheirLastDecimalInTheTableAndTheExport) {
                                        file.string() + "'"),
             texts);
     }
+#endif
+}
+
+// Totals as an accounting company's reach them: one large amount and tens of thousands of small
+// ones, three-decimal amounts, a total wider than fourteen characters. The totals export holds
+// each total as dbfread reads it, equal as a decimal to the sum of the rows the table holds as
+// dbfread reads them, with the column's decimals.
+TEST_F(ReportRun, TotalsAreTheExactSumOfTheRowsAndTheirExportHoldsThem) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    struct Case {
+        int width, decimals;
+        std::vector<std::pair<const char*, int>> rows;  // amount, how many times
+        const char* total;                              // as dbfread reads the export
+    };
+    const Case cases[] = {
+        {13, 2, {{"1234567890.12", 1}, {"1.11", 50000}}, "1234623390.12"},
+        {13, 2, {{"9999999999.99", 1}, {"0.03", 10000}}, "10000000299.99"},
+        {10, 3, {{"1.002", 1}, {"2.005", 1}}, "3.007"},
+        {10, 3, {{"901237.001", 1}, {"0.745", 1}}, "901237.746"},
+        {15, 2, {{"99999999999.99", 1}, {"99999999999.98", 1}}, "199999999999.97"},
+        {17, 2, {{"12345678901234.56", 1}, {"-0.01", 3}}, "12345678901234.53"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        const std::filesystem::path table = root_ / "SUMAS.DBF", totals = root_ / "totales.dbf";
+        std::filesystem::remove(totals);
+        std::vector<std::vector<rt::Value>> rows;
+        for (const auto& [amount, times] : c.rows)
+            rows.insert(rows.end(), static_cast<size_t>(times), {rt::Value(rt::val(amount))});
+        writeTable(table, {{"IMPORTE", 'N', c.width, c.decimals}}, rows);
+        const dbf::testing::CommandResult r =
+            dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                              "' IMPORTE:S --totals-dbf '" + totals.string() + "' 2>&1");
+        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+        EXPECT_EQ(testsupport::commandOutput(
+                      "/usr/bin/python3 -c \"import dbfread,sys,decimal\n"
+                      "rows=sum(decimal.Decimal(r['IMPORTE'].decode()) "
+                      "for r in dbfread.DBF(sys.argv[1], raw=True))\n"
+                      "t=dbfread.DBF(sys.argv[2], raw=True)\n"
+                      "total=decimal.Decimal(list(t)[0]['TOTAL'].decode())\n"
+                      "print(total == rows, total, t.fields[1].decimal_count)\" '" +
+                      table.string() + "' '" + totals.string() + "'"),
+                  std::string("True ") + c.total + " " +
+                      std::to_string(c.decimals < 2 ? 2 : c.decimals) + "\n");
+    }
+#endif
+}
+
+// A total no numeric field of a table can hold is refused in Spanish with status 1, and no
+// totals file is written.
+TEST_F(ReportRun, ATotalNoFieldCanHoldIsRefused) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    const std::filesystem::path table = root_ / "ENORME.DBF", totals = root_ / "totales.dbf";
+    writeTable(table, {{"IMPORTE", 'N', 18, 0}}, {{rt::Value(9e17)}, {rt::Value(9e17)}});
+    const dbf::testing::CommandResult r =
+        dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                          "' IMPORTE:S --totals-dbf '" + totals.string() + "' 2>&1");
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.output;
+    EXPECT_NE(r.output.find("reportrun: El total de IMPORTE"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no cabe en ning\xC3\xBAn campo num\xC3\xA9rico"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(totals));
+#endif
+}
+
+// Amounts wider than twelve digits before the point, in columns as wide as their fields: the
+// page text holds them whole, so the data and totals exports read them back, never as nothing.
+TEST_F(ReportRun, AmountsWiderThanTwelveDigitsPrintAndExportWhole) {
+#ifndef REPORTRUN_PROGRAM
+    GTEST_SKIP() << "reportrun is not built";
+#else
+    const std::filesystem::path table = root_ / "GRANDES.DBF";
+    writeTable(table, {{"UNIDADES", 'N', 15, 0}, {"IMPORTE", 'N', 17, 2}},
+               {{rt::Value(1e12), rt::Value(12345678901234.56)},
+                {rt::Value(-99999999999999.0), rt::Value(-1234567890123.45)}});
+    const std::filesystem::path data = root_ / "datos.dbf", totals = root_ / "totales.dbf";
+    const dbf::testing::CommandResult r =
+        dbf::testing::run(std::string(REPORTRUN_PROGRAM) + " '" + table.string() +
+                          "' UNIDADES:S,IMPORTE:S --export-dbf '" + data.string() +
+                          "' --totals-dbf '" + totals.string() + "' 2>&1");
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    EXPECT_EQ(
+        testsupport::commandOutput("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                   "for f in sys.argv[1:]:\n"
+                                   "    for r in dbfread.DBF(f, raw=True):\n"
+                                   "        print(*(v.decode().strip() for v in r.values()))\" '" +
+                                   data.string() + "' '" + totals.string() + "'"),
+        "1000000000000 12345678901234.56\n"
+        "-99999999999999 -1234567890123.45\n"
+        "UNIDADES -98999999999999.00\n"
+        "IMPORTE 11111111011111.11\n");
 #endif
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -465,6 +466,51 @@ TEST_F(DemoTools, ListAndReportInSpanish) {
     EXPECT_NE(list.out.find("companies"), std::string::npos) << list.out;
     for (const char* english : {"The ", " the ", " of ", " with ", " and "})
         EXPECT_EQ(list.out.find(english), std::string::npos) << english << " in:\n" << list.out;
+}
+
+// Files that are not tables, handed to the tools that read tables: each says so in Spanish, on
+// a line that begins with its own name, never in the engine's English.
+TEST_F(DemoTools, AFileThatIsNotATableIsToldInSpanish) {
+    const fs::path shortFile = folder_.path() / "corto.dbf",
+                   badHeader = folder_.path() / "raro.dbf";
+    testsupport::writeBytes(shortFile, "hola");
+    // A header of 32 bytes that says it is 10 long.
+    testsupport::writeBytes(badHeader, std::string("\x03\x7C\x0C\x12", 4) + std::string(4, '\0') +
+                                           std::string("\x0A\x00\x01\x00", 4) +
+                                           std::string(20, '\0'));
+    const struct {
+        const char* program;
+        const fs::path& file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"tools/dbfdump", shortFile, 1, "el fichero es más corto que la cabecera de una tabla"},
+        {"tools/dbfcheck", shortFile, 1, "el fichero es más corto que la cabecera de una tabla"},
+        {"tools/dbfdump", badHeader, 1, "la cabecera es demasiado corta"},
+        {"tools/dbfcheck", badHeader, 1, "la cabecera es demasiado corta"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.program) + " " + c.file.string();
+        const Outcome o = run(c.program, "'" + c.file.string() + "'");
+        expectToldInSpanish(o, line, c.status, c.says);
+        EXPECT_EQ(o.err.rfind(fs::path(c.program).filename().string() + ": ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find("no es una tabla válida"), std::string::npos) << o.err;
+        for (const char* english : {"not a valid", "too short", "table header", "header length"})
+            EXPECT_EQ(o.err.find(english), std::string::npos) << line << ": " << o.err;
+    }
+}
+
+// The chart-of-accounts change reports in an HTML page whose footer says when it was made, in
+// the program's date format.
+TEST_F(DemoTools, TheConversionReportIsDated) {
+    const Outcome o = run("tools/pgctool", "'" + root_.string() + "' convert 1 PGC2007");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string page = readBytes(root_ / "tmp" / "T0_1.htm");
+    const std::time_t now = std::time(nullptr);
+    char today[16];
+    std::strftime(today, sizeof today, "%d/%m/%y", std::localtime(&now));
+    EXPECT_NE(page.find(std::string("Actualizado el ") + today + "</p>"), std::string::npos)
+        << page.substr(page.size() > 300 ? page.size() - 300 : 0);
 }
 
 // The test company is made from a hidden copy of its source: a damage found there is the

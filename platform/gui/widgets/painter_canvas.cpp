@@ -88,6 +88,7 @@ QFont toQFont(const CanvasFont& font) {
     q.setItalic(font.italic);
     q.setUnderline(font.underline);
     q.setStrikeOut(font.strikeOut);
+    if (font.stretch != 100) q.setStretch(std::clamp(font.stretch, 1, 4000));
     // Text extents add up piece by piece, as the window system's do: the page renderer wraps and
     // justifies lines by summing the widths of their words.
     q.setKerning(false);

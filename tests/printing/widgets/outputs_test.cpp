@@ -91,6 +91,58 @@ TEST_F(Outputs, SamplerAtZoom100AsThePreviewDrawsIt) {
     EXPECT_EQ(images[0].pixelColor(400, 1000), QColor(Qt::white));
 }
 
+// Amounts right-aligned in boxes from 3 to 6 columns wide, a tenth of a column apart, in the
+// fonts where the screen's letters at zoom 100 come out wider than the paper's, as the preview
+// draws them: the fit is decided at the paper's resolution, and what is drawn must still stay
+// inside its box, never running into the column before it. Each box's left edge is where a filled
+// rectangle over the same box begins on a second page.
+TEST_F(Outputs, AmountsAtZoom100StayInsideTheirColumns) {
+    using printing::testing::dots;
+    const std::string setup = dots("0~66~80~N|9|0|N|N|N~");
+    // The first pixel of row y from the left darker than `below`, inside the page and its frame;
+    // the image's width for none.
+    const auto leftmost = [](const QImage& image, int y, int below) {
+        for (int x = 20; x < image.width() - 20; ++x)
+            if (qGray(image.pixel(x, y)) < below) return x;
+        return image.width();
+    };
+    const auto leftmostInk = [&](const QImage& image, int y) { return leftmost(image, y, 250); };
+    const auto leftmostBox = [&](const QImage& image, int y) { return leftmost(image, y, 64); };
+    for (const char* font : {"C|Arial|7|N|N|N", "C|Arial|9|N|N|N", "C|Courier New|8|N|N|N"})
+        for (const char* amount : {"1.234,567", "-12.345,67", "***********"}) {
+            SCOPED_TRACE(std::string(font) + " " + amount);
+            std::string texts = setup, boxes = setup;
+            for (int i = 0; i < 31; ++i) {
+                const std::string row = std::to_string(2 + 2 * i);
+                const std::string width = std::to_string(30 + i).insert(1, ".");
+                texts += dots("\n1~" + std::string(amount) + "~" + row + "~20~" + width + "~1~" +
+                              font + "~1~0");
+                boxes += dots("\n3~" + std::to_string(2 * i) + ".6~20~" + row + ".2~" +
+                              std::to_string(20 + (30 + i) / 10) + "." +
+                              std::to_string((30 + i) % 10) + "~0~0~0~3");
+            }
+            const std::vector<QImage> images =
+                printing::previewImages({texts, boxes}, 100, 2100, 2970);
+            ASSERT_EQ(images.size(), 2u);
+            // Each box's rows on the second page, top to bottom.
+            int found = 0;
+            for (int y = 20; y < images[1].height() - 20; ++y) {
+                const int box = leftmostBox(images[1], y);
+                if (box == images[1].width()) continue;
+                int bottom = y;
+                int left = box;
+                while (bottom + 1 < images[1].height() &&
+                       leftmostBox(images[1], bottom + 1) != images[1].width())
+                    left = std::min(left, leftmostBox(images[1], ++bottom));
+                for (int r = y; r <= bottom; ++r)
+                    EXPECT_GE(leftmostInk(images[0], r), left) << "box " << found << ", row " << r;
+                ++found;
+                y = bottom;
+            }
+            EXPECT_EQ(found, 31);
+        }
+}
+
 // Page 1 names red and blue, page 2 names only green and draws its picture 1: page 2 must come
 // out green on paper and on screen, never in a colour of page 1.
 TEST_F(Outputs, ALaterPageDrawsOnlyThePicturesItsOwnSetupNames) {

@@ -203,9 +203,10 @@ TEST_F(ReportRender, EveryAmountPrintsWholeOrAsTheOverflowMark) {
 
 // A running sum is kept in a numeric field of the report's data table: a sum that outgrows it
 // (past 10^15 at two decimals, 10^13 at four) was read back as 0, so the page's total line said
-// "0,00" and the totals export 0.00. It prints and exports as the overflow mark, beside a total
-// that fits, read back from the PDF by poppler and from the export by dbfread.
-TEST_F(ReportRender, ASumThatOutgrowsItsRunningFieldPrintsAndExportsAsTheOverflowMark) {
+// "0,00" and the totals export 0.00. It prints as the overflow mark, beside a total that fits,
+// read back from the PDF by poppler; the totals export, which no field could hold it in, is
+// refused and writes no file.
+TEST_F(ReportRender, ASumThatOutgrowsItsRunningFieldPrintsAsTheOverflowMarkAndIsNotExported) {
     CLCOLREPORT grouped = column("GRANDE", "N", "Grande", 45, 2, true);
     CLCOLREPORT plain = column("PRECIO", "N", "Precio", 45, 4, true);
     CLCOLREPORT small = column("PEQUE", "N", "Peque", 25, 2, true);
@@ -229,13 +230,12 @@ TEST_F(ReportRender, ASumThatOutgrowsItsRunningFieldPrintsAndExportsAsTheOverflo
             totals.push_back(w.text.find_first_not_of("*,") == std::string::npos ? "mark" : w.text);
     EXPECT_EQ(totals, (std::vector<std::string>{"mark", "mark", "3,00"}));
 
+    texts_.set("FORM", "TOTAL_NO_CABE_DBF", "El total de %1 no cabe");
     dialogs_.answerFile(os::toWindows(root_ / "totales.dbf"));
     e.EXPORTAREXEC(2);
-    EXPECT_EQ(testsupport::commandOutput(
-                  "/usr/bin/python3 -c \"import dbfread,sys\n"
-                  "[print(r['CONCEPTO'], repr(r['TOTAL'])) for r in dbfread.DBF(sys.argv[1])]\" " +
-                  (root_ / "totales.dbf").string()),
-              "Grande None\nPrecio None\nPeque 3.0\n");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "totales.dbf"));
+    EXPECT_EQ(dialogs_.boxTexts(gui::BoxKind::Error),
+              std::vector<std::string>{"El total de Grande no cabe"});
 }
 
 // Amounts below the suite's 0,001 tolerance are amounts at four decimals: a column that drops
