@@ -122,6 +122,9 @@ uint32_t readLe32(const unsigned char* p) {
 }  // namespace
 
 std::string FICHEROTEMPORALBASE(std::string_view cDir, std::string_view cExt) {
+    // No folder would make the name "\T_1..." at the file system's root, where no file of ours
+    // belongs: refused.
+    if (cDir.empty()) return {};
     return freeName(withBackslash(cDir) + "T_", GNUMTEMPORALBASE, cExt);
 }
 

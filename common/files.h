@@ -23,7 +23,8 @@ extern int32_t gTempUserNumber;
 
 // A free name folder + "T_" + counter + "." + cExt. The name is reserved by creating the file
 // empty and exclusively, so two processes sharing the folder never get the same one; when the
-// folder does not take the file, the name returned is still one that does not exist.
+// folder does not take the file, the name returned is still one that does not exist. An empty
+// folder gives "" and reserves nothing.
 std::string FICHEROTEMPORALBASE(std::string_view cDir, std::string_view cExt);
 // The same in GTMP with "T" + user number + "_" + counter.
 std::string FICHTEMPORAL(std::string_view cExt);

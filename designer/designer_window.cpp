@@ -32,6 +32,8 @@ void DesignerWindow::SETUP(std::string cNombre, formats::FORMATOHOJA& oFormato, 
     LEEORDENES();
     SISETUPHECHO = true;
     if (SIPREFORMATO_ && !oFormato.OPREFORMATO) oFormato.OPREFORMATO = formats::CLFMPREFORMATO();
+    openedText_ = oFormato.storedText();
+    openedName_ = CNOMBRE;
 }
 
 std::vector<ToolButton> DesignerWindow::TOOLBAR() const {

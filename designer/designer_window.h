@@ -157,6 +157,9 @@ class DesignerWindow : public DesignerHost {
     void TERMINAR(bool lGrabar);
     // The frame's close: true when the window may close.
     bool CLOSE();
+    // Something was changed and the sheet or its name now differs from what SETUP was given:
+    // a change undone, or a change back, leaves nothing to save or to give up.
+    bool changed() const;
     // The help topic of F1.
     std::string AYUDA() const;
 
@@ -192,6 +195,8 @@ class DesignerWindow : public DesignerHost {
     void CURSOR(int32_t nCode) override { shell_.CURSOR(nCode); }
 
   private:
+    std::string openedText_;  // the sheet's stored text and name as SETUP was given them
+    std::string openedName_;
     int32_t& accion(Accion a) { return ACCIONES[static_cast<size_t>(a)]; }
     // The action a menu command number stands for in ACCIONES; nothing for another number.
     std::optional<Accion> accionDe(int32_t nCommand) const;

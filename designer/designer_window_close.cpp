@@ -1,6 +1,10 @@
 // The designer window's checks on accepting and closing.
 #include "designer/designer_window.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/messages.h"
 #include "common/texts.h"
 
@@ -23,11 +27,33 @@ bool DesignerWindow::CONTROLERRORES() {
     return true;
 }
 
+namespace {
+
+// A sheet's stored lines in a fixed order: an undone deletion puts the element back after its
+// kind's others, which changes no line of it.
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+bool DesignerWindow::changed() const {
+    return SIMOVIMIENTOS &&
+           (CNOMBRE != openedName_ ||
+            (FORMATO && sortedLines(FORMATO->storedText()) != sortedLines(openedText_)));
+}
+
 void DesignerWindow::TERMINAR(bool lGrabar) {
     if (SIEDITABLE) {
         if (lGrabar && !CONTROLERRORES()) return;
-        if (!lGrabar && SIMOVIMIENTOS && !PREGUNTA(VENTANA(), texts::FORM("ANULAMOS_CAMBIOS")))
-            return;
+        if (!lGrabar && changed() && !PREGUNTA(VENTANA(), texts::FORM("ANULAMOS_CAMBIOS"))) return;
         SIGRABAR = lGrabar;
     } else {
         SIGRABAR = false;
@@ -41,7 +67,7 @@ bool DesignerWindow::CLOSE() {
         SIGRABAR = false;
         return true;
     }
-    if (SITERMINANDO || !SIMOVIMIENTOS) return true;
+    if (SITERMINANDO || !changed()) return true;
     SIGRABAR = PREGUNTA(VENTANA(), texts::FORM("GRABAMOS_CAMBIOS"));
     if (!SIGRABAR) return true;
     // A sheet is never stored without a name: ask for it as accepting does.

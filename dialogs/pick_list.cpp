@@ -23,8 +23,12 @@ PickHeight pickHeight(const PickMetrics& m, int64_t nRows, bool multiple) {
     return {std::max(0, (limit - frame) / kRowHeight) * kRowHeight + frame, true};
 }
 
-int pickWidth(const PickMetrics& m, int gridWidth) {
-    return std::min(gridWidth + 2 * m.frameWidth + 6, m.workWidth);
+int pickWidth(const PickMetrics& m, int gridWidth, int captionWidth) {
+    // The title bar holds the caption beside its icon and close button, about a caption's
+    // height each.
+    const int forCaption =
+        captionWidth > 0 ? captionWidth + 2 * m.frameWidth + 3 * m.captionHeight : 0;
+    return std::min(std::max(gridWidth + 2 * m.frameWidth + 6, forCaption), m.workWidth);
 }
 
 PickOrigin pickOrigin(const PickMetrics& m, bool multiple, int width, int height, int pointerX,
@@ -134,10 +138,13 @@ std::vector<int64_t> PickList::RESULTADO() {
     return std::exchange(chosen_, {});
 }
 
-int64_t ALTLISTA(QWidget* oOwner, gui::PickRequest request) {
-    request.multiple = false;
-    const std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
-    return chosen.empty() ? 0 : chosen.front();
+std::vector<int64_t> ALTLISTA(QWidget* oOwner, gui::PickRequest request) {
+    // Only ALTLISTAMULTIPLE ticks rows in advance.
+    request.ticked.clear();
+    request.tickAll = false;
+    std::vector<int64_t> chosen = gui::dialogs().pickRows(oOwner, request);
+    if (!request.multiple && chosen.size() > 1) chosen.resize(1);
+    return chosen;
 }
 
 std::vector<int64_t> ALTLISTAMULTIPLE(QWidget* oOwner, gui::PickRequest request,

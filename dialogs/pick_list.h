@@ -30,8 +30,9 @@ struct PickHeight {
 // Rows of 20 pixels under the caption and frames; only whole rows when they do not fit the work
 // area (less the button's 24 pixels in multiple-choice mode).
 PickHeight pickHeight(const PickMetrics& m, int64_t nRows, bool multiple);
-// The dialog's width from the grid's ANCHURA, at most the work area's width.
-int pickWidth(const PickMetrics& m, int gridWidth);
+// The dialog's width from the grid's ANCHURA, wider when the caption (captionWidth pixels of
+// text) needs more room in the title bar, at most the work area's width.
+int pickWidth(const PickMetrics& m, int gridWidth, int captionWidth = 0);
 struct PickOrigin {
     int x = 0;
     int y = 0;
@@ -81,8 +82,10 @@ class PickList {
     std::vector<int64_t> chosen_;
 };
 
-// ALTLISTA: the request as a single choice through gui::dialogs().pickRows; the row, 0 for none.
-int64_t ALTLISTA(QWidget* oOwner, gui::PickRequest request);
+// ALTLISTA: the request through gui::dialogs().pickRows, as a single or, when it asks for
+// several, a multiple choice with nothing ticked at the start; the rows chosen (at most one for
+// a single choice), ascending.
+std::vector<int64_t> ALTLISTA(QWidget* oOwner, gui::PickRequest request);
 // ALTLISTAMULTIPLE: the request as a multiple choice with aTicked ticked; the rows, ascending.
 std::vector<int64_t> ALTLISTAMULTIPLE(QWidget* oOwner, gui::PickRequest request,
                                       std::vector<int64_t> aTicked);

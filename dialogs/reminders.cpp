@@ -384,7 +384,8 @@ int64_t AvisosViewerCore::ELIGEMENSAJE() {
     request.alignments = {1, 2, 3};
     for (const Aviso& a : OAVISOS->AAVISOS)
         request.rows.push_back({rt::dtoc(a.fecha), a.mensaje, wholeNumber(a.preaviso)});
-    return ALTLISTA(viewerWindow(), std::move(request));
+    const std::vector<int64_t> chosen = ALTLISTA(viewerWindow(), request);
+    return chosen.empty() ? 0 : chosen.front();
 }
 
 rt::Value AvisosViewerCore::fechaMenu() const {

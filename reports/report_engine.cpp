@@ -661,8 +661,9 @@ void ReportEngine::IMPRIMIRTOTALES() {
     total.SIPORDEFECTO = true;
     sheetColumns = {&conceptColumn, &total};
 
-    buildSheet(preformatText());
+    // Set before the sheet is built: the totals sheet is laid out as one level.
     printingTotals = true;
+    buildSheet(preformatText());
     const int64_t L = sheet->APNUMERO;
     std::unique_ptr<data::JSERVER> pageTable = CREADBHOJA();
     const int64_t g = L <= 0 ? 1 : t / L + (t % L > 0 ? 1 : 0);
@@ -673,7 +674,7 @@ void ReportEngine::IMPRIMIRTOTALES() {
     const int64_t given = static_cast<int64_t>(rt::val(CTOTALPAGINAS));
     const int64_t V = given != 0 ? given : g + R;
     for (int64_t j = 1; j <= g; ++j) {
-        sheet->APNUMERO = static_cast<uint32_t>(j < g || L <= 0 ? L : t - (g - 1) * L);
+        sheet->APNUMERO = static_cast<uint32_t>(j < g ? L : t - (g - 1) * L);
         adjustPage(j, g);
         sheet->IMPRIMEV(*pageTable, static_cast<int32_t>(sheet->APNUMERO), 0,
                         static_cast<int32_t>(R + j), static_cast<int32_t>(V));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/strings.h"
 
 namespace startup {
@@ -76,8 +78,14 @@ std::string companyFile(data::BASESERVIDORES& servers, int table) {
     return data::companyPath() + servers.NOMFICHERO(table) + ".dbf";
 }
 
-// Runs one step on a file: an engine error becomes a refusal in Spanish naming the file in
-// the system's own form, what went wrong after it.
+// An engine error as a refusal in Spanish naming the file in the system's own form, what went
+// wrong after it.
+ImportError failureOn(std::string_view failure, std::string_view file, const std::exception& e) {
+    return ImportError(std::string(failure) + " " + os::displayPath(file) + ".\r\n" +
+                       common::loggedEngineFailure(e));
+}
+
+// Runs one step on a file: an engine error becomes a refusal (failureOn).
 template <class F>
 auto onFile(std::string_view failure, std::string_view file, F step) -> decltype(step()) {
     try {
@@ -85,8 +93,7 @@ auto onFile(std::string_view failure, std::string_view file, F step) -> decltype
     } catch (const ImportError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ImportError(std::string(failure) + " " + os::displayPath(file) + ".\r\n" +
-                          common::loggedEngineFailure(e));
+        throw failureOn(failure, file, e);
     }
 }
 
@@ -99,6 +106,36 @@ std::string refusalText(const std::exception& e) {
 constexpr std::string_view kCannotOpen = "No se puede abrir el fichero";
 constexpr std::string_view kCannotRead = "No se puede leer el fichero";
 constexpr std::string_view kCannotWrite = "No se puede escribir en el fichero";
+
+// The company's tables are opened to be written: one the person may read but not write is
+// said to be that, not unreadable.
+data::JTABLE& openForWriting(data::BASESERVIDORES& servers, int table, std::string_view file) {
+    try {
+        return servers.N(table, 1);
+    } catch (const std::exception& e) {
+        const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
+        const bool denied =
+            (runtime ? runtime->info() : errorInfoOf(e)).osCode == rt::kOsAccessDenied;
+        throw failureOn(denied ? kCannotWrite : kCannotOpen, file, e);
+    }
+}
+
+// A table of the company's own folder is no contact file, and opening it as one would meet the
+// hold this program keeps on the company's tables (a "file in use" question that never ends).
+bool inCompanyFolder(std::string_view file) {
+    std::error_code ec;
+    const std::filesystem::path folder = os::resolve(data::companyPath());
+    return !data::companyPath().empty() &&
+           std::filesystem::equivalent(os::resolve(file).parent_path(), folder, ec);
+}
+
+void refuseCompanyTable(std::string_view file) {
+    if (inCompanyFolder(file)) {
+        throw ImportError("El fichero " + os::displayPath(file) +
+                          " es una tabla de la empresa, no un fichero de contactos de GoldMine "
+                          "(contact1.dbf).");
+    }
+}
 
 // ABREMDX: a dBASE IV table with its production index, shared and read-only.
 std::unique_ptr<data::JSERVER> ABREMDX(std::string_view file) {
@@ -239,11 +276,15 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
     if (const std::string foreign = common::foreignFolderText(data::companyPath());
         !foreign.empty())
         throw ImportError(foreign);
+    refuseCompanyTable(contactFile);
     ImportPlan plan;
     MENSESPERA(nullptr, "Leyendo cuentas ...", false, 0);
     MENSESPERAPRINCIPAL("Procesos iniciales");
 
     const std::string accountsFile = companyFile(servers, kAccounts);
+    const std::string customersFile = companyFile(servers, kCustomers);
+    openForWriting(servers, kAccounts, accountsFile);
+    openForWriting(servers, kCustomers, customersFile);
     AccountCodes codes(accountDigits);
     onFile(kCannotRead, accountsFile, [&] {
         data::JTABLE& accounts = servers.N(kAccounts, 1);
@@ -255,7 +296,6 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
         }
     });
 
-    const std::string customersFile = companyFile(servers, kCustomers);
     size_t accountWidth = 0;
     std::unordered_set<std::string> names;
     onFile(kCannotRead, customersFile, [&] {
@@ -318,42 +358,53 @@ ImportPlan planImport(std::string_view contactFile, data::BASESERVIDORES& server
         const std::string company = rt::padR(text(*contacts, "COMPANY"), kNameWidth);
         const std::string dosName = T(company);
         const std::string name = customersText.stored(company);
-        // A name an earlier import left in the DOS form is the same customer too.
-        if (names.count(name) != 0 || names.count(dosName) != 0) continue;
-
-        NewCustomer c;
-        c.ordinal = ordinal;
-        c.name = name;
-        c.accountText = accountsText.stored(company);
+        // The account is worked out before the contact is known to be new: a contact left
+        // out still uses up the new code it was given, and the next new contact gets the code
+        // after it.
         std::optional<std::string> account;
+        std::string nif, brought;  // brought: the companion's own code, trimmed
+        bool fresh = false;
         const rt::Value accountNo = contacts->FIELDGET("ACCOUNTNO");
         if (findCompanion(*companion, accountNo, companionFile)) {
-            c.nif = text(*companion, "UCIF");
+            nif = text(*companion, "UCIF");
             account = text(*companion, "UCODIGOCLI");
             if (blank(*account)) {
                 account = codes.takeNew();
-                c.freshAccount = true;
+                fresh = true;
             } else {
-                if (accountWidth != 0) {
-                    const std::string code = rt::rTrim(*account);
-                    if (code.size() > accountWidth)
-                        longCodes.push_back(
-                            {accountNo.asString(), text(*contacts, "COMPANY"), code});
-                    // As the account field holds it, whatever the width of the contact's field.
-                    account = rt::padR(code, accountWidth);
-                }
+                brought = rt::rTrim(*account);
+                // As the account field holds it, whatever the width of the contact's field.
+                if (accountWidth != 0) account = rt::padR(brought, accountWidth);
                 // Later contacts must not be given the code this one brings.
                 codes.add(XCUENTA(*account, accountDigits));
             }
         } else {
             account = codes.takeNew();
-            c.freshAccount = true;
+            fresh = true;
         }
+        // A customer nobody could find by name: the contact manager's individual contacts
+        // have no company.
+        if (blank(company)) {
+            ++plan.unnamed;
+            continue;
+        }
+        // A name an earlier import left in the DOS form is the same customer too. Running out
+        // of codes does not matter for a contact left out.
+        if (names.count(name) != 0 || names.count(dosName) != 0) continue;
+        if (accountWidth != 0 && brought.size() > accountWidth)
+            longCodes.push_back({accountNo.asString(), text(*contacts, "COMPANY"), brought});
         if (!account) {
             throw ImportError(
                 "No quedan cuentas 430 libres para los clientes nuevos: no se ha importado "
                 "ning\xFAn cliente.");
         }
+
+        NewCustomer c;
+        c.ordinal = ordinal;
+        c.name = name;
+        c.accountText = accountsText.stored(company);
+        c.nif = nif;
+        c.freshAccount = fresh;
         c.account = *account;
         c.address = customersText.stored(text(*contacts, "ADDRESS1"));
         c.city = customersText.stored(text(*contacts, "CITY"));
@@ -420,6 +471,7 @@ ImportResult writeImport(const ImportPlan& plan, data::BASESERVIDORES& servers) 
         onFile(kCannotWrite, customersFile, [&] { batch->COMMIT(); });
         committed = true;
         result.imported = appended;
+        result.unnamed = plan.unnamed;
         onFile(kCannotWrite, accountsFile, [&] { servers.DBFCIERRA(kAccounts); });
         onFile(kCannotWrite, customersFile, [&] { servers.DBFCIERRA(kCustomers); });
         result.done = true;
@@ -480,6 +532,28 @@ std::string companionPath(std::string_view contactFile) {
     if (!os::sameName(name, "contact1.dbf")) return file;
     const std::string wanted = file.substr(0, file.size() - name.size()) + "contact2.dbf";
     return os::toWindows(os::resolve(wanted));
+}
+
+std::string contactFileRefusal(std::string_view contactFile) {
+    try {
+        refuseCompanyTable(contactFile);
+        auto contacts = ABREMDX(contactFile);
+        requireFields(*contacts, kContactFields, contactFile);
+    } catch (const std::exception& e) {
+        return refusalText(e);
+    }
+    return {};
+}
+
+std::string closingMessage(const ImportResult& result) {
+    std::string message = "Se han importado : " + std::to_string(result.imported) + " clientes";
+    if (result.unnamed == 1) {
+        message += "\r\nNo se ha importado 1 contacto por no tener nombre de empresa (COMPANY).";
+    } else if (result.unnamed > 1) {
+        message += "\r\nNo se han importado " + std::to_string(result.unnamed) +
+                   " contactos por no tener nombre de empresa (COMPANY).";
+    }
+    return message;
 }
 
 ImportResult importCustomers(std::string_view contactFile, data::BASESERVIDORES& servers,

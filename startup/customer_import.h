@@ -73,6 +73,7 @@ struct NewCustomer {
 struct ImportPlan {
     int64_t firstNumber = 1;  // NUMERO of the first new customer; the others follow it
     int64_t marked = 0;       // contacts marked for export
+    int64_t unnamed = 0;      // marked contacts left out for a blank COMPANY
     std::vector<NewCustomer> customers;
 };
 
@@ -86,8 +87,18 @@ class ImportError : public std::runtime_error {
 struct ImportResult {
     bool done = false;     // false: the import stopped, `error` says why
     int64_t imported = 0;  // customers written (also when it stopped half-way)
+    int64_t unnamed = 0;   // marked contacts left out for a blank COMPANY
     std::string error;     // CP1252, for the user
 };
+
+// Why the chosen file cannot be the contact file, worded for the user (CP1252); empty when it
+// can. A table of the company's own folder is refused without being opened (this program holds
+// those tables), any other file when it lacks a field the import reads.
+std::string contactFileRefusal(std::string_view contactFile);
+
+// The closing message of a finished import: the customers imported, and the contacts left out
+// for want of a company name when there were any.
+std::string closingMessage(const ImportResult& result);
 
 // Reads and checks everything; nothing is written. `servers` is the open company's registry,
 // `accountDigits` its subaccount length. Throws ImportError when the import is refused: a company

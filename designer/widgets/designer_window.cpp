@@ -15,6 +15,7 @@
 #include "platform/gui/widgets/text.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "startup/widgets/window_position.h"
 #include "windows/data_dialog.h"
 #include "windows/widgets/reorder.h"
 #include "windows/widgets/toolbar.h"
@@ -434,9 +435,13 @@ void VMODELO::CURSOR(int32_t nCode) {
 void VMODELO::showEvent(QShowEvent* event) {
     if (logic.SIPRIMERAVEZ) {
         logic.SIPRIMERAVEZ = false;
-        move(0, 0);
-        if (startup::GVIDEO && startup::GVIDEO->MAXCLX > 0 && startup::GVIDEO->MAXCLY > 0)
-            resize(startup::GVIDEO->MAXCLX, startup::GVIDEO->MAXCLY);
+        if (startup::GVIDEO && startup::GVIDEO->MAXCLX > 0 && startup::GVIDEO->MAXCLY > 0) {
+            // The work area holds the window with its frame.
+            startup::WindowPosition area{0, 0, startup::GVIDEO->MAXCLX, startup::GVIDEO->MAXCLY};
+            PONPOSWINDOW(this, area);
+        } else {
+            move(0, 0);
+        }
         if (OVISTA) {
             OVISTA->setEnabled(true);
             OVISTA->setFocus();

@@ -1,6 +1,8 @@
 #include "dialogs/widgets/pick_list.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include "common/messages.h"
@@ -39,8 +41,9 @@ VALTLISTA::VALTLISTA(QWidget* oOwner) : QDialog(oOwner) {
 
 void VALTLISTA::SETUP(const gui::PickRequest& request) {
     list_.SETUP(request);
-    SETUPVIDEO();
+    // Before the size: the caption must fit the title bar.
     setWindowTitle(gui::toQt(request.caption));
+    SETUPVIDEO();
 }
 
 void VALTLISTA::SETUPVIDEO() {
@@ -70,7 +73,9 @@ void VALTLISTA::SETUPVIDEO() {
     grid_->TAMCABECERA = 0;
     grid_->TAMFILA = 20;
 
-    const int width = pickWidth(m, grid_->core().ANCHURA());
+    const int caption =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle());
+    const int width = pickWidth(m, grid_->core().ANCHURA(), caption);
     const QPoint pointer = pointer_.value_or(QCursor::pos());
     const PickOrigin o = pickOrigin(m, multiple, width, h.height, pointer.x(), pointer.y());
     startup::WindowPosition pos{o.x, o.y, width, h.height};

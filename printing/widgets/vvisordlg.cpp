@@ -19,6 +19,7 @@
 #include "platform/runtime/strings.h"
 #include "printing/jprinter.h"
 #include "startup/video.h"
+#include "startup/widgets/window_position.h"
 
 namespace texts = common::texts;
 
@@ -241,7 +242,8 @@ void VVISORDLG::showEvent(QShowEvent* event) {
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
-    setGeometry(area);
+    // The work area holds the window with its frame, scroll bars and all.
+    setGeometry(area.marginsRemoved(frameMarginsOf(this)));
     colocaHerramientas();
     if (OVISOR) OVISOR->ZOOM(4000);
 }

@@ -101,6 +101,12 @@ void VVEVUDOREVOZEZORA::POSTINIT() {
 void VVEVUDOREVOZEZORA::FICHIMPORTAR() {
     const std::string chosen = CPIDEFICHERODBF(this, "Fichero a importar");
     if (!fileExists(chosen)) return;
+    // Not a contact file: said at once, and neither taken nor remembered, so no later start
+    // meets it.
+    if (const std::string refusal = contactFileRefusal(chosen); !refusal.empty()) {
+        MUESTRAERROR(this, refusal);
+        return;
+    }
     PONFICHERO(chosen);
     if (GPARAMETROS) {
         GPARAMETROS->ESCRIBIRCOMANDO(kParameter, chosen);
@@ -129,7 +135,7 @@ void VVEVUDOREVOZEZORA::IMPORTARCLIENTES() {
         file_->setFocus();
         return;
     }
-    MENSAJE(this, "Se han importado : " + std::to_string(result.imported) + " clientes");
+    MENSAJE(this, closingMessage(result));
     accept();
 }
 

@@ -1,9 +1,17 @@
 #pragma once
 // A window's place on the screen as the suite reads and sets it: the outer rectangle in screen
 // pixels.
+#include <QMargins>
+
 #include "startup/window_position.h"
 
 class QWidget;
+
+// The margins the window system's frame adds around a window. Before the window manager has
+// framed it (a window not yet shown, or in its first showEvent) the window system reports none:
+// the frame is then taken to be as wide as that of a window already framed, or, before any, a
+// title bar and a border as the style draws them. A window without a frame has none.
+QMargins frameMarginsOf(const QWidget* oWindow);
 
 // {left, top, width, height} of the window's frame on the screen.
 startup::WindowPosition MIRAPOSWINDOW(const QWidget* oWindow);

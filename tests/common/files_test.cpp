@@ -55,6 +55,15 @@ TEST_F(Files, TemporaryNameInAFolderThatCannotTakeFilesIsStillFree) {
     EXPECT_EQ(FICHEROTEMPORALBASE(dir + "no existe", "DBF"), dir + "no existe\\T_1.DBF");
 }
 
+// An empty folder would put the name at the file system's root: refused, nothing created there.
+TEST_F(Files, TemporaryNameInAnEmptyFolderIsRefused) {
+    const bool before = fs::exists("/T_1.DBF");
+    EXPECT_EQ(FICHEROTEMPORALBASE("", "DBF"), "");
+    EXPECT_EQ(fs::exists("/T_1.DBF"), before);
+    // The counter did not move: the next name in a folder is still the first.
+    EXPECT_EQ(FICHEROTEMPORALBASE(dir, "DBF"), dir + "T_1.DBF");
+}
+
 TEST_F(Files, TwoProcessesSharingTmpNeverGetTheSameName) {
     constexpr int kProcesses = 3, kNames = 40;
     auto names = ostest::linesFromChildren(scratch, kProcesses, [](int) {

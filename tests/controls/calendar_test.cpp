@@ -12,6 +12,7 @@
 #include "controls/calendar/calendar_model.h"
 #include "controls_test_support.h"
 #include "platform/gui/dialog_service.h"
+#include "startup/widgets/window_position.h"
 
 namespace controls {
 namespace {
@@ -179,19 +180,28 @@ TEST_F(CalendarTest, PopupSitsBesideTheEditByScreenHalves) {
     auto* edit = new QLineEdit(&screenWindow);
     screenWindow.show();
     QApplication::processEvents();
+    // The popup is placed before the window manager has framed it: its frame, title bar and
+    // all, is what sits beside the edit.
+    const auto framed = [](const DLGPECALENDAR& popup) {
+        const startup::WindowPosition p = MIRAPOSWINDOW(&popup);
+        EXPECT_GT(frameMarginsOf(&popup).top(), 0);
+        EXPECT_EQ(p.height,
+                  popup.height() + frameMarginsOf(&popup).top() + frameMarginsOf(&popup).bottom());
+        return QRect(p.x, p.y, p.width, p.height);
+    };
     edit->setGeometry(20, 20, 100, 20);  // upper left: below, left edges aligned
     {
         DLGPECALENDAR popup(&screenWindow, edit);
         const QRect e(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-        EXPECT_EQ(popup.frameGeometry().left(), e.left());
-        EXPECT_EQ(popup.frameGeometry().top(), e.bottom() + 1);
+        EXPECT_EQ(framed(popup).left(), e.left());
+        EXPECT_EQ(framed(popup).top(), e.bottom() + 1);
     }
     edit->setGeometry(m.screenWidth - 150, m.screenHeight - 60, 100, 20);  // lower right
     {
         DLGPECALENDAR popup(&screenWindow, edit);
         const QRect e(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-        EXPECT_EQ(popup.frameGeometry().right(), e.right());
-        EXPECT_EQ(popup.frameGeometry().bottom(), e.top() - 1);
+        EXPECT_EQ(framed(popup).right(), e.right());
+        EXPECT_EQ(framed(popup).bottom(), e.top() - 1);
         EXPECT_EQ(popup.windowTitle(), "Calendario");
     }
 }

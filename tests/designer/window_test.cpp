@@ -303,6 +303,28 @@ TEST_F(DesignerTest, CancelAsksOnlyAfterAChangeAndOverlaysAreNoChange) {
     EXPECT_EQ(dialogs_.calls("box").size(), 1u);
 }
 
+// The only change undone leaves the sheet as it came: closing asks nothing, whether through the
+// frame or by cancelling; a change left in place still asks.
+TEST_F(DesignerTest, AChangeUndoneLeavesNothingToSaveOrGiveUp) {
+    for (const bool undone : {true, false}) {
+        SCOPED_TRACE(undone ? "undone" : "kept");
+        for (const int32_t close : {0, 3019}) {
+            open(threeTexts());
+            const size_t asked = dialogs_.calls("box").size();
+            mark(2, 2);
+            view().PULSADODELETE();
+            ASSERT_TRUE(window_->SIMOVIMIENTOS);
+            if (undone) view().DESHACER();
+            if (close == 0) {
+                EXPECT_TRUE(window_->CLOSE() || !undone);
+            } else {
+                window_->MENUCOMMAND(close);
+            }
+            EXPECT_EQ(dialogs_.calls("box").size() - asked, undone ? 0u : 1u) << close;
+        }
+    }
+}
+
 // Closing through the frame after a change never stores a nameless sheet.
 TEST_F(DesignerTest, FrameCloseAsksToSaveAndThenForAMissingName) {
     open(threeTexts());

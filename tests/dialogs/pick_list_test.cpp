@@ -43,6 +43,12 @@ TEST_F(PickListTest, HeightShowsWholeRowsOnly) {
 TEST_F(PickListTest, PlacedBesideThePointer) {
     EXPECT_EQ(pickWidth(kScreen, 200), 212);
     EXPECT_EQ(pickWidth(kScreen, 2000), 1024);
+    // A caption longer than the columns widens the dialog to show it beside the title bar's
+    // icon and button; a short one leaves the width to the columns.
+    EXPECT_EQ(pickWidth(kScreen, 200, 300),
+              300 + 2 * kScreen.frameWidth + 3 * kScreen.captionHeight);
+    EXPECT_EQ(pickWidth(kScreen, 200, 40), 212);
+    EXPECT_EQ(pickWidth(kScreen, 200, 3000), 1024);
     // To the right of the pointer, centred on it vertically.
     PickOrigin o = pickOrigin(kScreen, false, 212, 432, 100, 300);
     EXPECT_EQ(o.x, 100);

@@ -220,17 +220,29 @@ TEST_F(PickListWindowTest, SuiteNamesAnswerTypedAndLeaveTheDialogResult) {
         EXPECT_EQ(GR_DATOS[2].asString(), "Nueva");
     };
 
-    // A double click on the third row chooses it, even when the request asked for several.
+    // A double click on the third row chooses it.
     whenShown([](QWidget* w) {
         VALTLISTA* d = pickList(w);
         EXPECT_EQ(d->acceptButton(), nullptr);
         QTest::mouseDClick(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * 20 + 10));
     });
-    EXPECT_EQ(ALTLISTA(nullptr, countries("x", true)), 3);
+    EXPECT_EQ(ALTLISTA(nullptr, countries("x")), std::vector<int64_t>{3});
+    dialogResultKept();
+    // Asked for several, the same double click ticks the row, and the rows ticked come back.
+    whenShown([](QWidget* w) {
+        VALTLISTA* d = pickList(w);
+        ASSERT_NE(d->acceptButton(), nullptr);
+        QTest::mouseDClick(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * 20 + 10));
+        QTest::keyClick(d->grid(), Qt::Key_Home);
+        QTest::keyClick(d->grid(), Qt::Key_Space);
+        QTest::mouseClick(d->acceptButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ALTLISTA(nullptr, countries("x", true)), (std::vector<int64_t>{1, 3}));
     dialogResultKept();
     whenShown([](QWidget* w) { QTest::keyClick(pickList(w)->grid(), Qt::Key_Escape); });
-    EXPECT_EQ(ALTLISTA(nullptr, countries("x")), 0);
-    EXPECT_EQ(ALTLISTA(nullptr, gui::PickRequest{.caption = "Nada"}), 0);  // nothing shown
+    EXPECT_EQ(ALTLISTA(nullptr, countries("x")), std::vector<int64_t>{});
+    EXPECT_EQ(ALTLISTA(nullptr, gui::PickRequest{.caption = "Nada"}),
+              std::vector<int64_t>{});  // nothing shown
     dialogResultKept();
 
     // Rows 5 and 1 ticked at the start, row 2 ticked by its blank, then accepted.

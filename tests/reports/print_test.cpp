@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+
+#include "data/servidores.h"
+#include "data/table_def.h"
 
 #include "tests/reports/reports_test_support.h"
 
@@ -228,6 +232,73 @@ TEST_F(ReportPrint, TotalsSheetListsTheSummedColumns) {
     EXPECT_TRUE(contains(texts, "Hoja 3 de 3"));
     EXPECT_FALSE(e.printingTotals);
     EXPECT_EQ(e.FMVARIABLE("TITTRABAJO").asString(), "Ventas");
+}
+
+// The totals sheet's pages: every page but the last holds the sheet's lines per page, the last
+// the rows left over; with no lines per page the one page holds them all. Each page's rows are
+// counted twice: the totals it shows, and the rows its frame was drawn for.
+TEST_F(ReportPrint, TotalsPagesHoldTheLinesPerPageAndTheLastTheRest) {
+    struct Case {
+        int summed;                // totals rows
+        int lines;                 // the sheet's lines per page
+        std::vector<size_t> rows;  // per page
+    } cases[] = {
+        {3, 33, {3}},
+        {40, 33, {33, 7}},
+        {120, 52, {52, 52, 16}},
+        {5, 0, {5}},
+    };
+    // The chosen pre-format: the automatic sheet with the case's lines per page.
+    const data::TableDef& sheets = *data::findTableByClass("FFORMHOJA");
+    data::createTableFile(sheets, GCOMUN + "Formhoja");
+    data::GSERVIDORES = std::make_unique<data::SERVIDORES>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.summed) + " rows, " + std::to_string(c.lines) + " a page");
+        {
+            data::JSERVER t(GCOMUN + "Formhoja");
+            t.ZAP();
+            t.APPEND();
+            t.FIELDPUT("TIPO", rt::Value("00"));
+            t.FIELDPUT("NUMERO", rt::Value(7));
+            t.FIELDPUT("DATOS", rt::Value(rt::strTran(PREFORMATOAUTO(2970, 3), "APNUMERO=52",
+                                                      "APNUMERO=" + std::to_string(c.lines))));
+            t.CLOSE();
+        }
+        std::vector<CLCOLREPORT> columns;
+        std::vector<rt::Value> values;
+        for (int i = 1; i <= c.summed; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%03d", i);
+            columns.push_back(
+                column(std::string("S") + key, "N", std::string("Suma ") + key, 10, 0, true));
+            values.push_back(rt::Value(i));
+        }
+        ReportEngine& e = engine(std::move(columns), {Row(1, values)});
+        e.OJPRINT = printer_.get();
+        e.APREFORMATOS = {{"Filas", 1, 7, 0.3}};
+        e.NPREFORMATO = 7;
+        preview_ = {};
+        e.IMPRIMIRTOTALES();
+        ASSERT_EQ(preview_.shown.size(), c.rows.size());
+        for (size_t p = 0; p < c.rows.size(); ++p) {
+            const auto texts = textsOf(preview_.shown[p]);
+            EXPECT_EQ(static_cast<size_t>(std::count_if(
+                          texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.starts_with("Suma "); })),
+                      c.rows[p])
+                << "page " << p + 1;
+            // The frame: the header's top and bottom rules, then one row height a row.
+            std::vector<double> rules;
+            for (const printing::PageEntry& entry : preview_.shown[p])
+                if (auto* l = printing::orderAs<CLDEFLINEA>(entry))
+                    if (l->DDESDEFILA == l->DHASTAFILA) rules.push_back(l->DDESDEFILA);
+            std::sort(rules.begin(), rules.end());
+            ASSERT_GE(rules.size(), 3u) << "page " << p + 1;
+            const double row = rules[1] - rules[0];
+            EXPECT_NEAR((rules.back() - rules[1]) / row, static_cast<double>(c.rows[p]), 1e-6)
+                << "page " << p + 1;
+        }
+    }
 }
 
 TEST_F(ReportPrint, TotalsWithoutSummedColumnShowTheError) {

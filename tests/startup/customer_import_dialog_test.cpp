@@ -11,6 +11,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/os/paths.h"
 #include "startup/parametros.h"
+#include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/support/program_globals.h"
 #include "tests/support/test_output.h"
@@ -38,8 +39,7 @@ class ImportDialog : public dbf::testing::TableTest {
         TableTest::SetUp();
         records_ = std::make_shared<MemoryRecords>();
         GPARAMETROS = std::make_unique<startup::RPARAMETROS>(records_);
-        contact1_ = dir_ / "contact1.dbf";
-        dbf::testing::writeBytes(contact1_, "x");
+        contact1_ = fixtures::writeGoldMine(dir_, fixtures::demoContacts()).contact1;
     }
     void TearDown() override {
         testsupport::resetProgramGlobals();  // the parameters go before their folder

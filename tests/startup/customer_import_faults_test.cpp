@@ -3,6 +3,11 @@
 // running the import again gives exactly what one uninterrupted run gives.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/dbf/work_area.h"
@@ -169,6 +174,52 @@ TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
         startup::importCustomers(os::toWindows(contact1_), *data::GSERVIDORES, GDIGITOSCUENTA)
             .done);
     EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+}
+
+// Another program holds the customer table and the person answers "No" to "in use": the
+// program ends with nothing of the company's marked as left open, the control file of the
+// table that never opened included.
+TEST_F(CustomerImportFaults, NoControlFileStaysWhenTheTableInUseIsGivenUp) {
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(release[1]);
+        char byte = 1;
+        try {
+            dbf::WorkArea held;
+            held.open(companyDir() / "Clientes.dbf", false, false);
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+            if (::read(release[0], &byte, 1) < 0) ::_exit(1);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the other program could not hold the table: %s\n", e.what());
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    ASSERT_GT(holder, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    dialogs_.answerBox(gui::Button::No);
+    const startup::ImportResult refused = CompanyTest::runImport(contact1_);
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_FALSE(refused.done);
+    const std::vector<gui::ScriptedDialogs::Call>& calls = dialogs_.calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const auto& c) { return c.kind == "end" && c.number == 1; }));
+    std::vector<std::string> controlFiles;
+    for (const auto& e : fs::directory_iterator(companyDir()))
+        if (e.path().extension() == ".g") controlFiles.push_back(e.path().filename().string());
+    EXPECT_EQ(controlFiles, std::vector<std::string>{});
+    EXPECT_EQ(state(), before_);
 }
 
 // Company tables moved to another folder and linked back, as a neighbour on the share could:

@@ -32,6 +32,7 @@
 #include "tests/fixtures/goldmine.h"
 #include "tests/platform/dbf/dbf_test_support.h"
 #include "tests/startup/company_fixture.h"
+#include "tests/support/another_user.h"
 
 namespace {
 
@@ -285,6 +286,12 @@ TEST_F(CustomerImport, BadInputIsRefusedAndWritesNothing) {
              return root_ / "GoldMine" / "otro.dbf";
          },
          "le falta el campo EXT4"},
+        {"a table of the company, held open by this program",
+         [&] {
+             data::GSERVIDORES->N(2);
+             return companyDir() / "Clientes.dbf";
+         },
+         "es una tabla de la empresa, no un fichero de contactos de GoldMine"},
         {"companion missing",
          [&] {
              fs::remove(files_.contact2);
@@ -313,24 +320,54 @@ TEST_F(CustomerImport, BadInputIsRefusedAndWritesNothing) {
         SCOPED_TRACE(c.name);
         auto result = runImport(c.prepare());
         EXPECT_FALSE(result.done);
+        // Refused, never asked whether to try again.
+        for (const auto& call : dialogs_.calls())
+            EXPECT_NE(call.kind, "box") << call.text;
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
         EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
         EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
     }
 }
 
-TEST_F(CustomerImport, CodeBroughtByACompanionIsNotGivenAgain) {
-    auto contacts = fixtures::demoContacts();
-    contacts.resize(3);
-    contacts[0].companion->ucodigocli = "4300002";  // the first free code
-    contacts[1].companion->ucodigocli = "";
-    fs::remove_all(root_ / "GoldMine");
-    auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts);
-    ASSERT_TRUE(runImport(files.contact1).done);
-    auto customers = rows("Clientes", {"CUENTA"});
-    ASSERT_EQ(customers.size(), 5u);
-    EXPECT_EQ(customers[2], "4300002");
-    EXPECT_EQ(customers[3], "4300004");
+// The codes the new customers get, the chart holding 4300001 and 4300003 and "Mueblesa" being a
+// customer already: a code a companion brings is not given again, and a contact left out (a
+// customer already, or without a company name) still uses up the new code it was given.
+TEST_F(CustomerImport, NewCodesFollowTheContactsInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<fixtures::Contact>&)> change;
+        std::vector<std::string> accounts;  // of the new customers, in order
+    } cases[] = {
+        {"a code brought by a companion",
+         [](auto& contacts) {
+             contacts[0].companion->ucodigocli = "4300002";  // the first free code
+             contacts[1].companion->ucodigocli = "";
+         },
+         {"4300002", "4300004", "4300050"}},
+        {"a customer already, first",
+         [](auto& contacts) { contacts[0].company = "Mueblesa"; },
+         {"4300004", "4300050"}},
+        {"no company name, first",
+         [](auto& contacts) { contacts[0].company = "   "; },
+         {"4300004", "4300050"}},
+    };
+    const fs::path pristine = root_ / "pristine";
+    fs::copy(companyDir(), pristine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(companyDir());
+        fs::copy(pristine, companyDir());
+        auto contacts = fixtures::demoContacts();
+        contacts.resize(3);
+        c.change(contacts);
+        fs::remove_all(root_ / "GoldMine");
+        auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts);
+        auto result = runImport(files.contact1);
+        ASSERT_TRUE(result.done) << result.error;
+        auto customers = rows("Clientes", {"CUENTA"});
+        ASSERT_GE(customers.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(customers.begin() + 2, customers.end()), c.accounts);
+    }
 }
 
 TEST_F(CustomerImport, CompanionCodesLongerThanTheAccountAreRefusedByName) {
@@ -482,6 +519,124 @@ TEST_F(CustomerImport, ARerunOverImportedContactsNeedsNoFreeCodes) {
     EXPECT_EQ(rows("Cuentas", {"CUENTA"}).size(), 3u + 70u);
 }
 
+class MemoryParameters : public startup::ParameterRecordSource {
+  public:
+    std::optional<std::vector<startup::ParameterRecord>> readRecords() override {
+        return std::vector<startup::ParameterRecord>{};
+    }
+    void writeRecords(const std::vector<startup::ParameterRecord>&) override {}
+};
+
+// The contact manager's individual contacts have no company: such a marked contact would be a
+// customer nobody finds by name. It is left out, and the closing message says how many were.
+TEST_F(CustomerImport, AContactWithoutACompanyNameIsLeftOutAndCounted) {
+    auto contacts = fixtures::demoContacts();
+    contacts[1].company = "";      // A0002, marked "x"
+    contacts[5].company = "    ";  // A0006, marked "X"
+    fs::remove_all(root_ / "GoldMine");
+    auto files = fixtures::writeGoldMine(root_ / "GoldMine", contacts);
+    auto result = runImport(files.contact1);
+    ASSERT_TRUE(result.done) << result.error;
+    EXPECT_EQ(result.imported, 13);
+    EXPECT_EQ(result.unnamed, 2);
+    for (const std::string& name : rows("Clientes", {"NOMBRE"}))
+        EXPECT_FALSE(name.empty());
+    for (const std::string& text : rows("Cuentas", {"TEXTO"}))
+        EXPECT_FALSE(text.empty());
+    EXPECT_EQ(startup::closingMessage(result),
+              "Se han importado : 13 clientes\r\nNo se han importado 2 contactos por no tener "
+              "nombre de empresa (COMPANY).");
+    result.unnamed = 1;
+    EXPECT_EQ(startup::closingMessage(result),
+              "Se han importado : 13 clientes\r\nNo se ha importado 1 contacto por no tener "
+              "nombre de empresa (COMPANY).");
+    result.unnamed = 0;
+    EXPECT_EQ(startup::closingMessage(result), "Se han importado : 13 clientes");
+}
+
+// The file button invites one of the company's own tables. A file that is not a contact file
+// is refused when chosen: nothing taken, nothing remembered, the dialog open and waiting.
+TEST_F(CustomerImport, AChosenFileThatIsNoContactFileIsRefusedAndNotRemembered) {
+    dbf::WorkArea::create(root_ / "GoldMine" / "otro.dbf", {{"CODIGO", 'C', 10, 0}});
+    struct Case {
+        const char* name;
+        fs::path file;
+        const char* refusal;  // "" for a contact file
+    } cases[] = {
+        {"the company's customers", companyDir() / "Clientes.dbf",
+         "es una tabla de la empresa, no un fichero de contactos de GoldMine (contact1.dbf)."},
+        {"the company's chart", companyDir() / "Cuentas.dbf", "es una tabla de la empresa"},
+        {"a table of another program", root_ / "GoldMine" / "otro.dbf",
+         "no es un fichero de contactos de GoldMine: le falta el campo EXT4."},
+        {"the contact file", files_.contact1, ""},
+    };
+    // The program holds the company's tables while the dialog shows.
+    data::GSERVIDORES->N(2);
+    data::GSERVIDORES->N(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = os::toWindows(c.file);
+        const std::string refusal = startup::contactFileRefusal(file);
+        if (*c.refusal == 0) {
+            EXPECT_EQ(refusal, "");
+            continue;
+        }
+        EXPECT_TRUE(refusal.starts_with("El fichero " + os::displayPath(file) + " ")) << refusal;
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+
+        startup::GPARAMETROS =
+            std::make_unique<startup::RPARAMETROS>(std::make_shared<MemoryParameters>());
+        startup::VVEVUDOREVOZEZORA dialog(nullptr);
+        dialog.show();
+        gui::ScriptedDialogs script;
+        script.answerFile(file);
+        dialog.fileButton()->click();
+        ASSERT_FALSE(script.calls().empty());
+        EXPECT_EQ(script.calls().back().kind, "box");
+        EXPECT_EQ(script.calls().back().box, gui::BoxKind::Error);
+        EXPECT_EQ(script.calls().back().text, refusal);
+        EXPECT_EQ(dialog.CFICHERO, "");
+        EXPECT_FALSE(dialog.importButton()->isEnabled());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(startup::GPARAMETROS->VALORCOMANDO("GOLDMINECLIENTES"), "");
+    }
+    data::GSERVIDORES->CERRAR();
+    EXPECT_EQ(rows("Clientes", {"NUMERO"}).size(), 2u);
+}
+
+// A company the person may read but not write: the import says it cannot write the table, not
+// that it cannot read it. Run as another person, whom the permission bits bind.
+TEST_F(CustomerImport, AReadOnlyCompanySaysItCannotBeWritten) {
+    fs::permissions(root_, fs::perms(0755));
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+        fs::permissions(e.path(), fs::perms(e.is_directory() ? 0755 : 0644));
+    fs::permissions(companyDir(), fs::perms(0555));
+    const std::string clientes = fileBytes("Clientes.dbf");
+    const std::string cuentas = fileBytes("Cuentas.dbf");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int status = testsupport::runAsAnotherUser([&] {
+        const startup::ImportResult result = runImport(files_.contact1);
+        const bool written = ::write(out[1], result.error.data(), result.error.size()) ==
+                             static_cast<ssize_t>(result.error.size());
+        return result.done || !written ? 1 : 0;
+    });
+    ::close(out[1]);
+    std::string error;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    fs::permissions(companyDir(), fs::perms(0755));
+    ASSERT_NE(status, 126) << "the test could not become another person";
+    EXPECT_EQ(status, 0) << error;
+    const std::string chart = os::toWindows(companyDir() / "Cuentas.dbf");
+    EXPECT_TRUE(error.starts_with("No se puede escribir en el fichero " + os::displayPath(chart)))
+        << error;
+    EXPECT_EQ(fileBytes("Clientes.dbf"), clientes);
+    EXPECT_EQ(fileBytes("Cuentas.dbf"), cuentas);
+}
+
 // Writes fail once a file would grow past the limit, as when the disk fills up.
 class FileSizeLimit {
   public:
@@ -524,14 +679,6 @@ TEST_F(CustomerImport, AWriteErrorStopsTheImportAndSaysSo) {
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(2));
     EXPECT_FALSE(data::GSERVIDORES->SIABIERTO(3));
 }
-
-class MemoryParameters : public startup::ParameterRecordSource {
-  public:
-    std::optional<std::vector<startup::ParameterRecord>> readRecords() override {
-        return std::vector<startup::ParameterRecord>{};
-    }
-    void writeRecords(const std::vector<startup::ParameterRecord>&) override {}
-};
 
 TEST_F(CustomerImport, AFailureInAnyPhaseLeavesTheDialogReadyAgain) {
     struct Case {

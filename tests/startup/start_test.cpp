@@ -158,7 +158,7 @@ TEST_F(DemoInstallation, ImportThroughTheDialogAndAgain) {
               "3 4300002 Panadería Muñoz S.L. B12345678\n"
               "'PJosé Muñoz                              \\r\\nT91 555 00 00             "
               "\\r\\nT600 11 22 33             \\r\\nF91 555 00 01             \\r\\n'\n"
-              "17 4300016\n"  // the customer already there took no code
+              "17 4300017\n"  // the customer already there used up the code it was given
               "['Mueblesa']\n");
     const std::string accounts = python("t = dbfread.DBF('" + company +
                                         "/Cuentas.dbf'); r = list(t);"

@@ -43,23 +43,34 @@ TEST_F(PositionTest, ListWindowsGoToTheirPlaceOrTheMiddle) {
     EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{1500, 900, 300, 200}));
 }
 
+// A window not shown yet has no frame from the window system: it is measured with the frame it
+// will get, so its outer size is its client size and that frame.
+WindowPosition framed(const QWidget& w, int x, int y, int width, int height) {
+    const QMargins m = frameMarginsOf(&w);
+    EXPECT_GT(m.top(), 0);
+    return {x, y, width + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
 TEST_F(PositionTest, DialogsKeepTheirSizeAtTheirOrigin) {
     QWidget w;
     w.setGeometry(50, 60, 320, 180);
     video_->PUSHSECUENCIA("E05");
     SITUAORIGEN(*video_, &w);
-    EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{50, 60, 320, 180}));  // nothing stored
+    EXPECT_EQ(MIRAPOSWINDOW(&w), framed(w, 50, 60, 320, 180));  // nothing stored
     video_->AGREGA({-20, 15, 1, 1}, 0, "");
     SITUAORIGEN(*video_, &w);
-    EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{0, 15, 320, 180}));
+    EXPECT_EQ(MIRAPOSWINDOW(&w), framed(w, 0, 15, 320, 180));
+    EXPECT_EQ(w.size(), QSize(320, 180));
 }
 
 TEST_F(PositionTest, CentredOverTheOwnerInsideTheWorkArea) {
     QWidget owner;
     owner.setGeometry(100, 100, 600, 500);
+    const WindowPosition o = MIRAPOSWINDOW(&owner);
     QWidget w(&owner, Qt::Window);
     CENTRAWINDOW(*video_, &w, 400, 300);
-    EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{200, 200, 400, 300}));
+    EXPECT_EQ(MIRAPOSWINDOW(&w),
+              (WindowPosition{100 + (o.width - 400) / 2, 100 + (o.height - 300) / 2, 400, 300}));
     owner.setGeometry(600, 100, 600, 500);
     CENTRAWINDOW(*video_, &w, 400, 300);
     EXPECT_EQ(MIRAPOSWINDOW(&w).x, 624);
@@ -73,7 +84,7 @@ TEST_F(PositionTest, TheMainWindowNeedsBothSizes) {
     const std::string dot = "\xB7";
     video_->AGREGA({-5, 40, 1, 1}, 0, "300" + dot + "0");
     COLOCASHELL(*video_, &w);
-    EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{10, 10, 200, 100}));
+    EXPECT_EQ(MIRAPOSWINDOW(&w), framed(w, 10, 10, 200, 100));
     video_->AGREGA({-5, 40, 1, 1}, 0, "300" + dot + "250");
     COLOCASHELL(*video_, &w);
     EXPECT_EQ(MIRAPOSWINDOW(&w), (WindowPosition{-5, 40, 300, 250}));

@@ -373,6 +373,36 @@ TEST_F(ListWindowTest, BrowsingListWithTheSearchRowBelow) {
     list->close();
 }
 
+// Resized by hand, larger or smaller, the grid and the search row fill the window: no empty
+// band, nothing cut off or hidden.
+TEST_F(ListWindowTest, TheContentsFollowTheWindowsSize) {
+    for (const bool top : {false, true}) {
+        startup::listLook().SIBUSCAARRIBA = top;
+        auto list = open(true, true);
+        for (const QSize size : {QSize(1000, 600), QSize(350, 200)}) {
+            SCOPED_TRACE((top ? "search above, " : "search below, ") +
+                         std::to_string(size.width()));
+            list->resize(size);
+            QApplication::processEvents();
+            const QRect grid = list->ODCDLV->geometry();
+            const QRect search = list->ODCBUSCAR->geometry();
+            const int toolbar = list->toolbar()->geometry().bottom();
+            EXPECT_EQ(list->toolbar()->width(), size.width());
+            EXPECT_GE(grid.right(), size.width() - 10);
+            EXPECT_LE(grid.right(), size.width() - 1);
+            EXPECT_GE(search.right(), size.width() - 20);
+            EXPECT_LE(search.right(), size.width() - 1);
+            const QRect lower = top ? grid : search, upper = top ? search : grid;
+            EXPECT_GE(lower.bottom(), size.height() - 5);
+            EXPECT_LE(lower.bottom(), size.height() - 1);
+            EXPECT_LT(upper.bottom(), lower.top());
+            EXPECT_GT(upper.top(), toolbar);
+        }
+        save(list->grab(), top ? "list_resized_search_top.png" : "list_resized.png");
+        list->close();
+    }
+}
+
 TEST_F(ListWindowTest, ChooserReturnsTheRow) {
     auto list = open(false, false);
     EXPECT_EQ(list->ODCBUSCAR, nullptr);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -73,7 +74,9 @@ class EditsWindow : public QWidget, public EditOwner {
         outer->addWidget(chosen_);
         resize(460, 10);
     }
-    void LANZAMENU(int nId) override { chosen_->setText(QString("Launch menu item %1").arg(nId)); }
+    void LANZAMENU(int nId) override {
+        chosen_->setText(gui::toQt("Opci\xF3n del men\xFA: ") + QString::number(nId));
+    }
 
   private:
     QLabel* chosen_;
@@ -83,8 +86,8 @@ class EditsWindow : public QWidget, public EditOwner {
 class SearchHost : public QWidget, public SearchOwner {
   public:
     SearchHost() {
-        setWindowTitle("Search box");
-        label_ = new QLabel("Type in the box and press Enter.", this);
+        setWindowTitle(gui::toQt("Caja de b\xFAsqueda"));
+        label_ = new QLabel(gui::toQt("Escriba en la caja y pulse Intro."), this);
         label_->setGeometry(10, 60, 400, 20);
         resize(520, 200);
     }
@@ -123,7 +126,15 @@ gallery::Registration advierte{
 gallery::Registration vjbuscar{
     {"vjbuscar", "El cuadro de búsqueda sobre su dueño", [](const gallery::Context&) -> QWidget* {
          auto* host = new SearchHost;
+         host->move(120, 120);
          host->show();
+         // The box takes its place from its owner's once, as it opens: the owner must stand
+         // where the window manager put it first, as a window the box is opened from does.
+         QElapsedTimer waited;
+         waited.start();
+         while (!(host->windowHandle() && host->windowHandle()->isExposed()) &&
+                waited.elapsed() < 5000)
+             QApplication::processEvents();
          return new VJBUSCAR(host);
      }}};
 

@@ -277,6 +277,14 @@ void JDLV::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void JDLV::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    // Resized by hand or by the window manager: the toolbar, the grid and the search row follow
+    // the window, as they do its own sizing.
+    if (toolbar_) toolbar_->resize(std::max(width(), 1), toolbar_->height());
+    if (ODCDLV && controlPlaces().grid.width() > 0) PANTALLAPONCONTROLES();
+}
+
 void JDLV::closeEvent(QCloseEvent* e) {
     if (closed_) {
         e->accept();

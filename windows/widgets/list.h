@@ -93,6 +93,7 @@ class JDLV : public QDialog, public ListWindow, public ListCore, public common::
     void stopTimer() override;
 
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool event(QEvent* e) override;

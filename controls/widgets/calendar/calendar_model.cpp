@@ -414,7 +414,9 @@ void DLGPECALENDAR::POSTINIT(QLineEdit* edit) {
     if (!edit) return;
     startup::WindowPosition r = MIRAPOSWINDOW(edit);
     const gui::SystemMetrics m = gui::dialogs().screenMetrics();
-    const QSize own = frameGeometry().size();
+    // With its frame, which the window manager has not drawn yet.
+    const startup::WindowPosition framedSize = MIRAPOSWINDOW(this);
+    const QSize own(framedSize.width, framedSize.height);
     if (r.x > (m.screenWidth >> 1)) r.x -= own.width() - r.width;
     if (r.y > (m.screenHeight >> 1))
         r.y -= own.height();

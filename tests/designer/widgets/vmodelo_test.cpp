@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "designer/widgets/format_windows.h"
 #include "platform/runtime/strings.h"
 #include "printing/widgets/qt_printing.h"
+#include "startup/video.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/formats/document_formats_support.h"
 #include "windows/data_dialog.h"
@@ -397,6 +399,21 @@ TEST_F(VmodeloTest, ToolbarPerEditableAndUndoButtonFollowsTheHistory) {
     dialog_->boton(3012)->trigger();
     EXPECT_EQ(sheet_->ATEXTOS.size(), 2u);
     EXPECT_FALSE(dialog_->boton(3012)->isEnabled());
+}
+
+// The work area holds the designer with its frame, as the window system frames it.
+TEST_F(VmodeloTest, TheFirstShowingFillsTheWorkAreaFrameIncluded) {
+    startup::GVIDEO = std::make_unique<startup::DATOSVIDEO>(root_.string() + "\\Video");
+    startup::GVIDEO->MAXCLX = 900;
+    startup::GVIDEO->MAXCLY = 640;
+    sheet_ = std::make_unique<formats::FORMATOHOJA>(nullptr, sampleSheet());
+    dialog_ = std::make_unique<VMODELO>();
+    dialog_->SETUP("Factura", *sheet_, JPRINT("PDF"), true, 0);
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+    EXPECT_FALSE(dialog_->windowHandle()->frameMargins().isNull());
+    EXPECT_EQ(dialog_->frameGeometry(), QRect(0, 0, 900, 640));
+    startup::GVIDEO.reset();
 }
 
 TEST_F(VmodeloTest, TestPrintIsTheTestPageWithCaptionsAndContinuations) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <filesystem>
 
 #include "common/services.h"
@@ -220,6 +223,10 @@ TEST_F(PreviewDialog, FirstShowingFillsTheWorkAreaAndFitsTheWidthUpToActualSize)
     EXPECT_EQ(view->NZOOM, std::min(fit, 100));
     EXPECT_EQ(view->y(), dialog->barra()->height());
     EXPECT_EQ(view->width(), dialog->width());
+    // The work area holds the window with its frame: the scroll bar's last arrow is on screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(dialog->windowHandle()->frameMargins().isNull());
+    EXPECT_EQ(dialog->frameGeometry(), area);
 }
 
 // Callers may pass no setup object: the default printer's page, else A4, and printing there.
