@@ -2,7 +2,7 @@
 # Our table engine and Harbour's DBFCDX (in FoxPro's lock scheme) on one shared table at the same
 # moment, then each engine's processes alone on the same work, side by side. Not part of CI:
 # Harbour is built outside the repository, and this runs against an installed copy of it.
-#   bench/shared_peers.sh [--kill|--plain|--memos|--walks|--seeks|--locks]
+#   bench/shared_peers.sh [--kill|--kill-commit|--plain|--memos|--walks|--seeks|--locks]
 #       [ops per process, default 4000]
 #       [speed ops, default 20000] [rounds, default 3]
 # HARBOUR names Harbour's installation (default /work/harbour; hbmk2 in its bin/), CORES the
@@ -35,6 +35,18 @@
 # while it moves keys from one leaf to the next may lose a key beside its own (seen once in
 # about twenty runs: the fifth key after its append's was gone, in Harbour's check too); the
 # run then fails, as it should, for the index is damaged.
+# --kill-commit: a writer killed among its index writes, then only Harbour's writers, trial by
+# trial (TRIALS, default 24), once with ours killed and once with Harbour's at the same write. On
+# a fresh table of 2,000 records, the writer runs under strace, which kills it (SIGKILL) at its
+# Nth write (pwrite64) to T.CDX or T.CDX.redo, N at random; then two Harbour writers go on with
+# HARBOUROPS steps each (default 500: about 2 s). Counted for each: trials where a Harbour
+# writer after the kill crashed or erred, read-only opens of ours refused, indexes dbfcheck
+# finds damaged and tables no open of ours accepts (both after an open of ours to write, which
+# finishes a save if it still can), and keys missing against the records, summed over the
+# tags. Each trial's line names the write the kill fell on (file, offset+length; for ours its
+# place after the commit's save: 1 is the change counter at offset 8, the directory header at 0
+# comes last) and dbfcheck's first difference; the files of a damaged trial stay for a look.
+# Reported, not judged: Harbour's own kill damages too.
 # --plain: the shared run alone, on a table without an index (the DBF and its memo): FoxPro's
 # lock scheme puts the locks elsewhere then, and both engines must agree on where. The seeks
 # become reads by record number, each record's memo checked against it.
@@ -84,6 +96,7 @@ set -euo pipefail
 variant=office
 case ${1:-} in
 --kill) variant=kill && shift ;;
+--kill-commit) variant=killcommit && shift ;;
 --plain) variant=plain && shift ;;
 --memos) variant=memos && shift ;;
 --walks) variant=walks && shift ;;
@@ -287,6 +300,79 @@ besideWalkWriters() {
 # table, whose records are each renamed often.
 [[ $variant == walks ]] && besideWalkWriters walk 2000 '%s walks, %s bad'
 [[ $variant == seeks ]] && besideWalkWriters seek 64 '%s seeks, %s found, %s bad'
+
+# ---- A writer killed mid-commit, then Harbour's writers -------------------------------------
+if [[ $variant == killcommit ]]; then
+    [[ -n $harbour ]] || { echo "--kill-commit needs Harbour"; exit 1; }
+    command -v strace >/dev/null || { echo "--kill-commit needs strace"; exit 1; }
+    trials=${TRIALS:-24}
+    dumper=$root/build/tools/dbfdump
+    [[ -x $dumper ]] || { echo "build $dumper first" >&2; exit 1; }
+    status=1 # the files stay for a look
+    harbourOps=${HARBOUROPS:-500}
+    # One trial: VICTIM (ours or harbour) killed at its index write $2, then Harbour's writers;
+    # its line "VICTIM crashes damaged unopenable lost readonly what-was-killed" in $work/trials.
+    killCommitTrial() {
+        local victim=$1 at=$2 dir=$work/trial table index program=$ours crashes=0 damaged=0
+        local unopenable=0 readOnly=0 lost=0 where records n code
+        rm -rf "$dir" && mkdir "$dir"
+        table=$dir/T.DBF index=$dir/T.CDX
+        "$ours" create "$table" 2000 >/dev/null
+        [[ $victim == harbour ]] && program=$harbour
+        { (cd "$dir" && exec "${pin[@]}" strace -f -qq -y -o "$dir/strace" -P "$index" -P "$index.redo" \
+            -e trace=pwrite64 -e inject=pwrite64:signal=KILL:when="$at" \
+            "$program" work "$table" 1 100000 office steps >"$dir/victim.out" 2>"$dir/victim.err") || true; } 2>/dev/null
+        # The write killed; for ours, how many writes of its commit came before it since its save.
+        where=$(awk '/pwrite64/ { last = $0; since++ } /T\.CDX\.redo>/ { since = 0 }
+            END {
+                n = split(last, f, /[<>]/); file = f[2]; sub(/.*\//, "", file)
+                match(last, /, [0-9]+, [0-9]+\) = \?$/); split(substr(last, RSTART + 2), a, /[,)]/)
+                printf "%s %d+%d", file, a[2], a[1]
+                if (v == "ours") printf ", write %d after the save", since
+            }' v="$victim" "$dir/strace")
+        for n in 1 2; do
+            (cd "$dir" && exec timeout 120 "${pin[@]}" "$harbour" work "$table" $((n + 2)) "$harbourOps" \
+                office >"$dir/h$n.out" 2>"$dir/h$n.err") &
+            hpids[n]=$!
+        done
+        for n in 1 2; do
+            wait "${hpids[n]}" && code=0 || code=$?
+            ((code == 0)) && [[ ! -s $dir/h$n.err ]] && continue
+            crashes=$((crashes + 1))
+            echo "Harbour writer after a kill of $victim's: status $code:" \
+                "$(grep -m1 -i 'error' "$dir/h$n.err")" >>"$work/errors"
+        done
+        records=$(od -An -tu4 -j4 -N4 "$table" | tr -d ' ')
+        # A read-only open first, as a reader would meet the index; then our open to write, which
+        # finishes a save a kill of ours left, dbfcheck, and the keys each tag holds.
+        "$dumper" "$table" --tags >"$dir/readonly" 2>&1 || readOnly=1
+        "$ours" work "$table" 9 0 office >"$dir/open.out" 2>&1 || unopenable=1
+        "$dbfcheck" "$table" >"$dir/dbfcheck" 2>&1 || damaged=1
+        if "$dumper" "$table" --tags >"$dir/tags" 2>&1; then
+            lost=$(awk -v r="$records" '$6 ~ /^claves/ { if (r > $5) l += r - $5 } END { print l + 0 }' "$dir/tags")
+        else
+            unopenable=1
+        fi
+        echo "$victim $crashes $damaged $unopenable $lost $readOnly $where" >>"$work/trials"
+        echo "$victim killed at index write $at ($where): Harbour writers failed $crashes," \
+            "read-only refused $readOnly, damaged $damaged, unopenable $unopenable," \
+            "keys missing $lost of $records records x3" \
+            "$(grep -m1 -v 'como al reconstruirla' "$dir/dbfcheck" | head -c 160)"
+        ((damaged + unopenable == 0)) || cp -r "$dir" "$work/kept.$victim.$at"
+    }
+    for ((t = 1; t <= trials; t++)); do
+        at=$((20 + RANDOM % 400))
+        killCommitTrial ours "$at"
+        killCommitTrial harbour "$at"
+    done
+    echo "killed mid-commit, then 2 Harbour writers of $harbourOps steps; $trials trials each:"
+    for victim in ours harbour; do
+        awk -v v=$victim '$1 == v { c += ($2 > 0); d += $3; u += $4; l += $5; r += $6; n++ }
+            END { printf "%-8s killed: Harbour failed after it in %d, read-only refused %d, damaged %d, unopenable %d, keys missing %d (%d trials)\n", v, c, r, d, u, l, n }' "$work/trials"
+    done
+    [[ -s $work/errors ]] && sort "$work/errors" | uniq -c | sort -rn | head -n 10
+    exit 0
+fi
 
 # ---- The shared run ----------------------------------------------------------------------
 # Kills writer process $1 once it has reported step $2 written, a few milliseconds on, so that
