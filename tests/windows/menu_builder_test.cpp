@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
+#include <QToolTip>
 
 #include "common/widgets/popup_menu.h"
 #include "windows/widgets/menu.h"
@@ -84,6 +88,17 @@ TEST(JMENU, DametbBuildsAnUnattachedToolbarWithTips) {
     EXPECT_TRUE(bar->ATOOLS().empty());
     EXPECT_EQ(bar->actions()[4]->toolTip(), "Tip");
     owner.addToolBar(bar);
+    owner.show();
+    // Hovered, the button with a tip shows it and the one with an empty tip shows nothing, not
+    // its caption.
+    const auto hover = [&](int item) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions()[item]));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(1), "");
+    EXPECT_EQ(hover(4), "Tip");
     bar->actions()[1]->trigger();
     EXPECT_EQ(owner.commands, std::vector<int>{19220});
 }

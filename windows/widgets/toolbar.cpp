@@ -11,6 +11,9 @@
 #include "platform/gui/widgets/text.h"
 
 namespace windows {
+namespace {
+constexpr const char* kUntipped = "suiteUntipped";
+}  // namespace
 
 BMPTOOLBAR::BMPTOOLBAR()
     : QPixmap(
@@ -56,11 +59,22 @@ void JTOOLBAR::shadeFromBackground() {
     if (styleSheet() != sheet) setStyleSheet(sheet);
 }
 
+// Qt shows an action's caption as its tip when it has none of its own; a button given an empty
+// tip shows none.
+bool JTOOLBAR::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip)
+        if (auto* button = qobject_cast<QToolButton*>(watched))
+            if (button->defaultAction() && button->defaultAction()->property(kUntipped).toBool())
+                return true;
+    return QToolBar::eventFilter(watched, event);
+}
+
 QAction* JTOOLBAR::makeButton(int nPicture, int nCommand, const std::string& cCaption,
                               const std::string& cTip) {
     QAction* action = addAction(QIcon(stripPicture(strip_, nPicture)), gui::toQt(cCaption));
     action->setData(nCommand);
     action->setToolTip(cTip.empty() ? QString() : gui::toQt(cTip));
+    action->setProperty(kUntipped, cTip.empty());
     connect(action, &QAction::triggered, this, [this, nCommand] {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
             if (auto* target = dynamic_cast<common::CommandTarget*>(w)) {
@@ -69,8 +83,10 @@ QAction* JTOOLBAR::makeButton(int nPicture, int nCommand, const std::string& cCa
             }
         }
     });
-    if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action)))
+    if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
         button->setAutoRaise(true);
+        button->installEventFilter(this);
+    }
     return action;
 }
 

@@ -63,6 +63,7 @@ class JTOOLBAR : public QToolBar {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QAction* makeButton(int nPicture, int nCommand, const std::string& cCaption,
