@@ -125,8 +125,13 @@ std::string companyFolder(uint32_t nEmpresa) {
 std::optional<std::string> companyRefusal(uint32_t nEmpresa) {
     const std::string folder = companyFolder(nEmpresa);
     std::error_code ec;
-    if (nEmpresa <= 0xFFFF && std::filesystem::is_directory(os::resolve(folder), ec))
+    if (nEmpresa <= 0xFFFF && std::filesystem::is_directory(os::resolve(folder), ec)) {
+        // The tables are opened only as the installation's own files, never through a link: a
+        // folder that is or holds one is refused here, naming it, before a table fails to open.
+        if (std::string foreign = common::foreignFolderText(folder); !foreign.empty())
+            return foreign;
         return std::nullopt;
+    }
     return "La empresa " + std::to_string(nEmpresa) + " no existe: no se encuentra la carpeta " +
            os::displayPath(folder) + ".";
 }

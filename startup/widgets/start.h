@@ -41,7 +41,7 @@ bool START(const std::filesystem::path& programFolder, gui::DialogService* dialo
 // The company folder of a number: root + "QUB" + the number padded to three digits.
 std::string companyFolder(uint32_t nEmpresa);
 // Why a company number cannot be opened, for the user (CP1252): above 65535 or without its
-// folder. Nothing when it can.
+// folder, or a folder that is or holds a link to another place. Nothing when it can.
 std::optional<std::string> companyRefusal(uint32_t nEmpresa);
 
 // Opens a company in the existing company parameters: number, folder, default search path of
