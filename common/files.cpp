@@ -58,10 +58,11 @@ std::string freeName(const std::string& prefix, int32_t& counter, std::string_vi
     }
 }
 
+// The copy is the person's to work on: never the source's bits (a read-only standard table
+// would give a copy that cannot be written), and one a copy replaces gets write for its owner.
 bool copyFile(std::string_view from, std::string_view to) {
-    std::error_code ec;
-    fs::copy_file(os::resolve(from), os::resolve(to), fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    return os::replaceFileWithCopy(os::resolve(to), os::resolve(from), os::AtLink::Follow,
+                                   os::CopyBits::OwnerWrites);
 }
 
 bool deleteNative(const fs::path& p) {

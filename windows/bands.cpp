@@ -11,6 +11,7 @@
 #include "data/table_batch.h"
 #include "platform/dbf/work_area.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/os/files.h"
 #include "platform/runtime/strings.h"
 
 namespace windows {
@@ -127,7 +128,8 @@ std::string CLBANDAS::userTable() {
 std::vector<BandRow> CLBANDAS::LEEBANDASTIPO(const std::string& cFile) {
     std::vector<BandRow> rows;
     if (!std::filesystem::exists(data::tablePath(cFile))) return rows;
-    data::JSERVER table(cFile);
+    // Only read: the standard table may be read-only for the person.
+    data::JSERVER table(cFile, std::nullopt, true);
     for (table.GOTOP(); !table.EOF_(); table.SKIP()) {
         if (table.DELETED()) continue;
         rows.push_back({rt::rTrim(table.FIELDGET("NOMBRE").asString()),
@@ -173,7 +175,10 @@ void CLBANDAS::appendBands(const std::string& cFile, const std::vector<BandRow>&
 }
 
 CLBANDAS& CLBANDAS::LEEBANDAS(const std::string& cUsed) {
-    if (std::filesystem::exists(data::tablePath(userTable()))) {
+    // A read-only user table is a copy an earlier run could not empty (the standard table was
+    // read-only, and so was its copy then): it is made again, or it would fail every time.
+    const std::filesystem::path table = data::tablePath(userTable());
+    if (std::filesystem::exists(table) && !os::isReadOnly(table)) {
         ABANDASCREADAS = LEEBANDASTIPO(userTable());
     } else {
         createUserTable();

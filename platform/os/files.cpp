@@ -557,10 +557,16 @@ bool replaceFileContents(const fs::path& file, std::string_view bytes, AtLink at
         file, [&](int fd) { return writeAll(fd, bytes); }, atLink);
 }
 
-bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink atLink) {
+bool replaceFileWithCopy(const fs::path& file, const fs::path& source, AtLink atLink,
+                         CopyBits bits) {
     return replaceFileThrough(
         file,
         [&](int fd) {
+            struct stat st {};
+            if (bits == CopyBits::OwnerWrites &&
+                (::fstat(fd, &st) != 0 ||
+                 ::fchmod(fd, (st.st_mode & 0777) | (S_IWUSR & ~currentUmask())) != 0))
+                return false;
             const int from = openRegular(source, O_RDONLY);
             if (from < 0) return false;
             const bool copied =

@@ -154,10 +154,15 @@ class FolderLock {
 bool replaceFileContents(const std::filesystem::path& file, std::string_view bytes,
                          AtLink atLink = AtLink::Follow);
 
+// The permissions of a copy: as replaceFileThrough gives them, or with write for the owner
+// added (within the umask) for a copy the person works on, whatever the bits of the file it
+// replaces (a read-only copy an earlier run left).
+enum class CopyBits { AsReplaced, OwnerWrites };
+
 // replaceFileThrough with a copy of `source`, which must be a regular file (opened as
 // openRegular does). False when it is not, or the copy fails.
 bool replaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source,
-                         AtLink atLink = AtLink::Follow);
+                         AtLink atLink = AtLink::Follow, CopyBits bits = CopyBits::AsReplaced);
 
 // replaceFileWithCopy of a file `build` makes by its name `name` in a folder of this user's own
 // (os::PrivateFolder), for builders that open their file by name again and again: a folder

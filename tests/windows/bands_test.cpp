@@ -1,8 +1,11 @@
 // Option bands without windows: content lines, codes, both tables and the choice of bands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/jserver.h"
 #include "platform/gui/dialog_service.h"
+#include "tests/support/another_user.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/tree_snapshot.h"
 #include "tests/windows/band_test_support.h"
@@ -110,6 +113,70 @@ TEST_F(BandTables, LinksPlantedAtTheUserTablesNamesLeadNothingOut) {
     EXPECT_FALSE(std::filesystem::is_symlink(table));
     std::filesystem::permissions(outside / "nominas.txt", std::filesystem::perms::owner_all);
     std::filesystem::remove_all(outside);
+}
+
+// A person who is not root, with the standard table read-only (as an installation ships it):
+// the user table made from it is theirs to write, and a read-only copy an earlier run left is
+// made again, every later reading working too.
+TEST_F(BandTables, APersonWhoIsNotRootGetsAUserTableTheyCanWriteFromAReadOnlyStandardOne) {
+    namespace fs = std::filesystem;
+    standard();
+    const fs::path table = data::tablePath(CLBANDAS::userTable());
+    const fs::path memo = fs::path(table).replace_extension(".fpt");
+    const fs::path standardTable = data::tablePath(CLBANDAS::standardTable());
+    const fs::path standardMemo = fs::path(standardTable).replace_extension(".fpt");
+    // The installation is the other person's to write, but for the standard table.
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+        ASSERT_EQ(::lchown(e.path().c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser),
+                  0);
+    ASSERT_EQ(::chown(root_.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser), 0);
+    for (const fs::path& file : {standardTable, standardMemo}) {
+        ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    }
+    // What an earlier run left: the standard table copied with its read-only bits, not emptied.
+    const auto leaveReadOnlyCopy = [&] {
+        for (const auto& [from, to] : {std::pair{standardTable, table}, {standardMemo, memo}}) {
+            fs::remove(to);
+            fs::copy_file(from, to);
+            ASSERT_EQ(::chown(to.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser), 0);
+            ASSERT_EQ(::chmod(to.c_str(), 0444), 0);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool readOnlyCopyLeft;
+    };
+    for (const Case& c : {Case{"no user table yet", false}, Case{"a read-only copy left", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(table);
+        fs::remove(memo);
+        if (c.readOnlyCopyLeft) leaveReadOnlyCopy();
+        // Codes: 0 all went well, 1 the bands could not be read, 2 the user table not written,
+        // 3 a second reading failed; 126 the child could not become the other person.
+        const int status = testsupport::runAsAnotherUser([&] {
+            ::umask(022);
+            try {
+                CLBANDAS first;
+                first.LEEBANDAS("B001");
+                if (first.ABANDASESTANDAR.size() != 3 || !first.ABANDASCREADAS.empty()) return 1;
+                CLBANDAS::appendBands(CLBANDAS::userTable(), {{"Propia", 1, "", 0}});
+                CLBANDAS second;
+                second.LEEBANDAS("C001");
+                return second.ABANDASCREADAS.size() == 1 ? 0 : 3;
+            } catch (...) {
+                return 2;
+            }
+        });
+        ASSERT_NE(status, 126) << "the child could not become another person";
+        EXPECT_EQ(status, 0);
+        for (const fs::path& file : {table, memo}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_uid, testsupport::kAnotherUser) << file;
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << file;
+        }
+    }
 }
 
 TEST_F(BandTables, WithoutAnyTableTheUserTableTakesTheBandLayout) {
