@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/widgets/program_options.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -115,9 +115,7 @@ std::string dib(const QImage& image, const std::vector<QRgb>& palette, int bits,
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return os::replaceFileContents(path, bytes);
 }
 
 bool writeBmp(const std::string& path, const QImage& image) {
@@ -840,7 +838,7 @@ int main(int argc, char** argv) {
         const bool ok =
             pic.iconColours ? writeIco(file, image, pic.iconColours) : writeBmp(file, image);
         if (!ok) {
-            return os::failure(kProgram, "no se puede escribir " + file);
+            return os::writeFailure(kProgram, file, errno);
         }
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -49,12 +50,34 @@ std::optional<fs::path> below(const fs::path& root, const fs::path& path) {
     return rest;
 }
 
-// Where a link leads, as a path (relative targets hang from the link's folder).
-fs::path linkTarget(const fs::path& link) {
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(link, ec);
-    if (ec) return {};
-    return (target.is_absolute() ? target : link.parent_path() / target).lexically_normal();
+// Where the link at `link` leads, when this person may follow it there: the kernel's
+// protected_symlinks rule for sticky world-writable folders, applied to every folder its group or
+// others may write, sticky or not. Such a link is followed only when it is the person's own or
+// the folder owner's (without the sticky bit a neighbour may move one to another name there, but
+// never make it lead elsewhere); in a folder only its owner may write, any link is. Relative
+// targets hang from the link's folder. The folder's mode, the link's owner and its target are read
+// through descriptors of that one folder and that one link, so a link swapped in after any look at
+// the name is judged as what it is. Nothing, errno ELOOP, when refused (or no longer a link).
+std::optional<fs::path> followableTarget(const fs::path& link) {
+    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return std::nullopt;
+    const int at = ::openat(dir, link.filename().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat holder {
+    }, own{};
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = -1;
+    if (at >= 0 && ::fstat(dir, &holder) == 0 && ::fstat(at, &own) == 0 && S_ISLNK(own.st_mode) &&
+        ((holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || own.st_uid == ::geteuid() ||
+         own.st_uid == holder.st_uid))
+        length = ::readlinkat(at, "", target.data(), target.size());
+    if (at >= 0) ::close(at);
+    ::close(dir);
+    if (length <= 0 || static_cast<size_t>(length) >= target.size())
+        return errno = ELOOP, std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    const fs::path to = target;
+    return (to.is_absolute() ? to : folder / to).lexically_normal();
 }
 
 bool matchFrom(std::string_view pattern, std::string_view name) {
@@ -480,14 +503,16 @@ bool replaceFileThrough(const fs::path& linkOrFile, const std::function<bool(int
     for (int hops = 0; isLink(file); ++hops) {
         if (hops == 40 || atLink == AtLink::Refuse || !mayWriteAt(file))
             return errno = ELOOP, false;
-        file = linkTarget(file);
+        const std::optional<fs::path> next = followableTarget(file);
+        if (!next) return false;
+        file = *next;
     }
     if (file.empty() || !mayWriteAt(file)) return errno = ELOOP, false;
     // Only a file is replaced: a device, a pipe or a folder of that name would lose its place
     // to the new file (a device even for root's programs).
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return false;
+    if (existed && !S_ISREG(old.st_mode)) return errno = EINVAL, false;
     // A file its user may not write keeps its content, as a write into it would: someone made
     // it read-only (errno tells).
     if (existed && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return false;

@@ -92,7 +92,9 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 // What replaceFileThrough does with a link at the name it is handed.
 enum class AtLink {
     // A name the person gave (outside the installation it may be a link of theirs): the file
-    // the link leads to is replaced and the link kept.
+    // the link leads to is replaced and the link kept. In a folder its group or others may
+    // write, only a link of the person's own or of the folder's owner is followed; one a
+    // neighbour planted there is refused (ELOOP).
     Follow,
     // A name the program made itself beside what the person named (a page's picture, a control
     // file): a link there was put by someone else, and is refused (ELOOP), never followed.
@@ -113,8 +115,8 @@ enum class AtLink {
 // exception goes on to the caller). Whoever may write the folder may swap the temporary's name for
 // a link, a pipe or another file meanwhile: nothing swapped in is flushed or renamed into the
 // file's place, and the replacement fails. False on failure, and at once when `file` names
-// something other than a file (a device, a pipe, a folder), a file its user may not write (errno
-// EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
+// something other than a file (a device, a pipe, a folder: EINVAL, never opened), a file its user
+// may not write (errno EACCES), a place mayWriteAt refuses or a link `atLink` refuses.
 bool replaceFileThrough(const std::filesystem::path& file, const std::function<bool(int fd)>& write,
                         AtLink atLink = AtLink::Follow);
 

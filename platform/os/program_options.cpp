@@ -183,18 +183,21 @@ std::string systemCause(int err) {
             return "no existe";
         case ENAMETOOLONG:
             return "el nombre es demasiado largo";
+        // What the writers of the system refuse at a name: a link planted there, and a pipe,
+        // a device or a folder where a file was to be.
+        case ELOOP:
+            return "en su lugar o en su camino hay un enlace a otro sitio, que no se sigue";
+        case EINVAL:
+            return "en su lugar hay algo que no es un fichero (una tubería, un dispositivo o una "
+                   "carpeta)";
         default:
             return "error " + std::to_string(err) + " del sistema";
     }
 }
 
 int writeFailure(const ProgramInfo& program, const std::string& file, int error) {
-    std::string why;
-    if (error == ELOOP)
-        why = ": en su lugar o en su camino hay un enlace a otro sitio, que no se sigue";
-    else if (error != 0)
-        why = ": " + systemCause(error);
-    return failure(program, "no se puede escribir " + file + why);
+    return failure(program,
+                   "no se puede escribir " + file + (error ? ": " + systemCause(error) : ""));
 }
 
 int answerHelpOrVersion(const ProgramInfo& program, bool help) {

@@ -101,11 +101,11 @@ bool readableFile(const ProgramInfo& program, const std::string& path);
 
 // The cause of a failed system call (an errno) in the person's words, for a message that
 // ends "...: CAUSE": "no tiene permiso", "el disco está lleno", "no existe", "el nombre es
-// demasiado largo", else the system's number.
+// demasiado largo", a link refused at the name (ELOOP), something other than a file there (EINVAL,
+// as the file writers answer), else the system's number.
 std::string systemCause(int err);
-// A file the program could not write: "NAME: no se puede escribir FILE", with why when `error`
-// (an errno value) tells it: systemCause's words, or a link refused in its place (ELOOP). Returns
-// kExitFailure.
+// A file the program could not write: "NAME: no se puede escribir FILE", with systemCause's
+// words when `error` (an errno value) tells why. Returns kExitFailure.
 int writeFailure(const ProgramInfo& program, const std::string& file, int error);
 
 // Prints --help or --version as asked. Both readers end here.

@@ -15,11 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbf/work_area.h"
@@ -265,6 +267,135 @@ TEST_F(ToolWriters, ALinkInTheInstallationWhereAToolWritesLeadsNothingOutOfIt) {
         }
         EXPECT_EQ(testsupport::treeSnapshot(elsewhere_), before);
     }
+}
+
+// What a person names as a tool's output may lie in a folder the office shares, where a
+// neighbour plants a link at the name (a file of the person's, elsewhere, is where it leads) or a
+// pipe. Every tool writing there: a neighbour's link in a folder others may write (2775, 0777,
+// 1777) is refused with status 1 and what it leads to stays byte for byte; a pipe is refused
+// without waiting on it; a link in a folder only its owner writes, or one of the person's own, is
+// followed as before, and the file it leads to is the tool's output. Run as root, the
+// neighbour's link is given to another user.
+TEST_F(ToolWriters, ALinkANeighbourPlantsAtAnOutputNameInASharedFolderIsNotFollowed) {
+    const fs::path shared = scratch_.path() / "compartida";
+    const fs::path sheet = scratch_.path() / "hoja.txt";
+    scratch_.write("hoja.txt",
+                   "TEXTO=Factura\xB7"
+                   "1\xB7"
+                   "1\xB7"
+                   "10\r\nAPUNTE=IMPORTE\xB7"
+                   "2\r\n");
+    const struct {
+        const char* program;
+        const char* output;  // in `shared`
+        std::string arguments;
+        const char* refusal;
+    } tools[] = {
+        {"pagetool", "hoja.pdf", quoted(root_ / "ejemplos/sampler.txt") + " --pdf ",
+         "no se puede escribir "},
+        {"pagetool", "hoja.png", quoted(root_ / "ejemplos/sampler.txt") + " --zoom 20 --png ",
+         "no se puede escribir "},
+        {"sheettool", "hoja.pdf", "page " + quoted(sheet) + " --records 3 --pdf ",
+         "no se ha escrito "},
+        {"reportrun", "datos.dbf", quoted(root_ / "QUB001/Clientes.dbf") + " NUMERO --export-dbf ",
+         "No se ha podido "},
+        {"reportrun", "totales.dbf",
+         quoted(root_ / "QUB001/Clientes.dbf") + " NUMERO:15:S --totals-dbf ", "No se ha podido "},
+        {"mkpictures", "BMPAbajo.bmp", "", "no se puede escribir "},
+    };
+    enum class Planted { NeighboursLink, OwnLink, Pipe };
+    const struct {
+        mode_t folder;
+        Planted planted;
+        bool written;
+    } cases[] = {
+        {02775, Planted::NeighboursLink, false}, {0777, Planted::NeighboursLink, false},
+        {01777, Planted::NeighboursLink, false}, {02775, Planted::Pipe, false},
+        {0755, Planted::NeighboursLink, true},   {02775, Planted::OwnLink, true},
+    };
+    const fs::path victim = elsewhere_ / "victim.png";
+    for (const auto& tool : tools) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << tool.program << " " << tool.output << " folder 0" << std::oct
+                         << c.folder << " planted " << static_cast<int>(c.planted));
+            fs::remove_all(shared);
+            fs::create_directories(shared);
+            ASSERT_EQ(::chmod(shared.c_str(), c.folder), 0);
+            const fs::path out = shared / tool.output;
+            if (c.planted == Planted::Pipe) {
+                ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
+            } else {
+                fs::create_symlink(victim, out);
+                if (c.planted == Planted::NeighboursLink) {
+                    ASSERT_EQ(
+                        ::lchown(out.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser),
+                        0)
+                        << "the tests run as root, to give the link to another user";
+                }
+            }
+            const auto before = treeSnapshot(elsewhere_);
+            // A tool that waited on the pipe is ended by the bound, and fails the case.
+            const std::string arguments =
+                std::string(tool.arguments) +
+                quoted(std::string(tool.program) == "mkpictures" ? shared : out);
+            const int raw = std::system(("timeout 60 " + command(tool.program, arguments)).c_str());
+            const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            if (c.written) {
+                EXPECT_EQ(status, 0) << said();
+                EXPECT_TRUE(fs::is_symlink(out));
+                EXPECT_NE(treeSnapshot(elsewhere_), before);
+                EXPECT_NE(scratch_.read("elsewhere/victim.png"), "del vecino");
+                scratch_.write("elsewhere/victim.png", "del vecino");
+                continue;
+            }
+            EXPECT_EQ(status, 1) << said();
+            EXPECT_NE(said().find(tool.refusal), std::string::npos) << said();
+            if (std::string(tool.refusal) == "no se puede escribir ") {
+                EXPECT_NE(said().find(c.planted == Planted::Pipe
+                                          ? ": en su lugar hay algo que no es un fichero"
+                                          : ": en su lugar o en su camino hay un enlace"),
+                          std::string::npos)
+                    << said();
+            }
+            EXPECT_EQ(treeSnapshot(elsewhere_), before);
+            EXPECT_EQ(c.planted == Planted::Pipe ? fs::is_fifo(fs::symlink_status(out))
+                                                 : fs::is_symlink(out),
+                      true);
+        }
+    }
+}
+
+// The neighbour swaps the output name again and again while the tool writes, between a link of
+// the person's own (to a file of theirs beside it) and one of the neighbour's to the victim:
+// whichever the tool meets, the neighbour's link is never followed.
+TEST_F(ToolWriters, ALinkSwappedAtAnOutputNameWhileTheToolRunsLeadsNothingOut) {
+    const fs::path shared = scratch_.path() / "compartida";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const fs::path out = shared / "hoja.png", mine = shared / "mia.png";
+    scratch_.write("compartida/mia.png", "mia");
+    const auto before = treeSnapshot(elsewhere_);
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread planter([&] {
+        const fs::path theirs = shared / "suyo", own = shared / "propio";
+        while (!done) {
+            ::symlink((elsewhere_ / "victim.png").c_str(), theirs.c_str());
+            ::lchown(theirs.c_str(), testsupport::kAnotherUser, testsupport::kAnotherUser);
+            ::rename(theirs.c_str(), out.c_str());
+            ::symlink(mine.c_str(), own.c_str());
+            ::rename(own.c_str(), out.c_str());
+            ++swaps;
+        }
+    });
+    // Each run ends 0 or 1, as the name stood when it looked.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_LE(run("pagetool", pagetoolTo(out)), 1) << said();
+    done = true;
+    planter.join();
+    EXPECT_GT(swaps, 10);
+    EXPECT_EQ(treeSnapshot(elsewhere_), before);
 }
 
 // A picture that cannot be saved is a failure told in Spanish, and the picture that was there
