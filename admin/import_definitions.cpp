@@ -13,6 +13,7 @@
 #include "data/globals.h"
 #include "data/jtable.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
 #include "startup/parametros.h"
@@ -207,32 +208,42 @@ bool ImportDefinitions::_GRABADATOS(const std::vector<bool>& aTicked) {
         opened = std::make_unique<data::JSERVER>(folder + sourceFile());
         source = opened.get();
     }
-    for (size_t i = 0; i < rows_.size() && i < aTicked.size(); ++i) {
-        if (!aTicked[i]) continue;
-        source->GOTO(rows_[i].recno);
-        switch (table_) {
-            case 15:
-                GRABAREFERENCIAS(target, *source);
-                break;
-            case 3:
-                GRABACUENTAS(target, *source);
-                break;
-            case 8:
-                GRABAIVA(target, *source, *chart, sourceChart.get());
-                break;
-            case 10:
-                GRABAOPERACIONES(target, *source, data::GSERVIDORES->N(3, 1), sourceChart.get());
-                break;
-            case 6:
-                GRABAPLANTILLAS(target, *source, *chart, sourceChart.get());
-                break;
-            case 19:
-                GRABAINFORME(target, *source, *lines, *sourceLines);
-                break;
-            case 24:
-                GRABAFORMHOJA(target, *source);
-                break;
-        }
+    // The ticked rows count together: a kill or a failure part-way imports none of them.
+    const int64_t numberedFrom = running_;
+    try {
+        data::changeWhole({&target, chart, lines}, [&] {
+            for (size_t i = 0; i < rows_.size() && i < aTicked.size(); ++i) {
+                if (!aTicked[i]) continue;
+                source->GOTO(rows_[i].recno);
+                switch (table_) {
+                    case 15:
+                        GRABAREFERENCIAS(target, *source);
+                        break;
+                    case 3:
+                        GRABACUENTAS(target, *source);
+                        break;
+                    case 8:
+                        GRABAIVA(target, *source, *chart, sourceChart.get());
+                        break;
+                    case 10:
+                        GRABAOPERACIONES(target, *source, data::GSERVIDORES->N(3, 1),
+                                         sourceChart.get());
+                        break;
+                    case 6:
+                        GRABAPLANTILLAS(target, *source, *chart, sourceChart.get());
+                        break;
+                    case 19:
+                        GRABAINFORME(target, *source, *lines, *sourceLines);
+                        break;
+                    case 24:
+                        GRABAFORMHOJA(target, *source);
+                        break;
+                }
+            }
+        });
+    } catch (...) {
+        running_ = numberedFrom;
+        throw;
     }
     if (opened) opened->CLOSE();
     if (sourceChart) sourceChart->CLOSE();

@@ -8,6 +8,7 @@
 #include "data/jtable.h"
 #include "data/record_arrays.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/runtime/strings.h"
 
 namespace data {
@@ -81,24 +82,26 @@ BASEAPUNTESER& BASEAPUNTESER::GRABA(double nInvoice) {
     invoice_ = nInvoice;
     JTABLE& t = GSERVIDORES->N(kAdjustments, 1);
     std::vector<int64_t> written;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        // A record that is gone or deleted would swallow the line: it gets a new one instead.
-        const bool reuse = i < records_.size() && t.GOTO(records_[i]) && !t.DELETED();
-        if (!reuse && !t.APPEND()) break;  // read-only: nothing can be written
-        written.push_back(t.RECNO());
-        const AdjustmentLine& line = lines_[i];
-        t.put("TIPO", rt::Value(kind_));
-        t.put("NUMERO", rt::Value(nInvoice));
-        t.put("CUENTA", rt::Value(XCUENTA(line.account)));
-        t.put("IMPORTE", rt::Value(line.amount));
-        t.put("CONTRA", rt::Value(line.counterpart));
-        t.put("CAMBIOAS", rt::Value(flag(line.newEntry)));
-        t.put("AFECTAIVA", rt::Value(flag(line.affectsVat)));
-        t.put("DECLTERC", rt::Value(flag(line.thirdParties)));
-    }
-    for (size_t i = lines_.size(); i < records_.size(); ++i) {
-        if (t.GOTO(records_[i]) && !t.DELETED()) t.BORRAREGISTRO();
-    }
+    changeWhole(t, [&] {
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            // A record that is gone or deleted would swallow the line: it gets a new one instead.
+            const bool reuse = i < records_.size() && t.GOTO(records_[i]) && !t.DELETED();
+            if (!reuse && !t.APPEND()) break;  // read-only: nothing can be written
+            written.push_back(t.RECNO());
+            const AdjustmentLine& line = lines_[i];
+            t.put("TIPO", rt::Value(kind_));
+            t.put("NUMERO", rt::Value(nInvoice));
+            t.put("CUENTA", rt::Value(XCUENTA(line.account)));
+            t.put("IMPORTE", rt::Value(line.amount));
+            t.put("CONTRA", rt::Value(line.counterpart));
+            t.put("CAMBIOAS", rt::Value(flag(line.newEntry)));
+            t.put("AFECTAIVA", rt::Value(flag(line.affectsVat)));
+            t.put("DECLTERC", rt::Value(flag(line.thirdParties)));
+        }
+        for (size_t i = lines_.size(); i < records_.size(); ++i) {
+            if (t.GOTO(records_[i]) && !t.DELETED()) t.BORRAREGISTRO();
+        }
+    });
     records_ = std::move(written);
     return *this;
 }

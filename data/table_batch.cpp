@@ -69,11 +69,22 @@ bool TableBatch::includes(const JSERVER& table) {
 }
 
 void changeWhole(JSERVER& table, const std::function<void()>& change) {
-    if (TableBatch::includes(table)) {
+    changeWhole({&table}, change);
+}
+
+void changeWhole(std::initializer_list<JSERVER*> tables, const std::function<void()>& change) {
+    // A table a running batch already holds counts with that batch; the others with a new one.
+    // A table opened read-only takes no writes, so it needs none.
+    std::vector<JSERVER*> own;
+    for (JSERVER* t : tables)
+        if (t && !t->SOLOLECTURA() && !TableBatch::includes(*t) &&
+            std::find(own.begin(), own.end(), t) == own.end())
+            own.push_back(t);
+    if (own.empty()) {
         change();
         return;
     }
-    TableBatch batch({&table});
+    TableBatch batch(own, {});
     change();
     batch.COMMIT();
 }

@@ -55,5 +55,8 @@ class TableBatch {
 // running batch of this process that holds the table, the change counts with that batch.
 // Throws rt::RuntimeError as TableBatch does; the change is then undone.
 void changeWhole(JSERVER& table, const std::function<void()>& change);
+// The same for a change that writes several tables: they count together. A null entry stands
+// for a table the change does not write this time. A table opened read-only needs no batch.
+void changeWhole(std::initializer_list<JSERVER*> tables, const std::function<void()>& change);
 
 }  // namespace data

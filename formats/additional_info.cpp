@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/texts.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "platform/runtime/strings.h"
 
 namespace formats {
@@ -124,32 +125,34 @@ CLINFOADICIONAL& CLINFOADICIONAL::GRABA(
         }
         table.put(field, text);
     };
-    for (size_t i = 1; i <= kLetters && i <= aRows.size(); ++i) {
-        const std::string letter = letterOf(i);
-        const std::string label = rt::allTrim(aRows[i - 1].first);
-        if (label != AETIQUETAS[i - 1])
-            store(labels, findStored(labels_, letter), "CODIGO", label,
-                  {{"TIPO", rt::Value(tipo_)},
-                   {"CLAVE", rt::Value(letter)},
-                   {"FORMA", rt::Value("C")}});
-        const std::string& value = aRows[i - 1].second;
-        if (rt::allTrim(value) != ADATOS[i - 1])
-            store(values, findStored(data_, letter), "TEXTO", value,
-                  {{"TIPO", rt::Value(tipo_)},
-                   {"NUMERO", rt::Value(nNumero)},
-                   {"CLAVE", rt::Value(letter)}});
-    }
-    if (aExternos) {
-        std::string joined;
-        for (size_t i = 0; i < aExternos->size(); ++i)
-            joined += (i ? ";" : "") + (*aExternos)[i];
-        std::vector<int64_t> pieces;
-        for (const Stored& s : data_)
-            if (s.clave == "*") pieces.push_back(s.recno);
-        storePieces(values, tipo_, nNumero, "*", joined, pieces);
-    }
-    labels.COMMIT();
-    values.COMMIT();
+    data::changeWhole({&labels, &values}, [&] {
+        for (size_t i = 1; i <= kLetters && i <= aRows.size(); ++i) {
+            const std::string letter = letterOf(i);
+            const std::string label = rt::allTrim(aRows[i - 1].first);
+            if (label != AETIQUETAS[i - 1])
+                store(labels, findStored(labels_, letter), "CODIGO", label,
+                      {{"TIPO", rt::Value(tipo_)},
+                       {"CLAVE", rt::Value(letter)},
+                       {"FORMA", rt::Value("C")}});
+            const std::string& value = aRows[i - 1].second;
+            if (rt::allTrim(value) != ADATOS[i - 1])
+                store(values, findStored(data_, letter), "TEXTO", value,
+                      {{"TIPO", rt::Value(tipo_)},
+                       {"NUMERO", rt::Value(nNumero)},
+                       {"CLAVE", rt::Value(letter)}});
+        }
+        if (aExternos) {
+            std::string joined;
+            for (size_t i = 0; i < aExternos->size(); ++i)
+                joined += (i ? ";" : "") + (*aExternos)[i];
+            std::vector<int64_t> pieces;
+            for (const Stored& s : data_)
+                if (s.clave == "*") pieces.push_back(s.recno);
+            storePieces(values, tipo_, nNumero, "*", joined, pieces);
+        }
+        labels.COMMIT();
+        values.COMMIT();
+    });
     data::GSERVIDORES->DBFCIERRA(kLabelTable);
     LEEETIQUETAS();
     LEEDATOS(nNumero);
@@ -178,18 +181,20 @@ void CLINFOADICIONAL::GRABADLV(int64_t nNumero, const rt::Symbol& symColumn,
     data::JTABLE& table = data::GSERVIDORES->N(kDataTable, 1);
     const std::string letter = symColumn.name.size() > 2 ? symColumn.name.substr(2) : "";
     const bool found = table.SEEK(rt::Value(key(nNumero) + letter));
-    if (rt::allTrim(xValue).empty()) {
-        if (found) table.BORRAREGISTRO();
-    } else {
-        if (!found) {
-            table.APPEND();
-            table.put("TIPO", tipo_);
-            table.put("NUMERO", nNumero);
-            table.put("CLAVE", letter);
+    data::changeWhole(table, [&] {
+        if (rt::allTrim(xValue).empty()) {
+            if (found) table.BORRAREGISTRO();
+        } else {
+            if (!found) {
+                table.APPEND();
+                table.put("TIPO", tipo_);
+                table.put("NUMERO", nNumero);
+                table.put("CLAVE", letter);
+            }
+            table.put("TEXTO", std::string(xValue));
         }
-        table.put("TEXTO", std::string(xValue));
-    }
-    table.COMMIT();
+        table.COMMIT();
+    });
 }
 
 std::string CLINFOADICIONAL::FMVARIABLE(std::string_view cName) const {

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "data/globals.h"
 #include "data/servidores.h"
+#include "data/table_batch.h"
 #include "formats/additional_info.h"
 #include "formats/document_formats.h"
 #include "platform/gui/dialog_service.h"
@@ -89,7 +90,7 @@ CLJUSTIFICANTES& CLJUSTIFICANTES::GRABA(int64_t nNumero) {
             break;
         existing.push_back(table.RECNO());
     }
-    storePieces(table, tipo_, nNumero, "?", joined, existing);
+    data::changeWhole(table, [&] { storePieces(table, tipo_, nNumero, "?", joined, existing); });
     files_.clear();
     return *this;
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/runtime/strings.h"
 #include "tests/formats/formats_test_support.h"
+#include "tests/platform/dbf/faulty_disk.h"
 
 namespace formats {
 namespace {
@@ -138,6 +141,67 @@ TEST_F(AdditionalInfoTest, TheIndependentReaderReadsTheDataTable) {
         "EtiDat.dbf", "    print(rec['TIPO'], int(rec['NUMERO']), rec['CLAVE'], rec['TEXTO'])\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "C 9 E Se\xC3\xB1or\n");
+}
+
+// A save that changes a label, deletes a value, appends values to the indexed data table and
+// rewrites the references, in a child process killed just before each of its changes to the
+// disk: both tables are as before or as after, the data table's tags agree with its records
+// (dbfcheck), and the same save done again from what was left completes.
+TEST_F(AdditionalInfoTest, ASaveKilledAtAnyChangeLeavesBothTablesOldOrNewAndTheSaveAgainCompletes) {
+    namespace fs = std::filesystem;
+    {
+        CLINFOADICIONAL info("C", 7);
+        auto rows = rowsOf(info);
+        rows[0] = {"Tipo", "Uno"};
+        info.GRABA(7, rows, std::vector<std::string>{"viejo.pdf"});
+    }
+    const std::vector<std::string> labelsBefore = live(41), valuesBefore = live(42);
+    const fs::path labels = data::GSERVIDORES->N(41).area().fileSpec();
+    const fs::path values = data::GSERVIDORES->N(42).area().fileSpec();
+    data::GSERVIDORES->CERRAR();
+    // The two tables' files, kept to be put back before each kill.
+    const fs::path folder = values.parent_path();
+    const fs::path kept = folder / "guardadas";
+    fs::create_directories(kept);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        for (const fs::path& t : {labels, values})
+            if (e.is_regular_file() &&
+                rt::upper(e.path().stem().string()) == rt::upper(t.stem().string()))
+                files.push_back(e.path().filename());
+    ASSERT_GE(files.size(), 3u);
+    for (const fs::path& f : files)
+        fs::copy_file(folder / f, kept / f);
+    auto save = [] {
+        CLINFOADICIONAL info("C", 7);
+        auto rows = rowsOf(info);
+        rows[0] = {"Clase", ""};
+        rows[1] = {"Color", "Rojo"};
+        rows[25] = {"", "Zeta"};
+        info.GRABA(7, rows, std::vector<std::string>{std::string(100, 'a'), "b.pdf"});
+        data::GSERVIDORES->CERRAR();
+    };
+    save();
+    const std::vector<std::string> labelsAfter = live(41), valuesAfter = live(42);
+    data::GSERVIDORES->CERRAR();
+    uint64_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "killed before change " << n);
+        for (const fs::path& f : files)
+            fs::copy_file(kept / f, folder / f, fs::copy_options::overwrite_existing);
+        const bool killed = dbf::testing::runKilledBefore(n, save);
+        const bool before = live(41) == labelsBefore && live(42) == valuesBefore;
+        const bool after = live(41) == labelsAfter && live(42) == valuesAfter;
+        EXPECT_TRUE(before || after);
+        data::GSERVIDORES->CERRAR();
+        save();
+        EXPECT_EQ(live(41), labelsAfter);
+        EXPECT_EQ(live(42), valuesAfter);
+        data::GSERVIDORES->CERRAR();
+        EXPECT_EQ(dbf::testing::dbfcheckProblems(values), "");
+        if (!killed || HasFailure()) break;
+    }
+    EXPECT_GT(n, 5u);
 }
 
 }  // namespace
