@@ -133,7 +133,7 @@ class PageCache {
     void distrust() { stamp_ = kNoStamp; }
     void clear();
     // While a shared change is made, its changed pages reach the file only through its save
-    // (cdx_redo.h): none is written back to make room, and the cache may grow past its limit
+    // (cdx_share.h): none is written back to make room, and the cache may grow past its limit
     // until the change is written.
     void holdChanged(bool hold) { holdChanged_ = hold; }
 

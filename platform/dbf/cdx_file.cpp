@@ -2,7 +2,6 @@
 
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/key_sorter.h"
-#include "platform/dbf/recovery_files.h"
 #include "platform/dbf/tag_label.h"
 #include "platform/os/files.h"
 #include "platform/runtime/error.h"
@@ -52,12 +51,6 @@ std::vector<uint8_t> makeHeader(uint32_t root, int keyLength, uint8_t options, b
     return h;
 }
 
-// FoxPro's index lock: one byte at 0x7FFFFFFE of the file, for reading and changing alike.
-constexpr uint64_t kIndexLockAt = 0x7FFFFFFE;
-
-// A save larger than this is not one a flush of shared changes writes.
-constexpr uint64_t kMostRedoBytes = 64u << 20;
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -81,11 +74,12 @@ std::string directoryKey(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // File
 
-File::File(std::filesystem::path path, int fd, bool readOnly)
+File::File(std::filesystem::path path, int fd, bool readOnly, dbf::File* table)
     : path_(std::move(path)),
       io_(dbf::File::adopt(fd, path_)),
       readOnly_(readOnly),
-      cache_(*this, indexCacheLimit()) {}
+      cache_(*this, indexCacheLimit()),
+      share_(*this, cache_, io_, path_, readOnly, table) {}
 
 File::~File() {
     try {
@@ -122,19 +116,11 @@ void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
         damaged("cannot read " + std::to_string(size) + " bytes at " + std::to_string(offset));
 }
 
-// Through the engine's file layer, so a batch's journal sees every page before it changes.
+// Through the engine's file layer, so a batch's journal sees every page before it changes. The
+// one way to the file: shared, the write is the share's to stage or refuse.
 void File::writeAt(uint64_t offset, const uint8_t* buf, size_t size) {
     ++writes_;
-    // Shared, the index is written through its save alone (a tag is built with the table held
-    // alone): a page written outside it would reach others with no save to finish it by.
-    if (shared_ && !staging_ && !building_)
-        throw IndexError(path_.string() + ": a shared index's page was to be written outside " +
-                         "its change's save");
-    if (staging_) {
-        staged_.push_back(
-            {RedoWrite::Index, offset, std::string(reinterpret_cast<const char*>(buf), size), {}});
-        return;
-    }
+    if (share_.stage(offset, buf, size)) return;
     io_.writeAt(offset, reinterpret_cast<const char*>(buf), size);
 }
 
@@ -175,7 +161,7 @@ void File::decodePage(uint32_t offset, const Tag& tag, const uint8_t* page, Node
 }
 
 const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
-    if (keptOnly_) throw NotKept{};
+    if (share_.keptOnly()) throw NotKept{};
     auto inAhead = [&] {
         return aheadWrites_ == writes_ && offset >= aheadAt_ && offset - aheadAt_ < aheadBytes_;
     };
@@ -186,8 +172,8 @@ const uint8_t* File::page(uint32_t offset, Heading heading, uint8_t* buf) {
     const bool before = walked_ != kNoPage && offset < walked_ && walked_ - offset <= kAheadGap;
     if (heading == Heading::None && after) heading = Heading::Right;
     // A shared file's change reads the few pages its keys lie on, however near they are.
-    const bool along =
-        !lockWrite_ && (heading == Heading::Right ? after : heading == Heading::Left && before);
+    const bool along = !share_.writeLocked() &&
+                       (heading == Heading::Right ? after : heading == Heading::Left && before);
     if (inAhead()) return leafRead(offset, ahead_.get() + (offset - aheadAt_));
     if (along) {
         // The pages the walk comes to next, up to the logical end; a page allocated and not
@@ -335,21 +321,19 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
     if (fd < 0)
         raise(kGenOpen, path.string() + ": cannot open index: " + std::strerror(errno), "OPEN",
               path, osCodeOf(errno));
-    std::unique_ptr<File> f(new File(path, fd, readOnly));
-    f->table_ = table;
+    std::unique_ptr<File> f(new File(path, fd, readOnly, table));
     // The header, the free list and the tags' headers are read under the read lock: a writer
     // elsewhere at work in between would leave them read from two states of the file.
-    f->takeIndexLock(false);
+    f->share_.takeIndexLock(false);
     struct Release {
         File& f;
-        ~Release() { f.io_.unlockRange(kIndexLockAt, 1); }
+        ~Release() { f.share_.letIndexLockGo(); }
     } release{*f};
     f->endStale_ = true;
     f->knownEnd();
     std::vector<uint8_t> raw(kHeaderPages * kPageSize);
     f->readAt(0, raw.data(), raw.size());
-    if (f->savedHot(raw.data(), nullptr)) {
-        f->finishStoppedWrites(Held::Read);
+    if (f->share_.finishStopped(raw.data(), Share::Held::Read)) {
         f->readAt(0, raw.data(), raw.size());
         f->knownEnd();
     }
@@ -363,7 +347,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
     f->version_ = be32(raw.data() + kHdrVersion);
     const uint32_t root = le32(raw.data() + kHdrRoot);
     const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
-    f->cache_.stamp(stampOf(raw.data() + kHdrFreeList));
+    f->cache_.stamp(Share::stampOf(raw.data() + kHdrFreeList));
     f->directory_ = std::make_unique<Tag>(*f, 0, std::move(dir), root, std::move(raw));
     f->loadFreeList(freeHead);
     std::unordered_set<uint32_t> headers;
@@ -380,8 +364,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
 std::unique_ptr<File> File::create(const std::filesystem::path& path, dbf::File* table) {
     const int fd = dbf::createFresh(path);
     if (fd < 0) throw IndexError(path.string() + ": cannot create index: " + std::strerror(errno));
-    std::unique_ptr<File> f(new File(path, fd, false));
-    f->table_ = table;
+    std::unique_ptr<File> f(new File(path, fd, false, table));
     f->end_ = kHeaderPages * kPageSize;
     TagInfo dir;
     dir.keyLength = kDirectoryKeyLength;
@@ -423,10 +406,7 @@ IndexTag* File::buildTag(const TagInfo& given, KeySorter& entries) {
                          std::to_string(entries.keyLength()) + " bytes, the tag's are " +
                          std::to_string(info.keyLength));
 
-    struct Building {
-        bool& flag;
-        ~Building() { flag = false; }
-    } building{building_ = true};
+    const Share::Building building(share_);
     const uint32_t header = allocHeader();
     uint8_t options = kOptCompact | kOptCompound;
     if (!info.forExpr.empty()) options |= kOptFor;
@@ -516,9 +496,7 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
 void File::flush() {
     // A file whose opening failed has no directory.
     if (readOnly_ || !io_.isOpen() || !directory_) return;
-    // Shared, a change is written when its write lock goes, through its save (unlock()); one
-    // refused was dropped.
-    if (shared_ && !staging_) return;
+    if (share_.flushDeferred()) return;
     applyPending();
     if (!changed_) return;
     std::vector<Node*> nodes = cache_.dirtyNodes();
@@ -552,11 +530,10 @@ void File::flush() {
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
     putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
-    // A shared change moves the counter twice: once before its first write (writeStaged()).
-    version_ = staging_ ? be32(lockStamp_ + 4) + 2 : version_ + 1;
+    version_ = share_.nextVersion(version_);
     putBe32(dir.data() + kHdrVersion, version_);
     writeAt(0, dir.data(), dir.size());
-    cache_.stamp(stampOf(dir.data() + kHdrFreeList));
+    cache_.stamp(Share::stampOf(dir.data() + kHdrFreeList));
     directory_->headerDirty_ = false;
     freeDirty_ = false;
     changed_ = false;
@@ -569,221 +546,9 @@ void File::applyPending() {
         t->applyPending();
 }
 
-// Waits for another program's; one thread cannot wait for another open of its own.
-void File::takeIndexLock(bool write) {
-    if (!io_.lockRange(kIndexLockAt, 1, true, write))
-        raise(kGenLock, path_.filename().string() + " is locked by another work area", "INDEX",
-              path_, kOsLockViolation);
-}
-
-bool File::lock(bool write) {
-    if (!shared_) return false;
-    write = write && !readOnly_;
-    if (lockDepth_ > 0 && (lockWrite_ || !write)) {
-        ++lockDepth_;
-        return false;
-    }
-    takeIndexLock(write);
-    const bool upgrade = lockDepth_ > 0;
-    ++lockDepth_;
-    lockWrite_ = write;
-    cache_.holdChanged(write);
-    try {
-        if (!upgrade || write) return refresh();
-    } catch (...) {
-        abandon();
-        throw;
-    }
-    return false;
-}
-
-void File::unlock() {
-    if (lockDepth_ == 0 || --lockDepth_ > 0) return;
-    struct Release {
-        File& f;
-        ~Release() {
-            f.lockWrite_ = false;
-            f.cache_.holdChanged(false);
-            f.io_.unlockRange(kIndexLockAt, 1);
-        }
-    } release{*this};
-    if (lockWrite_) {
-        try {
-            staging_ = true;
-            flush();
-            staging_ = false;
-            writeStaged();
-        } catch (...) {
-            dropChange();
-            throw;
-        }
-    }
-}
-
-bool File::carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) {
-    if (!shared_ || lockDepth_ == 0 || !lockWrite_ || &table != table_) return false;
-    // What the record holds now, under its lock: a replay writes it only over these bytes.
-    std::string before(n, '\0');
-    if (table.readAt(offset, before.data(), n) < n) before.clear();
-    staged_.push_back({RedoWrite::Table, offset, std::string(bytes, n), std::move(before)});
-    return true;
-}
-
-// One write lands whole (a page or a header; a record), so it needs no save. The order is
-// cdx_redo.h's: the save, the counter moved, the writes, the directory's header last.
-void File::writeStaged() {
-    Redo redo;
-    redo.writes = std::move(staged_);
-    staged_.clear();
-    if (redo.writes.size() > 1) {
-        std::memcpy(redo.stamp, lockStamp_, 4);
-        putBe32(redo.stamp + 4, be32(lockStamp_ + 4) + 1);
-        openRedo();
-        const std::string saved = encodeRedo(redo);
-        redo_.writeAt(0, saved.data(), saved.size());
-        io_.writeAt(kHdrVersion, reinterpret_cast<const char*>(redo.stamp + 4), 4);
-    }
-    for (const RedoWrite& w : redo.writes)
-        writeOut(w);
-}
-
-void File::writeOut(const RedoWrite& w) {
-    (w.target == RedoWrite::Table ? *table_ : io_)
-        .writeAt(w.offset, w.bytes.data(), w.bytes.size());
-}
-
-// Made by the first writer, with the index's permissions, for every writer of the table to use.
-// Whatever else stands at its name (a link, a pipe) goes, as with every file the engine makes.
-void File::openRedo() {
-    if (redo_.isOpen() && redoWritable_) return;
-    redo_ = dbf::File();
-    const std::filesystem::path path = redoPath(path_);
-    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-        fd = os::openRegular(path, O_RDWR | O_NOFOLLOW);
-        if (fd < 0 && errno == EINVAL) errno = ELOOP;
-        struct stat st {};
-        if (fd >= 0) break;
-        if (errno == ENOENT) {
-            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-            if (fd >= 0 && ::fstat(io_.fd(), &st) == 0) (void)::fchmod(fd, st.st_mode & 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        } else if (errno == ELOOP || errno == ENXIO) {
-            if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
-        } else {
-            break;
-        }
-    }
-    if (fd < 0)
-        raise(kGenWrite,
-              "cannot save the index's writes in " + path.string() + ": " + std::strerror(errno),
-              "WRITE", path, osCodeOf(errno));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    redo_ = dbf::File::adopt(fd, path);
-    redoWritable_ = true;
-}
-
-bool File::savedHot(const uint8_t* head, Redo* redo) {
-    if (!redo_.isOpen()) {
-        try {
-            redo_ = openRegularFile(redoPath(path_), false, "OPEN");
-        } catch (const rt::RuntimeError&) {
-            return false;  // a save nobody may read is one nobody can finish
-        }
-        redoWritable_ = false;
-        if (!redo_.isOpen()) return false;
-    }
-    char start[kRedoStampEnd];
-    if (redo_.readAt(0, start, sizeof start) < sizeof start ||
-        !redoIsHot(reinterpret_cast<const uint8_t*>(start), head + kHdrFreeList))
-        return false;
-    if (!redo) return true;
-    const uint64_t size = redo_.size();
-    std::string bytes(size <= kMostRedoBytes ? size_t(size) : 0, '\0');
-    if (bytes.empty() || redo_.readAt(0, bytes.data(), bytes.size()) < bytes.size() ||
-        !decodeRedo(bytes, *redo))
-        damaged("a program stopped while it wrote it, and " + redoPath(path_).filename().string() +
-                " does not hold what it was writing: the index must be rebuilt");
-    return true;
-}
-
-void File::finishStoppedWrites(Held held) {
-    // A writable open takes the write lock to write them; a read-only one holds the read lock,
-    // which tells a writer still at work (who holds the write lock) from one stopped.
-    const bool write = !readOnly_;
-    const bool relock = held == Held::None || (held == Held::Read && write);
-    if (relock) {
-        if (held == Held::Read) io_.unlockRange(kIndexLockAt, 1);
-        takeIndexLock(write);
-    }
-    struct Restore {
-        File& f;
-        bool relock;
-        Held held;
-        ~Restore() {
-            if (!relock) return;
-            f.io_.unlockRange(kIndexLockAt, 1);
-            if (held == Held::Read) f.io_.lockRange(kIndexLockAt, 1, true, false);
-        }
-    } restore{*this, relock, held};
-    uint8_t head[kHeaderPages * kPageSize];
-    if (readUpTo(0, head, sizeof head) < sizeof head) damaged("shorter than its header");
-    Redo redo;
-    if (!savedHot(head, &redo)) return;
-    if (readOnly_)
-        raise(kGenUnfinished,
-              path_.filename().string() + " holds a change cut short (" +
-                  redoPath(path_).filename().string() +
-                  "): the next open of the table to write finishes it",
-              "OPEN", path_);
-    replayRedo(redo);
-}
-
-void File::replayRedo(const Redo& redo) {
-    // Within the files as they stand, and the pages the change adds, which it writes: a save
-    // that reaches further is not one a writer of this index made.
-    uint64_t indexBound = io_.size(), tableBound = table_ ? table_->size() : 0;
-    for (const RedoWrite& w : redo.writes)
-        if (w.target == RedoWrite::Index) indexBound += w.bytes.size();
-    indexBound = std::min<uint64_t>(indexBound, 0xFFFFFE00u);
-    for (const RedoWrite& w : redo.writes) {
-        const uint64_t bound = w.target == RedoWrite::Index ? indexBound : tableBound;
-        const bool fits = (w.target == RedoWrite::Index || table_ != nullptr) &&
-                          w.offset <= bound && w.bytes.size() <= bound - w.offset;
-        if (!fits)
-            damaged("a program stopped while it wrote it, and " +
-                    redoPath(path_).filename().string() +
-                    " writes past the files it was writing: the index must be rebuilt");
-    }
-    for (const RedoWrite& w : redo.writes) {
-        if (w.target == RedoWrite::Table) {
-            std::string now(w.bytes.size(), '\0');
-            const bool read = table_->readAt(w.offset, now.data(), now.size()) == now.size();
-            if (read && now != w.before) {
-                if (now != w.bytes) leftRecords_.push_back({w.offset, w.bytes});
-                continue;
-            }
-        }
-        writeOut(w);
-    }
-    endStale_ = true;
-}
-
-void File::abandon() {
-    if (lockDepth_ == 0) return;
-    if (lockWrite_) dropChange();
-    lockDepth_ = 0;
-    lockWrite_ = false;
-    cache_.distrust();
-    io_.unlockRange(kIndexLockAt, 1);
-}
-
 // What the change had made in memory goes (pages, freed and taken pages, keys waiting to go
 // in, tags' headers): it is not to be written later, without the lock, over what others wrote.
-void File::dropChange() {
-    staging_ = false;
-    staged_.clear();
+void File::forgetChange() {
     cache_.holdChanged(false);
     cache_.clear();
     freed_.clear();
@@ -794,51 +559,6 @@ void File::dropChange() {
     directory_->forget();
     for (auto& t : tags_)
         t->forget();
-}
-
-uint64_t File::stampOf(const uint8_t* freeListAndVersion) {
-    static_assert(kHdrVersion == kHdrFreeList + 4);
-    return uint64_t(be32(freeListAndVersion + 4)) << 32 | le32(freeListAndVersion);
-}
-
-// While others keep changing the file, the counter read here is mostly read again under the
-// lock, and what is kept seldom holds what a read needs: after each time a read could not go
-// by what is kept, twice as many reads as the time before (up to 64) go straight to the lock.
-bool File::beginKeptRead() {
-    if (!shared_ || lockDepth_ > 0 || keptOnly_) return false;
-    if (keptSkips_ > 0) {
-        --keptSkips_;
-        return false;
-    }
-    uint8_t h[8];
-    readAt(kHdrFreeList, h, sizeof h);
-    keptOnly_ = cache_.trusts(stampOf(h));
-    if (!keptOnly_) endKeptRead(false);
-    return keptOnly_;
-}
-
-void File::endKeptRead(bool served) {
-    keptOnly_ = false;
-    keptBackoff_ = served ? 0 : std::min<uint32_t>(64, std::max<uint32_t>(1, keptBackoff_ * 2));
-    keptSkips_ = keptBackoff_;
-}
-
-// The header and the page after it, where the tag list's root lies in the files seen, come in
-// one read: while others keep changing the file, nearly every lock finds the counter moved.
-bool File::refresh() {
-    uint8_t head[kHeaderPages * kPageSize + kPageSize];
-    size_t got = readUpTo(0, head, sizeof head);
-    if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
-    // A kept stamp is never a save's: the save's stamp stands only while its writes go out.
-    if (!cache_.trusts(stampOf(head + kHdrFreeList)) && savedHot(head, nullptr)) {
-        finishStoppedWrites(lockWrite_ ? Held::Write : Held::Read);
-        got = readUpTo(0, head, sizeof head);
-        if (got < kHeaderPages * kPageSize) damaged("shorter than its header");
-    }
-    std::memcpy(lockStamp_, head + kHdrFreeList, sizeof lockStamp_);
-    if (cache_.trusts(stampOf(head + kHdrFreeList))) return false;
-    reload(head, got);
-    return true;
 }
 
 // Every node goes unwritten: a shared file writes what changed before its lock goes, and what
@@ -854,7 +574,7 @@ void File::reload(const uint8_t* head, size_t size) {
     std::vector<uint8_t> raw(head, head + kHeaderPages * kPageSize);
     version_ = be32(raw.data() + kHdrVersion);
     const uint32_t freeHead = le32(raw.data() + kHdrFreeList);
-    const uint64_t stamp = stampOf(raw.data() + kHdrFreeList);
+    const uint64_t stamp = Share::stampOf(raw.data() + kHdrFreeList);
     const uint32_t root = le32(raw.data() + kHdrRoot);
     if (root == raw.size() && size >= raw.size() + kPageSize) {
         // The tag list's root came with the header: it serves as a page read ahead.
@@ -892,7 +612,7 @@ uint32_t File::knownEnd() const {
 }
 
 void File::readTagHeader(Tag& tag) {
-    if (keptOnly_) throw NotKept{};
+    if (share_.keptOnly()) throw NotKept{};
     std::vector<uint8_t> header(kHeaderPages * kPageSize);
     readAt(tag.headerOffset(), header.data(), header.size());
     const uint32_t root = le32(header.data() + kHdrRoot);

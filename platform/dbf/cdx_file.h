@@ -2,7 +2,7 @@
 // A FoxPro compact compound index file (.cdx), read and written. The file's first two pages
 // hold the tag directory, itself a compact index of tag names whose record numbers are the
 // offsets of the tag headers. Nodes are decoded once into a page cache (cdx_cache.h) and
-// written back by flush().
+// written back by flush(); shared with other programs, through a change's save (cdx_share.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +13,7 @@
 
 #include "platform/dbf/cdx_cache.h"
 #include "platform/dbf/cdx_node.h"
-#include "platform/dbf/cdx_redo.h"
+#include "platform/dbf/cdx_share.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/index.h"
 #include "platform/dbf/key_sorter.h"
@@ -208,7 +208,7 @@ class Tag final : public IndexTag {
     std::unique_ptr<Paged> paged_;
 };
 
-class File final : public IndexFile, private PageCache::Backing {
+class File final : public IndexFile, private PageCache::Backing, private Share::Pages {
   public:
     // `table`: the table's file, for the writes of its records that the index carries.
     static std::unique_ptr<File> open(const std::filesystem::path& path, bool readOnly,
@@ -249,17 +249,19 @@ class File final : public IndexFile, private PageCache::Backing {
                         cache_.pendingLimit() / std::max<size_t>(1, tags_.size()));
     }
     dbf::File* file() override { return &io_; }
-    void setShared(bool shared) override { shared_ = shared; }
-    bool isShared() const { return shared_; }
-    bool lock(bool write) override;
+    void setShared(bool shared) override { share_.setShared(shared); }
+    bool isShared() const { return share_.shared(); }
+    bool lock(bool write) override { return share_.lock(write); }
     void applyPending() override;
-    bool carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) override;
-    void unlock() override;
-    std::vector<LeftRecord> takeLeftRecords() override { return std::move(leftRecords_); }
-    void abandon() override;
-    bool beginKeptRead() override;
-    void endKeptRead(bool served) override;
-    bool keptOnly() const { return keptOnly_; }
+    bool carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n) override {
+        return share_.carry(table, offset, bytes, n);
+    }
+    void unlock() override { share_.unlock(); }
+    std::vector<LeftRecord> takeLeftRecords() override { return share_.takeLeftRecords(); }
+    void abandon() override { share_.abandon(); }
+    bool beginKeptRead() override { return share_.beginKeptRead(); }
+    void endKeptRead(bool served) override { share_.endKeptRead(served); }
+    bool keptOnly() const { return share_.keptOnly(); }
     size_t lend(size_t bytes) override { return cache_.lend(bytes); }
 
     // For the tags. A forgotten tag's header, read again (under the lock).
@@ -293,45 +295,23 @@ class File final : public IndexFile, private PageCache::Backing {
                within(uint64_t(offset) + kPageSize);
     }
     void requireWritable() const;
-    [[noreturn]] void damaged(const std::string& what) const;
+    [[noreturn]] void damaged(const std::string& what) const override;
 
   private:
-    File(std::filesystem::path path, int fd, bool readOnly);
+    File(std::filesystem::path path, int fd, bool readOnly, dbf::File* table);
     void writeBack(std::vector<Node*>& nodes) override;
-    // Reads the change counter and the free list's head: true, with everything kept from the
-    // file read again, when the cache's stamp is not theirs.
-    bool refresh();
     // `head`: the file's first `size` bytes, its header and, mostly, the tag list's root.
-    void reload(const uint8_t* head, size_t size);
-    // The writes of a shared flush, staged while it plans them, go out as one (cdx_redo.h).
-    void writeStaged();
-    // Whether the save beside the index is on its way for the header `head` (cdx_redo.h);
-    // with `redo`, read whole into it (a hot save that is not whole: damaged).
-    bool savedHot(const uint8_t* head, Redo* redo);
-    // A header was read with a hot save beside it. Once the lock shows its writer stopped (it
-    // holds the write lock while it writes), the save's writes are written again. `held`: the
-    // lock this open holds; the write lock is taken for the while, then the lock held before
-    // taken again, so the caller reads the header again. A read-only open is refused
-    // (kGenUnfinished): it cannot finish the change, and the pages it would read are half of it.
-    enum class Held { None, Read, Write };
-    void finishStoppedWrites(Held held);
-    void replayRedo(const Redo& redo);
-    // Drops a shared change refused or failed halfway.
-    void dropChange();
-    void openRedo();
-    void writeOut(const RedoWrite& w);
-    void takeIndexLock(bool write);
-    // What the cache is stamped with while it holds the file's pages: the change counter and
-    // the free list's head of the directory's header (kHdrFreeList and the 4 bytes after).
-    static uint64_t stampOf(const uint8_t* freeListAndVersion);
+    void reload(const uint8_t* head, size_t size) override;
+    void stageChange() override { flush(); }
+    void forgetChange() override;
+    void replayed() override { endStale_ = true; }
     // The logical end, measured again when another process may have grown the file since.
     uint32_t knownEnd() const;
     // Whether everything up to `endOffset` lies within the file, measuring it only if needed.
     bool within(uint64_t endOffset) const { return endOffset <= end_ || endOffset <= knownEnd(); }
     uint32_t allocHeader();
-    // Reads what the file holds of the `size` bytes at `offset`: fewer at its end.
-    size_t readUpTo(uint64_t offset, uint8_t* buf, size_t size) const;
-    void readAt(uint64_t offset, uint8_t* buf, size_t size) const;
+    size_t readUpTo(uint64_t offset, uint8_t* buf, size_t size) const override;
+    void readAt(uint64_t offset, uint8_t* buf, size_t size) const override;
     // The page at `offset`, from the pages read ahead when they hold it, else into `buf`.
     const uint8_t* page(uint32_t offset, Heading heading, uint8_t* buf);
     const uint8_t* leafRead(uint32_t offset, const uint8_t* page);
@@ -355,6 +335,7 @@ class File final : public IndexFile, private PageCache::Backing {
     bool freeDirty_ = false;
     DupRule dupRule_ = DupRule::BeforeFiller;
     PageCache cache_;
+    Share share_;
     uint64_t writes_ = 0;
     // Pages read together ahead of a walk whose leaves lie close after one another in the
     // file, as a rebuild writes them and keys going in in order leave them: one read for a
@@ -371,21 +352,6 @@ class File final : public IndexFile, private PageCache::Backing {
     std::vector<std::unique_ptr<Tag>> tags_;  // by header offset: creation order
     uint32_t version_ = 0;
     bool changed_ = false;
-    bool shared_ = false;
-    int lockDepth_ = 0;
-    bool lockWrite_ = false;
-    // The table whose records this index's writes carry; its stamp read under the lock.
-    dbf::File* table_ = nullptr;
-    uint8_t lockStamp_[8] = {};
-    bool staging_ = false;
-    bool building_ = false;
-    std::vector<LeftRecord> leftRecords_;  // see takeLeftRecords()  // a tag is being built, its
-                                           // pages written as they are made
-    std::vector<RedoWrite> staged_;
-    dbf::File redo_;
-    bool redoWritable_ = false;
-    bool keptOnly_ = false;  // within a read without the lock: pages come from the cache alone
-    uint32_t keptSkips_ = 0, keptBackoff_ = 0;  // see beginKeptRead()
 };
 
 }  // namespace dbf::cdx
