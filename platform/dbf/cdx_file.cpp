@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -230,12 +231,14 @@ uint32_t File::allocPage() {
         uint32_t off = free_.back();
         free_.pop_back();
         freeDirty_ = true;
+        reused_.insert(off);
         return off;
     }
     if (uint64_t(knownEnd()) + kPageSize > 0xFFFFFE00u)
         throw IndexError(path_.string() + ": index full");
     uint32_t off = end_;
     end_ += kPageSize;
+    grownFrom_ = std::min(grownFrom_, off);
     return off;
 }
 
@@ -244,6 +247,7 @@ uint32_t File::allocHeader() {
         throw IndexError(path_.string() + ": index full");
     uint32_t off = end_;
     end_ += kHeaderPages * kPageSize;
+    grownFrom_ = std::min(grownFrom_, off);
     changed_ = true;
     return off;
 }
@@ -265,6 +269,15 @@ void File::freePage(uint32_t offset) {
     cache_.drop(offset);
     freed_.push_back(offset);
     changed_ = true;
+}
+
+bool File::takenSinceFlush(uint32_t offset) const {
+    return offset >= grownFrom_ || reused_.count(offset) > 0;
+}
+
+void File::forgetTaken() {
+    grownFrom_ = kNoPage;
+    reused_.clear();
 }
 
 void File::loadFreeList(uint32_t head) {
@@ -439,10 +452,16 @@ void File::removeTag(std::string_view name) {
 
 // Every page is planned before the first is written: a node that cannot be encoded stops
 // the write with the file as it was. A node whose entries did not change is rewritten from its
-// own page, so a leaf packed tighter by another writer stays as it was.
-void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages) {
-    std::sort(nodes.begin(), nodes.end(),
-              [](const Node* a, const Node* b) { return a->offset < b->offset; });
+// own page, so a leaf packed tighter by another writer stays as it was. The pages the change
+// took go out first, then `taken`, then the pages the file held, which come to point to them:
+// a program stopped between two writes leaves no page pointing to one not yet written, which
+// another engine, knowing nothing of the change's save, would follow.
+void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages,
+                      const std::function<void()>& taken) {
+    std::sort(nodes.begin(), nodes.end(), [&](const Node* a, const Node* b) {
+        const bool newA = takenSinceFlush(a->offset), newB = takenSinceFlush(b->offset);
+        return newA != newB ? newA : a->offset < b->offset;
+    });
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     std::unordered_map<uint32_t, std::vector<uint8_t>> patched;
     for (Node* n : nodes) {
@@ -475,8 +494,15 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
             n->dirty = false;
         inRun.clear();
     };
+    bool takenWritten = false;
+    auto writeTaken = [&] {
+        writeRun();
+        if (taken && !takenWritten) taken();
+        takenWritten = true;
+    };
     for (Node* n : nodes) {
         const uint32_t off = n->offset;
+        if (!takenWritten && !takenSinceFlush(off)) writeTaken();
         // Runs stay short enough to be written from the cache, with no large buffer to grow.
         if (run.empty() || runStart + run.size() != off || run.size() >= kMaxRun) {
             writeRun();
@@ -490,7 +516,7 @@ void File::writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t,
             std::memcpy(page, patched[off].data(), kPageSize);
         inRun.push_back(n);
     }
-    writeRun();
+    writeTaken();
 }
 
 void File::flush() {
@@ -512,7 +538,16 @@ void File::flush() {
             pages.emplace_back(off, kPageSize);
     for (auto& t : tags_)
         if (t->headerDirty_) pages.emplace_back(t->headerOffset(), t->rawHeader_.size());
-    writeNodes(nodes, pages);
+    // A tag made in this change has its header on pages it took, which the directory comes to
+    // point to.
+    auto writeHeaders = [&](bool taken) {
+        for (auto& t : tags_) {
+            if (!t->headerDirty_ || takenSinceFlush(t->headerOffset()) != taken) continue;
+            writeAt(t->headerOffset(), t->rawHeader_.data(), t->rawHeader_.size());
+            t->headerDirty_ = false;
+        }
+    };
+    writeNodes(nodes, pages, [&] { writeHeaders(true); });
     cache_.clearDirty();
 
     if (freeDirty_) {
@@ -522,11 +557,7 @@ void File::flush() {
             writeAt(free_[i], page, kPageSize);
         }
     }
-    for (auto& t : tags_) {
-        if (!t->headerDirty_) continue;
-        writeAt(t->headerOffset(), t->rawHeader_.data(), t->rawHeader_.size());
-        t->headerDirty_ = false;
-    }
+    writeHeaders(false);
     std::vector<uint8_t>& dir = directory_->rawHeader_;
     putLe32(dir.data() + kHdrRoot, directory_->root_);
     putLe32(dir.data() + kHdrFreeList, free_.empty() ? kNoFreePage : free_.back());
@@ -537,6 +568,7 @@ void File::flush() {
     directory_->headerDirty_ = false;
     freeDirty_ = false;
     changed_ = false;
+    forgetTaken();
 }
 
 void File::applyPending() {
@@ -551,6 +583,7 @@ void File::applyPending() {
 void File::forgetChange() {
     cache_.holdChanged(false);
     cache_.clear();
+    forgetTaken();
     freed_.clear();
     freeDirty_ = false;
     changed_ = false;
@@ -565,6 +598,7 @@ void File::forgetChange() {
 // a failure left unwritten is not to be written over what others wrote since.
 void File::reload(const uint8_t* head, size_t size) {
     cache_.clear();
+    forgetTaken();
     freed_.clear();
     freeDirty_ = false;
     changed_ = false;

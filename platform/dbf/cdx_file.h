@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dbf/cdx_cache.h"
@@ -320,8 +322,14 @@ class File final : public IndexFile, private PageCache::Backing, private Share::
     std::unique_ptr<Tag> readTag(uint32_t header, const std::string& name,
                                  const KeyTypeOf& keyTypeOf);
     void buildTree(Tag& tag, KeySorter& entries);
-    // Writes the nodes, announcing their pages and `pages` (written next) to the file layer.
-    void writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages = {});
+    // Writes the nodes, announcing their pages and `pages` (written next) to the file layer;
+    // `taken` writes what else lies on pages taken since the last flush.
+    void writeNodes(std::vector<Node*>& nodes, std::vector<std::pair<uint64_t, size_t>> pages = {},
+                    const std::function<void()>& taken = {});
+    // Whether the page at `offset` was taken (from the free list or past the end) since the
+    // last flush: no page the file holds on disk points to it yet.
+    bool takenSinceFlush(uint32_t offset) const;
+    void forgetTaken();
 
     std::filesystem::path path_;
     dbf::File io_;
@@ -332,6 +340,10 @@ class File final : public IndexFile, private PageCache::Backing, private Share::
     mutable bool endStale_ = false;
     std::vector<uint32_t> free_;   // free pages, head last
     std::vector<uint32_t> freed_;  // freed since the last flush
+    // Taken since the last flush: the pages from the first the file grew by, and those the free
+    // list gave.
+    uint32_t grownFrom_ = kNoPage;
+    std::unordered_set<uint32_t> reused_;
     bool freeDirty_ = false;
     DupRule dupRule_ = DupRule::BeforeFiller;
     PageCache cache_;

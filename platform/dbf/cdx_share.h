@@ -32,6 +32,8 @@
 // - A kill: before the counter's first move, the change is lost whole (the save is not hot);
 //   after it, the next holder of the write lock finishes it from the save. A read-only open
 //   in between is refused with kGenUnfinished, for the pages it would read are half of it.
+//   Another engine, which knows nothing of the save, reads what was written: the pages the
+//   change took are written before any page the index held, so none it follows is unwritten.
 // - A full disk: a write of the save that fails stops the change before the index is touched,
 //   and the change is dropped (Share::dropChange()); one that fails among the index's writes
 //   leaves the save hot, for the next writer to finish.

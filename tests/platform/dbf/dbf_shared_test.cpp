@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -883,6 +884,132 @@ TEST_F(SharedTableTest, AChangeLargerThanTheCacheWritesNoPageBeforeItsSave) {
             WorkArea().open(table, true);
             expectEveryTagHoldsEveryRecord();
         });
+}
+
+// Where a tag lies in an index, and how its leaves' keys are cut.
+struct TagAt {
+    std::string name;
+    uint32_t header;
+    int keyLength;
+    uint8_t filler;
+};
+
+// The pages each tag reaches in the index's bytes `index`, read as another engine reads them, with
+// no save played back: from the tag's header down its tree and along its leaves' links. Each
+// page met must lie within the file and decode; `faults` says where one does not.
+std::set<uint32_t> pagesReached(const std::string& index, const std::vector<TagAt>& tags,
+                                std::vector<std::string>& faults) {
+    const auto* page0 = reinterpret_cast<const uint8_t*>(index.data());
+    std::set<uint32_t> reached;
+    for (const TagAt& t : tags) {
+        std::vector<uint32_t> todo{bytes::le32(page0 + t.header + cdx::kHdrRoot)};
+        while (!todo.empty()) {
+            const uint32_t at = todo.back();
+            todo.pop_back();
+            if (at == cdx::kNoPage || !reached.insert(at).second) continue;
+            cdx::Node n;
+            const std::string fault =
+                uint64_t(at) + cdx::kPageSize > index.size()
+                    ? "past the file's end"
+                    : cdx::decodeNode(page0 + at, at, t.keyLength, t.filler, n);
+            if (!fault.empty()) {
+                faults.push_back(t.name + " reaches page " + std::to_string(at) + ": " + fault);
+                continue;
+            }
+            todo.push_back(n.left);
+            todo.push_back(n.right);
+            for (size_t i = 0; !n.leaf && i < n.count(); ++i)
+                todo.push_back(n.child(i));
+        }
+    }
+    return reached;
+}
+
+// A change that splits leaves writes the pages it takes, from past the index's end or off its
+// free list, before the pages the index held, which come to point to them: killed at any of its
+// writes, shared or with the table alone, it leaves no page another engine would follow, not
+// knowing the change's save or journal, to one not yet written.
+TEST_F(SharedTableTest, AChangeKilledAtAnyOfItsWritesLeavesNoPagePointingToOneNotWritten) {
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (int i = 0; i < 600; ++i) {
+            w.append();
+            w.fieldPut("NAME", "N" + std::to_string(10000 + i * 7 % 600 * 10));
+            w.fieldPut("CNT", rt::Value(double(i)));
+        }
+        w.reindex();  // leaves packed full: a key going in splits one
+    }
+    const auto cdx = file("SHARED.CDX");
+    std::vector<TagAt> tags;
+    {
+        // The filler a leaf's keys are cut of is the tag's key type's.
+        auto f = cdx::File::open(cdx, true,
+                                 [](const TagInfo& t) { return t.name == "CNT" ? 'N' : 'C'; });
+        for (IndexTag* t : f->tags()) {
+            const auto& tag = static_cast<const cdx::Tag&>(*t);
+            tags.push_back(
+                {tag.info().name, tag.headerOffset(), tag.info().keyLength, tag.filler()});
+        }
+    }
+    ASSERT_EQ(tags.size(), 3u);
+    // The change: an append whose keys go into full leaves of every tag.
+    auto split = [&](const char* name, double cnt, bool shared) {
+        killAtEachWrite(
+            [&] {
+                WorkArea w;
+                w.open(table, shared);
+                w.append();
+                w.fieldPut("NAME", name);
+                w.fieldPut("CNT", rt::Value(cnt));
+                w.commit();
+            },
+            [&](uint64_t) {
+                std::vector<std::string> faults;
+                pagesReached(readBytes(cdx), tags, faults);
+                EXPECT_TRUE(faults.empty()) << faults.front();
+            });
+    };
+    // Pages the change took, as the index holds them once the change is whole, from `before`.
+    auto taken = [&](const std::string& before) {
+        std::vector<std::string> faults;
+        const std::set<uint32_t> was = pagesReached(before, tags, faults);
+        const std::set<uint32_t> now = pagesReached(readBytes(cdx), tags, faults);
+        EXPECT_TRUE(faults.empty());
+        std::set<uint32_t> out;
+        std::set_difference(now.begin(), now.end(), was.begin(), was.end(),
+                            std::inserter(out, out.end()));
+        return out;
+    };
+
+    std::string before = readBytes(cdx);
+    split("N13005", 300.5, true);
+    const std::set<uint32_t> grown = taken(before);
+    EXPECT_FALSE(grown.empty()) << "no leaf split";
+    for (uint32_t page : grown)
+        EXPECT_GE(page, before.size()) << "a page not from past the end";
+    before = readBytes(cdx);
+    split("N11005", 100.5, false);
+    EXPECT_FALSE(taken(before).empty()) << "no leaf split";
+
+    // Keys moved from the first leaves of PN, the tag the file holds last, to its end leave those
+    // leaves free, past the pages of the other tags that are to point to them.
+    {
+        WorkArea w;
+        w.open(table, false);
+        for (uint32_t r = 2; r <= w.lastRec(); ++r) {
+            w.goTo(r);
+            if (rt::rTrim(w.fieldGet("NAME").asString()) < "N14000")
+                w.fieldPut("PROC", rt::Value(999.0));
+        }
+        w.commit();
+    }
+    before = readBytes(cdx);
+    split("N15005", 450.5, true);
+    const std::set<uint32_t> reused = taken(before);
+    EXPECT_TRUE(std::any_of(reused.begin(), reused.end(), [&](uint32_t page) {
+        return page < before.size();
+    })) << "no page came off the free list";
 }
 
 // The header and the free list are read under the index's read lock: opens beside a writer
