@@ -114,7 +114,7 @@ bool Share::carry(dbf::File& table, uint64_t offset, const char* bytes, size_t n
 }
 
 // One write lands whole (a page or a header; a record), so it needs no save. The order is
-// the one above: the save, the counter moved, the writes, the directory's header last.
+// cdx_share.h's: the save, the counter moved, the writes, the directory's header last.
 void Share::writeStaged() {
     Redo redo;
     redo.writes = std::move(staged_);

@@ -137,7 +137,7 @@ class Share {
     // Reads the change counter and the free list's head: true, with everything kept from the
     // file read again, when the cache's stamp is not theirs.
     bool refresh();
-    // The writes of a shared flush, staged while it plans them, go out as one (cdx_redo.h).
+    // The writes of a shared flush, staged while it plans them, go out as one (see above).
     void writeStaged();
     // Whether the save beside the index is on its way for the header `head` (cdx_redo.h);
     // with `redo`, read whole into it (a hot save that is not whole: damaged).
