@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/failure.h"
 #include "platform/runtime/value.h"
 
 namespace dbf {
@@ -68,9 +69,9 @@ struct TableHeader {
     bool hasMemoFields() const;
 };
 
-class FormatError : public std::runtime_error {
+class FormatError : public Failure {
   public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 // Bytes of the header needed to parse it: at least 32, then headerLength.
