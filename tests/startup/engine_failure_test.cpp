@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/engine_failure.h"
+#include "common/files.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/write_batch.h"
@@ -245,7 +246,9 @@ TEST_F(EngineFailures, EachFailureNamesTheFileAtFaultWholeThoughItsFolderHoldsAC
         {"a tag added to a full CDX",
          "No se ha podido escribir en el fichero " + shown(folder / "cuentas.cdx") + "."},
     };
-    const auto check = [&](const char* what, const std::function<void(const fs::path&)>& fail,
+    // The error object a guarded block's recovery and the error log receive names the file too.
+    const auto check = [&](const char* what, const std::string& file,
+                           const std::function<void(const fs::path&)>& fail,
                            const std::map<std::string, std::string>& texts) {
         SCOPED_TRACE(what);
         fs::remove_all(folder);
@@ -255,12 +258,15 @@ TEST_F(EngineFailures, EachFailureNamesTheFileAtFaultWholeThoughItsFolderHoldsAC
             ADD_FAILURE() << "did not fail";
         } catch (const std::exception& e) {
             EXPECT_EQ(common::engineFailureText(e), texts.at(what));
+            const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
+            EXPECT_EQ((runtime ? runtime->info() : errorInfoOf(e)).fileName,
+                      file.empty() ? "" : (folder / file).string());
         }
     };
     for (const dbf::testing::FailureCase& c : dbf::testing::engineFailures())
-        check(c.what, c.fail, raw);
+        check(c.what, c.file, c.fail, raw);
     for (const dbf::testing::WorkAreaFailureCase& c : dbf::testing::workAreaFailures())
-        check(c.what, c.fail, throughWorkArea);
+        check(c.what, c.file, c.fail, throughWorkArea);
 }
 
 TEST_F(EngineFailures, TheImportOnAFullDiskSaysSoInSpanish) {
