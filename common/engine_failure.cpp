@@ -9,9 +9,9 @@
 #include "common/files.h"
 #include "common/services.h"
 #include "common/texts.h"
+#include "platform/dbf/failure.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/format.h"
-#include "platform/dbf/index.h"
 #include "platform/gui/error_handler.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/codepage.h"
@@ -107,12 +107,14 @@ std::optional<std::filesystem::path> faultyIndex(const std::string& table) {
     return std::filesystem::path();
 }
 
-// An index or table error names its file first: "PATH: what happened".
-std::string leadingPath(const std::string& what) {
-    const size_t colon = what.find(": ");
-    return !what.empty() && what.front() == '/' && colon != std::string::npos
-               ? what.substr(0, colon)
-               : std::string();
+// A failure the engine met in its own files, named by the file: an index is called damaged
+// whatever went wrong in it, a table by its missing index; a table header's bytes name none.
+std::string failureText(const dbf::Failure& failure) {
+    const std::string file = rt::cp::utf8ToAnsi(failure.path().string());
+    if (file.empty()) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (failure.kind() == dbf::FailureKind::Missing) return ficheros("MOTOR_INDICE", file);
+    if (isIndexFile(failure.path())) return ficheros("MOTOR_INDICE_DANADO", file);
+    return ficheros("MOTOR_ERROR", file);
 }
 
 // A write cut short that this open could not undo: what keeps it, and the program to run then
@@ -155,13 +157,7 @@ std::string engineFailureText(const rt::ErrorInfo& info) {
 std::string engineFailureText(const std::exception& e) {
     if (const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e))
         return engineFailureText(runtime->info());
-    if (dynamic_cast<const dbf::IndexError*>(&e)) {
-        // Named by the index file when that is what failed, else by its table.
-        const std::filesystem::path named = leadingPath(e.what());
-        return ficheros(isIndexFile(named) ? "MOTOR_INDICE_DANADO" : "MOTOR_INDICE",
-                        rt::cp::utf8ToAnsi(named.string()));
-    }
-    if (dynamic_cast<const dbf::FormatError*>(&e)) return ficheros("MOTOR_ERROR_SIN_FICHERO");
+    if (const auto* failure = dynamic_cast<const dbf::Failure*>(&e)) return failureText(*failure);
     if (dynamic_cast<const rt::expr::ExprError*>(&e)) return ficheros("MOTOR_EXPRESION");
     return engineFailureText(errorInfoOf(e));
 }

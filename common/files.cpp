@@ -16,6 +16,7 @@
 #include "common/file_names.h"
 #include "common/services.h"
 #include "common/texts.h"
+#include "platform/dbf/file_io.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/strings.h"
@@ -363,6 +364,9 @@ rt::ErrorInfo errorInfoOf(const std::exception& e) {
                       : error == EACCES || error == EPERM ? rt::kOsAccessDenied
                                                           : error;
         info.fileName = fsError->path1().string();
+    } else if (const auto* failure = dynamic_cast<const dbf::Failure*>(&e)) {
+        info.genCode = dbf::genCodeOf(failure->kind(), 0);
+        info.fileName = failure->path().string();
     }
     return info;
 }

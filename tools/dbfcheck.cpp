@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
                               dbf::withTableExtension(line.arguments.positional[0]).string()))
             return 2;
         return check(line.arguments.positional[0]);
-    } catch (const dbf::IndexError& e) {
+    } catch (const dbf::Failure& e) {
+        // A damaged index is a finding; a copy the check could not build or sort is not.
         os::failure(kProgram, spanish(e.what()));
-        return 1;
+        return dbf::genCodeOf(e.kind(), 0) == dbf::kGenCorruption ? 1 : 2;
     } catch (const rt::RuntimeError& e) {
         // A table whose index cannot even be opened is damaged, not uncheckable.
         os::failure(kProgram, spanish(e.info().description));

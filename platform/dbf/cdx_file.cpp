@@ -94,11 +94,11 @@ void File::sync() {
 }
 
 void File::damaged(const std::string& what) const {
-    throw IndexError(path_.string() + ": damaged index: " + what);
+    throw IndexError(FailureKind::Damaged, path_, "damaged index: " + what);
 }
 
 void File::requireWritable() const {
-    if (readOnly_) throw IndexError(path_.string() + ": index opened read-only");
+    if (readOnly_) throw IndexError(FailureKind::ReadOnly, path_, "index opened read-only");
 }
 
 size_t File::readUpTo(uint64_t offset, uint8_t* buf, size_t size) const {
@@ -235,7 +235,7 @@ uint32_t File::allocPage() {
         return off;
     }
     if (uint64_t(knownEnd()) + kPageSize > 0xFFFFFE00u)
-        throw IndexError(path_.string() + ": index full");
+        throw IndexError(FailureKind::Full, path_, "index full");
     uint32_t off = end_;
     end_ += kPageSize;
     grownFrom_ = std::min(grownFrom_, off);
@@ -244,7 +244,7 @@ uint32_t File::allocPage() {
 
 uint32_t File::allocHeader() {
     if (uint64_t(knownEnd()) + 2 * kPageSize > 0xFFFFFE00u)
-        throw IndexError(path_.string() + ": index full");
+        throw IndexError(FailureKind::Full, path_, "index full");
     uint32_t off = end_;
     end_ += kHeaderPages * kPageSize;
     grownFrom_ = std::min(grownFrom_, off);
@@ -309,7 +309,8 @@ std::unique_ptr<Tag> File::readTag(uint32_t header, const std::string& name,
     if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
         damaged("tag " + name + ": key length " + std::to_string(info.keyLength));
     if (!(raw[kHdrOptions] & kOptCompact))
-        throw IndexError(path_.string() + ": tag " + name + " is not a compact index");
+        throw IndexError(FailureKind::NotThisFormat, path_,
+                         "tag " + name + " is not a compact index");
     info.descending = le16(raw.data() + kHdrDescending) != 0;
     const uint8_t* pool = raw.data() + kHdrPool;
     const size_t keyPos = std::min<size_t>(le16(raw.data() + kHdrKeyPos), kPoolSize);
@@ -351,7 +352,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
         f->knownEnd();
     }
     if (!(raw[kHdrOptions] & kOptCompound) || !(raw[kHdrOptions] & kOptCompact))
-        throw IndexError(path.string() + ": not a compact compound index");
+        throw IndexError(FailureKind::NotThisFormat, path, "not a compact compound index");
     TagInfo dir;
     dir.keyLength = le16(raw.data() + kHdrKeyLength);
     dir.keyType = 'C';
@@ -376,7 +377,9 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool readOnl
 
 std::unique_ptr<File> File::create(const std::filesystem::path& path, dbf::File* table) {
     const int fd = dbf::createFresh(path);
-    if (fd < 0) throw IndexError(path.string() + ": cannot create index: " + std::strerror(errno));
+    if (fd < 0)
+        throw IndexError(FailureKind::Io, path,
+                         std::string("cannot create index: ") + std::strerror(errno));
     std::unique_ptr<File> f(new File(path, fd, false, table));
     f->end_ = kHeaderPages * kPageSize;
     TagInfo dir;
@@ -406,18 +409,19 @@ IndexTag* File::buildTag(const TagInfo& given, KeySorter& entries) {
     TagInfo info = given;
     info.name = upper(info.name);
     if (info.name.empty() || info.name.size() > size_t(kDirectoryKeyLength))
-        throw IndexError(path_.string() + ": bad tag name \"" + info.name + "\"");
+        throw IndexError(FailureKind::BadDefinition, path_, "bad tag name \"" + info.name + "\"");
     if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
-        throw IndexError(path_.string() + ": tag " + info.name + ": key length " +
-                         std::to_string(info.keyLength) + " out of 1.." +
-                         std::to_string(kMaxKeyLength));
+        throw IndexError(FailureKind::BadDefinition, path_,
+                         "tag " + info.name + ": key length " + std::to_string(info.keyLength) +
+                             " out of 1.." + std::to_string(kMaxKeyLength));
     if (info.keyType != 'N' && info.keyType != 'D') info.keyType = 'C';
     if (info.keyExpr.size() + info.forExpr.size() + 2 > size_t(kPoolSize))
-        throw IndexError(path_.string() + ": tag " + info.name + ": expressions too long");
+        throw IndexError(FailureKind::BadDefinition, path_,
+                         "tag " + info.name + ": expressions too long");
     if (entries.keyLength() != info.keyLength)
-        throw IndexError(path_.string() + ": tag " + info.name + ": keys of " +
-                         std::to_string(entries.keyLength()) + " bytes, the tag's are " +
-                         std::to_string(info.keyLength));
+        throw IndexError(FailureKind::Internal, path_,
+                         "tag " + info.name + ": keys of " + std::to_string(entries.keyLength()) +
+                             " bytes, the tag's are " + std::to_string(info.keyLength));
 
     const Share::Building building(share_);
     const uint32_t header = allocHeader();

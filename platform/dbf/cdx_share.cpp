@@ -35,8 +35,8 @@ Share::Share(Pages& pages, PageCache& cache, dbf::File& io, const std::filesyste
 // alone): a page written outside it would reach others with no save to finish it by.
 bool Share::stage(uint64_t offset, const uint8_t* buf, size_t size) {
     if (shared_ && !staging_ && !building_)
-        throw IndexError(path_.string() + ": a shared index's page was to be written outside " +
-                         "its change's save");
+        throw IndexError(FailureKind::Internal, path_,
+                         "a shared index's page was to be written outside its change's save");
     if (staging_) {
         staged_.push_back(
             {RedoWrite::Index, offset, std::string(reinterpret_cast<const char*>(buf), size), {}});

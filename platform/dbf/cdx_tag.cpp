@@ -805,9 +805,9 @@ uint32_t Tag::gotoKeyNoAmong(uint64_t n, const KeepRecord& keep) {
 
 void Tag::checkKeySize(std::string_view key) const {
     if (key.size() != size_t(info_.keyLength))
-        throw IndexError(file_.path().string() + ": tag " + info_.name + ": key of " +
-                         std::to_string(key.size()) + " bytes, the tag's are " +
-                         std::to_string(info_.keyLength));
+        throw IndexError(FailureKind::Internal, file_.path(),
+                         "tag " + info_.name + ": key of " + std::to_string(key.size()) +
+                             " bytes, the tag's are " + std::to_string(info_.keyLength));
 }
 
 bool Tag::fits(Node& n) const {

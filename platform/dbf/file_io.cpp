@@ -72,6 +72,30 @@ void raise(int genCode, const std::string& description, const std::string& opera
     throw rt::RuntimeError(std::move(info));
 }
 
+int genCodeOf(FailureKind kind, int otherwise) {
+    switch (kind) {
+        case FailureKind::Damaged:
+        case FailureKind::NotThisFormat:
+        case FailureKind::Missing:
+            return kGenCorruption;
+        case FailureKind::ReadOnly:
+            return kGenReadOnly;
+        case FailureKind::Full:
+        case FailureKind::Io:
+            return kGenWrite;
+        case FailureKind::BadDefinition:
+        case FailureKind::Internal:
+            break;
+    }
+    return otherwise;
+}
+
+void raise(const Failure& failure, int otherwise, const std::string& description,
+           const std::string& operation, const fs::path& file) {
+    raise(genCodeOf(failure.kind(), otherwise), description, operation,
+          failure.path().empty() ? file : failure.path());
+}
+
 int osCodeOf(int err) {
     switch (err) {
         case ENOENT:

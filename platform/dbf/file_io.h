@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbf/failure.h"
+
 namespace dbf {
 
 // Generic codes of the run-time error object for table errors.
@@ -70,6 +72,14 @@ inline constexpr int kOsLockViolation = 33;
 // Throws rt::RuntimeError with the given codes.
 [[noreturn]] void raise(int genCode, const std::string& description, const std::string& operation,
                         const std::filesystem::path& file, int osCode = 0);
+// The generic code of an engine failure by what went wrong; a failure that says nothing of
+// the file (a definition refused, a fault of the program) takes `otherwise`, the code of the
+// operation that met it.
+int genCodeOf(FailureKind kind, int otherwise);
+// Throws rt::RuntimeError for a failure met in `operation`, coded by its kind (genCodeOf) and
+// naming the file that failed, or `file` when it names none.
+[[noreturn]] void raise(const Failure& failure, int otherwise, const std::string& description,
+                        const std::string& operation, const std::filesystem::path& file);
 // Operating-system code of an errno value as callers test for it (2 not found, 5 denied, 32).
 int osCodeOf(int err);
 

@@ -13,6 +13,14 @@ namespace dbf {
 
 namespace {
 
+// A header is parsed from bytes, with no file to name: the caller that read them names it.
+[[noreturn]] void damagedHeader(const std::string& what) {
+    throw FormatError(FailureKind::Damaged, {}, what);
+}
+[[noreturn]] void badStructure(const std::string& what) {
+    throw FormatError(FailureKind::BadDefinition, {}, what);
+}
+
 uint32_t le32(const char* p) {
     auto b = reinterpret_cast<const unsigned char*>(p);
     return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
@@ -127,11 +135,12 @@ bool isMemoType(const FieldLayout& f) {
 }
 
 TableHeader parseHeader(std::string_view bytes) {
-    if (bytes.size() < kHeaderSize) throw FormatError("file too short for a table header");
+    if (bytes.size() < kHeaderSize) damagedHeader("file too short for a table header");
     TableHeader h;
     const char* p = bytes.data();
     h.version = static_cast<uint8_t>(p[0]);
-    if ((h.version & 0x07) == 0x04) throw FormatError("dBASE 7 tables are not supported");
+    if ((h.version & 0x07) == 0x04)
+        throw FormatError(FailureKind::NotThisFormat, {}, "dBASE 7 tables are not supported");
     h.year = 1900 + static_cast<uint8_t>(p[1]);
     h.month = static_cast<uint8_t>(p[2]);
     h.day = static_cast<uint8_t>(p[3]);
@@ -140,16 +149,16 @@ TableHeader parseHeader(std::string_view bytes) {
     h.recordLength = le16(p + 10);
     h.flags = static_cast<uint8_t>(p[28]);
     h.codePage = static_cast<uint8_t>(p[29]);
-    if (h.headerLength < kHeaderSize + 1) throw FormatError("header length too small");
-    if (h.recordLength < 1) throw FormatError("record length is zero");
-    if (bytes.size() < h.headerLength) throw FormatError("header longer than the file");
+    if (h.headerLength < kHeaderSize + 1) damagedHeader("header length too small");
+    if (h.recordLength < 1) damagedHeader("record length is zero");
+    if (bytes.size() < h.headerLength) damagedHeader("header longer than the file");
 
     size_t offset = 1;
     for (size_t at = kHeaderSize;; at += kFieldDescriptorSize) {
-        if (at >= h.headerLength) throw FormatError("field list overruns the header");
+        if (at >= h.headerLength) damagedHeader("field list overruns the header");
         if (static_cast<uint8_t>(p[at]) == kHeaderTerminator) break;
         if (at + kFieldDescriptorSize > h.headerLength) {
-            throw FormatError("field list overruns the header");
+            damagedHeader("field list overruns the header");
         }
         const char* d = p + at;
         FieldLayout f;
@@ -160,15 +169,15 @@ TableHeader parseHeader(std::string_view bytes) {
         f.def.type = upperAscii(d[11]);
         f.def.length = static_cast<uint8_t>(d[16]);
         f.def.decimals = static_cast<uint8_t>(d[17]);
-        if (f.def.length == 0) throw FormatError("field " + f.def.name + " has length 0");
+        if (f.def.length == 0) damagedHeader("field " + f.def.name + " has length 0");
         f.offset = offset;
         offset += static_cast<size_t>(f.def.length);
         if (offset > h.recordLength) {
-            throw FormatError("field " + f.def.name + " overruns the record length");
+            damagedHeader("field " + f.def.name + " overruns the record length");
         }
         h.fields.push_back(std::move(f));
     }
-    if (h.fields.empty()) throw FormatError("table has no fields");
+    if (h.fields.empty()) damagedHeader("table has no fields");
     return h;
 }
 
@@ -203,8 +212,8 @@ std::string serializeHeader(const TableHeader& h) {
 }
 
 TableHeader makeHeader(const std::vector<FieldDef>& structure) {
-    if (structure.empty()) throw FormatError("a table needs at least one field");
-    if (structure.size() > 255) throw FormatError("too many fields");
+    if (structure.empty()) badStructure("a table needs at least one field");
+    if (structure.size() > 255) badStructure("too many fields");
     TableHeader h;
     h.codePage = kCodePageAnsi;
     size_t offset = 1;
@@ -218,26 +227,26 @@ TableHeader makeHeader(const std::vector<FieldDef>& structure) {
         f.def.type = upperAscii(f.def.type);
         const std::string& n = f.def.name;
         if (n.empty() || n.size() > static_cast<size_t>(kMaxFieldNameLength)) {
-            throw FormatError("field name \"" + n + "\" must have 1 to 10 characters");
+            badStructure("field name \"" + n + "\" must have 1 to 10 characters");
         }
         for (size_t i = 0; i < n.size(); ++i) {
             if (!isValidNameChar(n[i], i == 0)) {
-                throw FormatError("field name \"" + n + "\" has an invalid character");
+                badStructure("field name \"" + n + "\" has an invalid character");
             }
         }
-        if (!names.insert(n).second) throw FormatError("field " + n + " appears twice");
+        if (!names.insert(n).second) badStructure("field " + n + " appears twice");
         int& len = f.def.length;
         int& dec = f.def.decimals;
         switch (f.def.type) {
             case 'C':
-                if (len < 1 || len > 254) throw FormatError("field " + n + ": width 1 to 254");
+                if (len < 1 || len > 254) badStructure("field " + n + ": width 1 to 254");
                 dec = 0;
                 break;
             case 'N':
             case 'F':
-                if (len < 1 || len > 20) throw FormatError("field " + n + ": width 1 to 20");
+                if (len < 1 || len > 20) badStructure("field " + n + ": width 1 to 20");
                 if (dec < 0 || (dec > 0 && dec > len - 2)) {
-                    throw FormatError("field " + n + ": decimals do not fit the width");
+                    badStructure("field " + n + ": decimals do not fit the width");
                 }
                 break;
             case 'D':
@@ -254,14 +263,14 @@ TableHeader makeHeader(const std::vector<FieldDef>& structure) {
                 memo = true;
                 break;
             default:
-                throw FormatError("field " + n + ": type " + std::string(1, f.def.type) +
-                                  " cannot be created");
+                badStructure("field " + n + ": type " + std::string(1, f.def.type) +
+                             " cannot be created");
         }
         f.offset = offset;
         offset += static_cast<size_t>(len);
         h.fields.push_back(std::move(f));
     }
-    if (offset > kMaxRecordLength) throw FormatError("record longer than 65535 bytes");
+    if (offset > kMaxRecordLength) badStructure("record longer than 65535 bytes");
     h.version = memo ? kVersionFoxPro2Memo : kVersionDbase3;
     h.recordLength = static_cast<uint16_t>(offset);
     h.headerLength =

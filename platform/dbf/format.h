@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/failure.h"
 #include "platform/runtime/value.h"
 
 namespace dbf {
@@ -68,14 +69,15 @@ struct TableHeader {
     bool hasMemoFields() const;
 };
 
-class FormatError : public std::runtime_error {
+class FormatError : public Failure {
   public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 // Bytes of the header needed to parse it: at least 32, then headerLength.
-// Throws FormatError with a plain reason when the bytes are not a table this engine reads
-// (too short, field list overrunning the header, fields overrunning the record, dBASE 7).
+// Throws FormatError with a plain reason and no file when the bytes are not a table this engine
+// reads: Damaged (too short, field list overrunning the header, fields overrunning the record),
+// NotThisFormat (dBASE 7).
 TableHeader parseHeader(std::string_view bytes);
 
 // The 32-byte fixed part with the given count and date (descriptors unchanged).
@@ -84,7 +86,8 @@ std::string serializeFixedHeader(const TableHeader& h);
 std::string serializeHeader(const TableHeader& h);
 
 // Builds the header of a new table from a structure; checks names, types and widths and
-// throws FormatError naming the offending field. Memo fields make a FoxPro 2 table with .fpt.
+// throws FormatError (BadDefinition) naming the offending field. Memo fields make a FoxPro 2
+// table with .fpt.
 TableHeader makeHeader(const std::vector<FieldDef>& structure);
 
 // Whether a type letter's bytes hold a memo block number.

@@ -123,7 +123,8 @@ std::unique_ptr<IndexFile> openStructuralIndex(const std::filesystem::path& tabl
     if (productionMdx && std::filesystem::exists(mdx)) return mdx::File::open(mdx);
     if (!std::filesystem::exists(cdx)) {
         if (productionMdx)
-            throw IndexError(table.string() + ": its structural index (.mdx or .cdx) is missing");
+            throw IndexError(FailureKind::Missing, table,
+                             "its structural index (.mdx or .cdx) is missing");
         return nullptr;
     }
     return cdx::File::open(cdx, readOnly, keyTypeOf ? keyTypeOf : guessFromFields(table),

@@ -13,14 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/failure.h"
+
 namespace dbf {
 
 class KeySorter;
 class File;
 
-class IndexError : public std::runtime_error {
+class IndexError : public Failure {
   public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 struct TagInfo {

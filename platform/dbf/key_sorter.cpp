@@ -64,8 +64,9 @@ constexpr size_t kFirstBuffer = 16 * 1024;
 constexpr size_t kAhead = 8;
 
 [[noreturn]] void spillError() {
-    throw IndexError(std::string("cannot write the index sort's temporary file: ") +
-                     std::strerror(errno));
+    throw IndexError(
+        FailureKind::Io, {},
+        std::string("cannot write the index sort's temporary file: ") + std::strerror(errno));
 }
 
 }  // namespace
@@ -111,7 +112,8 @@ bool refill(std::FILE* file, uint64_t& offset, uint64_t& left, std::vector<uint8
         ssize_t n =
             ::pread(::fileno(file), buf.data() + kept + done, take - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw IndexError("cannot read the index sort's temporary file");
+        if (n <= 0)
+            throw IndexError(FailureKind::Io, {}, "cannot read the index sort's temporary file");
         done += size_t(n);
     }
     offset += take;
@@ -126,8 +128,9 @@ bool refill(std::FILE* file, uint64_t& offset, uint64_t& left, std::vector<uint8
 KeySorter::KeySorter(int keyLength, size_t memoryLimit)
     : len_(keyLength), stride_(size_t(keyLength) + 4), memoryLimit_(memoryLimit) {
     if (keyLength < 1 || keyLength > cdx::kMaxKeyLength)
-        throw IndexError("index key length " + std::to_string(keyLength) + " out of 1.." +
-                         std::to_string(cdx::kMaxKeyLength));
+        throw IndexError(FailureKind::BadDefinition, {},
+                         "index key length " + std::to_string(keyLength) + " out of 1.." +
+                             std::to_string(cdx::kMaxKeyLength));
     // The buffer and its order take most of the memory, a group's sort items, their spare copy
     // and its entries the rest.
     itemsLimit_ = std::max<size_t>(65536, memoryLimit / 16 / (2 * sizeof(SortItem) + stride_));
@@ -143,10 +146,12 @@ KeySorter::~KeySorter() {
 }
 
 void KeySorter::add(std::string_view key, uint32_t recNo) {
-    if (finished_) throw IndexError("index sort: an entry after the last");
+    if (finished_)
+        throw IndexError(FailureKind::Internal, {}, "index sort: an entry after the last");
     if (key.size() != size_t(len_))
-        throw IndexError("key of " + std::to_string(key.size()) + " bytes, the tag's are " +
-                         std::to_string(len_));
+        throw IndexError(FailureKind::Internal, {},
+                         "key of " + std::to_string(key.size()) + " bytes, the tag's are " +
+                             std::to_string(len_));
     // A few entries first, from the heap: the keys waiting to go into a tag until the next
     // commit, which may come after each change, are often one or two, and taking and giving
     // back megabytes from the system for them cost each commit more than its change. Past
@@ -347,7 +352,8 @@ bool KeySorter::advance(Run& r) {
     const uint8_t* p = r.buf.data() + r.pos;
     const size_t shared = p[0], stored = p[1];
     if (shared + stored > len || r.filled - r.pos < kEntryCounts + stored + 4)
-        throw IndexError("the index sort's temporary file was changed while it was read");
+        throw IndexError(FailureKind::Io, {},
+                         "the index sort's temporary file was changed while it was read");
     std::memcpy(r.key.data() + shared, p + kEntryCounts, stored);
     std::memset(r.key.data() + shared + stored, p[2], len - shared - stored);
     r.rec = le32(p + kEntryCounts + stored);

@@ -109,7 +109,7 @@ Tag::Tag(File& file, TagInfo info, Layout layout)
     : file_(file), info_(std::move(info)), layout_(layout) {}
 
 void Tag::readOnlyError() const {
-    throw IndexError(file_.path().string() + ": an MDX index is read only here");
+    throw IndexError(FailureKind::ReadOnly, file_.path(), "an MDX index is read only here");
 }
 void Tag::insert(std::string_view, uint32_t) {
     readOnlyError();
@@ -383,7 +383,7 @@ File::File(std::filesystem::path path, dbf::File file)
 File::~File() = default;
 
 void File::damaged(const std::string& what) const {
-    throw IndexError(path_.string() + ": damaged MDX index: " + what);
+    throw IndexError(FailureKind::Damaged, path_, "damaged MDX index: " + what);
 }
 
 void File::readAt(uint64_t offset, uint8_t* buf, size_t size) const {
@@ -407,11 +407,11 @@ std::vector<IndexTag*> File::tags() {
 }
 
 IndexTag* File::buildTag(const TagInfo&, KeySorter&) {
-    throw IndexError(path_.string() + ": an MDX index is read only here");
+    throw IndexError(FailureKind::ReadOnly, path_, "an MDX index is read only here");
 }
 
 void File::removeTag(std::string_view) {
-    throw IndexError(path_.string() + ": an MDX index is read only here");
+    throw IndexError(FailureKind::ReadOnly, path_, "an MDX index is read only here");
 }
 
 bool File::lock(bool) {
@@ -431,7 +431,7 @@ bool File::lock(bool) {
         // The tags the work area holds are these; a file that now lists others (rebuilt,
         // replaced) cannot be followed.
         if (tagTable(h) != tagTable_)
-            throw IndexError(path_.string() + ": its tags changed while it was open");
+            throw IndexError(FailureKind::Damaged, path_, "its tags changed while it was open");
         for (auto& t : tags_)
             t->forget();
     } catch (...) {
@@ -476,7 +476,7 @@ std::vector<uint8_t> File::tagTable(const std::vector<uint8_t>& h) {
 
 std::pair<TagInfo, Tag::Layout> File::readTagHeader(uint32_t headerPage, std::string name) {
     auto variant = [&](const std::string& what) {
-        throw IndexError(path_.string() + ": unknown MDX variant: " + what);
+        throw IndexError(FailureKind::NotThisFormat, path_, "unknown MDX variant: " + what);
     };
     TagInfo info;
     info.name = std::move(name);
@@ -513,7 +513,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path) {
     std::vector<uint8_t> h(kHeaderBytes);
     f->readAt(0, h.data(), h.size());
     auto variant = [&](const std::string& what) {
-        throw IndexError(path.string() + ": unknown MDX variant: " + what);
+        throw IndexError(FailureKind::NotThisFormat, path, "unknown MDX variant: " + what);
     };
     if (h[0] != 2) variant("version " + std::to_string(h[0]));
     const uint32_t blockPages = le16(h.data() + 20);

@@ -76,7 +76,7 @@ TableFile::TableFile(File file, bool shared) : file_(std::move(file)), shared_(s
     try {
         header_ = parseHeader(bytes);
     } catch (const FormatError& e) {
-        raise(kGenCorruption,
+        raise(e, kGenCorruption,
               file_.path().filename().string() + ": not a valid table (" + e.what() + ")", "OPEN",
               file_.path());
     }

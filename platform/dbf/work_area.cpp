@@ -120,7 +120,7 @@ void WorkArea::openIndex() {
         index_ = openStructuralIndex(path_, (h.flags & kFlagStructuralIndex) != 0, readOnly_,
                                      keyTypeOf, &table_->file());
     } catch (const IndexError& e) {
-        raise(kGenCorruption, e.what(), "OPEN", path_);
+        raise(e, kGenCorruption, e.what(), "OPEN", path_);
     }
     loadOrders();
     active_ = orders_.empty() ? 0 : 1;

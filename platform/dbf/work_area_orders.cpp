@@ -124,7 +124,7 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
         } catch (const rt::expr::ExprError& e) {
             raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
         } catch (const IndexError& e) {
-            raise(kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
+            raise(e, kGenArgument, "tag " + info.name + ": " + e.what(), "CREATEORDER", path_);
         }
     }
     const Position saved = savePosition();
@@ -157,7 +157,7 @@ void WorkArea::rebuildTags(const std::vector<TagInfo>& infos) {
     } catch (const IndexError& e) {
         restorePosition(saved);
         loadOrders();  // the orders must not hold tags that were replaced
-        raise(kGenWrite, e.what(), "CREATEORDER", path_);
+        raise(e, kGenWrite, e.what(), "CREATEORDER", path_);
     } catch (...) {
         restorePosition(saved);
         throw;

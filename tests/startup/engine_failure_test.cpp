@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "common/engine_failure.h"
+#include "common/files.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/write_batch.h"
@@ -18,6 +20,7 @@
 #include "platform/runtime/settings.h"
 #include "startup/clll.h"
 #include "tests/fixtures/goldmine.h"
+#include "tests/platform/dbf/failure_cases.h"
 #include "tests/platform/dbf/faulty_disk.h"
 #include "tests/startup/company_fixture.h"
 #include "tests/support/file_permissions.h"
@@ -204,6 +207,66 @@ TEST_F(EngineFailures, EachFailureIsWordedInSpanishAndItsDetailLogged) {
         }
         EXPECT_NE(log().find(c.logged), std::string::npos) << c.what << "\n" << log();
     }
+}
+
+// Each failure is worded naming the file at fault, whole, though its folder's name holds ": "
+// (which a reader of the engine's English text would take for the end of the path).
+TEST_F(EngineFailures, EachFailureNamesTheFileAtFaultWholeThoughItsFolderHoldsAColon) {
+    const fs::path folder = root_ / "a: b";
+    const auto damagedIndex = [&](const char* file) {
+        return "El \xEDndice " + shown(folder / file) +
+               " est\xE1 da\xF1"
+               "ado: hay que volver a crearlo.";
+    };
+    const std::string missingIndex = "Falta el \xEDndice de la tabla " +
+                                     shown(folder / "contact1.dbf") + " (fichero .mdx o .cdx).";
+    // Met by the index and header code itself: an index is called damaged whatever went wrong in
+    // it; the bytes of a header name no file.
+    const std::map<std::string, std::string> raw = {
+        {"damaged CDX", damagedIndex("cuentas.cdx")},
+        {"CDX of a variant not read", damagedIndex("cuentas.cdx")},
+        {"CDX full", damagedIndex("cuentas.cdx")},
+        {"damaged MDX", damagedIndex("contact1.mdx")},
+        {"MDX write refused", damagedIndex("contact1.mdx")},
+        {"structural index missing", missingIndex},
+        {"table header cut short",
+         "No se ha podido completar la operaci\xF3n. El detalle queda en "
+         "el registro de errores."},
+    };
+    // Met through a work area: worded by what went wrong, naming the file it was in.
+    const std::map<std::string, std::string> throughWorkArea = {
+        {"damaged CDX", damagedIndex("cuentas.cdx")},
+        {"table header cut short", "El fichero " + shown(folder / "cuentas.dbf") +
+                                       " est\xE1 da\xF1"
+                                       "ado o no es una tabla que el programa pueda leer."},
+        {"structural index missing", missingIndex},
+        {"a tag added to an MDX", "El fichero " + shown(folder / "contact1.mdx") +
+                                      " est\xE1 abierto s\xF3lo para consulta: no se puede "
+                                      "modificar."},
+        {"a tag added to a full CDX",
+         "No se ha podido escribir en el fichero " + shown(folder / "cuentas.cdx") + "."},
+    };
+    // The error object a guarded block's recovery and the error log receive names the file too.
+    const auto check = [&](const char* what, const std::string& file,
+                           const std::function<void(const fs::path&)>& fail,
+                           const std::map<std::string, std::string>& texts) {
+        SCOPED_TRACE(what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        try {
+            fail(folder);
+            ADD_FAILURE() << "did not fail";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(common::engineFailureText(e), texts.at(what));
+            const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
+            EXPECT_EQ((runtime ? runtime->info() : errorInfoOf(e)).fileName,
+                      file.empty() ? "" : (folder / file).string());
+        }
+    };
+    for (const dbf::testing::FailureCase& c : dbf::testing::engineFailures())
+        check(c.what, c.file, c.fail, raw);
+    for (const dbf::testing::WorkAreaFailureCase& c : dbf::testing::workAreaFailures())
+        check(c.what, c.file, c.fail, throughWorkArea);
 }
 
 TEST_F(EngineFailures, TheImportOnAFullDiskSaysSoInSpanish) {
