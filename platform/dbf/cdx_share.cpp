@@ -142,18 +142,17 @@ void Share::openRedo() {
     if (redo_.isOpen() && redoWritable_) return;
     redo_ = dbf::File();
     const std::filesystem::path path = redoPath(path_);
-    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 8; ++tries) {
         fd = os::openRegular(path, O_RDWR | O_NOFOLLOW);
-        if (fd < 0 && errno == EINVAL) errno = ELOOP;
-        struct stat st {};
         if (fd >= 0) break;
         if (errno == ENOENT) {
-            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+            fd = os::openRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+            struct stat st {};
             if (fd >= 0 && ::fstat(io_.fd(), &st) == 0) (void)::fchmod(fd, st.st_mode & 0666);
             if (fd < 0 && errno != EEXIST) break;
-        } else if (errno == ELOOP || errno == ENXIO) {
+        } else if (errno == ELOOP || errno == EINVAL || errno == ENXIO) {
+            // A link, or no file at all (openRegular's EINVAL): a pipe, a device.
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
         } else {
             break;
@@ -163,7 +162,6 @@ void Share::openRedo() {
         raise(kGenWrite,
               "cannot save the index's writes in " + path.string() + ": " + std::strerror(errno),
               "WRITE", path, osCodeOf(errno));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     redo_ = dbf::File::adopt(fd, path);
     redoWritable_ = true;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <exception>
 
 #include "platform/dbf/work_area_internal.h"
 #include "platform/runtime/error.h"
@@ -150,18 +149,9 @@ void WorkArea::settleLeftRecords() {
             w.oldKeys_ = std::move(oldKeys);
         }
     } restore{*this};
-    // Within a read lock, the write lock for the while; outside any, a change of its own.
-    index_->lock(true);
-    struct Unlock {
-        IndexFile& index;
-        int unwinding = std::uncaught_exceptions();
-        ~Unlock() {
-            if (std::uncaught_exceptions() > unwinding)
-                index.abandon();
-            else
-                index.unlock();
-        }
-    } unlock{*index_};
+    // Within a read lock, the write lock for the while; outside any, a change of its own, whose
+    // writes done() reports.
+    IndexLock lock(*this, true);
     const TableHeader& h = table_->header();
     for (const IndexFile::LeftRecord& l : left) {
         if (l.offset < h.headerLength || (l.offset - h.headerLength) % h.recordLength != 0 ||
@@ -176,6 +166,7 @@ void WorkArea::settleLeftRecords() {
         table_->readRecord(recNo_, record_.data());
         updateIndexes();
     }
+    lock.done();
 }
 
 }  // namespace dbf

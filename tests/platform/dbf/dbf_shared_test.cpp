@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -309,6 +310,10 @@ class SharedTableTest : public TableTest {
     }
 
     bool killUntilMarked(const std::function<void()>& beforeKill = {});
+    // The counter's renamer killed with its save on its way, then another program, open since
+    // before, commits a field no tag holds in that record (which takes no index lock). Its
+    // NAME and CNT as that program found them; nullopt when no kill left the save.
+    std::optional<std::pair<std::string, double>> commitAfterAStoppedWriter();
 
     // Runs `work` in a child killed just before its change n, for n = 1, 2, ... until it ends
     // unkilled, the files put back as they were before each time; `after` looks at what it left.
@@ -733,28 +738,55 @@ TEST_F(SharedTableTest, WhatAStoppedWriterSavedIsNotWrittenOverAnotherEnginesLat
 // field no tag holds in it (which takes no index lock) and commits. The next open finishes the
 // stopped change without writing the record over that commit, and the tags take the keys of
 // what the record holds.
-TEST_F(SharedTableTest, AReplayLeavesARecordAnotherChangedSinceAndSetsItsKeysFromIt) {
+std::optional<std::pair<std::string, double>> SharedTableTest::commitAfterAStoppedWriter() {
     std::unique_ptr<WorkArea> other;
-    ASSERT_TRUE(killUntilMarked([&] {
-        other = std::make_unique<WorkArea>();
-        other->open(table, true);
-    })) << "no kill left a save on its way";
+    if (!killUntilMarked([&] {
+            other = std::make_unique<WorkArea>();
+            other->open(table, true);
+        }))
+        return std::nullopt;
     other->goTo(1);
-    ASSERT_TRUE(other->rlock());
-    const std::string name = other->fieldGet("NAME").asString();
-    const double cnt = other->fieldGet("CNT").asNumber();
+    if (!other->rlock()) return std::nullopt;
+    std::pair<std::string, double> found{other->fieldGet("NAME").asString(),
+                                         other->fieldGet("CNT").asNumber()};
     other->fieldPut("REC", rt::Value(42.0));
     other->commit();
-    other.reset();
+    return found;
+}
+
+TEST_F(SharedTableTest, AReplayLeavesARecordAnotherChangedSinceAndSetsItsKeysFromIt) {
+    const auto found = commitAfterAStoppedWriter();
+    ASSERT_TRUE(found) << "no kill left a save on its way";
 
     WorkArea w;
     w.open(table, true);
     w.goTo(1);
     EXPECT_EQ(w.fieldGet("REC").asNumber(), 42) << "a later commit was undone";
-    EXPECT_EQ(w.fieldGet("NAME").asString(), name);
-    EXPECT_EQ(w.fieldGet("CNT").asNumber(), cnt);
+    EXPECT_EQ(w.fieldGet("NAME").asString(), found->first);
+    EXPECT_EQ(w.fieldGet("CNT").asNumber(), found->second);
     w.close();
     expectEveryTagHoldsEveryRecord();
+}
+
+// The keys of that record go in through a save of their own, which a full disk refuses: the
+// open that finishes the stopped change fails with the disk's error, and the program goes on.
+TEST_F(SharedTableTest, ASettledRecordWhoseKeysTheDiskRefusesFailsTheOpenNotTheProgram) {
+    ASSERT_TRUE(commitAfterAStoppedWriter()) << "no kill left a save on its way";
+    struct SaveRefused : FaultLayer {
+        size_t before(FileChange change, const std::filesystem::path& f, uint64_t, size_t n,
+                      uint64_t) override {
+            return change == FileChange::Write && f.extension() == ".redo" ? 0 : n;
+        }
+    } full;
+    FaultLayer* const previous = setFaultLayer(&full);
+    WorkArea w;
+    try {
+        w.open(table, true);
+        ADD_FAILURE() << "the open went on without the record's keys";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.info().osCode, osCodeOf(ENOSPC)) << e.what();
+    }
+    setFaultLayer(previous);
 }
 
 // An open made before the kill, to write, which then only reads under the index's read lock
