@@ -705,4 +705,24 @@ TEST(Display, WithoutOneTheWindowProgramsSayItInSpanishAndEndAsAFailedRun) {
     EXPECT_EQ(treeSnapshot(root), before) << "the installation changed";
 }
 
+// A company folder that is a link is refused by name as the installation opens. The gallery,
+// grabbing a window of that company, ends as a failed run with the refusal, and does not go on
+// to the tables it never opened.
+TEST(Gallery, OverACompanyFolderThatIsALinkItEndsWithTheRefusal) {
+    const ostest::ScratchFolder folder;
+    const fs::path root = folder.path() / "demo", elsewhere = folder.path() / "otro";
+    ASSERT_EQ(testsupport::makeDemoInstallation(root, true), "");
+    fs::rename(root / "QUB001", elsewhere);
+    fs::create_directory_symlink(elsewhere, root / "QUB001");
+    const fs::path picture = folder.path() / "grid.png";
+    const Outcome o =
+        runIn(root / "bin", "/usr/bin/env",
+              "QT_QPA_PLATFORM=offscreen '" + (buildFolder() / "tools/gallery/gallery").string() +
+                  "' '" + root.string() + "' grid --grab '" + picture.string() + "'",
+              folder.path());
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("no es una carpeta propia de la instalación"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(picture));
+}
+
 }  // namespace

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     QWidget* window = nullptr;
     if (grabbing) gallery::watchUnattended(entry->name, window, unattended);
     gui::guard(nullptr, [&] {
-        startup::openInstallation(context.root, 1);
+        // A refused installation was told to the person; its tables are not there to show.
+        if (!startup::openInstallation(context.root, 1)) return;
         window = entry->make(context);
         if (!window) return;
         window->setAttribute(Qt::WA_DeleteOnClose);
