@@ -46,10 +46,6 @@ bool existsNative(const std::filesystem::path& p) {
     return std::filesystem::exists(p, ec);
 }
 
-}  // namespace
-
-namespace {
-
 bool openWithDesktop(const std::filesystem::path& target) {
     if (!existsNative(target)) return false;
     return startProgram(gui::kDesktopOpener, {target.string()});

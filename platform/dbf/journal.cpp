@@ -369,9 +369,6 @@ File openForBatch(const fs::path& path, const fs::path& table) {
         if (fd < 0)
             raise(kGenCreate, "cannot create " + path.string(), "BEGIN", path, osCodeOf(errno));
         File f = File::adopt(fd, path);
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            raise(kGenCreate, path.string() + " is not a file", "BEGIN", path);
         if (f.lockShare(true) && stillNamed(f, path)) {
             Header h;
             if (decodeHeader(readAll(f), h) &&

@@ -33,6 +33,13 @@ namespace {
 
 std::string (*installationRoot)() = nullptr;
 
+// Closes `fd`, leaving errno as the call before the close set it.
+void closeKeepingErrno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
 bool isLink(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -162,16 +169,12 @@ int openBeneath(int top, const fs::path& rest, int flags, mode_t mode) {
     for (fs::path::const_iterator last = std::prev(rest.end()); dir >= 0 && part != last; ++part) {
         const int next =
             ::openat(dir, part->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(dir);
+        closeKeepingErrno(dir);
         dir = next;
-        errno = error;
     }
     if (dir < 0) return -1;
     const int fd = ::openat(dir, part->c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    const int error = errno;
-    ::close(dir);
-    errno = error;
+    closeKeepingErrno(dir);
     return fd;
 }
 
@@ -184,9 +187,7 @@ int openPlaced(const fs::path& file, int flags, mode_t mode) {
     const int top = ::open(inside->top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return -1;
     const int fd = openBeneath(top, inside->rest, flags, mode);
-    const int error = errno;
-    ::close(top);
-    errno = error;
+    closeKeepingErrno(top);
     return fd;
 }
 
@@ -361,9 +362,7 @@ bool makeWritable(const fs::path& file) {
             done = ::chmod(held.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
         }
     }
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    closeKeepingErrno(fd);
     return done;
 }
 
@@ -479,9 +478,7 @@ int lockedTemporary(const fs::path& folder, std::string& name) {
         const int fd = createNamed(folder, name);
         if (fd < 0) return -1;
         if (!lockTemporary(fd, F_WRLCK, true)) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
+            closeKeepingErrno(fd);
             return -1;
         }
         // Another run may have taken it for abandoned before the lock: then it is made anew.
@@ -619,9 +616,7 @@ bool removeEntry(int dir, const char* name, const fs::path& shown, const BeforeR
     int flags = 0;
     if (inner >= 0) {
         removed = emptyFolder(inner, shown, before);
-        const int error = errno;
-        ::close(inner);
-        errno = error;
+        closeKeepingErrno(inner);
         flags = AT_REMOVEDIR;
     } else if (errno != ENOTDIR && errno != ELOOP) {
         return errno == ENOENT;
@@ -693,9 +688,7 @@ bool removeTree(const fs::path& path, const std::function<void(const fs::path&)>
     const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return errno == ENOENT;
     const bool removed = removeEntry(dir, named.filename().c_str(), named, beforeRemoving);
-    const int error = errno;
-    ::close(dir);
-    errno = error;
+    closeKeepingErrno(dir);
     return removed;
 }
 

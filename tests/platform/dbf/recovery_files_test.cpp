@@ -618,30 +618,47 @@ bool removalsComeBack() {
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// How a batch over `table` begun in a child process ends, after `prepare` (10 when that
+// fails): 0 when it is refused as one whose journal cannot be made (kGenCreate, the journal
+// named), 11 when it begins, 12 on another failure; -1 when the child did not end by itself.
+int batchInAChild(const fs::path& table, bool (*prepare)() = nullptr) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (prepare && !prepare()) ::_exit(10);
+        try {
+            WorkArea w;
+            w.open(table, false, false);
+            WriteBatch b({&w});
+            ::_exit(11);
+        } catch (const rt::RuntimeError& e) {
+            ::_exit(e.info().genCode == kGenCreate && e.info().fileName == journalPath(table) ? 0
+                                                                                              : 12);
+        }
+    }
+    int status = -1;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // A link at the journal's name that is there again each time it goes: the batch gives up and
 // fails, where it went on removing it for ever, and nothing it leads to is written.
 TEST_F(RecoveryFilesTest, AJournalsNameThatKeepsBeingALinkEndsTheBatch) {
     fs::create_symlink(outside_ / "victim.txt", journalPath(table_));
     const auto outside = snapshot(outside_);
     testsupport::HangGuard guard(120);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!removalsComeBack()) ::_exit(10);
-        try {
-            WorkArea w;
-            w.open(table_, false, false);
-            WriteBatch b({&w});
-            ::_exit(11);
-        } catch (const rt::RuntimeError& e) {
-            ::_exit(e.info().genCode == kGenCreate ? 0 : 12);
-        }
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(batchInAChild(table_, removalsComeBack), 0);
     EXPECT_EQ(snapshot(outside_), outside);
     EXPECT_TRUE(fs::is_symlink(journalPath(table_)));
+    EXPECT_EQ(testing::tableState(table_), before_);
+}
+
+// A pipe planted at the journal's name: the batch is refused at once as one whose journal
+// cannot be made, never waiting on the pipe, and the pipe and the table stay as they were.
+TEST_F(RecoveryFilesTest, APipeAtTheJournalsNameEndsTheBatchWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(journalPath(table_).c_str(), 0666), 0);
+    testsupport::HangGuard guard(120);
+    EXPECT_EQ(batchInAChild(table_), 0);
+    EXPECT_EQ(fs::symlink_status(journalPath(table_)).type(), fs::file_type::fifo);
     EXPECT_EQ(testing::tableState(table_), before_);
 }
 

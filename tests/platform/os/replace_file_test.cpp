@@ -270,6 +270,48 @@ TEST(ReplaceFile, ALinkAtANameTheProgramMadeIsRefusedWhereverItLeads) {
                                         "relative.png", "sub"}));
 }
 
+// A name the person gave in a folder others may write (group or all, sticky or not) may hold a
+// link a neighbour planted: it is followed only when it is the person's own or the folder
+// owner's, and in a folder only its owner may write, any link is. A refused link stays, and the
+// file it leads to keeps its bytes (ELOOP).
+TEST(ReplaceFile, ALinkInAFolderOthersMayWriteIsFollowedOnlyWhenItsOwnersOrTheFolders) {
+    const uid_t me = ::geteuid(), owner = 65534, neighbour = 65533;
+    struct Case {
+        mode_t folder;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {0755, me, neighbour, true},
+        {0775, me, neighbour, false},
+        {0777, me, neighbour, false},
+        {01777, me, neighbour, false},
+        {0777, me, me, true},
+        {01777, owner, owner, true},
+        {01777, owner, neighbour, false},
+        {0775, owner, me, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "folder 0" << std::oct << c.folder << std::dec << " of "
+                                        << c.folderOwner << ", link of " << c.linkOwner);
+        ostest::ScratchFolder scratch;
+        const fs::path victim = scratch.write("elsewhere/victim.ini", kOld);
+        const fs::path shared = scratch.path() / "shared", link = shared / "registry.ini";
+        fs::create_directories(shared);
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0) << "the tests run as root";
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folder), 0);
+        errno = 0;
+        EXPECT_EQ(os::replaceFileContents(link, "new"), c.followed);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(scratch.read("elsewhere/victim.ini"), c.followed ? "new" : kOld);
+        if (!c.followed) {
+            EXPECT_EQ(errno, ELOOP);
+        }
+    }
+}
+
 // A link the person made outside the installation stays a link and its file gets the new text;
 // inside the installation no link leads a write out of it, and what lies outside stays as it was.
 TEST(ReplaceFile, ALinkIsKeptOutsideTheInstallationAndNeverFollowedOutOfIt) {
