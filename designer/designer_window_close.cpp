@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/arrays.h"
 #include "common/messages.h"
 #include "common/texts.h"
 
@@ -32,12 +33,7 @@ namespace {
 // A sheet's stored lines in a fixed order: an undone deletion puts the element back after its
 // kind's others, which changes no line of it.
 std::vector<std::string> sortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
+    std::vector<std::string> lines = splitKeepingEmpty(text, "\n");
     std::sort(lines.begin(), lines.end());
     return lines;
 }

@@ -150,8 +150,6 @@ CLINFOADICIONAL& CLINFOADICIONAL::GRABA(
                 if (s.clave == "*") pieces.push_back(s.recno);
             storePieces(values, tipo_, nNumero, "*", joined, pieces);
         }
-        labels.COMMIT();
-        values.COMMIT();
     });
     data::GSERVIDORES->DBFCIERRA(kLabelTable);
     LEEETIQUETAS();
@@ -193,7 +191,6 @@ void CLINFOADICIONAL::GRABADLV(int64_t nNumero, const rt::Symbol& symColumn,
             }
             table.put("TEXTO", std::string(xValue));
         }
-        table.COMMIT();
     });
 }
 

@@ -253,8 +253,8 @@ int32_t FORMATOHOJA::GRABA(bool lNuevo, std::string_view cTipo, std::string_view
     const std::string text = storedText();
     data::JTABLE& table = data::GSERVIDORES->N(kSheetTable);
     int32_t number = 0;
+    const std::string type = rt::padR(cTipo, 2);
     if (lNuevo) {
-        const std::string type = rt::padR(cTipo, 2);
         const std::optional<int32_t> free = newSheetNumber(table, type);
         if (!free) {
             throw rt::RuntimeError(
@@ -269,7 +269,7 @@ int32_t FORMATOHOJA::GRABA(bool lNuevo, std::string_view cTipo, std::string_view
     data::changeWhole(table, [&] {
         if (lNuevo) {
             table.APPEND();
-            table.put("TIPO", rt::padR(cTipo, 2));
+            table.put("TIPO", type);
             table.put("NUMERO", number);
             table.PONORDEN(2);
         }

@@ -61,8 +61,7 @@ class CLCOLREPORT : public formats::CLFM {
     bool SIPORDEFECTO = false;
     int32_t NALINEACION = 1;
     uint32_t NSUMAR = 0;
-    // The running sum as the table stores it; `runningSum` keeps it exact.
-    double DSUMAYSIGUE = 0.0;
+    // The running sum, kept exact; the data table stores its value().
     DecimalSum runningSum;
 };
 

@@ -202,7 +202,6 @@ void ReportEngine::CREAFICHERO() {
         structure.push_back({fieldName('C', k), 'C', dataWidth(printed(k)), 0});
     for (size_t k = 1; k <= n; ++k) {
         CLCOLREPORT& c = printed(k);
-        c.DSUMAYSIGUE = 0.0;
         c.runningSum.restart(c.MIRADECIMALES());
         c.NSUMAR = 0;
         if (c.SISUMAR && (c.CTIPO == "N" || c.CTIPO == "S")) {
@@ -250,7 +249,7 @@ void ReportEngine::CREAFICHERO() {
             for (size_t k = 1; k <= n; ++k)
                 if (printed(k).NSUMAR)
                     table->FIELDPUT(static_cast<int>(printed(k).NSUMAR),
-                                    rt::Value(printed(k).DSUMAYSIGUE));
+                                    rt::Value(printed(k).runningSum.value()));
             continue;
         }
         const bool included = *code != 50;
@@ -272,8 +271,7 @@ void ReportEngine::CREAFICHERO() {
                 if (c.NSUMAR) {
                     if (restart) c.runningSum.restart(c.MIRADECIMALES());
                     if (included) c.runningSum.add(x);
-                    c.DSUMAYSIGUE = c.runningSum.value();
-                    table->FIELDPUT(static_cast<int>(c.NSUMAR), rt::Value(c.DSUMAYSIGUE));
+                    table->FIELDPUT(static_cast<int>(c.NSUMAR), rt::Value(c.runningSum.value()));
                 }
             } else if (c.CTIPO == "L") {
                 text = v.asLogical() ? yes : no;
