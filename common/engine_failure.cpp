@@ -163,8 +163,7 @@ std::string engineFailureText(const std::exception& e) {
 }
 
 std::string loggedEngineFailure(const std::exception& e) {
-    const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
-    gui::logError(runtime ? runtime->info() : errorInfoOf(e));
+    gui::logError(errorInfoOf(e));
     return engineFailureText(e);
 }
 

@@ -355,6 +355,7 @@ double PROPORCIONBMP(std::string_view cFile) {
 }
 
 rt::ErrorInfo errorInfoOf(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e)) return runtime->info();
     rt::ErrorInfo info;
     info.description = e.what();
     if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&e)) {

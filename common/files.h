@@ -108,7 +108,8 @@ std::string foreignFolderText(const std::string& cFolder);
 // Width divided by height of a BMP picture; 0 when it cannot be read or is stored top-down.
 double PROPORCIONBMP(std::string_view cFile);
 
-// The error object a guarded block's recovery branch receives, for any exception.
+// The error object a guarded block's recovery branch receives, for any exception (a run-time
+// error's own).
 rt::ErrorInfo errorInfoOf(const std::exception& e);
 
 // A guarded block: runs `block`; a run-time error (any exception) inside it abandons the block
@@ -117,8 +118,6 @@ template <class Block, class Recover>
 auto ERRORHANDLER(Block&& block, Recover&& recover) -> std::invoke_result_t<Block> {
     try {
         return block();
-    } catch (const rt::RuntimeError& e) {
-        return recover(e.info());
     } catch (const std::exception& e) {
         return recover(errorInfoOf(e));
     }

@@ -113,9 +113,7 @@ data::JTABLE& openForWriting(data::BASESERVIDORES& servers, int table, std::stri
     try {
         return servers.N(table, 1);
     } catch (const std::exception& e) {
-        const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
-        const bool denied =
-            (runtime ? runtime->info() : errorInfoOf(e)).osCode == rt::kOsAccessDenied;
+        const bool denied = errorInfoOf(e).osCode == rt::kOsAccessDenied;
         throw failureOn(denied ? kCannotWrite : kCannotOpen, file, e);
     }
 }

@@ -237,7 +237,10 @@ TEST_F(PickListWindowTest, SuiteNamesAnswerTypedAndLeaveTheDialogResult) {
         QTest::keyClick(d->grid(), Qt::Key_Space);
         QTest::mouseClick(d->acceptButton(), Qt::LeftButton);
     });
-    EXPECT_EQ(ALTLISTA(nullptr, countries("x", true)), (std::vector<int64_t>{1, 3}));
+    // Rows asked to be ticked at the start are not: only ALTLISTAMULTIPLE ticks rows in advance.
+    gui::PickRequest several = countries("x", true, {5});
+    several.tickAll = true;
+    EXPECT_EQ(ALTLISTA(nullptr, several), (std::vector<int64_t>{1, 3}));
     dialogResultKept();
     whenShown([](QWidget* w) { QTest::keyClick(pickList(w)->grid(), Qt::Key_Escape); });
     EXPECT_EQ(ALTLISTA(nullptr, countries("x")), std::vector<int64_t>{});

@@ -21,6 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The control files (*.g) in a folder, sorted.
+std::vector<std::string> controlFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".g") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Enough marked contacts, with contact memos, to split index leaves and grow the memo file.
 std::vector<fixtures::Contact> manyContacts() {
     std::vector<fixtures::Contact> out;
@@ -156,24 +165,17 @@ TEST_F(CustomerImportFaults, DiskFullAtAnyPointTheTablesStayWholeAndARerunImport
 }
 
 TEST_F(CustomerImportFaults, NoControlFileOutlivesAKilledOrRefusedImport) {
-    auto controlFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(companyDir()))
-            if (e.path().extension() == ".g") names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
     ASSERT_TRUE(dbf::testing::runKilledBefore(10, [&] { runImport(); }));
-    ASSERT_EQ(controlFiles(), (std::vector<std::string>{"2.g", "3.g"}));
+    ASSERT_EQ(controlFiles(companyDir()), (std::vector<std::string>{"2.g", "3.g"}));
     // The next run, refused for a contact file that is not there, clears them all the same.
     const startup::ImportResult refused = startup::importCustomers(
         os::toWindows(root_ / "ninguno.dbf"), *data::GSERVIDORES, GDIGITOSCUENTA);
     EXPECT_FALSE(refused.done);
-    EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+    EXPECT_EQ(controlFiles(companyDir()), std::vector<std::string>{});
     ASSERT_TRUE(
         startup::importCustomers(os::toWindows(contact1_), *data::GSERVIDORES, GDIGITOSCUENTA)
             .done);
-    EXPECT_EQ(controlFiles(), std::vector<std::string>{});
+    EXPECT_EQ(controlFiles(companyDir()), std::vector<std::string>{});
 }
 
 // Another program holds the customer table and the person answers "No" to "in use": the
@@ -215,10 +217,7 @@ TEST_F(CustomerImportFaults, NoControlFileStaysWhenTheTableInUseIsGivenUp) {
     const std::vector<gui::ScriptedDialogs::Call>& calls = dialogs_.calls();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [](const auto& c) { return c.kind == "end" && c.number == 1; }));
-    std::vector<std::string> controlFiles;
-    for (const auto& e : fs::directory_iterator(companyDir()))
-        if (e.path().extension() == ".g") controlFiles.push_back(e.path().filename().string());
-    EXPECT_EQ(controlFiles, std::vector<std::string>{});
+    EXPECT_EQ(controlFiles(companyDir()), std::vector<std::string>{});
     EXPECT_EQ(state(), before_);
 }
 

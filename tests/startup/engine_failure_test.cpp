@@ -258,9 +258,7 @@ TEST_F(EngineFailures, EachFailureNamesTheFileAtFaultWholeThoughItsFolderHoldsAC
             ADD_FAILURE() << "did not fail";
         } catch (const std::exception& e) {
             EXPECT_EQ(common::engineFailureText(e), texts.at(what));
-            const auto* runtime = dynamic_cast<const rt::RuntimeError*>(&e);
-            EXPECT_EQ((runtime ? runtime->info() : errorInfoOf(e)).fileName,
-                      file.empty() ? "" : (folder / file).string());
+            EXPECT_EQ(errorInfoOf(e).fileName, file.empty() ? "" : (folder / file).string());
         }
     };
     for (const dbf::testing::FailureCase& c : dbf::testing::engineFailures())

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -211,6 +212,57 @@ TEST_F(DemoInstallation, ACompanyWithoutItsFolderIsRefusedAndNothingIsCreated) {
                                               ".");
     }
     EXPECT_EQ(treeSnapshot(root_), before);
+}
+
+// A company folder that is a link, or holds one, leads elsewhere: the start refuses it naming
+// the folder, and neither the installation nor the place the link leads to is touched.
+TEST_F(DemoInstallation, ACompanyFolderThatIsOrHoldsALinkIsRefusedTouchingNothing) {
+    const fs::path company = root_ / "QUB001", outside = dir_ / "outside";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"the folder is a link",
+         [&] {
+             fs::rename(company, outside / "QUB001");
+             fs::create_directory_symlink(outside / "QUB001", company);
+         }},
+        {"the folder holds a link",
+         [&] {
+             fs::rename(company / "Param.dbf", outside / "Param.dbf");
+             fs::create_symlink(outside / "Param.dbf", company / "Param.dbf");
+         }},
+    };
+    const fs::path pristine = dir_ / "pristine";
+    fs::copy(root_, pristine, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::resetProgramGlobals();
+        common::resetCommonGlobals();
+        fs::remove_all(root_);
+        fs::remove_all(outside);
+        fs::copy(pristine, root_, fs::copy_options::recursive);
+        fs::create_directories(outside);
+        c.plant();
+        const auto installation = treeSnapshot(root_), elsewhere = treeSnapshot(outside);
+        gui::ScriptedDialogs script;
+        setProgramArguments("1");
+        // Were the company opened, its import dialog would wait for a person.
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<startup::VVEVUDOREVOZEZORA*>(w)) dialog->reject();
+        });
+        EXPECT_FALSE(startup::START(root_ / "bin"));
+        ASSERT_EQ(script.calls().size(), 1u);
+        EXPECT_EQ(script.calls()[0].box, gui::BoxKind::Error);
+        EXPECT_EQ(script.calls()[0].text,
+                  "La carpeta " + rt::cp::utf8ToAnsi(company.string()) +
+                      " no es una carpeta propia de la instalaci\xF3n: es un enlace a otro sitio "
+                      "o guarda alguno. No se ha tocado nada.");
+        EXPECT_EQ(treeSnapshot(root_), installation);
+        EXPECT_EQ(treeSnapshot(outside), elsewhere);
+    }
 }
 
 TEST_F(DemoInstallation, ACompanyWithoutItsParametersGetsTheModelTableAfterAnError) {
